@@ -1,0 +1,143 @@
+// Variant: the value type of every page field, helper parameter and record-set field.
+// It holds one of Empty, Null, Boolean, Integer (16-bit), Long (32-bit), Double, Date,
+// String (UTF-8), Object (ref-counted, with a Nothing distinct from Empty) or Array.
+// A Variant is a value: copying it copies strings and arrays and shares objects. Variants are
+// not synchronised; one page object (and so its variants) belongs to one thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/vb/script_error.h"
+
+namespace qv::vb {
+
+class Variant;
+
+// Variant subtypes, numbered as the script runtime's VarType reports them.
+enum class VarType : uint16_t {
+  Empty = 0,
+  Null = 1,
+  Integer = 2,
+  Long = 3,
+  Double = 5,
+  Date = 7,
+  String = 8,
+  Object = 9,
+  Boolean = 11,
+  Array = 8204,  // array of variants
+};
+
+// Base of every object a Variant can hold (connections, record sets, fields, regex matches ...).
+// An object may have a default value (a record-set field's Value), used when a Variant holding it
+// is converted to text or number.
+class Object : public std::enable_shared_from_this<Object> {
+ public:
+  virtual ~Object() = default;
+  // The object's class name, as TypeName reports it ("Connection", "Recordset", ...).
+  virtual std::string TypeName() const = 0;
+  // True when the object has a default value property.
+  virtual bool HasDefaultValue() const { return false; }
+  // The default value; raises "Object doesn't support this property or method" when there is none.
+  virtual Variant DefaultValue() const;
+};
+
+using ObjectRef = std::shared_ptr<Object>;
+
+// A point in time as the script runtime keeps it: days since 30 December 1899, the fraction
+// being the time of day.
+struct DateValue {
+  double serial = 0.0;
+  friend bool operator==(DateValue a, DateValue b) { return a.serial == b.serial; }
+};
+
+class Variant {
+ public:
+  // Empty.
+  Variant() = default;
+  Variant(bool b);
+  Variant(int16_t i);   // Integer
+  Variant(int32_t l);   // Long
+  Variant(int64_t l);   // Long when it fits, Double otherwise
+  Variant(double d);    // Double
+  Variant(DateValue d); // Date
+  Variant(std::string s);
+  Variant(std::string_view s);
+  Variant(const char* s);
+  Variant(ObjectRef o);  // Object (a null pointer is Nothing)
+  Variant(std::vector<Variant> items);  // Array, lower bound 0
+
+  Variant(const Variant& other);
+  Variant(Variant&& other) noexcept;
+  Variant& operator=(const Variant& other);
+  Variant& operator=(Variant&& other) noexcept;
+  ~Variant();
+
+  static Variant Null();
+  static Variant Nothing();
+  static Variant Empty() { return Variant(); }
+
+  VarType type() const { return type_; }
+  bool is_empty() const { return type_ == VarType::Empty; }
+  bool is_null() const { return type_ == VarType::Null; }
+  bool is_string() const { return type_ == VarType::String; }
+  bool is_object() const { return type_ == VarType::Object; }
+  bool is_nothing() const { return type_ == VarType::Object && !obj_; }
+  bool is_array() const { return type_ == VarType::Array; }
+  bool is_number() const;  // Boolean, Integer, Long, Double or Date
+
+  // Raw access; each raises Type mismatch when the subtype differs.
+  bool as_bool() const;
+  int16_t as_integer() const;
+  int32_t as_long() const;
+  double as_double() const;
+  DateValue as_date() const;
+  const std::string& as_string() const;
+  const ObjectRef& as_object() const;  // Object required when not an object
+  const std::vector<Variant>& as_array() const;
+  std::vector<Variant>& as_array();
+
+  // The object held, cast to T; Object required when Nothing or no object, Type mismatch when
+  // the object is of another class.
+  template <class T>
+  std::shared_ptr<T> As() const {
+    auto p = std::dynamic_pointer_cast<T>(as_object());
+    if (!p) throw ScriptError(err::kTypeMismatch);
+    return p;
+  }
+  // The object held, cast to T, or null when the Variant holds no object of that class.
+  template <class T>
+  std::shared_ptr<T> TryAs() const {
+    if (type_ != VarType::Object) return nullptr;
+    return std::dynamic_pointer_cast<T>(obj_);
+  }
+
+  // The value itself, or the default value of an object that has one (record-set fields).
+  Variant Value() const;
+
+  // Text form as `&` joins it: Empty and Null give "", numbers and dates their
+  // regional text, booleans "True"/"False". Arrays and objects without a default value raise
+  // Type mismatch.
+  std::string Text() const;
+
+ private:
+  void destroy();
+  void copy_from(const Variant& o);
+  void move_from(Variant&& o) noexcept;
+
+  VarType type_ = VarType::Empty;
+  union {
+    bool b_;
+    int16_t i_;
+    int32_t l_;
+    double d_;
+  };
+  std::string s_;                                  // String
+  ObjectRef obj_;                                  // Object
+  std::unique_ptr<std::vector<Variant>> arr_;      // Array
+};
+
+}  // namespace qv::vb
