@@ -1,0 +1,287 @@
+// Data access objects as the pages use them: a Connection to the site database, Recordsets over
+// queries (forward-only results of Execute, keyset and static cursors, updatable single-table
+// sets) and the Fields of the current row. Two drivers sit behind one interface: SQLite (the
+// embedded default, also used for the Jet provider string) and PostgreSQL (libpq). Page SQL is
+// written in the site's dialect (SQL Server style); the driver translates it for its engine.
+//
+// Threading: a Connection and every Recordset and Field opened on it belong to one thread at a
+// time. Separate connections may be used on separate threads at once (one per page object).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/vb/script_error.h"
+#include "platform/vb/variant.h"
+
+namespace qv::ado {
+
+// Cursor types (CursorTypeEnum).
+inline constexpr int32_t adOpenForwardOnly = 0;
+inline constexpr int32_t adOpenKeyset = 1;
+inline constexpr int32_t adOpenDynamic = 2;  // opened as keyset
+inline constexpr int32_t adOpenStatic = 3;
+
+// Lock types (LockTypeEnum).
+inline constexpr int32_t adLockReadOnly = 1;
+inline constexpr int32_t adLockPessimistic = 2;  // handled as optimistic
+inline constexpr int32_t adLockOptimistic = 3;
+inline constexpr int32_t adLockBatchOptimistic = 4;  // handled as optimistic
+
+// Object states (ObjectStateEnum).
+inline constexpr int32_t adStateClosed = 0;
+inline constexpr int32_t adStateOpen = 1;
+
+// AbsolutePage / AbsolutePosition when there is no current record.
+inline constexpr int32_t adPosUnknown = -1;
+inline constexpr int32_t adPosBOF = -2;
+inline constexpr int32_t adPosEOF = -3;
+
+// Error numbers raised (as vb::ScriptError) by the data access objects.
+namespace err {
+// "Either BOF or EOF is True, or the current record has been deleted. Requested operation
+// requires a current record."
+inline constexpr int32_t kNoCurrentRecord = 3021;
+// "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one
+// another."
+inline constexpr int32_t kBadArgument = 3001;
+// "Current Recordset does not support updating. This may be a limitation of the provider, or of
+// the selected locktype."
+inline constexpr int32_t kNotUpdatable = 3251;
+// "Item cannot be found in the collection corresponding to the requested name or ordinal."
+inline constexpr int32_t kItemNotFound = 3265;
+// "Operation is not allowed when the object is closed."
+inline constexpr int32_t kObjectClosed = 3704;
+// "Operation is not allowed when the object is open."
+inline constexpr int32_t kObjectOpen = 3705;
+// "The connection cannot be used to perform this operation. It is either closed or invalid in
+// this context."
+inline constexpr int32_t kConnectionUnusable = 3709;
+// "Rowset does not support fetching backward." (forward-only record sets)
+inline constexpr int32_t kNoBackwardFetch = static_cast<int32_t>(0x80040E24u);
+// "Row cannot be located for updating. Some values may have been changed since it was last
+// read." (optimistic check failed)
+inline constexpr int32_t kRowChanged = static_cast<int32_t>(0x80040E38u);
+// A value the column cannot take (too long, not a number, out of range, NULL into NOT NULL,
+// duplicate key); the description names the column, never the value.
+inline constexpr int32_t kBadValue = static_cast<int32_t>(0x80040E21u);
+// The engine refused a statement (syntax, unknown table or column); the description carries the
+// engine's message without bound values.
+inline constexpr int32_t kStatementFailed = static_cast<int32_t>(0x80040E14u);
+// Connection problems: unknown provider, missing file, refused login, server down, time-out.
+// The description names the problem and never echoes a password.
+inline constexpr int32_t kProvider = static_cast<int32_t>(0x80004005u);
+}  // namespace err
+
+// Bound values for the `?` placeholders of a statement, in order. Empty and Null bind NULL,
+// Boolean binds 0/1, Date binds a timestamp, numbers and strings bind as themselves.
+using Params = std::vector<vb::Variant>;
+
+class Recordset;
+class Field;
+namespace detail {
+class Driver;       // one engine session (SQLite handle or libpq connection)
+struct CursorState; // rows, position and edit buffer of one open record set
+}  // namespace detail
+
+// A connection to one database, chosen by the connection string:
+//   "Provider=SQLite;Data Source=PATH"                 (the embedded default; also no Provider)
+//   "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=PATH" (the file is opened as SQLite)
+//   "Provider=PostgreSQL;Host=H;Port=P;Database=D;User ID=U;Password=W", or a postgresql:// URI
+// Releasing the last reference closes it.
+class Connection : public vb::Object {
+ public:
+  Connection();
+  ~Connection() override;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  std::string TypeName() const override { return "Connection"; }
+
+  // Seconds a statement may run (and, on SQLite, wait for a lock) before it fails; default 30.
+  int32_t CommandTimeout() const { return command_timeout_; }
+  // Sets CommandTimeout (0 = no limit); takes effect for the next statement.
+  void SetCommandTimeout(int32_t seconds);
+  void SetCommandTimeout(const vb::Variant& seconds);
+
+  // Opens the database named by `connstr`; raises err::kProvider for an unknown provider, a
+  // missing file, a refused login, and err::kObjectOpen when already open.
+  void Open(std::string_view connstr);
+  // adStateOpen or adStateClosed.
+  int32_t State() const;
+  // Closes the connection and every record set still open on it; closing a closed one is a no-op.
+  void Close();
+
+  // Runs one statement with `?` placeholders bound to `params`. A statement that yields columns
+  // returns a forward-only, read-only record set on its rows; any other returns nullptr (which a
+  // page stores as Nothing). RecordsAffected() then tells the rows it changed.
+  std::shared_ptr<Recordset> Execute(std::string_view sql, const Params& params = {});
+  // Rows inserted, updated or deleted by the last Execute (or the last record-set Update).
+  int64_t RecordsAffected() const { return records_affected_; }
+
+  // Runs a script of several statements separated by ";" (schema and demo files); no params.
+  void ExecuteScript(std::string_view script);
+
+  // "SQLite" or "PostgreSQL" once open; "" when closed.
+  std::string Engine() const;
+
+  // The open driver; raises err::kConnectionUnusable when closed. For the data access layer.
+  detail::Driver& driver();
+
+ private:
+  friend class Recordset;
+  void set_records_affected(int64_t n) { records_affected_ = n; }
+
+  std::unique_ptr<detail::Driver> driver_;
+  int32_t command_timeout_ = 30;
+  int64_t records_affected_ = 0;
+};
+
+using ConnectionRef = std::shared_ptr<Connection>;
+
+// One column of a record set. Its default value is Value, so a Variant holding a Field converts
+// like the field's value (rs("name") used as a value). A Field reads the record set's current
+// row at the time of the read.
+class Field : public vb::Object {
+ public:
+  std::string TypeName() const override { return "Field"; }
+  bool HasDefaultValue() const override { return true; }
+  vb::Variant DefaultValue() const override { return Value(); }
+
+  // The column name as the query returned it.
+  const std::string& Name() const;
+  // The value in the current row (or the pending value during AddNew/edit); raises
+  // err::kNoCurrentRecord at BOF or EOF.
+  vb::Variant Value() const;
+  // Assigns a new value to the current row (updatable record sets); written by Update.
+  void SetValue(const vb::Variant& v);
+  // Position of the column, from 0.
+  int32_t Index() const { return index_; }
+
+  // Made by Recordset::Fields.
+  Field(std::shared_ptr<detail::CursorState> state, int32_t index);
+
+ private:
+  std::shared_ptr<detail::CursorState> state_;
+  int32_t index_;
+};
+
+using FieldRef = std::shared_ptr<Field>;
+
+// A set of rows from a query, with a current position. Keyset and static record sets know their
+// exact RecordCount and can be paged (PageSize, AbsolutePage) and moved both ways; a keyset set
+// counts once and fetches the rows it shows in windows, so opening a large table and reading one
+// page costs about the page, not the table. Record sets opened with an optimistic lock on a
+// single-table select can add and change rows (AddNew, field assignment, Update).
+// Make them with std::make_shared (Fields keep the set's state alive).
+class Recordset : public vb::Object {
+ public:
+  Recordset();
+  ~Recordset() override;
+  Recordset(const Recordset&) = delete;
+  Recordset& operator=(const Recordset&) = delete;
+
+  std::string TypeName() const override { return "Recordset"; }
+  // rs("name") as a value: a record set has no default value of its own; use Fields/Get.
+
+  // Opens `source` (a select statement, or a bare table name) on `conn`, with `?` placeholders
+  // bound to `params`. Cursor: adOpenForwardOnly, adOpenKeyset, adOpenStatic (dynamic opens as
+  // keyset). Lock: adLockReadOnly, or adLockOptimistic for an updatable set.
+  void Open(std::string_view source, const ConnectionRef& conn,
+            int32_t cursor_type = adOpenForwardOnly, int32_t lock_type = adLockReadOnly,
+            const Params& params = {});
+  // As above, the connection given as a page value: a Connection object or a connection string.
+  void Open(const vb::Variant& source, const vb::Variant& active_connection,
+            const vb::Variant& cursor_type = vb::Variant(),
+            const vb::Variant& lock_type = vb::Variant(), const Params& params = {});
+  // Closes the set; a pending AddNew or edit is dropped. Closing a closed set is a no-op.
+  void Close();
+  // adStateOpen or adStateClosed.
+  int32_t State() const;
+
+  // BOF: true before the first row (also when there are no rows). Spelled Bof/Eof because
+  // <cstdio> defines EOF as a macro.
+  bool Bof() const;
+  // EOF: true after the last row (also when there are no rows).
+  bool Eof() const;
+
+  void MoveFirst();
+  void MoveNext();      // raises err::kNoCurrentRecord when already at EOF
+  void MovePrevious();  // raises err::kNoCurrentRecord when already at BOF
+  void MoveLast();
+  // Moves `n` rows from the current one (negative: backwards); past either end stops at BOF/EOF.
+  void Move(int64_t n);
+  // As above, n converted like CLng (fractions half to even).
+  void Move(const vb::Variant& n);
+
+  // Number of rows; exact for keyset and static sets, -1 for forward-only ones.
+  int32_t RecordCount() const;
+  // Rows per page for PageCount and AbsolutePage; default 10.
+  int32_t PageSize() const;
+  // Sets PageSize; raises err::kBadArgument below 1.
+  void SetPageSize(int32_t rows);
+  void SetPageSize(const vb::Variant& rows);
+  // Pages of PageSize rows, the last one partial; 0 for an empty set.
+  int32_t PageCount() const;
+  // Page of the current row, from 1; adPosBOF/adPosEOF when there is none.
+  int32_t AbsolutePage() const;
+  // Moves to the first row of `page`; a page past the last one goes to EOF; below 1 raises
+  // err::kBadArgument.
+  void SetAbsolutePage(int32_t page);
+  void SetAbsolutePage(const vb::Variant& page);
+  // Position of the current row, from 1; adPosBOF/adPosEOF when there is none.
+  int32_t AbsolutePosition() const;
+
+  // Number of columns.
+  int32_t FieldCount() const;
+  // The field of column `name` (case-insensitive; with two columns of one name the first wins);
+  // raises err::kItemNotFound for an unknown name.
+  FieldRef Fields(std::string_view name) const;
+  // The field of column `index`, from 0; raises err::kItemNotFound out of range.
+  FieldRef Fields(int32_t index) const;
+  // The field named or numbered by a page value (text: name; number: index).
+  FieldRef Fields(const vb::Variant& key) const;
+  // The current row's value of column `name`/`index` (Field::Value without making a Field).
+  vb::Variant Get(std::string_view name) const;
+  vb::Variant Get(int32_t index) const;
+  vb::Variant Get(const vb::Variant& key) const;
+  // rs("name") as C++: the current row's value of a column.
+  vb::Variant operator()(std::string_view name) const { return Get(name); }
+  // Assigns a value to column `name` of the current row or of the row being added; raises
+  // err::kNotUpdatable on a read-only set and err::kNoCurrentRecord without a current row.
+  void Set(std::string_view name, const vb::Variant& value);
+  void Set(int32_t index, const vb::Variant& value);
+
+  // Starts a new row; its fields read Null (or what has been assigned) until Update.
+  void AddNew();
+  // Writes the row being added (INSERT: defaults and identity apply, the new key and defaults are
+  // readable afterwards) or the assigned fields of the current row (UPDATE on the key, checked
+  // against the values read: err::kRowChanged when the row changed meanwhile). A value the column
+  // cannot take raises err::kBadValue. With nothing pending, does nothing.
+  void Update();
+  // Drops the pending AddNew or field assignments.
+  void CancelUpdate();
+  // True while an AddNew or field assignment waits for Update.
+  bool EditPending() const;
+
+  // The connection the set was opened on (nullptr when closed).
+  ConnectionRef ActiveConnection() const;
+
+  // Made by Connection::Execute: a forward-only, read-only set over an executed statement.
+  void AttachForwardOnly(const ConnectionRef& conn, std::shared_ptr<detail::CursorState> state);
+
+ private:
+  detail::CursorState& open_state() const;  // raises err::kObjectClosed when closed
+
+  std::shared_ptr<detail::CursorState> state_;
+};
+
+using RecordsetRef = std::shared_ptr<Recordset>;
+
+// Registers "ADODB.Connection" and "ADODB.Recordset" with the component registry.
+void RegisterComponents();
+
+}  // namespace qv::ado
