@@ -1,0 +1,34 @@
+// SiteConfig: the host's configuration file `quelvarin.conf` in the site folder, one
+// "key=value" per line ('#' starts a comment line). It holds the application values the pages
+// read, the administrator cookie key and the listen address. Plain data; load once at start.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace qv::host {
+
+struct SiteConfig {
+  std::string connstr;          // connection string of the main database
+  std::string program_lb;       // "ProgramLb": "SQL" selects the getdate() date syntax
+  std::string db;               // "db": the database file, relative to the site folder
+  std::string admin_cookie_key; // "AdminCookieKey": 32 random bytes as hex
+  std::string listen;           // "listen": host:port the server binds
+  std::string pages;            // "pages": folder of the host pages; empty = the built-in one
+  std::map<std::string, std::string> extra;  // unknown keys, kept so a rewrite loses nothing
+
+  // The configuration file of a site folder.
+  static std::filesystem::path PathIn(const std::filesystem::path& site);
+  // Reads `path`; throws std::runtime_error naming the file and line on a malformed file or
+  // when a required key (connstr, AdminCookieKey) is missing.
+  static SiteConfig Load(const std::filesystem::path& path);
+  // Writes `path` atomically with mode 0600 (owner read/write only).
+  void Save(const std::filesystem::path& path) const;
+};
+
+// Splits "host:port" ("127.0.0.1:8080", "[::1]:80", ":8080" = all addresses of 0.0.0.0);
+// returns false on a malformed text or a port outside 1..65535.
+bool ParseListen(const std::string& text, std::string& host, int& port);
+
+}  // namespace qv::host

@@ -1,0 +1,107 @@
+// Static file lookup. Two independent guards: the path text is checked segment by segment,
+// and the resolved file's canonical path must lie under the canonical site root, so a symbolic
+// link inside the site cannot lead out of it either.
+#include "host/static_files.h"
+
+#include <algorithm>
+#include <system_error>
+#include <vector>
+
+namespace qv::host {
+
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return out;
+}
+
+bool EndsWith(const std::string& s, std::string_view tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::vector<std::string_view> Segments(std::string_view path) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    std::size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    if (j > i) out.push_back(path.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
+bool IsPrivateFileName(const std::string& name) {
+  static constexpr std::string_view kSuffixes[] = {
+      ".db", ".db-wal", ".db-shm", ".db-journal", ".mdb", ".ldb", ".conf", ".conf.tmp", ".log"};
+  for (auto s : kSuffixes) {
+    if (EndsWith(name, s)) return true;
+  }
+  return name.find(".sqlite") != std::string::npos;
+}
+
+}  // namespace
+
+bool IsForbiddenStaticPath(std::string_view url_path) {
+  if (url_path.empty() || url_path.front() != '/') return true;
+  if (url_path.find('\\') != std::string_view::npos ||
+      url_path.find('\0') != std::string_view::npos) {
+    return true;
+  }
+  auto segments = Segments(url_path);
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    std::string seg = Lower(segments[i]);
+    if (seg.front() == '.') return true;  // ".", "..", and hidden files
+    if (i == 0 && seg == "data") return true;
+    if (IsPrivateFileName(seg)) return true;
+  }
+  return false;
+}
+
+std::optional<std::filesystem::path> ResolveStaticFile(const std::filesystem::path& root,
+                                                       std::string_view url_path) {
+  if (IsForbiddenStaticPath(url_path)) return std::nullopt;
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::canonical(root, ec);
+  if (ec) return std::nullopt;
+  std::filesystem::path candidate = base;
+  for (auto seg : Segments(url_path)) candidate /= std::string(seg);
+  if (std::filesystem::is_directory(candidate, ec)) candidate /= "index.html";
+  std::filesystem::path real = std::filesystem::canonical(candidate, ec);
+  if (ec) return std::nullopt;
+  // The canonical file must lie strictly below the canonical root.
+  auto rel = real.lexically_relative(base);
+  if (rel.empty() || *rel.begin() == ".." || rel.is_absolute()) return std::nullopt;
+  // A link inside the site may point at a private file under another name.
+  std::string rel_text = "/" + rel.generic_string();
+  if (IsForbiddenStaticPath(rel_text)) return std::nullopt;
+  if (!std::filesystem::is_regular_file(real, ec)) return std::nullopt;
+  return real;
+}
+
+std::string ContentTypeFor(const std::filesystem::path& file) {
+  std::string ext = Lower(file.extension().string());
+  struct Entry {
+    std::string_view ext, type;
+  };
+  static constexpr Entry kTypes[] = {
+      {".html", "text/html; charset=utf-8"}, {".htm", "text/html; charset=utf-8"},
+      {".shtml", "text/html; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"}, {".txt", "text/plain; charset=utf-8"},
+      {".xml", "text/xml; charset=utf-8"}, {".json", "application/json"},
+      {".gif", "image/gif"}, {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},
+      {".png", "image/png"}, {".bmp", "image/bmp"}, {".svg", "image/svg+xml"},
+      {".ico", "image/x-icon"}, {".webp", "image/webp"}, {".swf", "application/x-shockwave-flash"},
+      {".pdf", "application/pdf"}, {".zip", "application/zip"}, {".rar", "application/x-rar-compressed"},
+      {".doc", "application/msword"}, {".xls", "application/vnd.ms-excel"},
+  };
+  for (const auto& e : kTypes) {
+    if (ext == e.ext) return std::string(e.type);
+  }
+  return "application/octet-stream";
+}
+
+}  // namespace qv::host
