@@ -1,0 +1,39 @@
+// The ErrorLog: PageErrorLog.Log in the folder of the library file, one line per swallowed
+// error ("<date time>    <text>" and CRLF). Every line is one open(O_APPEND), one write and one
+// close; a line that cannot be written is dropped. Safe to call from any thread.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv::frame {
+
+inline constexpr std::string_view kErrorLogFileName = "PageErrorLog.Log";
+
+// Appends one line: the current date and time in the regional format, four blanks, `text`, CRLF.
+// Never fails.
+void WriteErrorLog(std::string_view text);
+
+// The folder the log is written to: the calling thread's override, else the process-wide one,
+// else the folder of the file that holds this library.
+std::filesystem::path ErrorLogFolder();
+// The log file's full path.
+std::filesystem::path ErrorLogPath();
+// Sets (or, with nullopt, clears) the process-wide folder override (the host's configuration).
+void SetErrorLogFolder(std::optional<std::filesystem::path> folder);
+
+// Sets the calling thread's folder override while in scope (tests).
+class ScopedErrorLogFolder {
+ public:
+  explicit ScopedErrorLogFolder(std::filesystem::path folder);
+  ~ScopedErrorLogFolder();
+  ScopedErrorLogFolder(const ScopedErrorLogFolder&) = delete;
+  ScopedErrorLogFolder& operator=(const ScopedErrorLogFolder&) = delete;
+
+ private:
+  std::optional<std::filesystem::path> saved_;
+};
+
+}  // namespace qv::frame

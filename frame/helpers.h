@@ -1,0 +1,48 @@
+// The request guard and the text helpers that page classes carry as public methods.
+// Each helper has one implementation; a page lists it in its helper table with the entry below
+// (frame::helpers::kReplaceText ...) and C++ code calls the function directly. Every helper runs
+// under the error convention under its own name and the calling page's path.
+// Stateless; they use only the calling thread's PageContext.
+#pragma once
+
+#include "frame/page_object.h"
+
+namespace qv::frame {
+
+// The guard's refusal message.
+inline constexpr std::string_view kGuardMessage = "请勿输入非法字符！";
+
+// True when no query-string or form value holds a guarded word; otherwise writes the refusal
+// message once and returns Empty. Never fails and never logs: an unreadable request is a hit.
+Variant RequestHasNoSqlWords();
+// RequestHasNoSqlWords() as a test: true only for a clean request.
+bool RequestIsClean();
+
+// Trims, doubles apostrophes, turns ";" into "；" and "--" into "—", HTML-encodes. Rewrites
+// `fString` after each step (Null stays Null and gives ""). Empty on failure.
+Variant Replace_Text(PageObject& page, Variant& fString);
+// The text without apostrophes, then ";", then "--"; "" for Null. `Chkstr` is left unchanged.
+Variant checkStr(PageObject& page, Variant& Chkstr);
+// True when `Para` is not Null, not blank and numeric. False on failure.
+Variant Chkrequest(PageObject& page, Variant& Para);
+// The date as text in style 1 (2008年05月01日), 2 (2008/05/01), 3 (05/01) or 4 (2008\05\01);
+// Empty for any other style. Empty and one ErrorLog line when `DT` or `tp` do not convert.
+Variant FormatDate(PageObject& page, Variant& DT, Variant& tp);
+// Removes CR and LF, turns apostrophes into double quotes, trims; Empty for Null. Rewrites
+// `fString` after each step.
+Variant DangerEncode(PageObject& page, Variant& fString);
+
+// checkStr on plain text, for frame code that builds addresses ("" for Null).
+std::string CheckStrText(const Variant& v);
+
+// Helper-table entries of the helpers above, with their parameter names.
+namespace helpers {
+extern const Helper kReplaceText;  // Replace_Text(fString)
+extern const Helper kCheckStr;     // checkStr(Chkstr)
+extern const Helper kChkrequest;   // Chkrequest(Para)
+extern const Helper kFormatDate;   // FormatDate(DT, tp)
+extern const Helper kDangerEncode; // DangerEncode(fString)
+extern const Helper kListPages;    // listPages(linkfile), see frame/paging.h
+}  // namespace helpers
+
+}  // namespace qv::frame

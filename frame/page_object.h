@@ -1,0 +1,332 @@
+// The page-object and host contract. A page class is data plus functions: a PageClass descriptor
+// (class name, page path, ordered field names, blocks by number, helpers by name) registered with
+// QV_PAGE_CLASS; a PageObject is one instance of it, with its fields in a slot vector.
+// Threading: a page object belongs to the thread that created it. The thread's PageContext and
+// CurrentPageObject are thread_local; nothing here is shared between threads but the class table.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/vb/script_error.h"
+#include "platform/vb/variant.h"
+
+namespace qv::web {
+class Application;
+class Server;
+class Session;
+class Request;
+class Response;
+}  // namespace qv::web
+
+namespace qv::frame {
+
+using vb::Variant;
+
+// ---- Abort code ------------------------------------------------------------------------------
+
+// The error number a block raises right after it has ended or redirected the response.
+inline constexpr int32_t kAbortCode = static_cast<int32_t>(0xFF30E68Cu);
+// True when `e` carries exactly the abort code (the whole 32-bit number).
+inline bool IsAbort(const vb::ScriptError& e) { return e.number() == kAbortCode; }
+// Raises the abort code; call right after Response End or Redirect.
+[[noreturn]] void RaiseAbort();
+
+// ---- Descriptors -----------------------------------------------------------------------------
+
+class PageObject;
+
+// Arguments of a helper call, each passed by reference: a helper may rewrite them.
+using HelperArgs = std::vector<Variant>;
+
+// A block: no parameters, no result. It runs under the error convention as "VelmartoN".
+using BlockFn = std::function<void(PageObject&)>;
+// A helper body: reads and rewrites `args`, builds its result in `result` (the value returned
+// when it fails part-way). It runs under the error convention under the helper's name.
+using HelperFn = std::function<void(PageObject&, HelperArgs& args, Variant& result)>;
+
+// One entry of a class's block table.
+struct Block {
+  int number = 0;     // N of VelmartoN
+  BlockFn body = {};  // the block's statements
+};
+
+// One entry of a class's helper table.
+struct Helper {
+  std::string name;                 // method name, as the host and the ErrorLog name it
+  std::vector<std::string> params = {};  // parameter names, in order (their count is checked)
+  HelperFn body = {};
+};
+
+// A named group of field names that page classes splice into their field list.
+struct FieldGroup {
+  std::span<const std::string_view> names;
+};
+
+// The field list of a class: groups and single names, in declaration order.
+//   .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "i", "keywords")
+template <class... Parts>
+std::vector<std::string> Fields(const Parts&... parts);
+
+// What a page file writes to define its class.
+struct PageClassSpec {
+  std::string class_name;                 // "Class10"
+  std::string page_path;                  // "\admin\about\index.asp", from the site root
+  std::vector<std::string> fields = {};   // public fields in declaration order
+  std::vector<Block> blocks = {};         // listed blocks; numbers need not be contiguous
+  std::vector<Helper> helpers = {};       // public helper methods
+  BlockFn on_create = nullptr;            // extra OnCreate steps, run after AcquirePageContext
+};
+
+// An immutable, validated page class. Construction checks the spec (unique field, block and
+// helper names) and throws std::logic_error on a fault, so a broken page file fails at start-up.
+// Safe to share between threads once constructed.
+class PageClass {
+ public:
+  explicit PageClass(PageClassSpec spec);
+  PageClass(const PageClass&) = delete;
+  PageClass& operator=(const PageClass&) = delete;
+
+  // "Class10".
+  const std::string& class_name() const { return spec_.class_name; }
+  // "Quelvarin.Class10".
+  const std::string& prog_id() const { return prog_id_; }
+  // "\admin\about\index.asp".
+  const std::string& page_path() const { return spec_.page_path; }
+  // Field names in declaration order.
+  const std::vector<std::string>& fields() const { return spec_.fields; }
+  // Blocks in ascending order of their numbers.
+  const std::vector<Block>& blocks() const { return spec_.blocks; }
+  // Helpers in declaration order.
+  const std::vector<Helper>& helpers() const { return spec_.helpers; }
+  // The extra OnCreate steps (may be empty).
+  const BlockFn& on_create() const { return spec_.on_create; }
+
+  // Slot of a field by case-insensitive name; -1 when the class has no such field.
+  int FieldSlot(std::string_view name) const;
+  // The block with number `n`, or nullptr when the class does not list it.
+  const Block* FindBlock(int n) const;
+  // The helper by case-insensitive name, or nullptr.
+  const Helper* FindHelper(std::string_view name) const;
+
+ private:
+  PageClassSpec spec_;
+  std::string prog_id_;
+  std::unordered_map<std::string, int> slots_;     // lower-cased field name -> slot
+  std::unordered_map<std::string, int> helpers_;   // lower-cased helper name -> index
+};
+
+// Registers a page class for creation by programmatic identifier and page path. Page files use
+// QV_PAGE_CLASS instead of calling it.
+void RegisterPageClass(const PageClass& cls);
+// Every registered class, in registration order.
+const std::vector<const PageClass*>& RegisteredPageClasses();
+
+// QV_PAGE_CLASS(kClass10); at namespace scope of the page file, after the class constant.
+#define QV_PAGE_CLASS(cls) \
+  static const ::qv::frame::detail::PageClassRegistrar QV_FRAME_CONCAT(qv_page_class_, __LINE__){cls}
+
+// ---- Field handles ---------------------------------------------------------------------------
+
+// A field name resolved to a slot per class. Declare handles once (namespace-scope constants)
+// and index a page object with them: page[f::conn]. Resolution is a vector lookup after the
+// first use on a class; the handle itself is immutable and shared by all threads.
+class Field {
+ public:
+  explicit Field(std::string_view name);
+  // The field's name as declared.
+  const std::string& name() const { return name_; }
+  // The process-wide id of the (lower-cased) name.
+  uint32_t id() const { return id_; }
+
+ private:
+  std::string name_;
+  uint32_t id_;
+};
+
+// ---- Page object -----------------------------------------------------------------------------
+
+// One instance of a page class, serving one request on one thread. Fields start Empty.
+// Blocks and helpers called through it run under the error convention: only the abort code
+// leaves them. Not thread-safe; it lives until the next page object is created on its thread.
+class PageObject : public vb::Object {
+ public:
+  ~PageObject() override;  // OnDestroy: releases the thread's PageContext, then the fields
+  PageObject(const PageObject&) = delete;
+  PageObject& operator=(const PageObject&) = delete;
+
+  std::string TypeName() const override;  // the class name, as TypeName reports it
+
+  // The class descriptor.
+  const PageClass& page_class() const { return *cls_; }
+  // The page path, as ErrorLog lines name it ("\admin\about\index.asp").
+  const std::string& page_path() const { return cls_->page_path(); }
+
+  // The field behind a handle; raises "Variable is undefined" (500) when the class lacks it.
+  Variant& operator[](const Field& f);
+  const Variant& operator[](const Field& f) const;
+  // The field of a case-insensitive name; raises 500 when the class lacks it.
+  Variant& field(std::string_view name);
+  // The field of a name, or nullptr when the class lacks it.
+  Variant* find_field(std::string_view name);
+  // The field in `slot` (declaration order, from 0).
+  Variant& slot(int index) { return slots_.at(static_cast<size_t>(index)); }
+  // Whether the class declares the field.
+  bool has_field(const Field& f) const;
+
+  // True when the class lists block `n`.
+  bool HasBlock(int n) const { return cls_->FindBlock(n) != nullptr; }
+  // Runs block `n` under the error convention. Raises the abort code when the block did; raises
+  // "Object doesn't support this property or method" (438) when the class does not list it.
+  void RunBlock(int n);
+  // Calls a helper by case-insensitive name under the error convention and returns its result;
+  // `args` come back rewritten. Raises 438 for an unknown helper and "Wrong number of arguments"
+  // (450) for a wrong count.
+  Variant CallHelper(std::string_view name, HelperArgs& args);
+  Variant CallHelper(std::string_view name, HelperArgs&& args) { return CallHelper(name, args); }
+
+  // Name dispatch for the host and the label engine (case-insensitive). A block name
+  // ("Velmarto3") runs the block, a helper name calls the helper, a field name with no
+  // arguments reads the field. Raises 438 for any other name.
+  Variant Invoke(std::string_view name, HelperArgs& args);
+  // Reads a field by name (438 when the class has none).
+  Variant GetProperty(std::string_view name) const;
+  // Stores a value or an object into a field by name (438 when the class has none).
+  void SetProperty(std::string_view name, Variant value);
+  // What a name denotes on this object.
+  enum class Member { None, Field, Block, Helper };
+  Member FindMember(std::string_view name) const;
+
+  // The method now running on this object ("Velmarto6", "FormatDate"); "" between calls.
+  const std::string& current_method() const { return current_method_; }
+
+  // Made by CreatePageObject.
+  struct Token;
+  PageObject(const Token&, const PageClass& cls);
+
+ private:
+  friend class MethodScope;
+  const PageClass* cls_;
+  std::vector<Variant> slots_;   // fields in declaration order
+  mutable std::vector<int32_t> slot_by_id_;  // Field id -> slot (-1 absent), filled on use
+  std::string current_method_;
+  int ResolveSlot(const Field& f) const;
+};
+
+using PageObjectRef = std::shared_ptr<PageObject>;
+
+// Creates a page object and runs OnCreate: the object becomes the thread's CurrentPageObject
+// (which may destroy the previous one, whose OnDestroy releases the PageContext), then
+// AcquirePageContext takes the current call context, then the class's own OnCreate steps run.
+PageObjectRef CreatePageObject(const PageClass& cls);
+
+// The thread's most recently created page object (kept alive until the next one is created).
+const PageObjectRef& CurrentPageObject();
+
+// ---- Call context and page context ------------------------------------------------------------
+
+// The web-server objects of the call that creates a page object: our host's object context.
+// The host (and the test harness) sets it on the request thread before creating a page object.
+struct CallContext {
+  std::shared_ptr<web::Application> application;
+  std::shared_ptr<web::Server> server;
+  std::shared_ptr<web::Session> session;
+  std::shared_ptr<web::Request> request;
+  std::shared_ptr<web::Response> response;
+};
+
+// Sets the calling thread's current call context.
+void SetCallContext(CallContext ctx);
+// Clears the calling thread's current call context (objects created now get no PageContext).
+void ClearCallContext();
+// Sets the call context while in scope, restoring the previous one afterwards.
+class ScopedCallContext {
+ public:
+  explicit ScopedCallContext(CallContext ctx);
+  ~ScopedCallContext();
+  ScopedCallContext(const ScopedCallContext&) = delete;
+  ScopedCallContext& operator=(const ScopedCallContext&) = delete;
+
+ private:
+  CallContext saved_;
+};
+
+// Fills the thread's PageContext from the current call context; never fails.
+void AcquirePageContext();
+// Empties the thread's PageContext; never fails. CurrentPageObject is not touched.
+void ReleasePageContext();
+// The thread's PageContext (entries may be null).
+const CallContext& PageContext();
+
+// The PageContext's objects; each raises "Object required" (424) when the entry is empty.
+web::Application& Application();
+web::Server& Server();
+web::Session& Session();
+web::Request& Request();
+web::Response& Response();
+
+// ---- Error convention ------------------------------------------------------------------------
+
+// Runs `body` as method `method` of `page` under the error convention: the abort code is raised
+// again unchanged; any other error writes one ErrorLog line "<page path>, <method>: <description>"
+// and returns normally. Every block and helper runs through here exactly once.
+void RunMethod(PageObject& page, std::string_view method, const std::function<void()>& body);
+// Runs a helper body the same way and returns what its result held when it ended or failed.
+Variant RunHelper(PageObject& page, std::string_view method,
+                  const std::function<void(Variant& result)>& body);
+// Writes the ErrorLog line of a swallowed error of `method` on `page`.
+void LogMethodError(const PageObject& page, std::string_view method, std::string_view description);
+// The description of whatever `ep` holds, as the log line writes it.
+std::string DescribeError(std::exception_ptr ep);
+
+// Runs one statement, passing over any failure without a log line (the abort code included);
+// true when it completed. For the methods that pass over failing statements.
+template <class F>
+bool resume_next(F&& statement) noexcept {
+  try {
+    statement();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Raises the error the script runtime raises for a missing page-context entry (424).
+[[noreturn]] void RaiseObjectRequired();
+
+// ---- Blocks every class may list ---------------------------------------------------------------
+
+// A block without statements.
+void EmptyBlock(PageObject& page);
+
+// ---- Implementation details ------------------------------------------------------------------
+
+#define QV_FRAME_CONCAT_(a, b) a##b
+#define QV_FRAME_CONCAT(a, b) QV_FRAME_CONCAT_(a, b)
+
+namespace detail {
+struct PageClassRegistrar {
+  explicit PageClassRegistrar(const PageClass& cls) { RegisterPageClass(cls); }
+};
+inline void AppendFields(std::vector<std::string>& out, const FieldGroup& g) {
+  for (std::string_view n : g.names) out.emplace_back(n);
+}
+inline void AppendFields(std::vector<std::string>& out, std::string_view name) {
+  out.emplace_back(name);
+}
+}  // namespace detail
+
+template <class... Parts>
+std::vector<std::string> Fields(const Parts&... parts) {
+  std::vector<std::string> out;
+  (detail::AppendFields(out, parts), ...);
+  return out;
+}
+
+}  // namespace qv::frame

@@ -1,0 +1,45 @@
+// List paging of the administrator lists: the PagingSetup block, the listPages pager bar, the
+// row-block contract and the batch delete that calls each page's deleteannounce(id).
+// The blocks read and write the list fields rs, msg_per_page, totalrec, n, currentPage, rowcount
+// and i of the page (frame/fields.h f::rs ...). Runs on the page's own thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "frame/page_object.h"
+
+namespace qv::frame {
+
+// What a row block writes when the list has no rows.
+inline constexpr std::string_view kEmptyListMessage =
+    "<br><br><div align='center'>暂无数据信息</div><br><br>";
+// Where a malformed parameter (a ticked id that is not a whole number) is sent.
+inline constexpr std::string_view kMalformedParameterRedirect = "/login/chklogin.asp?login=4";
+
+// Positions rs on the requested page ("page") and sets totalrec, n, currentPage, rowcount.
+void PagingSetup(PageObject& page);
+
+// Writes the pager bar for `linkfile` (the list's own link with its filters, already
+// URL-encoded) and returns Empty.
+Variant listPages(PageObject& page, Variant& linkfile);
+
+// The row-block loop: when rs is at its end from the start writes kEmptyListMessage; otherwise
+// calls `write_row` for the current record while rowcount > 0 and rs is not at its end, counting
+// rowcount down and moving rs on. Call it inside the page's row block.
+void ForEachListRow(PageObject& page, const std::function<void()>& write_row);
+
+// The fields the batch delete uses; pages whose key has another name name them after it.
+struct BatchDeleteFields {
+  std::string idlist = "idlist";
+  std::string idarr = "idarr";
+  std::string log_id = "log_id";
+};
+// The batch delete of the ticked ids "selAnnounce": split at ",", blanks trimmed; every piece
+// must be a whole number in the Long range, or the request is redirected to
+// kMalformedParameterRedirect and the abort code raised before anything is deleted. Then
+// calls the page's helper deleteannounce once per id, in order. Call it inside a block, after
+// the view's permission has been granted.
+void BatchDelete(PageObject& page, const BatchDeleteFields& fields = {});
+
+}  // namespace qv::frame
