@@ -1,0 +1,161 @@
+// The concrete web objects, used by the HTTP host and by the tests alike: a request built from
+// its raw parts, a buffered response whose whole state can be read, the server utilities of a
+// site root and page, and in-memory session and application stores. MemoryRequest,
+// BufferedResponse and SiteServer belong to the thread serving their request; MemorySession
+// and MemoryApplication lock internally and may be shared between requests.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/com/com.h"
+#include "platform/web/web.h"
+
+namespace qv::web {
+
+// The raw parts of a request, as they arrive over HTTP.
+struct RequestParts {
+  std::string query_string;   // after the "?", not decoded
+  std::string form_body;      // application/x-www-form-urlencoded body, not decoded ("" if none)
+  std::string cookie_header;  // the Cookie header ("a=1; b=k1=v1&k2=v2")
+  std::vector<std::pair<std::string, std::string>> server_variables;  // name, value
+};
+
+// A request built from its raw parts. The query string and cookies are read at construction;
+// the form body is parsed at its first read, and a body that cannot be parsed raises
+// ScriptError 0x80004005 at every read of the form. The host passes only url-encoded bodies.
+class MemoryRequest : public Request {
+ public:
+  explicit MemoryRequest(RequestParts parts);
+
+  const Collection& QueryString() const override { return query_; }
+  std::string QueryStringText() const override { return query_.WholeText(); }
+  const Collection& Form() const override;
+  std::string FormText() const override;
+  const CookieCollection& Cookies() const override { return cookies_; }
+  const Collection& ServerVariables() const override { return server_variables_; }
+
+ private:
+  Collection query_;
+  std::string form_body_;
+  mutable std::optional<Collection> form_;  // parsed at first read
+  mutable bool form_bad_ = false;           // the body did not parse
+  CookieCollection cookies_;
+  Collection server_variables_;
+};
+
+// A response that keeps everything in memory until the host sends it.
+class BufferedResponse : public Response {
+ public:
+  BufferedResponse() = default;
+
+  void Write(const vb::Variant& value) override;
+  void End() override;
+  void Redirect(std::string_view url) override;
+  bool Buffer() const override { return buffer_; }
+  void SetBuffer(bool on) override;
+  void SetExpires(int32_t minutes) override;
+  void SetExpiresAbsolute(vb::DateValue when) override;
+  void SetCacheControl(std::string_view value) override;
+  void AddHeader(std::string_view name, std::string_view value) override;
+  void SetStatus(std::string_view status) override;
+  bool IsEnded() const override { return ended_; }
+  std::optional<std::string> RedirectedTo() const override { return location_; }
+
+  // The buffered body.
+  const std::string& Body() const { return body_; }
+  // The status code (200 unless set or redirected).
+  int StatusCode() const { return status_code_; }
+  // The status line text ("200 OK", "302 Object moved", ...).
+  const std::string& StatusText() const { return status_text_; }
+  // The headers added with AddHeader, in order.
+  const std::vector<std::pair<std::string, std::string>>& Headers() const { return headers_; }
+  // The Expires minutes set, if any.
+  std::optional<int32_t> ExpiresMinutes() const { return expires_minutes_; }
+  // The ExpiresAbsolute time set, if any.
+  std::optional<vb::DateValue> ExpiresAbsolute() const { return expires_absolute_; }
+  // The CacheControl value ("private" unless set).
+  const std::string& CacheControl() const { return cache_control_; }
+
+  // Every header to send, for a response finished at `now`: the added headers, then
+  // Location (when redirected), Cache-Control, and Expires (an HTTP date, the earlier of the
+  // Expires and ExpiresAbsolute settings) when either was set.
+  std::vector<std::pair<std::string, std::string>> OutgoingHeaders(
+      std::chrono::system_clock::time_point now) const;
+
+ private:
+  std::string body_;
+  bool ended_ = false;
+  bool buffer_ = true;
+  std::optional<std::string> location_;
+  int status_code_ = 200;
+  std::string status_text_ = "200 OK";
+  std::vector<std::pair<std::string, std::string>> headers_;
+  std::optional<int32_t> expires_minutes_;
+  std::optional<vb::DateValue> expires_absolute_;
+  std::string cache_control_ = "private";
+};
+
+// The server utilities of one request: the site root folder, the path of the page being served
+// (for page-relative paths), and the registry that creates objects.
+class SiteServer : public Server {
+ public:
+  // `site_root` must name an existing folder or be absolute; it is made absolute and
+  // normalised. `page_path` is the page's site path ("/member/tradeinfo/save_info.asp";
+  // backslashes accepted).
+  SiteServer(std::filesystem::path site_root, std::string page_path,
+             const com::Registry& registry = com::Registry::Global());
+
+  vb::ObjectRef CreateObject(std::string_view progid) const override;
+  std::string MapPath(std::string_view path) const override;
+  std::filesystem::path SiteRoot() const override { return root_; }
+
+  // The page's site path, with "/" separators.
+  const std::string& PagePath() const { return page_path_; }
+
+ private:
+  std::filesystem::path root_;       // absolute, normalised, no trailing separator
+  std::string page_path_;            // "/a/b/page.asp"
+  const com::Registry* registry_;
+};
+
+// A session store held in memory, safe for concurrent use.
+class MemorySession : public Session {
+ public:
+  MemorySession() = default;
+
+  vb::Variant Get(std::string_view key) const override;
+  void Set(std::string_view key, vb::Variant value) override;
+  void Remove(std::string_view key) override;
+  // The keys stored, in lower case, sorted.
+  std::vector<std::string> Keys() const;
+
+ private:
+  mutable std::mutex mu_;
+  std::map<std::string, vb::Variant> values_;  // key in lower case
+};
+
+// An application store held in memory: filled at start-up, read by every request.
+class MemoryApplication : public Application {
+ public:
+  MemoryApplication() = default;
+
+  vb::Variant Get(std::string_view key) const override;
+  // Stores `value` under `key` (start-up and tests).
+  void Set(std::string_view key, vb::Variant value);
+
+ private:
+  mutable std::shared_mutex mu_;
+  std::map<std::string, vb::Variant> values_;  // key in lower case
+};
+
+}  // namespace qv::web
