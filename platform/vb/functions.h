@@ -46,7 +46,7 @@ int32_t InStr(std::string_view s, std::string_view find);       // 1-based, 0 wh
 int32_t InStr(int32_t start, std::string_view s, std::string_view find);
 int32_t InStrRev(std::string_view s, std::string_view find);
 std::string Replace(std::string_view s, std::string_view find, std::string_view with);
-std::vector<std::string> Split(std::string_view s, std::string_view delimiter);
+std::vector<std::string> Split(std::string_view s, std::string_view delimiter = " ");  // "" gives none
 std::string Join(const std::vector<std::string>& parts, std::string_view delimiter);
 std::string Space(int32_t n);
 std::string Chr(int32_t code);           // code point as UTF-8

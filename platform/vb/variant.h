@@ -104,6 +104,7 @@ class Variant {
   // the object is of another class.
   template <class T>
   std::shared_ptr<T> As() const {
+    if (!as_object()) throw ScriptError(err::kObjectRequired);
     auto p = std::dynamic_pointer_cast<T>(as_object());
     if (!p) throw ScriptError(err::kTypeMismatch);
     return p;

@@ -1,0 +1,41 @@
+// The clock behind Now, Date, Time and Timer: the system's local time, or a time fixed for the
+// current thread. The override is thread_local so that tests running in parallel never meet.
+#include "platform/vb/clock.h"
+
+#include <ctime>
+
+#include "platform/vb/functions.h"
+
+namespace qv::vb {
+namespace {
+
+thread_local std::optional<DateValue> fixed_now;
+
+// Local time now, split into a whole-second Date and the fraction of the second.
+DateValue SystemNow(double* fraction) {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  if (fraction) *fraction = ts.tv_nsec / 1e9;
+  return MakeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec);
+}
+
+}  // namespace
+
+DateValue Clock::Now() {
+  if (fixed_now) return *fixed_now;
+  return SystemNow(nullptr);
+}
+
+void Clock::SetForThread(std::optional<DateValue> fixed) { fixed_now = fixed; }
+
+double Timer() {
+  double fraction = 0;
+  const DateValue now = fixed_now ? *fixed_now : SystemNow(&fraction);
+  return Hour(Variant(now)) * 3600.0 + Minute(Variant(now)) * 60.0 + Second(Variant(now)) +
+         fraction;
+}
+
+}  // namespace qv::vb

@@ -1,0 +1,634 @@
+// Conversions, string functions, number formatting and operators of the script runtime.
+// What must stay true here: numeric text is read by one parser (ParseNumber) so that IsNumeric,
+// CLng, CDbl, comparison and `+` always agree; string functions count code points, and a byte
+// that is not part of a valid UTF-8 sequence counts as one character.
+#include "platform/vb/functions.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "platform/vb/internal.h"
+#include "platform/vb/locale.h"
+
+namespace qv::vb {
+namespace detail {
+
+namespace {
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+ParseStatus ParseNumber(std::string_view s, double& out) {
+  const Locale& loc = Locale::Current();
+  size_t i = 0, n = s.size();
+  while (i < n && IsBlank(s[i])) ++i;
+  std::string clean;
+  clean.reserve(n);
+  if (i < n && (s[i] == '+' || s[i] == '-')) {
+    if (s[i] == '-') clean += '-';
+    ++i;
+  }
+  bool any_digit = false;
+  while (i < n) {
+    if (IsDigit(s[i])) {
+      clean += s[i];
+      any_digit = true;
+    } else if (s[i] == loc.group_separator && any_digit) {
+      // Digit grouping is read, not checked: "1,234" and "3," are both numbers.
+    } else {
+      break;
+    }
+    ++i;
+  }
+  if (i < n && s[i] == loc.decimal_point) {
+    clean += '.';
+    ++i;
+    while (i < n && IsDigit(s[i])) {
+      clean += s[i];
+      any_digit = true;
+      ++i;
+    }
+  }
+  if (!any_digit) return ParseStatus::Invalid;
+  bool negative_exponent = false;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    clean += 'e';
+    ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) {
+      negative_exponent = s[i] == '-';
+      clean += s[i];
+      ++i;
+    }
+    if (i >= n || !IsDigit(s[i])) return ParseStatus::Invalid;
+    while (i < n && IsDigit(s[i])) clean += s[i++];
+  }
+  while (i < n && IsBlank(s[i])) ++i;
+  if (i != n) return ParseStatus::Invalid;
+  double value = 0;
+  auto [ptr, ec] = std::from_chars(clean.data(), clean.data() + clean.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    if (!negative_exponent) return ParseStatus::Overflow;
+    value = 0;
+  } else if (ec != std::errc() || ptr != clean.data() + clean.size()) {
+    return ParseStatus::Invalid;
+  }
+  if (!std::isfinite(value)) return ParseStatus::Overflow;
+  out = value;
+  return ParseStatus::Ok;
+}
+
+}  // namespace detail
+
+namespace {
+
+[[noreturn]] void Raise(int32_t number) { throw ScriptError(number); }
+
+// The error for a variant that holds an object where a plain value is needed.
+[[noreturn]] void RaiseForObject(const Variant& v) {
+  if (v.is_nothing()) Raise(err::kObjectRequired);
+  Raise(err::kTypeMismatch);
+}
+
+// A Date serial as a linear number of days, so that dates before 1899-12-30 order correctly.
+double LinearSerial(double serial) {
+  if (serial >= 0) return serial;
+  const double day = std::trunc(serial);
+  return day + std::fabs(serial - day);
+}
+
+double ToDouble(const Variant& v0) {
+  const Variant v = v0.Value();
+  switch (v.type()) {
+    case VarType::Empty: return 0;
+    case VarType::Null: Raise(err::kInvalidUseOfNull);
+    case VarType::Boolean: return v.as_bool() ? -1 : 0;
+    case VarType::Integer: return v.as_integer();
+    case VarType::Long: return v.as_long();
+    case VarType::Double: return v.as_double();
+    case VarType::Date: return v.as_date().serial;
+    case VarType::String: {
+      double d = 0;
+      switch (detail::ParseNumber(v.as_string(), d)) {
+        case detail::ParseStatus::Ok: return d;
+        case detail::ParseStatus::Overflow: Raise(err::kOverflow);
+        case detail::ParseStatus::Invalid: Raise(err::kTypeMismatch);
+      }
+      Raise(err::kTypeMismatch);
+    }
+    case VarType::Object: RaiseForObject(v);
+    case VarType::Array: Raise(err::kTypeMismatch);
+  }
+  Raise(err::kTypeMismatch);
+}
+
+double RoundHalfEven(double d) {
+  const double f = std::floor(d);
+  const double diff = d - f;
+  if (diff > 0.5) return f + 1;
+  if (diff < 0.5) return f;
+  return std::fmod(f, 2.0) == 0 ? f : f + 1;
+}
+
+// Byte length of the character at i: a valid UTF-8 sequence, or one stray byte.
+size_t CharLen(std::string_view s, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+  if (n == 1 || i + n > s.size()) return 1;
+  for (size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+  return n;
+}
+
+// Byte offset of the character with 0-based index `chars` (the size when past the end).
+size_t ByteOffset(std::string_view s, int64_t chars) {
+  size_t i = 0;
+  while (chars > 0 && i < s.size()) {
+    i += CharLen(s, i);
+    --chars;
+  }
+  return i;
+}
+
+// Finds `find` at or after byte `from`, at a character boundary; npos when absent.
+size_t FindAtBoundary(std::string_view s, std::string_view find, size_t from) {
+  size_t i = from;
+  while (i + find.size() <= s.size()) {
+    if (s.compare(i, find.size(), find) == 0) return i;
+    i += CharLen(s, i);
+  }
+  return std::string_view::npos;
+}
+
+std::string AsciiCase(std::string_view s, bool upper) {
+  std::string r(s);
+  for (char& c : r) {
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return r;
+}
+
+int CompareNumbers(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+CompareResult FromInt(int c) {
+  return c < 0 ? CompareResult::Less : c > 0 ? CompareResult::Greater : CompareResult::Equal;
+}
+
+// A numeric operand of `+`: its value and its rank (1 Integer, 2 Long, 3 Double, 4 Date).
+struct Operand {
+  double value;
+  int rank;
+};
+
+Operand NumericOperand(const Variant& v) {
+  switch (v.type()) {
+    case VarType::Empty: return {0, 1};
+    case VarType::Boolean: return {v.as_bool() ? -1.0 : 0.0, 1};
+    case VarType::Integer: return {static_cast<double>(v.as_integer()), 1};
+    case VarType::Long: return {static_cast<double>(v.as_long()), 2};
+    case VarType::Double: return {v.as_double(), 3};
+    case VarType::Date: return {v.as_date().serial, 4};
+    case VarType::String: return {ToDouble(v), 3};
+    default: RaiseForObject(v);
+  }
+}
+
+}  // namespace
+
+// ---- Conversions -------------------------------------------------------------------------
+
+std::string CStr(const Variant& v) {
+  if (v.Value().is_null()) Raise(err::kInvalidUseOfNull);
+  return v.Text();
+}
+
+int16_t CInt(const Variant& v) {
+  const double r = RoundHalfEven(ToDouble(v));
+  if (!(r >= -32768.0 && r <= 32767.0)) Raise(err::kOverflow);
+  return static_cast<int16_t>(r);
+}
+
+int32_t CLng(const Variant& v) {
+  const double r = RoundHalfEven(ToDouble(v));
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) Raise(err::kOverflow);
+  return static_cast<int32_t>(r);
+}
+
+double CDbl(const Variant& v) { return ToDouble(v); }
+
+bool CBool(const Variant& v0) {
+  const Variant v = v0.Value();
+  if (v.is_string()) {
+    std::string_view s = v.as_string();
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    const std::string lower = AsciiCase(s, false);
+    if (lower == "true") return true;
+    if (lower == "false") return false;
+  }
+  return ToDouble(v) != 0;
+}
+
+Variant CVar(const Variant& v) { return v.Value(); }
+
+bool IsNumeric(const Variant& v0) {
+  Variant v;
+  try {
+    v = v0.Value();
+  } catch (const ScriptError&) {
+    return false;
+  }
+  switch (v.type()) {
+    case VarType::Empty:
+    case VarType::Boolean:
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::Double: return true;
+    case VarType::String: {
+      double d;
+      return detail::ParseNumber(v.as_string(), d) == detail::ParseStatus::Ok;
+    }
+    default: return false;
+  }
+}
+
+std::string TypeName(const Variant& v) {
+  switch (v.type()) {
+    case VarType::Empty: return "Empty";
+    case VarType::Null: return "Null";
+    case VarType::Boolean: return "Boolean";
+    case VarType::Integer: return "Integer";
+    case VarType::Long: return "Long";
+    case VarType::Double: return "Double";
+    case VarType::Date: return "Date";
+    case VarType::String: return "String";
+    case VarType::Object: return v.is_nothing() ? "Nothing" : v.as_object()->TypeName();
+    case VarType::Array: return "Variant()";
+  }
+  return "";
+}
+
+// ---- Strings -------------------------------------------------------------------------------
+
+std::string LTrim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return std::string(s);
+}
+
+std::string RTrim(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string Trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string LCase(std::string_view s) { return AsciiCase(s, false); }
+std::string UCase(std::string_view s) { return AsciiCase(s, true); }
+
+int32_t Len(std::string_view s) {
+  int32_t n = 0;
+  for (size_t i = 0; i < s.size(); i += CharLen(s, i)) ++n;
+  return n;
+}
+
+std::string Left(std::string_view s, int32_t n) {
+  if (n < 0) Raise(err::kInvalidProcedureCall);
+  return std::string(s.substr(0, ByteOffset(s, n)));
+}
+
+std::string Right(std::string_view s, int32_t n) {
+  if (n < 0) Raise(err::kInvalidProcedureCall);
+  const int32_t len = Len(s);
+  if (n >= len) return std::string(s);
+  return std::string(s.substr(ByteOffset(s, len - n)));
+}
+
+std::string Mid(std::string_view s, int32_t start) {
+  if (start < 1) Raise(err::kInvalidProcedureCall);
+  return std::string(s.substr(ByteOffset(s, start - 1)));
+}
+
+std::string Mid(std::string_view s, int32_t start, int32_t length) {
+  if (start < 1 || length < 0) Raise(err::kInvalidProcedureCall);
+  const size_t from = ByteOffset(s, start - 1);
+  const std::string_view rest = s.substr(from);
+  return std::string(rest.substr(0, ByteOffset(rest, length)));
+}
+
+int32_t InStr(std::string_view s, std::string_view find) { return InStr(1, s, find); }
+
+int32_t InStr(int32_t start, std::string_view s, std::string_view find) {
+  if (start < 1) Raise(err::kInvalidProcedureCall);
+  if (s.empty()) return 0;
+  if (find.empty()) return start <= Len(s) ? start : 0;
+  const size_t from = ByteOffset(s, start - 1);
+  const size_t at = FindAtBoundary(s, find, from);
+  if (at == std::string_view::npos) return 0;
+  return Len(s.substr(0, at)) + 1;
+}
+
+int32_t InStrRev(std::string_view s, std::string_view find) {
+  if (s.empty()) return 0;
+  if (find.empty()) return Len(s);
+  int32_t pos = 0, index = 1;
+  for (size_t i = 0; i + find.size() <= s.size(); i += CharLen(s, i), ++index)
+    if (s.compare(i, find.size(), find) == 0) pos = index;
+  return pos;
+}
+
+std::string Replace(std::string_view s, std::string_view find, std::string_view with) {
+  if (find.empty()) return std::string(s);
+  std::string out;
+  out.reserve(s.size());
+  size_t pos = 0;
+  for (;;) {
+    const size_t at = FindAtBoundary(s, find, pos);
+    if (at == std::string_view::npos) break;
+    out.append(s.substr(pos, at - pos));
+    out.append(with);
+    pos = at + find.size();
+  }
+  out.append(s.substr(pos));
+  return out;
+}
+
+std::vector<std::string> Split(std::string_view s, std::string_view delimiter) {
+  std::vector<std::string> parts;
+  if (s.empty()) return parts;
+  if (delimiter.empty()) {
+    parts.emplace_back(s);
+    return parts;
+  }
+  size_t pos = 0;
+  for (;;) {
+    const size_t at = FindAtBoundary(s, delimiter, pos);
+    if (at == std::string_view::npos) break;
+    parts.emplace_back(s.substr(pos, at - pos));
+    pos = at + delimiter.size();
+  }
+  parts.emplace_back(s.substr(pos));
+  return parts;
+}
+
+std::string Join(const std::vector<std::string>& parts, std::string_view delimiter) {
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out.append(delimiter);
+    out.append(parts[i]);
+  }
+  return out;
+}
+
+std::string Space(int32_t n) {
+  if (n < 0) Raise(err::kInvalidProcedureCall);
+  return std::string(static_cast<size_t>(n), ' ');
+}
+
+std::string Chr(int32_t code) {
+  if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    Raise(err::kInvalidProcedureCall);
+  const uint32_t c = static_cast<uint32_t>(code);
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+int32_t Asc(std::string_view s) {
+  if (s.empty()) Raise(err::kInvalidProcedureCall);
+  const size_t n = CharLen(s, 0);
+  const unsigned char c0 = static_cast<unsigned char>(s[0]);
+  if (n == 1) return c0;
+  uint32_t cp = c0 & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+  for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
+  return static_cast<int32_t>(cp);
+}
+
+// ---- Numbers -------------------------------------------------------------------------------
+
+std::string NumberText(double d) {
+  if (d == 0) return "0";  // also -0
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.15G", d);
+  return buf;
+}
+
+int32_t Round(double d) {
+  const double r = RoundHalfEven(d);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) Raise(err::kOverflow);
+  return static_cast<int32_t>(r);
+}
+
+std::string FormatNumber(const Variant& v0, int digits, bool leading_zero, bool parens_negative,
+                         bool group) {
+  if (digits == -1) digits = 2;
+  if (digits < 0) Raise(err::kInvalidProcedureCall);
+  const Variant v = v0.Value();
+  if (v.is_null()) Raise(err::kInvalidUseOfNull);
+  if (v.is_string() && !IsNumeric(v)) Raise(err::kTypeMismatch);
+  const double value = ToDouble(v);
+
+  // The value as 15 significant decimal digits, rounded half away from zero at `digits`
+  // places, the way the regional number format rounds.
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+  std::string mantissa;
+  for (const char* p = buf; *p && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') mantissa += *p;
+  const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+  // digits of the integer part: exponent + 1 (may be <= 0)
+  int int_len = exponent + 1;
+  std::string all = mantissa;  // value = 0.all * 10^int_len
+  const int keep = int_len + digits;
+  if (keep < 0) {
+    all = "";
+  } else if (keep < static_cast<int>(all.size())) {
+    const bool up = all[keep] >= '5';
+    all.resize(keep);
+    if (up) {
+      int i = keep - 1;
+      while (i >= 0 && all[i] == '9') all[i--] = '0';
+      if (i >= 0) {
+        ++all[i];
+      } else {
+        all.insert(all.begin(), '1');
+        ++int_len;
+      }
+    }
+  }
+  // Lay the digits out around the decimal point.
+  std::string int_part, frac_part;
+  if (int_len > 0) {
+    int_part = all.substr(0, std::min<size_t>(all.size(), int_len));
+    if (static_cast<int>(int_part.size()) < int_len) int_part.append(int_len - int_part.size(), '0');
+    if (static_cast<int>(all.size()) > int_len) frac_part = all.substr(int_len);
+  } else {
+    frac_part = std::string(static_cast<size_t>(-int_len), '0') + all;
+  }
+  if (static_cast<int>(frac_part.size()) > digits) frac_part.resize(digits);
+  frac_part.append(digits - frac_part.size(), '0');
+  size_t nz = int_part.find_first_not_of('0');
+  int_part = nz == std::string::npos ? "" : int_part.substr(nz);
+  const bool is_zero = int_part.empty() && frac_part.find_first_not_of('0') == std::string::npos;
+  if (int_part.empty() && (leading_zero || digits == 0)) int_part = "0";
+  if (group && int_part.size() > 3) {
+    const Locale& loc = Locale::Current();
+    std::string grouped;
+    const size_t first = int_part.size() % loc.group_size;
+    for (size_t i = 0; i < int_part.size(); ++i) {
+      if (i && (i % loc.group_size) == first % loc.group_size) grouped += loc.group_separator;
+      grouped += int_part[i];
+    }
+    int_part = grouped;
+  }
+  std::string out = int_part;
+  if (digits > 0) {
+    out += Locale::Current().decimal_point;
+    out += frac_part;
+  }
+  if (value < 0 && !is_zero) out = parens_negative ? "(" + out + ")" : "-" + out;
+  return out;
+}
+
+Variant Int(const Variant& v0) {
+  const Variant v = v0.Value();
+  switch (v.type()) {
+    case VarType::Null: return v;
+    case VarType::Empty: return Variant(int16_t{0});
+    case VarType::Boolean: return Variant(static_cast<int16_t>(v.as_bool() ? -1 : 0));
+    case VarType::Integer:
+    case VarType::Long: return v;
+    case VarType::Date: return Variant(DateValue{std::floor(v.as_date().serial)});
+    default: return Variant(std::floor(ToDouble(v)));
+  }
+}
+
+Variant Fix(const Variant& v0) {
+  const Variant v = v0.Value();
+  switch (v.type()) {
+    case VarType::Null: return v;
+    case VarType::Empty: return Variant(int16_t{0});
+    case VarType::Boolean: return Variant(static_cast<int16_t>(v.as_bool() ? -1 : 0));
+    case VarType::Integer:
+    case VarType::Long: return v;
+    case VarType::Date: return Variant(DateValue{std::trunc(v.as_date().serial)});
+    default: return Variant(std::trunc(ToDouble(v)));
+  }
+}
+
+Variant Abs(const Variant& v0) {
+  const Variant v = v0.Value();
+  switch (v.type()) {
+    case VarType::Null: return v;
+    case VarType::Empty: return Variant(int16_t{0});
+    case VarType::Boolean: return Variant(static_cast<int16_t>(v.as_bool() ? 1 : 0));
+    case VarType::Integer: {
+      const int32_t a = std::abs(int32_t{v.as_integer()});
+      if (a > 32767) return Variant(a);  // Abs(-32768) no longer fits an Integer
+      return Variant(static_cast<int16_t>(a));
+    }
+    case VarType::Long: {
+      const int64_t a = std::abs(int64_t{v.as_long()});
+      return Variant(a);  // Abs(-2147483648) becomes a Double
+    }
+    default: return Variant(std::fabs(ToDouble(v)));
+  }
+}
+
+// ---- Operators -----------------------------------------------------------------------------
+
+CompareResult Compare(const Variant& a0, const Variant& b0) {
+  const Variant a = a0.Value();
+  const Variant b = b0.Value();
+  for (const Variant* v : {&a, &b})
+    if (v->is_object() || v->is_array()) RaiseForObject(*v);
+  if (a.is_null() || b.is_null()) return CompareResult::Null;
+  if (a.is_empty() && b.is_empty()) return CompareResult::Equal;
+  if (a.is_string() && b.is_string()) return FromInt(a.as_string().compare(b.as_string()));
+  if (a.is_empty()) return b.is_string() ? FromInt(std::string_view().compare(b.as_string()))
+                                         : FromInt(CompareNumbers(0, ToDouble(b)));
+  if (b.is_empty()) return a.is_string() ? FromInt(a.as_string().compare(std::string_view()))
+                                         : FromInt(CompareNumbers(ToDouble(a), 0));
+  auto number_of = [](const Variant& v) {
+    return v.type() == VarType::Date ? LinearSerial(v.as_date().serial) : ToDouble(v);
+  };
+  if (!a.is_string() && !b.is_string()) return FromInt(CompareNumbers(number_of(a), number_of(b)));
+  // A number against text: dates against date text, numbers against numeric text; any other
+  // text sorts after every number.
+  const bool text_first = a.is_string();
+  const Variant& num = text_first ? b : a;
+  const std::string& text = text_first ? a.as_string() : b.as_string();
+  int c;  // number compared with text
+  DateValue d;
+  double x;
+  if (num.type() == VarType::Date && detail::ParseDate(text, d)) {
+    c = CompareNumbers(number_of(num), LinearSerial(d.serial));
+  } else if (detail::ParseNumber(text, x) == detail::ParseStatus::Ok) {
+    c = CompareNumbers(number_of(num), num.type() == VarType::Date ? LinearSerial(x) : x);
+  } else {
+    c = -1;
+  }
+  return FromInt(text_first ? -c : c);
+}
+
+bool Equals(const Variant& a, const Variant& b) { return Compare(a, b) == CompareResult::Equal; }
+
+Variant Add(const Variant& a0, const Variant& b0) {
+  const Variant a = a0.Value();
+  const Variant b = b0.Value();
+  for (const Variant* v : {&a, &b})
+    if (v->is_object() || v->is_array()) RaiseForObject(*v);
+  if (a.is_null() || b.is_null()) return Variant::Null();
+  if (a.is_string() && b.is_string()) return Variant(a.as_string() + b.as_string());
+  if (a.is_empty() && b.is_string()) return b;
+  if (b.is_empty() && a.is_string()) return a;
+  const Operand x = NumericOperand(a);
+  const Operand y = NumericOperand(b);
+  const int rank = std::max(x.rank, y.rank);
+  const double sum = x.value + y.value;
+  switch (rank) {
+    case 1:
+      if (sum >= -32768 && sum <= 32767) return Variant(static_cast<int16_t>(sum));
+      return Variant(static_cast<int32_t>(sum));
+    case 2:
+      return Variant(static_cast<int64_t>(sum));  // a Double once it leaves the Long range
+    case 3:
+      if (!std::isfinite(sum)) Raise(err::kOverflow);
+      return Variant(sum);
+    default:
+      return Variant(detail::CheckedDate(sum));
+  }
+}
+
+Variant Concat(const Variant& a, const Variant& b) {
+  const Variant x = a.Value();
+  const Variant y = b.Value();
+  if (x.is_null() && y.is_null()) return Variant::Null();
+  return Variant(x.Text() + y.Text());
+}
+
+Variant operator+(const Variant& a, const Variant& b) { return Add(a, b); }
+
+}  // namespace qv::vb

@@ -1,0 +1,193 @@
+// Variant storage and its text form. A Variant keeps scalars in a union and strings, objects and
+// arrays in their own members; only the member that belongs to the current subtype is in use,
+// and every other one is left empty so that copies stay cheap.
+#include "platform/vb/variant.h"
+
+#include <limits>
+
+#include "platform/vb/functions.h"
+
+namespace qv::vb {
+
+Variant Object::DefaultValue() const { throw ScriptError(err::kNoSuchProperty); }
+
+Variant::Variant(bool b) : type_(VarType::Boolean) { b_ = b; }
+Variant::Variant(int16_t i) : type_(VarType::Integer) { i_ = i; }
+Variant::Variant(int32_t l) : type_(VarType::Long) { l_ = l; }
+Variant::Variant(int64_t l) {
+  if (l >= std::numeric_limits<int32_t>::min() && l <= std::numeric_limits<int32_t>::max()) {
+    type_ = VarType::Long;
+    l_ = static_cast<int32_t>(l);
+  } else {
+    type_ = VarType::Double;
+    d_ = static_cast<double>(l);
+  }
+}
+Variant::Variant(double d) : type_(VarType::Double) { d_ = d; }
+Variant::Variant(DateValue d) : type_(VarType::Date) { d_ = d.serial; }
+Variant::Variant(std::string s) : type_(VarType::String), s_(std::move(s)) {}
+Variant::Variant(std::string_view s) : type_(VarType::String), s_(s) {}
+Variant::Variant(const char* s) : type_(VarType::String), s_(s ? s : "") {}
+Variant::Variant(ObjectRef o) : type_(VarType::Object), obj_(std::move(o)) {}
+Variant::Variant(std::vector<Variant> items)
+    : type_(VarType::Array), arr_(std::make_unique<std::vector<Variant>>(std::move(items))) {}
+
+Variant::Variant(const Variant& other) { copy_from(other); }
+Variant::Variant(Variant&& other) noexcept { move_from(std::move(other)); }
+
+Variant& Variant::operator=(const Variant& other) {
+  if (this != &other) {
+    Variant copy(other);  // the source may live inside this variant's own array
+    destroy();
+    move_from(std::move(copy));
+  }
+  return *this;
+}
+
+Variant& Variant::operator=(Variant&& other) noexcept {
+  if (this != &other) {
+    Variant keep(std::move(*this));  // released after the move: `other` may live inside us
+    move_from(std::move(other));
+  }
+  return *this;
+}
+
+Variant::~Variant() = default;
+
+void Variant::destroy() {
+  s_.clear();
+  s_.shrink_to_fit();
+  obj_.reset();
+  arr_.reset();
+  type_ = VarType::Empty;
+}
+
+void Variant::copy_from(const Variant& o) {
+  type_ = o.type_;
+  d_ = 0;
+  switch (o.type_) {
+    case VarType::Boolean: b_ = o.b_; break;
+    case VarType::Integer: i_ = o.i_; break;
+    case VarType::Long: l_ = o.l_; break;
+    case VarType::Double:
+    case VarType::Date: d_ = o.d_; break;
+    case VarType::String: s_ = o.s_; break;
+    case VarType::Object: obj_ = o.obj_; break;
+    case VarType::Array: arr_ = std::make_unique<std::vector<Variant>>(*o.arr_); break;
+    default: break;
+  }
+}
+
+void Variant::move_from(Variant&& o) noexcept {
+  type_ = o.type_;
+  d_ = 0;
+  switch (o.type_) {
+    case VarType::Boolean: b_ = o.b_; break;
+    case VarType::Integer: i_ = o.i_; break;
+    case VarType::Long: l_ = o.l_; break;
+    case VarType::Double:
+    case VarType::Date: d_ = o.d_; break;
+    case VarType::String: s_ = std::move(o.s_); break;
+    case VarType::Object: obj_ = std::move(o.obj_); break;
+    case VarType::Array: arr_ = std::move(o.arr_); break;
+    default: break;
+  }
+  o.s_.clear();
+  o.obj_.reset();
+  o.arr_.reset();
+  o.type_ = VarType::Empty;
+}
+
+Variant Variant::Null() {
+  Variant v;
+  v.type_ = VarType::Null;
+  return v;
+}
+
+Variant Variant::Nothing() { return Variant(ObjectRef()); }
+
+bool Variant::is_number() const {
+  switch (type_) {
+    case VarType::Boolean:
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::Double:
+    case VarType::Date: return true;
+    default: return false;
+  }
+}
+
+bool Variant::as_bool() const {
+  if (type_ != VarType::Boolean) throw ScriptError(err::kTypeMismatch);
+  return b_;
+}
+int16_t Variant::as_integer() const {
+  if (type_ != VarType::Integer) throw ScriptError(err::kTypeMismatch);
+  return i_;
+}
+int32_t Variant::as_long() const {
+  if (type_ != VarType::Long) throw ScriptError(err::kTypeMismatch);
+  return l_;
+}
+double Variant::as_double() const {
+  if (type_ != VarType::Double) throw ScriptError(err::kTypeMismatch);
+  return d_;
+}
+DateValue Variant::as_date() const {
+  if (type_ != VarType::Date) throw ScriptError(err::kTypeMismatch);
+  return DateValue{d_};
+}
+const std::string& Variant::as_string() const {
+  if (type_ != VarType::String) throw ScriptError(err::kTypeMismatch);
+  return s_;
+}
+const ObjectRef& Variant::as_object() const {
+  if (type_ != VarType::Object) throw ScriptError(err::kObjectRequired);
+  return obj_;
+}
+const std::vector<Variant>& Variant::as_array() const {
+  if (type_ != VarType::Array) throw ScriptError(err::kTypeMismatch);
+  return *arr_;
+}
+std::vector<Variant>& Variant::as_array() {
+  if (type_ != VarType::Array) throw ScriptError(err::kTypeMismatch);
+  return *arr_;
+}
+
+Variant Variant::Value() const {
+  if (type_ == VarType::Object && obj_ && obj_->HasDefaultValue()) {
+    // A default value may itself be an object with a default value (a field of a field).
+    Variant v = obj_->DefaultValue();
+    for (int depth = 0; depth < 16 && v.type_ == VarType::Object && v.obj_ &&
+                        v.obj_->HasDefaultValue();
+         ++depth) {
+      v = v.obj_->DefaultValue();
+    }
+    return v;
+  }
+  return *this;
+}
+
+std::string Variant::Text() const {
+  switch (type_) {
+    case VarType::Empty:
+    case VarType::Null: return "";
+    case VarType::Boolean: return b_ ? "True" : "False";
+    case VarType::Integer: return std::to_string(i_);
+    case VarType::Long: return std::to_string(l_);
+    case VarType::Double: return NumberText(d_);
+    case VarType::Date: return DateText(DateValue{d_});
+    case VarType::String: return s_;
+    case VarType::Object: {
+      if (!obj_) throw ScriptError(err::kObjectRequired);
+      if (!obj_->HasDefaultValue()) throw ScriptError(err::kTypeMismatch);
+      Variant v = Value();
+      if (v.type_ == VarType::Object) throw ScriptError(err::kTypeMismatch);
+      return v.Text();
+    }
+    case VarType::Array: throw ScriptError(err::kTypeMismatch);
+  }
+  throw ScriptError(err::kTypeMismatch);
+}
+
+}  // namespace qv::vb
