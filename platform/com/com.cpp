@@ -1,0 +1,71 @@
+// The component registry: identifiers are stored under their lower-case spelling, so lookups
+// ignore ASCII case; the lock is held only while the table is read or changed, never while a
+// factory runs (a factory may itself create objects through the registry).
+#include "platform/com/com.h"
+
+#include <mutex>
+
+#include "platform/vb/script_error.h"
+
+namespace qv::com {
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
+Registry& Registry::Global() {
+  static Registry registry;
+  return registry;
+}
+
+void Registry::Register(std::string_view progid, Factory factory) {
+  if (progid.empty() || !factory) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  std::unique_lock lock(mu_);
+  entries_[Lower(progid)] = Entry{std::string(progid), std::move(factory)};
+}
+
+bool Registry::Unregister(std::string_view progid) {
+  std::unique_lock lock(mu_);
+  return entries_.erase(Lower(progid)) > 0;
+}
+
+bool Registry::Contains(std::string_view progid) const {
+  std::shared_lock lock(mu_);
+  return entries_.count(Lower(progid)) > 0;
+}
+
+std::vector<std::string> Registry::ProgIds() const {
+  std::shared_lock lock(mu_);
+  std::vector<std::string> out;
+  out.reserve(entries_.size());
+  for (const auto& [key, entry] : entries_) out.push_back(entry.progid);
+  return out;
+}
+
+vb::ObjectRef Registry::Create(std::string_view progid) const {
+  Factory factory;
+  {
+    std::shared_lock lock(mu_);
+    auto it = entries_.find(Lower(progid));
+    if (it == entries_.end()) throw vb::ScriptError(vb::err::kInvalidClassString);
+    factory = it->second.factory;
+  }
+  vb::ObjectRef object = factory();
+  if (!object) throw vb::ScriptError(vb::err::kInvalidClassString);
+  return object;
+}
+
+void RegisterClass(std::string_view progid, Factory factory) {
+  Registry::Global().Register(progid, std::move(factory));
+}
+
+vb::ObjectRef CreateObject(std::string_view progid) { return Registry::Global().Create(progid); }
+
+}  // namespace qv::com
