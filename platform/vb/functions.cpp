@@ -157,11 +157,13 @@ size_t ByteOffset(std::string_view s, int64_t chars) {
 // Finds `find` at or after byte `from`, at a character boundary; npos when absent.
 size_t FindAtBoundary(std::string_view s, std::string_view find, size_t from) {
   size_t i = from;
-  while (i + find.size() <= s.size()) {
-    if (s.compare(i, find.size(), find) == 0) return i;
-    i += CharLen(s, i);
+  for (;;) {
+    const size_t at = s.find(find, i);
+    if (at == std::string_view::npos) return at;
+    while (i < at) i += CharLen(s, i);
+    if (i == at) return at;
+    // The match began inside a character (only possible in malformed text): look further.
   }
-  return std::string_view::npos;
 }
 
 std::string AsciiCase(std::string_view s, bool upper) {
@@ -430,9 +432,18 @@ int32_t Asc(std::string_view s) {
 
 std::string NumberText(double d) {
   if (d == 0) return "0";  // also -0
+  // Up to 15 significant digits, exponent form outside 1E-5 .. 1E+15 ("1E+20", "-1.5E-07").
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15G", d);
-  return buf;
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
+  if (ec != std::errc()) return "0";
+  std::string out(buf, end);
+  const size_t e = out.find('e');
+  if (e != std::string::npos) {
+    out[e] = 'E';
+    // Two exponent digits at least, as "1E+20" and "1.5E-07".
+    if (out.size() - e == 3) out.insert(e + 2, 1, '0');
+  }
+  return out;
 }
 
 int32_t Round(double d) {
@@ -453,7 +464,10 @@ std::string FormatNumber(const Variant& v0, int digits, bool leading_zero, bool 
   // The value as 15 significant decimal digits, rounded half away from zero at `digits`
   // places, the way the regional number format rounds.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+  auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14);
+  if (ec != std::errc()) Raise(err::kOverflow);
+  *end = '\0';
   std::string mantissa;
   for (const char* p = buf; *p && *p != 'e'; ++p)
     if (*p >= '0' && *p <= '9') mantissa += *p;

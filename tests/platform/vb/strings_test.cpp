@@ -1,0 +1,146 @@
+// String functions count code points of UTF-8 text; Trim removes U+0020 only and the case
+// functions touch ASCII letters only, as the pages compare request values against ASCII words.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/vb/functions.h"
+
+namespace qv::vb {
+namespace {
+
+template <class F>
+std::optional<int32_t> ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const ScriptError& e) {
+    return e.number();
+  }
+  return std::nullopt;
+}
+
+TEST(Trim, RemovesSpacesOnly) {
+  EXPECT_EQ(Trim("  a b  "), "a b");
+  EXPECT_EQ(LTrim("  a "), "a ");
+  EXPECT_EQ(RTrim("  a "), "  a");
+  EXPECT_EQ(Trim("\ta\t"), "\ta\t");            // tabs stay
+  EXPECT_EQ(Trim("\xE3\x80\x80" "a"), "\xE3\x80\x80" "a");  // the ideographic space stays
+  EXPECT_EQ(Trim("\xC2\xA0" "a "), "\xC2\xA0" "a");         // so does a no-break space
+  EXPECT_EQ(Trim("    "), "");
+}
+
+TEST(Case, ChangesAsciiLettersOnly) {
+  EXPECT_EQ(LCase("SeLeCt"), "select");
+  EXPECT_EQ(UCase("abc-xyz"), "ABC-XYZ");
+  EXPECT_EQ(LCase("ÄÖ İ"), "ÄÖ İ");  // no Unicode case mapping: "İ" must not become "i̇"
+  EXPECT_EQ(UCase("straße"), "STRAßE");
+}
+
+TEST(Len, CountsCodePoints) {
+  EXPECT_EQ(Len(""), 0);
+  EXPECT_EQ(Len("abc"), 3);
+  EXPECT_EQ(Len("中国"), 2);
+  EXPECT_EQ(Len("a€𝄞"), 3);  // 1, 3 and 4 bytes
+  EXPECT_EQ(Len("a\xFF" "b"), 3);  // a stray byte counts as one character
+  EXPECT_EQ(Len("\xE4\xB8"), 2);  // a cut-off sequence counts byte by byte
+}
+
+TEST(LeftRightMid, CutAtCharacters) {
+  const std::string s = "中国abc";
+  EXPECT_EQ(Left(s, 1), "中");
+  EXPECT_EQ(Left(s, 0), "");
+  EXPECT_EQ(Left(s, 99), s);
+  EXPECT_EQ(Right(s, 4), "国abc");
+  EXPECT_EQ(Right(s, 99), s);
+  EXPECT_EQ(Mid(s, 2), "国abc");
+  EXPECT_EQ(Mid(s, 2, 2), "国a");
+  EXPECT_EQ(Mid(s, 6), "");
+  EXPECT_EQ(Mid(s, 5, 10), "c");
+  EXPECT_EQ(Mid(s, 1, 0), "");
+  EXPECT_EQ(ErrorOf([&] { Left(s, -1); }), err::kInvalidProcedureCall);
+  EXPECT_EQ(ErrorOf([&] { Right(s, -1); }), err::kInvalidProcedureCall);
+  EXPECT_EQ(ErrorOf([&] { Mid(s, 0); }), err::kInvalidProcedureCall);
+  EXPECT_EQ(ErrorOf([&] { Mid(s, 1, -1); }), err::kInvalidProcedureCall);
+}
+
+TEST(InStr, ReturnsCharacterPositions) {
+  struct Case {
+    int32_t start;
+    const char* s;
+    const char* find;
+    int32_t pos;
+  } cases[] = {
+      {1, "abcabc", "c", 3},
+      {4, "abcabc", "c", 6},
+      {7, "abcabc", "c", 0},
+      {1, "中国人民", "人", 3},   // characters, not bytes (bytes would give 7)
+      {3, "中国人民", "国", 0},
+      {1, "abc", "", 1},
+      {3, "abc", "", 3},
+      {1, "", "a", 0},
+      {1, "", "", 0},
+      {1, "abc", "abcd", 0},
+      {1, "ABC", "b", 0},  // binary comparison: case matters
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(InStr(c.start, c.s, c.find), c.pos) << c.start << " " << c.s << " " << c.find;
+  EXPECT_EQ(InStr("a,b", ","), 2);
+  EXPECT_EQ(ErrorOf([] { InStr(0, "abc", "a"); }), err::kInvalidProcedureCall);
+}
+
+TEST(InStrRev, FindsTheLastOccurrence) {
+  EXPECT_EQ(InStrRev("a.b.c", "."), 4);
+  EXPECT_EQ(InStrRev("图片.大.jpg", "."), 5);
+  EXPECT_EQ(InStrRev("abc", "x"), 0);
+  EXPECT_EQ(InStrRev("aaa", "aa"), 2);
+  EXPECT_EQ(InStrRev("", "a"), 0);
+}
+
+TEST(Replace, GoesLeftToRightWithoutOverlap) {
+  struct Case {
+    const char* s;
+    const char* find;
+    const char* with;
+    const char* out;
+  } cases[] = {
+      {"x---y", "--", "—", "x—-y"},       // three dashes: one dash left over
+      {"a''b", "'", "''", "a''''b"},      // replacement text is not scanned again
+      {"aaaa", "aa", "a", "aa"},
+      {"abc", "", "x", "abc"},            // nothing to find: text unchanged
+      {"", "a", "b", ""},
+      {"x;y;", ";", "；", "x；y；"},
+      {"中中中", "中", "", ""},
+      {"Aa", "a", "b", "Ab"},             // binary comparison
+  };
+  for (const auto& c : cases) EXPECT_EQ(Replace(c.s, c.find, c.with), c.out) << c.s;
+}
+
+TEST(Split, FollowsTheScriptRules) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Split("3, 5, 8", " "), (V{"3,", "5,", "8"}));
+  EXPECT_EQ(Split("a|b|", "|"), (V{"a", "b", ""}));
+  EXPECT_EQ(Split("", ","), V{});           // empty text: no items at all
+  EXPECT_EQ(Split("abc", ""), V{"abc"});   // empty delimiter: the whole text
+  EXPECT_EQ(Split(",", ","), (V{"", ""}));
+  EXPECT_EQ(Split("a b"), (V{"a", "b"}));  // the default delimiter is a blank
+  EXPECT_EQ(Split("中,国", ","), (V{"中", "国"}));
+  EXPECT_EQ(Join(V{"a", "b", ""}, "|"), "a|b|");
+  EXPECT_EQ(Join(V{}, "|"), "");
+}
+
+TEST(CharacterCodes, AreCodePoints) {
+  EXPECT_EQ(Chr(65), "A");
+  EXPECT_EQ(Chr(0x4E2D), "中");
+  EXPECT_EQ(Chr(0x1D11E), "𝄞");
+  EXPECT_EQ(Asc("中国"), 0x4E2D);
+  EXPECT_EQ(Asc("A"), 65);
+  EXPECT_EQ(Chr(13) + Chr(10), "\r\n");
+  EXPECT_EQ(ErrorOf([] { Asc(""); }), err::kInvalidProcedureCall);
+  EXPECT_EQ(ErrorOf([] { Chr(-1); }), err::kInvalidProcedureCall);
+  EXPECT_EQ(ErrorOf([] { Chr(0xD800); }), err::kInvalidProcedureCall);
+  EXPECT_EQ(Space(3), "   ");
+  EXPECT_EQ(ErrorOf([] { Space(-1); }), err::kInvalidProcedureCall);
+}
+
+}  // namespace
+}  // namespace qv::vb

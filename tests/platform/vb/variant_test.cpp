@@ -1,0 +1,176 @@
+// Variant as a value: subtypes, copies, objects with and without a default value, and the
+// operators `=`/`<` (Compare), `+` and `&` with the script language's mixed-type rules.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/vb/functions.h"
+
+namespace qv::vb {
+namespace {
+
+template <class F>
+std::optional<int32_t> ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const ScriptError& e) {
+    return e.number();
+  }
+  return std::nullopt;
+}
+
+// A record-set field stand-in: an object whose default value is its Value.
+class FakeField : public Object {
+ public:
+  explicit FakeField(Variant v) : value(std::move(v)) {}
+  std::string TypeName() const override { return "Field"; }
+  bool HasDefaultValue() const override { return true; }
+  Variant DefaultValue() const override { return value; }
+  Variant value;
+};
+
+class Plain : public Object {
+ public:
+  std::string TypeName() const override { return "Plain"; }
+};
+
+TEST(Variant, HoldsEachSubtype) {
+  EXPECT_EQ(Variant().type(), VarType::Empty);
+  EXPECT_EQ(Variant::Null().type(), VarType::Null);
+  EXPECT_EQ(Variant(true).type(), VarType::Boolean);
+  EXPECT_EQ(Variant(int16_t{1}).type(), VarType::Integer);
+  EXPECT_EQ(Variant(1).type(), VarType::Long);
+  EXPECT_EQ(Variant(1.5).type(), VarType::Double);
+  EXPECT_EQ(Variant(DateValue{1}).type(), VarType::Date);
+  EXPECT_EQ(Variant("a").type(), VarType::String);  // not Boolean through the pointer
+  EXPECT_EQ(Variant(std::string_view("a")).type(), VarType::String);
+  EXPECT_EQ(Variant(std::vector<Variant>{1, "a"}).type(), VarType::Array);
+  EXPECT_TRUE(Variant::Nothing().is_object());
+  EXPECT_TRUE(Variant::Nothing().is_nothing());
+  EXPECT_FALSE(Variant().is_nothing());  // Empty is not Nothing
+  EXPECT_FALSE(Variant::Nothing().is_empty());
+}
+
+TEST(Variant, RawAccessChecksTheSubtype) {
+  EXPECT_EQ(ErrorOf([] { Variant("1").as_long(); }), err::kTypeMismatch);
+  EXPECT_EQ(ErrorOf([] { Variant(1).as_string(); }), err::kTypeMismatch);
+  EXPECT_EQ(ErrorOf([] { Variant(1).as_object(); }), err::kObjectRequired);
+  EXPECT_EQ(ErrorOf([] { Variant::Nothing().As<Plain>(); }), err::kObjectRequired);
+  EXPECT_EQ(ErrorOf([] { Variant(ObjectRef(std::make_shared<Plain>())).As<FakeField>(); }),
+            err::kTypeMismatch);
+  EXPECT_EQ(Variant(ObjectRef(std::make_shared<Plain>())).TryAs<FakeField>(), nullptr);
+  EXPECT_NE(Variant(ObjectRef(std::make_shared<Plain>())).As<Plain>(), nullptr);
+}
+
+TEST(Variant, CopiesValuesAndSharesObjects) {
+  Variant a(std::vector<Variant>{1, "x"});
+  Variant b = a;
+  b.as_array()[0] = "changed";
+  EXPECT_EQ(a.as_array()[0].as_long(), 1);  // arrays are copied
+
+  auto field = std::make_shared<FakeField>(Variant(1));
+  Variant o1{ObjectRef(field)};
+  Variant o2 = o1;
+  field->value = "shared";
+  EXPECT_EQ(o2.Text(), "shared");  // objects are shared
+
+  Variant s("abc");
+  Variant moved = std::move(s);
+  EXPECT_EQ(moved.as_string(), "abc");
+  EXPECT_TRUE(s.is_empty());
+
+  s = moved;
+  s = s;  // self-assignment keeps the value
+  EXPECT_EQ(s.as_string(), "abc");
+}
+
+TEST(Variant, AssignsFromItsOwnElements) {
+  Variant outer(std::vector<Variant>{Variant(std::vector<Variant>{"inner"}), 2});
+  outer = outer.as_array()[0];  // the source lives inside the target
+  ASSERT_TRUE(outer.is_array());
+  EXPECT_EQ(outer.as_array()[0].as_string(), "inner");
+
+  Variant again(std::vector<Variant>{"x"});
+  again = std::move(again.as_array()[0]);
+  EXPECT_EQ(again.as_string(), "x");
+}
+
+TEST(Variant, ObjectsConvertThroughTheirDefaultValue) {
+  const Variant price{ObjectRef(std::make_shared<FakeField>(Variant(12.5)))};
+  const Variant empty{ObjectRef(std::make_shared<FakeField>(Variant::Null()))};
+  const Variant nested{ObjectRef(std::make_shared<FakeField>(price))};
+  EXPECT_EQ(price.Text(), "12.5");
+  EXPECT_EQ(CLng(price), 12);
+  EXPECT_TRUE(IsNumeric(price));
+  EXPECT_EQ(nested.Text(), "12.5");
+  EXPECT_EQ(empty.Text(), "");  // a NULL column reads as empty text under `&`
+  EXPECT_EQ(ErrorOf([&] { CStr(empty); }), err::kInvalidUseOfNull);
+  EXPECT_EQ(TypeName(price), "Field");
+
+  const Variant plain{ObjectRef(std::make_shared<Plain>())};
+  EXPECT_EQ(ErrorOf([&] { plain.Text(); }), err::kTypeMismatch);
+  EXPECT_EQ(ErrorOf([&] { plain.Value().as_object()->DefaultValue(); }), err::kNoSuchProperty);
+  EXPECT_EQ(ErrorOf([] { Variant::Nothing().Text(); }), err::kObjectRequired);
+  EXPECT_EQ(ErrorOf([] { Variant(std::vector<Variant>{}).Text(); }), err::kTypeMismatch);
+}
+
+TEST(Compare, MixesNumbersTextEmptyAndNull) {
+  struct Case {
+    Variant a, b;
+    CompareResult r;
+    const char* fault;
+  } cases[] = {
+      {5, "5", CompareResult::Equal, "a number against numeric text compares as numbers"},
+      {10, " 9 ", CompareResult::Greater, "numerically, not as text"},
+      {"10", "9", CompareResult::Less, "two texts compare as text"},
+      {1, "abc", CompareResult::Less, "a number sorts before other text"},
+      {"abc", 1, CompareResult::Greater, "and the other way round"},
+      {Variant(), 0, CompareResult::Equal, "Empty is 0 against a number"},
+      {Variant(), "", CompareResult::Equal, "Empty is \"\" against text"},
+      {Variant(), "0", CompareResult::Less, "but not \"0\""},
+      {Variant(), Variant(), CompareResult::Equal, "two Empties"},
+      {Variant::Null(), 1, CompareResult::Null, "Null propagates"},
+      {Variant::Null(), Variant::Null(), CompareResult::Null, "Null is not equal to Null"},
+      {Variant(true), -1, CompareResult::Equal, "True is -1"},
+      {Variant(int16_t{3}), 3.0, CompareResult::Equal, "Integer against Double"},
+      {"a", "B", CompareResult::Greater, "binary comparison"},
+      {Variant(MakeDate(2008, 5, 1)), "2008-5-1", CompareResult::Equal, "a date against date text"},
+      {Variant(MakeDate(2008, 5, 1)), "2008-4-30", CompareResult::Greater, "dates order by time"},
+      {Variant(MakeDate(1899, 12, 29, 6, 0, 0)), Variant(MakeDate(1899, 12, 29)),
+       CompareResult::Greater, "times before 1899-12-30 still order forwards"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Compare(c.a, c.b), c.r) << c.fault;
+  EXPECT_TRUE(Equals(1, "1"));
+  EXPECT_FALSE(Equals(Variant::Null(), Variant::Null()));
+  EXPECT_EQ(ErrorOf([] { Compare(Variant::Nothing(), 1); }), err::kObjectRequired);
+  EXPECT_EQ(ErrorOf([] { Compare(Variant(std::vector<Variant>{}), 1); }), err::kTypeMismatch);
+}
+
+TEST(Add, JoinsTextsAndAddsNumbers) {
+  EXPECT_EQ(Add("1", "2").as_string(), "12");  // two texts join
+  EXPECT_EQ(Add(1, "2").as_double(), 3.0);     // a number and numeric text add
+  EXPECT_EQ(Add(" 2 ", 1).as_double(), 3.0);
+  EXPECT_EQ(Add(Variant(), Variant()).type(), VarType::Integer);
+  EXPECT_EQ(Add(Variant(), "a").as_string(), "a");
+  EXPECT_EQ(Add(Variant(), 5).as_long(), 5);
+  EXPECT_TRUE(Add(Variant::Null(), 1).is_null());
+  EXPECT_TRUE(Add("a", Variant::Null()).is_null());
+  EXPECT_EQ(Add(Variant(int16_t{32767}), Variant(int16_t{1})).as_long(), 32768);  // widens
+  EXPECT_EQ(Add(Variant(int16_t{1}), Variant(int16_t{1})).type(), VarType::Integer);
+  EXPECT_EQ(Add(2147483647, 1).as_double(), 2147483648.0);
+  EXPECT_EQ(Add(Variant(true), Variant(true)).as_integer(), -2);
+  EXPECT_EQ(IsoText(Add(Variant(MakeDate(2008, 5, 1)), 1).as_date()), "2008-05-02 00:00:00");
+  EXPECT_EQ((Variant(1) + Variant(2.5)).as_double(), 3.5);
+  EXPECT_EQ(ErrorOf([] { Add("a", 1); }), err::kTypeMismatch);
+  EXPECT_EQ(ErrorOf([] { Add(Variant::Nothing(), 1); }), err::kObjectRequired);
+}
+
+TEST(Concat, UsesTheTextForm) {
+  EXPECT_EQ(Concat("a", Variant::Null()).as_string(), "a");
+  EXPECT_EQ(Concat(Variant(), 1.5).as_string(), "1.5");
+  EXPECT_EQ(Concat(Variant(MakeDate(2008, 5, 1)), Variant(true)).as_string(), "2008-5-1True");
+  EXPECT_TRUE(Concat(Variant::Null(), Variant::Null()).is_null());
+}
+
+}  // namespace
+}  // namespace qv::vb
