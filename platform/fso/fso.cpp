@@ -161,6 +161,7 @@ std::shared_ptr<Files> Folder::Files() const {
 // ---- FileSystemObject ---------------------------------------------------------------------
 
 FileSystemObject::FileSystemObject(const fs::path& site_root) {
+  if (site_root.empty()) Raise(vb::err::kInvalidProcedureCall);
   std::error_code ec;
   fs::path absolute = fs::absolute(site_root, ec);
   root_ = ResolveFully(ec ? site_root : absolute).value_or(site_root);

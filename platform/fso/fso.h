@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,10 @@
 #include <vector>
 
 #include "platform/vb/variant.h"
+
+namespace qv::com {
+class Registry;
+}
 
 namespace qv::fso {
 
@@ -108,7 +113,8 @@ class Folder : public vb::Object {
 
 class FileSystemObject : public vb::Object {
  public:
-  // A file-system object confined to `site_root` (the folder Server.MapPath("\") gives).
+  // A file-system object confined to `site_root` (the folder Server.MapPath("\") gives);
+  // an empty root raises "Invalid procedure call or argument".
   explicit FileSystemObject(const std::filesystem::path& site_root);
   std::string TypeName() const override { return "FileSystemObject"; }
 
@@ -138,5 +144,11 @@ class FileSystemObject : public vb::Object {
 
   std::filesystem::path root_;
 };
+
+// Registers "Scripting.FileSystemObject" in `registry`. Each object created through it is
+// confined to the folder that `site_root` returns at that moment; the frame passes a function
+// that gives the SiteRoot of the calling thread's current request. An empty folder makes the
+// creation fail with "ActiveX component can't create object" (429).
+void RegisterComponents(com::Registry& registry, std::function<std::filesystem::path()> site_root);
 
 }  // namespace qv::fso

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "platform/com/com.h"
 #include "platform/fso/fso.h"
 #include "platform/vb/functions.h"
 #include "platform/vb/script_error.h"
@@ -209,6 +210,24 @@ TEST_F(FsoTest, FileProperties) {
   EXPECT_EQ(fso.GetFile("index_link.html")->Name(), "index_link.html");
   EXPECT_EQ(ErrorOf([&] { fso.GetFile("sub"); }), vb::err::kFileNotFound);
   EXPECT_EQ(ErrorOf([&] { fso.GetFile("secret_link.txt"); }), vb::err::kPermissionDenied);
+}
+
+TEST_F(FsoTest, CreatedThroughTheRegistryForTheCurrentRoot) {
+  com::Registry registry;
+  fs::path current = root_;
+  RegisterComponents(registry, [&] { return current; });
+  auto fso = std::dynamic_pointer_cast<FileSystemObject>(registry.Create("scripting.filesystemobject"));
+  ASSERT_TRUE(fso);
+  EXPECT_TRUE(fso->FileExists((root_ / "index.html").string()));
+  EXPECT_EQ(ErrorOf([&] { fso->FileExists((base_ / "site2" / "x.txt").string()); }),
+            vb::err::kPermissionDenied);
+
+  current = base_ / "site2";  // the next request serves another root
+  auto other = std::dynamic_pointer_cast<FileSystemObject>(registry.Create("Scripting.FileSystemObject"));
+  EXPECT_TRUE(other->FileExists((base_ / "site2" / "x.txt").string()));
+
+  current.clear();  // no request on this thread
+  EXPECT_EQ(ErrorOf([&] { registry.Create("Scripting.FileSystemObject"); }), 429);
 }
 
 TEST(FsoExtension, TextAfterTheLastDot) {
