@@ -24,10 +24,10 @@ namespace qv::web {
 
 // The raw parts of a request, as they arrive over HTTP.
 struct RequestParts {
-  std::string query_string;   // after the "?", not decoded
-  std::string form_body;      // application/x-www-form-urlencoded body, not decoded ("" if none)
-  std::string cookie_header;  // the Cookie header ("a=1; b=k1=v1&k2=v2")
-  std::vector<std::pair<std::string, std::string>> server_variables;  // name, value
+  std::string query_string{};   // after the "?", not decoded
+  std::string form_body{};      // url-encoded form body, not decoded ("" if none)
+  std::string cookie_header{};  // the Cookie header ("a=1; b=k1=v1&k2=v2")
+  std::vector<std::pair<std::string, std::string>> server_variables{};  // name, value
 };
 
 // A request built from its raw parts. The query string and cookies are read at construction;

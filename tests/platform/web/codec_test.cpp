@@ -1,0 +1,95 @@
+// URL and HTML codecs: the cases that break pages (UTF-8 text, "+", broken escapes, the
+// characters HTMLEncode must leave alone).
+#include "platform/web/codec.h"
+
+#include <gtest/gtest.h>
+
+namespace qv::web {
+namespace {
+
+TEST(UrlDecode, Cases) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"", ""},
+      {"abc", "abc"},
+      {"a+b", "a b"},                       // "+" is a space
+      {"a%20b", "a b"},
+      {"%2B", "+"},                         // an encoded plus stays a plus
+      {"%E4%B8%AD%E6%96%87", "中文"},        // UTF-8 bytes
+      {"%e4%b8%ad", "中"},                   // lower-case hex
+      {"中文", "中文"},                       // raw UTF-8 passes
+      {"100%", "100%"},                      // broken escapes stay literal
+      {"%zz1", "%zz1"},
+      {"%4", "%4"},
+      {"%FF", "\xEF\xBF\xBD"},               // a lone byte that is not UTF-8 becomes U+FFFD
+      {"%E4%B8", "\xEF\xBF\xBD\xEF\xBF\xBD"}, // a cut sequence too
+      {"%C0%AF", "\xEF\xBF\xBD\xEF\xBF\xBD"}, // overlong form of "/"
+  };
+  for (const auto& c : cases) EXPECT_EQ(UrlDecode(c.in), c.out) << c.in;
+  EXPECT_EQ(UrlDecode("%00"), std::string("\0", 1));
+}
+
+TEST(UrlDecodeStrict, RefusesWhatTheLenientFormRepairs) {
+  for (const char* bad : {"100%", "%zz", "%4", "%FF", "%E4%B8", "%C0%AF", "%ED%A0%80"}) {
+    EXPECT_FALSE(UrlDecodeStrict(bad).has_value()) << bad;
+  }
+  EXPECT_EQ(UrlDecodeStrict("a+b%E4%B8%AD").value(), "a b中");
+}
+
+TEST(UrlEncode, Cases) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"", ""},
+      {"AZaz09-_.~", "AZaz09-_.~"},  // unreserved characters are kept
+      {"a b", "a+b"},
+      {"a+b", "a%2Bb"},
+      {"&=?/#%'\"", "%26%3D%3F%2F%23%25%27%22"},
+      {"中", "%E4%B8%AD"},             // UTF-8 bytes, upper-case hex
+      {"\r\n", "%0D%0A"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UrlEncode(c.in), c.out) << c.in;
+}
+
+TEST(UrlEncode, RoundTripsThroughDecode) {
+  for (const char* s : {"a b+c", "中文 & 英文", "100% ok?", "k=v&x=y"}) {
+    EXPECT_EQ(UrlDecode(UrlEncode(s)), s);
+  }
+}
+
+TEST(HtmlEncode, OnlyFourCharactersChange) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"", ""},
+      {"a & b", "a &amp; b"},
+      {"<b>", "&lt;b&gt;"},
+      {"say \"hi\"", "say &quot;hi&quot;"},
+      {"it's", "it's"},                   // the apostrophe stays
+      {"&amp;", "&amp;amp;"},             // no double-decoding guess
+      {"中文©é", "中文©é"},                // non-ASCII unchanged
+      {"\t\r\n", "\t\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HtmlEncode(c.in), c.out) << c.in;
+}
+
+TEST(ServerVariableName, OfHeaders) {
+  EXPECT_EQ(ServerVariableNameOfHeader("User-Agent"), "HTTP_USER_AGENT");
+  EXPECT_EQ(ServerVariableNameOfHeader("referer"), "HTTP_REFERER");
+  EXPECT_EQ(ServerVariableNameOfHeader("Host"), "HTTP_HOST");
+}
+
+TEST(KeyedCookieValue, BuildsAndReadsBack) {
+  const std::string raw = MakeKeyedCookieValue({{"masterflag", "01,12 3"}, {"名字", "a&b=c"}});
+  EXPECT_EQ(raw, "masterflag=01%2C12+3&%E5%90%8D%E5%AD%97=a%26b%3Dc");
+  EXPECT_EQ(KeyedCookieValue(raw, "MASTERFLAG").value(), "01,12 3");
+  EXPECT_EQ(KeyedCookieValue(raw, "名字").value(), "a&b=c");
+  EXPECT_FALSE(KeyedCookieValue(raw, "other").has_value());
+}
+
+}  // namespace
+}  // namespace qv::web

@@ -1,0 +1,165 @@
+// Requests: the ordered, case-insensitive, multi-valued collections, the whole texts, keyed
+// cookies, the default lookup order and the refusal of a form body that does not parse.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/vb/script_error.h"
+#include "platform/web/codec.h"
+#include "platform/web/objects.h"
+
+namespace qv::web {
+namespace {
+
+using Keys = std::vector<std::string>;
+
+void ExpectText(const vb::Variant& v, const std::string& text, const std::string& what) {
+  ASSERT_TRUE(v.is_string()) << what << " is not a string";
+  EXPECT_EQ(v.as_string(), text) << what;
+}
+
+TEST(QueryString, KeysInFirstSeenOrderWithRepeatsJoined) {
+  MemoryRequest req({.query_string = "b=2&A=1&b=3&c=&a=4&flag"});
+  const Collection& q = req.QueryString();
+  EXPECT_EQ(q.Keys(), (Keys{"b", "A", "c", "flag"}));
+  EXPECT_EQ(q.Count(), 4);
+  ExpectText(q.Item("b"), "2, 3", "repeated key");
+  ExpectText(q.Item("a"), "1, 4", "other case joins the first spelling");
+  ExpectText(q.Item("B"), "2, 3", "lookup in upper case");
+  EXPECT_EQ(q.Values("b"), (Keys{"2", "3"}));
+  ExpectText(q.Item("c"), "", "present but empty");
+  ExpectText(q.Item("flag"), "", "key without =");
+  EXPECT_TRUE(q.Item("missing").is_empty());
+  EXPECT_EQ(q.ItemText("missing"), "");
+}
+
+TEST(QueryString, WholeTextIsAsReceived) {
+  const std::string raw = "name=%E4%B8%AD+%E6%96%87&x=a%26b";
+  MemoryRequest req({.query_string = raw});
+  EXPECT_EQ(req.QueryStringText(), raw);
+  EXPECT_EQ(req.QueryString().DefaultValue().as_string(), raw);  // the collection in a Variant
+  ExpectText(req.QueryString().Item("name"), "中 文", "decoded value");
+  ExpectText(req.QueryString().Item("x"), "a&b", "encoded ampersand");
+}
+
+TEST(QueryString, EmptyPiecesAndEncodedKeys) {
+  MemoryRequest req({.query_string = "&&a%20b=1&&=zero&"});
+  EXPECT_EQ(req.QueryString().Keys(), (Keys{"a b", ""}));
+  ExpectText(req.QueryString().Item("a b"), "1", "encoded key");
+  // A pair without a name is kept, so guards that scan every value see it.
+  ExpectText(req.QueryString().Item(""), "zero", "empty key");
+}
+
+TEST(QueryString, BrokenEscapesAreReadLeniently) {
+  MemoryRequest req({.query_string = "p=100%&q=%FF"});
+  ExpectText(req.QueryString().Item("p"), "100%", "lone percent");
+  ExpectText(req.QueryString().Item("q"), "\xEF\xBF\xBD", "byte that is not UTF-8");
+}
+
+TEST(Form, CollectionAndWholeText) {
+  MemoryRequest req({.form_body = "title=%E6%A0%87%E9%A2%98&selAnnounce=3&selAnnounce=5"});
+  ExpectText(req.Form().Item("TITLE"), "标题", "form value");
+  ExpectText(req.Form().Item("selAnnounce"), "3, 5", "ticked boxes of one name");
+  EXPECT_EQ(req.FormText(), "title=%E6%A0%87%E9%A2%98&selAnnounce=3&selAnnounce=5");
+  EXPECT_EQ(MemoryRequest({}).FormText(), "");
+  EXPECT_EQ(MemoryRequest({}).Form().Count(), 0);
+}
+
+TEST(Form, BodyThatDoesNotParseRaisesAtEveryRead) {
+  for (const char* body : {"a=1&b=%zz", "a=%E4%B8", "x=100%", "%FF=1"}) {
+    MemoryRequest req({.query_string = "q=1", .form_body = body});
+    for (int read = 0; read < 2; ++read) {
+      EXPECT_THROW(req.Form(), vb::ScriptError) << body;
+      EXPECT_THROW(req.FormText(), vb::ScriptError) << body;
+    }
+    // The default lookup reaches the form only after the query string.
+    ExpectText(req.Item("q"), "1", "found before the form");
+    EXPECT_THROW(req.Item("a"), vb::ScriptError) << body;
+    // The query string itself stays readable.
+    EXPECT_EQ(req.QueryStringText(), "q=1");
+  }
+}
+
+TEST(Cookies, PlainAndKeyed) {
+  MemoryRequest req({.cookie_header =
+                         "Myworldname=%E5%BC%A0%E4%B8%89; "
+                         "Velmarto=masterflag=01%2C12&Velmartomaster=adm%20in; "
+                         "velmarto=second; quoted=\"v\""});
+  const CookieCollection& c = req.Cookies();
+  EXPECT_EQ(c.Names(), (Keys{"Myworldname", "Velmarto", "quoted"}));
+  EXPECT_EQ(req.Cookie("myworldname"), "张三");
+  EXPECT_EQ(req.Cookie("VELMARTO", "MasterFlag"), "01,12");
+  EXPECT_EQ(req.Cookie("Velmarto", "Velmartomaster"), "adm in");
+  EXPECT_TRUE(c.HasKeys("Velmarto"));
+  EXPECT_FALSE(c.HasKeys("Myworldname"));
+  // A keyed cookie read whole gives its text as sent.
+  EXPECT_EQ(req.Cookie("Velmarto"), "masterflag=01%2C12&Velmartomaster=adm%20in");
+  EXPECT_EQ(req.Cookie("quoted"), "v");
+  struct Missing {
+    const char* name;
+    const char* key;
+  } missing[] = {{"nocookie", "masterflag"}, {"Velmarto", "nokey"}, {"Myworldname", "x"}};
+  for (const auto& m : missing) EXPECT_EQ(req.Cookie(m.name, m.key), "") << m.name << "/" << m.key;
+  EXPECT_EQ(req.Cookie("nocookie"), "");
+}
+
+TEST(Cookies, HeaderOddities) {
+  MemoryRequest req({.cookie_header = " ; =nameless; novalue; a=1;;b = 2 "});
+  EXPECT_EQ(req.Cookies().Names(), (Keys{"a", "b"}));
+  EXPECT_EQ(req.Cookie("b"), "2");
+}
+
+TEST(ServerVariables, ByNameWithoutRegardToCase) {
+  MemoryRequest req({.server_variables = {{"URL", "/admin/about/index.asp"},
+                                          {"REMOTE_ADDR", "10.0.0.7"},
+                                          {"HTTP_REFERER", "http://example.test/x"}}});
+  EXPECT_EQ(req.ServerVariable("url"), "/admin/about/index.asp");
+  EXPECT_EQ(req.ServerVariable("Remote_Addr"), "10.0.0.7");
+  EXPECT_EQ(req.ServerVariable("HTTP_REFERER"), "http://example.test/x");
+  EXPECT_EQ(req.ServerVariable("HTTPS"), "");  // unknown variables read ""
+}
+
+TEST(DefaultLookup, QueryThenFormThenCookiesThenServerVariables) {
+  MemoryRequest req({.query_string = "both=q&Page=2&empty=",
+                     .form_body = "both=f&formonly=f&fc=f",
+                     .cookie_header = "fc=c; cookieonly=c; sc=c; keyed=k=v",
+                     .server_variables = {{"sc", "s"}, {"SERVER_NAME", "example.test"}}});
+  struct Case {
+    const char* name;
+    const char* value;  // nullptr: Empty
+    const char* why;
+  } cases[] = {
+      {"both", "q", "query string before form"},
+      {"page", "2", "names match without regard to case"},
+      {"empty", "", "an empty query value still wins"},
+      {"formonly", "f", "form"},
+      {"fc", "f", "form before cookies"},
+      {"cookieonly", "c", "cookie"},
+      {"sc", "c", "cookies before server variables"},
+      {"keyed", "k=v", "a keyed cookie reads whole"},
+      {"server_name", "example.test", "server variable"},
+      {"nowhere", nullptr, "missing everywhere"},
+  };
+  for (const auto& c : cases) {
+    const vb::Variant v = req(c.name);
+    if (c.value == nullptr) {
+      EXPECT_TRUE(v.is_empty()) << c.why;
+    } else {
+      ExpectText(v, c.value, c.why);
+    }
+  }
+}
+
+TEST(Request, SitsInAVariant) {
+  auto req = std::make_shared<MemoryRequest>(RequestParts{.query_string = "id=7"});
+  const vb::Variant v{vb::ObjectRef(req)};
+  EXPECT_EQ(v.As<Request>()->Item("id").as_string(), "7");
+  EXPECT_EQ(vb::Variant(vb::ObjectRef(std::make_shared<Collection>(ParseQueryString("a=1"))))
+                .Text(),
+            "a=1");
+}
+
+}  // namespace
+}  // namespace qv::web
