@@ -71,7 +71,7 @@ struct AdminViewCode {
 std::span<const AdminViewCode> AdminViewCodes();
 // The code that view `view` of class `class_name` needs, compared as text; nullopt when the
 // table lists none for that value.
-std::optional<std::string_view> AdminViewCode(std::string_view class_name, std::string_view view);
+std::optional<std::string_view> FindAdminViewCode(std::string_view class_name, std::string_view view);
 
 // The file manager's root folders by "id", with their codes.
 struct FileManagerRoot {

@@ -14,7 +14,7 @@ inline constexpr std::string_view kErrorLogFileName = "PageErrorLog.Log";
 
 // Appends one line: the current date and time in the regional format, four blanks, `text`, CRLF.
 // Never fails.
-void WriteErrorLog(std::string_view text);
+void WriteErrorLog(std::string_view text) noexcept;
 
 // The folder the log is written to: the calling thread's override, else the process-wide one,
 // else the folder of the file that holds this library.

@@ -35,14 +35,38 @@ Variant DangerEncode(PageObject& page, Variant& fString);
 // checkStr on plain text, for frame code that builds addresses ("" for Null).
 std::string CheckStrText(const Variant& v);
 
-// Helper-table entries of the helpers above, with their parameter names.
+namespace detail {
+// The helper bodies (the error convention is applied by the caller).
+void ReplaceTextBody(Variant& fString, Variant& result);
+void CheckStrBody(const Variant& Chkstr, Variant& result);
+void ChkrequestBody(const Variant& Para, Variant& result);
+void FormatDateBody(const Variant& DT, const Variant& tp, Variant& result);
+void DangerEncodeBody(Variant& fString, Variant& result);
+void ListPagesBody(PageObject& page, const Variant& linkfile, Variant& result);
+}  // namespace detail
+
+// Helper-table entries of the helpers above, with their parameter names. Inline, so page
+// classes may copy them while static constants are initialised.
 namespace helpers {
-extern const Helper kReplaceText;  // Replace_Text(fString)
-extern const Helper kCheckStr;     // checkStr(Chkstr)
-extern const Helper kChkrequest;   // Chkrequest(Para)
-extern const Helper kFormatDate;   // FormatDate(DT, tp)
-extern const Helper kDangerEncode; // DangerEncode(fString)
-extern const Helper kListPages;    // listPages(linkfile), see frame/paging.h
+inline const Helper kReplaceText{"Replace_Text", {"fString"}, [](PageObject&, HelperArgs& a, Variant& r) {
+                                   detail::ReplaceTextBody(a[0], r);
+                                 }};
+inline const Helper kCheckStr{"checkStr", {"Chkstr"}, [](PageObject&, HelperArgs& a, Variant& r) {
+                                detail::CheckStrBody(a[0], r);
+                              }};
+inline const Helper kChkrequest{"Chkrequest", {"Para"}, [](PageObject&, HelperArgs& a, Variant& r) {
+                                  detail::ChkrequestBody(a[0], r);
+                                }};
+inline const Helper kFormatDate{"FormatDate", {"DT", "tp"}, [](PageObject&, HelperArgs& a, Variant& r) {
+                                  detail::FormatDateBody(a[0], a[1], r);
+                                }};
+inline const Helper kDangerEncode{"DangerEncode", {"fString"}, [](PageObject&, HelperArgs& a, Variant& r) {
+                                    detail::DangerEncodeBody(a[0], r);
+                                  }};
+// listPages(linkfile), see frame/paging.h.
+inline const Helper kListPages{"listPages", {"linkfile"}, [](PageObject& p, HelperArgs& a, Variant& r) {
+                                 detail::ListPagesBody(p, a[0], r);
+                               }};
 }  // namespace helpers
 
 }  // namespace qv::frame

@@ -1,0 +1,81 @@
+// The ErrorLog writer. Each line is built whole, then written by one open(O_APPEND), one write
+// and one close, so lines of concurrent requests never interleave inside a line and no handle
+// stays open between calls. Every failure is ignored: a line that cannot be written is lost.
+#include "frame/error_log.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <mutex>
+
+#include "platform/vb/clock.h"
+#include "platform/vb/functions.h"
+
+namespace qv::frame {
+
+namespace {
+
+std::mutex g_folder_mu;
+std::optional<std::filesystem::path> g_folder;        // process-wide override
+thread_local std::optional<std::filesystem::path> t_folder;  // per-thread override (tests)
+
+// The folder of the file (shared library or executable) that holds this code.
+std::filesystem::path LibraryFolder() {
+  static const std::filesystem::path folder = [] {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) != 0 && info.dli_fname &&
+        info.dli_fname[0] != '\0') {
+      std::error_code ec;
+      std::filesystem::path p = std::filesystem::absolute(info.dli_fname, ec);
+      if (!ec) return p.parent_path();
+    }
+    return std::filesystem::path(".");
+  }();
+  return folder;
+}
+
+}  // namespace
+
+std::filesystem::path ErrorLogFolder() {
+  if (t_folder) return *t_folder;
+  {
+    std::lock_guard<std::mutex> lock(g_folder_mu);
+    if (g_folder) return *g_folder;
+  }
+  return LibraryFolder();
+}
+
+std::filesystem::path ErrorLogPath() { return ErrorLogFolder() / std::string(kErrorLogFileName); }
+
+void SetErrorLogFolder(std::optional<std::filesystem::path> folder) {
+  std::lock_guard<std::mutex> lock(g_folder_mu);
+  g_folder = std::move(folder);
+}
+
+ScopedErrorLogFolder::ScopedErrorLogFolder(std::filesystem::path folder) : saved_(t_folder) {
+  t_folder = std::move(folder);
+}
+
+ScopedErrorLogFolder::~ScopedErrorLogFolder() { t_folder = std::move(saved_); }
+
+void WriteErrorLog(std::string_view text) noexcept {
+  try {
+    std::string line;
+    try {
+      line = vb::DateText(vb::Clock::Now());
+    } catch (...) {
+      // A clock that cannot be read leaves the date out; the line is still written.
+    }
+    line.append("    ").append(text).append("\r\n");
+    std::string path = ErrorLogPath().string();
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    ssize_t ignored = ::write(fd, line.data(), line.size());
+    (void)ignored;
+    ::close(fd);
+  } catch (...) {
+  }
+}
+
+}  // namespace qv::frame

@@ -1,0 +1,144 @@
+// The request guard and the text helpers. Each helper body runs once per call under the error
+// convention (RunHelper) with the helper's own name; the helper-table entries call the same
+// bodies, so the host's calls and C++ calls behave alike. Replace_Text and DangerEncode rewrite
+// their argument after every step, so a failure part-way leaves what was done so far.
+#include "frame/helpers.h"
+
+#include <array>
+
+#include "frame/paging.h"
+#include "platform/vb/functions.h"
+#include "platform/web/web.h"
+
+namespace qv::frame {
+
+namespace {
+
+// The guard's word list, tested in this order.
+constexpr std::array<std::string_view, 19> kGuardWords = {
+    "'", ";", "and", "(", ")", "exec", "insert", "select", "delete", "update",
+    "count", "*", "%", "chr", "mid", "master", "truncate", "char", "declare"};
+
+bool HoldsGuardWord(const web::Collection& c) {
+  for (const std::string& key : c.Keys()) {
+    std::string value = vb::LCase(c.ItemText(key));
+    for (std::string_view w : kGuardWords) {
+      if (value.find(w) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace detail {
+
+void ReplaceTextBody(Variant& fString, Variant& result) {
+  if (fString.Value().is_null()) {
+    result = Variant("");
+    return;
+  }
+  fString = Variant(vb::Trim(fString.Text()));
+  fString = Variant(vb::Replace(fString.as_string(), "'", "''"));
+  fString = Variant(vb::Replace(fString.as_string(), ";", "；"));
+  fString = Variant(vb::Replace(fString.as_string(), "--", "—"));
+  fString = Variant(Server().HTMLEncode(fString.as_string()));
+  result = fString;
+}
+
+void CheckStrBody(const Variant& Chkstr, Variant& result) { result = Variant(CheckStrText(Chkstr)); }
+
+void ChkrequestBody(const Variant& Para, Variant& result) {
+  result = Variant(false);
+  Variant v = Para.Value();
+  if (v.is_null()) return;
+  if (vb::Trim(v.Text()).empty()) return;
+  if (vb::IsNumeric(v)) result = Variant(true);
+}
+
+void FormatDateBody(const Variant& DT, const Variant& tp, Variant& result) {
+  Variant d = DT.Value();
+  std::string year, month, day;  // Null gives the separators alone
+  if (!d.is_null()) {
+    Variant date(vb::CDate(d));
+    int y = vb::Year(date), m = vb::Month(date), dd = vb::Day(date);
+    year = std::to_string(y);
+    month = (m < 10 ? "0" : "") + std::to_string(m);
+    day = (dd < 10 ? "0" : "") + std::to_string(dd);
+  }
+  Variant t = tp.Value();
+  if (t.is_null() || t.is_empty()) return;
+  if (t.is_string() && !vb::IsNumeric(t)) throw vb::ScriptError(vb::err::kTypeMismatch);
+  double style = vb::CDbl(t);
+  if (style == 1) {
+    result = Variant(year + "年" + month + "月" + day + "日");
+  } else if (style == 2) {
+    result = Variant(year + "/" + month + "/" + day);
+  } else if (style == 3) {
+    result = Variant(month + "/" + day);
+  } else if (style == 4) {
+    result = Variant(year + "\\" + month + "\\" + day);
+  }
+}
+
+void DangerEncodeBody(Variant& fString, Variant& result) {
+  if (fString.Value().is_null()) return;  // Empty
+  fString = Variant(vb::Replace(fString.Text(), "\r", ""));
+  fString = Variant(vb::Replace(fString.as_string(), "\n", ""));
+  fString = Variant(vb::Replace(fString.as_string(), "'", "\""));
+  fString = Variant(vb::Trim(fString.as_string()));
+  result = fString;
+}
+
+}  // namespace detail
+
+Variant RequestHasNoSqlWords() {
+  bool hit = false;
+  try {
+    const web::Request& req = Request();
+    if (!req.QueryStringText().empty()) hit = HoldsGuardWord(req.QueryString());
+    if (!hit && !req.FormText().empty()) hit = HoldsGuardWord(req.Form());
+  } catch (...) {
+    hit = true;  // a request that cannot be read counts as a hit
+  }
+  if (!hit) return Variant(true);
+  resume_next([] { Response().Write(Variant(kGuardMessage)); });
+  return Variant();
+}
+
+bool RequestIsClean() {
+  Variant r = RequestHasNoSqlWords();
+  return r.type() == vb::VarType::Boolean && r.as_bool();
+}
+
+std::string CheckStrText(const Variant& v) {
+  Variant value = v.Value();
+  if (value.is_null()) return "";
+  std::string s = vb::Replace(value.Text(), "'", "");
+  s = vb::Replace(s, ";", "");
+  return vb::Replace(s, "--", "");
+}
+
+Variant Replace_Text(PageObject& page, Variant& fString) {
+  return RunHelper(page, "Replace_Text", [&](Variant& r) { detail::ReplaceTextBody(fString, r); });
+}
+
+Variant checkStr(PageObject& page, Variant& Chkstr) {
+  return RunHelper(page, "checkStr", [&](Variant& r) { detail::CheckStrBody(Chkstr, r); });
+}
+
+Variant Chkrequest(PageObject& page, Variant& Para) {
+  return RunHelper(page, "Chkrequest", [&](Variant& r) {
+    detail::ChkrequestBody(Para, r);
+  });
+}
+
+Variant FormatDate(PageObject& page, Variant& DT, Variant& tp) {
+  return RunHelper(page, "FormatDate", [&](Variant& r) { detail::FormatDateBody(DT, tp, r); });
+}
+
+Variant DangerEncode(PageObject& page, Variant& fString) {
+  return RunHelper(page, "DangerEncode", [&](Variant& r) { detail::DangerEncodeBody(fString, r); });
+}
+
+}  // namespace qv::frame

@@ -1,0 +1,204 @@
+// List paging and batch delete. The record set pages itself: the total is its RecordCount and
+// AbsolutePage moves it straight to the first row of the page. A page number that does not
+// convert, lies below 1 or past the last page shows page 1. The batch delete converts every
+// ticked id before it deletes anything, so a malformed piece deletes nothing.
+#include "frame/paging.h"
+
+#include <cmath>
+#include <limits>
+
+#include "frame/fields.h"
+#include "frame/helpers.h"
+#include "platform/ado/ado.h"
+#include "platform/vb/functions.h"
+#include "platform/web/web.h"
+
+namespace qv::frame {
+
+namespace {
+
+void Write(std::string_view text) { Response().Write(Variant(text)); }
+void Write(const std::string& text) { Response().Write(Variant(text)); }
+
+std::shared_ptr<ado::Recordset> ListRecordset(PageObject& page) {
+  return page[f::rs].As<ado::Recordset>();
+}
+
+// A ticked id: optional minus, digits, within the Long range.
+std::optional<int32_t> WholeLong(std::string_view s) {
+  size_t i = 0;
+  bool negative = false;
+  if (!s.empty() && s[0] == '-') {
+    negative = true;
+    i = 1;
+  }
+  if (i >= s.size() || s.size() - i > 11) return std::nullopt;
+  int64_t v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    v = v * 10 + (s[i] - '0');
+  }
+  if (negative) v = -v;
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+    return std::nullopt;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+void PagingSetup(PageObject& page) {
+  auto rs = ListRecordset(page);
+  rs->SetPageSize(page[f::msg_per_page]);
+  if (rs->Bof() && rs->Eof()) return;
+  int32_t total = rs->RecordCount();
+  page[f::totalrec] = Variant(total);
+  int32_t per = vb::CLng(page[f::msg_per_page]);
+  page[f::n] = Variant(total / per + (total % per != 0 ? 1 : 0));
+
+  Variant value = Request().Item("page");
+  bool given = !(value.is_empty() || value.Text().empty());
+  Variant current(static_cast<int16_t>(1));
+  if (given) {
+    // The conversion never fails: a value that does not convert shows page 1.
+    resume_next([&] {
+      int16_t p = vb::CInt(value);
+      if (p >= 1) current = Variant(p);
+    });
+  }
+  page[f::currentPage] = current;
+
+  auto past_the_end = [&] {
+    int64_t cp = vb::CLng(page[f::currentPage]);
+    int64_t tr = vb::CLng(page[f::totalrec]);
+    int64_t mp = vb::CLng(page[f::msg_per_page]);
+    if (cp * mp > tr && (cp - 1) * mp >= tr) page[f::currentPage] = Variant(static_cast<int16_t>(1));
+  };
+  auto position = [&] { rs->SetAbsolutePage(page[f::currentPage]); };
+  auto count_rows = [&] { page[f::rowcount] = Variant(rs->PageSize()); };
+  if (given) {
+    // With a page value each of these passes over its own failure; a failed test is past the end.
+    if (!resume_next(past_the_end)) page[f::currentPage] = Variant(static_cast<int16_t>(1));
+    resume_next(position);
+    resume_next(count_rows);
+  } else {
+    past_the_end();
+    position();
+    count_rows();
+  }
+}
+
+namespace detail {
+
+void ListPagesBody(PageObject& page, const Variant& linkfile_value, Variant& result) {
+  result = Variant();
+  auto rs = ListRecordset(page);
+  if (rs->Bof() && rs->Eof()) return;
+  const int32_t cp = vb::CLng(page[f::currentPage]);
+  const int32_t n = vb::CLng(page[f::n]);
+  const int32_t per = vb::CLng(page[f::msg_per_page]);
+  const int32_t total = vb::CLng(page[f::totalrec]);
+  const std::string linkfile = linkfile_value.Text();
+
+  const int32_t s = 10 * static_cast<int32_t>(std::floor((cp - 1) / 10.0)) + 1;
+
+  // The separator: "?" within the first L + 1 characters of linkfile, L being the length of
+  // the page's own absolute address, gives "&page=".
+  const web::Request& req = Request();
+  std::string a = vb::LCase(req.ServerVariable("HTTPS")) == "off" ? "http://" : "https://";
+  a += CheckStrText(Variant(req.ServerVariable("SERVER_NAME")));
+  Variant port(req.ServerVariable("SERVER_PORT"));
+  if (!vb::Equals(port, Variant(static_cast<int16_t>(80)))) a += ":" + CheckStrText(port);
+  a += CheckStrText(Variant(req.ServerVariable("URL")));
+  const int32_t l = vb::Len(a);
+  const std::string sep = vb::InStr(vb::Left(linkfile, l + 1), "?") > 0 ? "&page=" : "?page=";
+  auto link = [&](int32_t p) { return linkfile + sep + std::to_string(p); };
+  Variant& i = page[f::i];
+
+  if (s == 1) {
+    Write(std::string_view("<span disabled>【←前10页</span>&nbsp;"));
+  } else {
+    Write("<span disabled>【</span><a href=" + link(s - 10) + ">←前10页</a>&nbsp;");
+  }
+  int32_t p = s;
+  i = Variant(static_cast<int32_t>(1));
+  while (p <= n && vb::CLng(i) <= 10) {
+    if (p == cp) {
+      Write("<font color=#FF0000>[<b>" + std::to_string(p) + "</b>]</font>");
+    } else {
+      Write(" <a href=" + link(p) + ">[" + std::to_string(p) + "]</a> ");
+    }
+    ++p;
+    i = Variant(vb::CLng(i) + 1);
+  }
+  if (p > n) {
+    Write(std::string_view("&nbsp;<span disabled>后10页→】"));
+  } else {
+    Write("&nbsp;<a href=" + link(p) + ">后10页→</a><span disabled>】");
+  }
+  Write(std::string_view(" 直接到第 "));
+  Write(std::string_view(
+      "<select onchange=if(this.options[this.selectedIndex].value!=''){location=this.options[this.selectedIndex].value;}>"));
+  for (i = Variant(static_cast<int32_t>(1)); vb::CLng(i) <= n; i = Variant(vb::CLng(i) + 1)) {
+    int32_t k = vb::CLng(i);
+    Write("<option value='" + link(k) + "'" + (k == cp ? "selected" : "") + ">" + std::to_string(k) +
+          "</option>");
+  }
+  Write(std::string_view("</select>"));
+  Write(std::string_view(" 页<Br><Br>"));
+  const int64_t first = static_cast<int64_t>(cp - 1) * per + 1;
+  const int64_t last = std::min<int64_t>(static_cast<int64_t>(cp) * per, total);
+  Write("&nbsp;&nbsp;共 " + page[f::totalrec].Text() + " 条信息 当前显示第 " + std::to_string(first) +
+        " - " + std::to_string(last) + " 条 每页 " + page[f::msg_per_page].Text() + " 条信息 共 " +
+        page[f::n].Text() + " 页");
+}
+
+}  // namespace detail
+
+Variant listPages(PageObject& page, Variant& linkfile) {
+  return RunHelper(page, "listPages", [&](Variant& r) { detail::ListPagesBody(page, linkfile, r); });
+}
+
+void ForEachListRow(PageObject& page, const std::function<void()>& write_row) {
+  auto rs = ListRecordset(page);
+  if (rs->Eof()) {
+    Write(kEmptyListMessage);
+    return;
+  }
+  while (vb::CLng(page[f::rowcount]) > 0 && !rs->Eof()) {
+    write_row();
+    page[f::rowcount] = Variant(vb::CLng(page[f::rowcount]) - 1);
+    rs->MoveNext();
+  }
+}
+
+void BatchDelete(PageObject& page, const BatchDeleteFields& fields) {
+  Variant selected = Request().Item("selAnnounce");
+  if (selected.is_empty() || selected.is_null() || vb::Trim(selected.Text()).empty()) return;
+  page.field(fields.idlist) = selected;
+
+  std::vector<Variant> pieces;
+  std::vector<int32_t> ids;
+  bool malformed = false;
+  for (const std::string& raw : vb::Split(selected.Text(), ",")) {
+    std::string piece = vb::Trim(raw);
+    pieces.emplace_back(piece);
+    std::optional<int32_t> id = WholeLong(piece);
+    if (!id) malformed = true;
+    else ids.push_back(*id);
+  }
+  page.field(fields.idarr) = Variant(std::move(pieces));
+  if (malformed) {
+    // Nothing is deleted when any piece is not a whole number.
+    resume_next([] { Response().Redirect(kMalformedParameterRedirect); });
+    RaiseAbort();
+  }
+  Variant* counter = page.find_field("i");
+  for (size_t k = 0; k < ids.size(); ++k) {
+    if (counter) *counter = Variant(static_cast<int32_t>(k));
+    page.field(fields.log_id) = Variant(ids[k]);
+    HelperArgs args{Variant(ids[k])};
+    page.CallHelper("deleteannounce", args);
+  }
+}
+
+}  // namespace qv::frame

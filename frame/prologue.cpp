@@ -1,0 +1,238 @@
+// The page prologue, the display fields, the footer and the site-name block.
+//
+// Error mode of the prologue: the three application reads run under the block's error
+// convention (a failure there is logged by the block wrapper and ends the run); every later
+// statement passes over its own failure without a log line. A failed test of a branch counts as
+// passed: a settings test that fails writes the settings message, a pattern test that fails is
+// a hit. Where the prologue ends or redirects the response it simply returns; it never raises
+// the abort code.
+#include "frame/prologue.h"
+
+#include <array>
+
+#include "frame/fields.h"
+#include "frame/helpers.h"
+#include "platform/ado/ado.h"
+#include "platform/vb/clock.h"
+#include "platform/vb/functions.h"
+#include "platform/web/web.h"
+
+namespace qv::frame {
+
+namespace {
+
+constexpr std::string_view kLogInsert =
+    "insert into Qv_web_errlog (Sqlin_IP,SqlIn_Web,SqlIn_FS,SqlIn_CS,SqlIn_SJ) values (?,?,?,?,?)";
+
+// The empty comment boxes of the display fields.
+constexpr std::string_view kTextArea1 =
+    "<TEXTAREA name=content cols=\"18\" rows=3 style=\"BORDER-RIGHT: #7e9eb7 1px solid; BORDER-TOP: #7e9eb7 1px solid; BORDER-LEFT: #7e9eb7 1px solid; COLOR: #000000; BORDER-BOTTOM: #7e9eb7 1px solid\"></TEXTAREA>";
+constexpr std::string_view kTextArea2 =
+    "<TEXTAREA name=content cols=\"40\" rows=3 style='border-color: #9A9A9A;color: #000000; border-style: solid; border-top-width: 1px; border-right-width: 1px; border-bottom-width: 1px; border-left-width: 1px'></TEXTAREA>";
+constexpr std::string_view kTextArea3 =
+    "<TEXTAREA name=content cols=\"25\" rows=3 id=\"content\" style='border-color: #9A9A9A;color: #000000; border-style: solid; border-top-width: 1px; border-right-width: 1px; border-bottom-width: 1px; border-left-width: 1px'></TEXTAREA>";
+constexpr std::string_view kTextArea4 =
+    "<TEXTAREA name=content cols=\"30\" rows=3 style='border-color: #9A9A9A;color: #000000; border-style: solid; border-top-width: 1px; border-right-width: 1px; border-bottom-width: 1px; border-left-width: 1px'></TEXTAREA>";
+
+// The footer's literal pieces around WebName, Web_url and WebUrl1.
+constexpr std::string_view kFooterIndent = "      ";
+constexpr std::string_view kFooterNotice = ", Copyright &copy; 2005-2008 <a href=\"";
+constexpr std::string_view kFooterLinkMid = "\" target=\"_blank\"><font color=#708796><b>·</b>";
+constexpr std::string_view kFooterEnd = "</font></a>, All Rights Reserved ,\r\n";
+
+void Write(std::string_view text) { Response().Write(Variant(text)); }
+
+// A counter as a number for the day-count sum: Empty as 0, numeric text as its number.
+Variant AsNumber(const Variant& v) {
+  Variant x = v.Value();
+  if (x.is_empty()) return Variant(static_cast<int16_t>(0));
+  if (x.is_string()) return Variant(vb::CDbl(x));
+  return x;
+}
+
+// The prologue's steps 1 to 5, after the optional guard.
+void RunPrologue(PageObject& page) {
+  // 1. Application values, under the block's error convention.
+  page[f::ProgramLb] = Application().Get("ProgramLb");
+  page[f::connstr] = Application().Get("connstr");
+  page[f::db] = Application().Get("db");
+
+  // From here on every statement passes over its own failure.
+  // 2. The page's connection.
+  bool failed = false;
+  failed |= !resume_next([&] { page[f::conn] = Variant(Server().CreateObject("ADODB.Connection")); });
+  failed |= !resume_next([&] { page[f::conn].As<ado::Connection>()->SetCommandTimeout(20); });
+  failed |= !resume_next([&] { page[f::conn].As<ado::Connection>()->Open(page[f::connstr].Text()); });
+  if (failed) {
+    resume_next([&] { page[f::conn] = Variant::Nothing(); });
+    resume_next([] { Write(kConnectionMessage); });
+    resume_next([] { Response().End(); });
+    return;
+  }
+
+  // 3. The settings row.
+  resume_next([&] { page[f::sqlconfig] = Variant(kSettingsQuery); });
+  resume_next([&] { page[f::rsconfig] = Variant(Server().CreateObject("ADODB.Recordset")); });
+  resume_next([&] {
+    page[f::rsconfig].As<ado::Recordset>()->Open(page[f::sqlconfig], page[f::conn],
+                                                 Variant(ado::adOpenKeyset), Variant(ado::adLockReadOnly));
+  });
+  bool no_row = true;  // a test that cannot be evaluated counts as no settings
+  resume_next([&] {
+    auto rs = page[f::rsconfig].As<ado::Recordset>();
+    no_row = rs->Bof() && rs->Eof();
+  });
+  if (no_row) {
+    resume_next([] { Write(kSettingsMessage); });
+    resume_next([] { Response().End(); });
+    return;
+  }
+  std::shared_ptr<ado::Recordset> rs;
+  resume_next([&] { rs = page[f::rsconfig].As<ado::Recordset>(); });
+  for (size_t i = 0; i < std::size(kSiteConfigFieldNames); ++i) {
+    // A column the row lacks leaves its field as it was.
+    resume_next([&] {
+      Variant v = rs->Get(kSiteConfigFieldNames[i]);
+      page.field(kSiteConfigFieldNames[i]) = Variant(v.Text());
+    });
+  }
+  resume_next([&] { page[f::userlock] = Variant(static_cast<int16_t>(1)); });
+  resume_next([&] { page[f::Web_url] = vb::Concat(page[f::WebUrl], page[f::strDir]); });
+  resume_next([&] { page[f::rsconfig].As<ado::Recordset>()->Close(); });
+  resume_next([&] { page[f::rsconfig] = Variant::Nothing(); });
+  rs.reset();
+
+  // 4. The URL parameter check.
+  resume_next([&] { page[f::Fy_In] = Variant(kUrlPatternList); });
+  std::vector<std::string> patterns = vb::Split(kUrlPatternList, "|");
+  resume_next([&] {
+    std::vector<Variant> items(patterns.begin(), patterns.end());
+    page[f::Fy_Inf] = Variant(std::move(items));
+  });
+  bool has_query = true;  // a test that cannot be evaluated counts as passed
+  resume_next([&] { has_query = !Request().QueryStringText().empty(); });
+  if (has_query) {
+    std::vector<std::string> keys;
+    resume_next([&] { keys = Request().QueryString().Keys(); });
+    for (const std::string& key : keys) {
+      resume_next([&] { page[f::Fy_Get] = Variant(key); });
+      for (int16_t x = 0; x < static_cast<int16_t>(patterns.size()); ++x) {
+        resume_next([&] { page[f::Fy_Xh] = Variant(x); });
+        bool hit = true;  // a value that cannot be read or searched counts as a hit
+        resume_next([&] {
+          std::string value = vb::LCase(Request().QueryString().ItemText(key));
+          hit = value.find(patterns[static_cast<size_t>(x)]) != std::string::npos;
+        });
+        if (!hit) continue;
+        resume_next([&] {
+          const web::Request& req = Request();
+          ado::Params params{Variant(req.ServerVariable("REMOTE_ADDR")), Variant(req.ServerVariable("URL")),
+                             Variant("GET"), Variant(key), Variant(req.QueryString().ItemText(key))};
+          page[f::conn].As<ado::Connection>()->Execute(kLogInsert, params);
+        });
+        resume_next([] { Response().Redirect(kAttackRedirect); });
+        return;
+      }
+    }
+  }
+
+  // 5. The display fields.
+  FillDisplayFields(page);
+}
+
+}  // namespace
+
+void PagePrologue(PageObject& page) { RunPrologue(page); }
+
+void GuardedPagePrologue(PageObject& page) {
+  if (!RequestIsClean()) return;
+  RunPrologue(page);
+}
+
+Variant CounterValue(PageObject& page, std::string_view name) {
+  const Helper* h = page.page_class().FindHelper(name);
+  if (h && h->params.empty()) {
+    HelperArgs none;
+    return page.CallHelper(name, none);
+  }
+  if (Variant* v = page.find_field(name)) return *v;
+  return Variant();
+}
+
+void FillDisplayFields(PageObject& page) {
+  auto set = [&](const Field& target, auto&& value_of) {
+    resume_next([&] { page[target] = value_of(); });
+  };
+  auto copy = [&](const Field& target, const Field& source) {
+    set(target, [&] { return page[source]; });
+  };
+  auto counter = [&](std::string_view name) { return CounterValue(page, name); };
+  auto formatted = [&](std::string_view name) {
+    return Variant(vb::FormatNumber(counter(name), 0));
+  };
+
+  copy(f::Qv_WebUrl, f::WebUrl);
+  copy(f::Qv_Webname, f::WebName);
+  copy(f::Qv_Title, f::WebName);
+  copy(f::Qv_tel, f::Systemtel);
+  copy(f::Qv_L_TARVONINEME, f::WebName);
+  copy(f::Qv_L_TARVONIURL, f::WebUrl);
+  copy(f::Qv_L_SYSTEMTEL, f::Systemtel);
+  copy(f::Qv_hotfax, f::hotfax);
+  copy(f::Qv_add, f::add);
+  copy(f::Qv_yb, f::yb);
+  copy(f::Qv_SystemEmail, f::SystemEmail);
+  set(f::Qv_yesterdayinfo_all, [&] { return counter("yesterdayinfo_all"); });
+  set(f::Qv_allQv_User, [&] { return counter("allQv_User"); });
+  set(f::Qv_allinfo_sale, [&] { return counter("allinfo_sale"); });
+  set(f::Qv_allinfo_buy, [&] { return counter("allinfo_buy"); });
+  set(f::Qv_zxshangji_all, [&] { return counter("zxshangji_all"); });
+  set(f::Qv_zixun_all, [&] { return counter("zixun_all"); });
+  set(f::Qv_sort_all, [&] { return counter("sort_all"); });
+  set(f::Qv_type_all, [&] { return counter("type_all"); });
+  set(f::Qv_zixun_datetime, [&] { return counter("zixun_datetime"); });
+  copy(f::Qv_Web_description, f::Web_description);
+  copy(f::Qv_Web_keywords, f::Web_keywords);
+  copy(f::Qv_WebName1, f::WebName1);
+  set(f::Qv_Web_Url, [&] { return vb::Concat(page[f::WebUrl], page[f::strDir]); });
+  set(f::Qv_FormatDatedate, [&] {
+    Variant today(vb::Date());
+    Variant style(static_cast<int16_t>(1));
+    return FormatDate(page, today, style);
+  });
+  set(f::Qv_nows, [] { return Variant(vb::Now()); });
+  set(f::Qv_dates, [] {
+    Variant today(vb::Date());
+    return Variant(std::to_string(vb::Year(today)) + "." + std::to_string(vb::Month(today)));
+  });
+  set(f::Qv_todayinfo_sale, [&] { return counter("todayinfo_sale"); });
+  set(f::Qv_todayinfo_buy, [&] { return counter("todayinfo_buy"); });
+  set(f::Qv_formatnumberUser, [&] { return formatted("allQv_User"); });
+  set(f::Qv_formatnumbersale, [&] { return formatted("allinfo_sale"); });
+  set(f::Qv_formatnumberbuy, [&] { return formatted("allinfo_buy"); });
+  set(f::Qv_formatnumberall, [&] { return formatted("zxshangji_all"); });
+  set(f::Qv_todayinfot, [&] {
+    return vb::Add(AsNumber(counter("todayinfo_sale")), AsNumber(counter("todayinfo_buy")));
+  });
+  set(f::Qv_Myworldname, [] { return Variant(Request().Cookies().Value("Myworldname")); });
+  set(f::Qv_TEXTAREAs, [] { return Variant(std::string(kTextArea1) + "\r\n"); });
+  set(f::Qv_TEXTAREAs201, [] { return Variant(std::string(kTextArea2) + "\r\n"); });
+  set(f::Qv_TEXTAREAs301, [] { return Variant(std::string(kTextArea3) + "\r\n"); });
+  set(f::Qv_TEXTAREAs401, [] { return Variant(std::string(kTextArea4) + "\r\n"); });
+}
+
+void SiteFooter(PageObject& page) {
+  Write(kFooterIndent);
+  Response().Write(page[f::WebName]);
+  Write(kFooterNotice);
+  Response().Write(page[f::Web_url]);
+  Write(kFooterLinkMid);
+  Response().Write(page[f::WebUrl1]);
+  Write(kFooterEnd);
+  Write(kFooterIndent);
+  Write("\r\n");
+}
+
+void WebNameBlock(PageObject& page) { Response().Write(page[f::WebName]); }
+
+}  // namespace qv::frame
