@@ -259,3 +259,43 @@ TEST(VerifyCodePicture, IsAWellFormedBmp) {
     EXPECT_LE(c, 9999);
   }
 }
+
+#include "host/session_store.h"
+
+TEST(Sessions, IdsAreRandom128BitHex) {
+  SessionStore store;
+  auto a = store.Create(), b = store.Create();
+  EXPECT_TRUE(IsSessionIdShape(a->id));
+  EXPECT_NE(a->id, b->id);
+  EXPECT_EQ(store.Find(a->id), a);
+  const char* bad[] = {"", "abc", "ABCDEF0123456789ABCDEF0123456789", "zz", "../../etc/passwd"};
+  for (const char* id : bad) EXPECT_EQ(store.Find(id), nullptr) << id;
+}
+
+TEST(Sessions, ExpireAfterIdleTimeAndOnRemove) {
+  auto now = SessionStore::Clock::now();
+  SessionStore store(std::chrono::minutes(20), [&] { return now; });
+  auto kept = store.Create();
+  auto idle = store.Create();
+  now += std::chrono::minutes(19);
+  EXPECT_EQ(store.Find(kept->id), kept);  // used again: its 20 minutes start over
+  now += std::chrono::minutes(2);
+  EXPECT_EQ(store.Find(idle->id), nullptr);  // 21 minutes idle
+  EXPECT_EQ(store.Find(kept->id), kept);
+  store.Remove(kept->id);
+  EXPECT_EQ(store.Find(kept->id), nullptr);
+  // The sweep drops expired sessions nobody asks for again.
+  for (int i = 0; i < 5; ++i) store.Create();
+  now += std::chrono::minutes(21);
+  store.Sweep();
+  EXPECT_EQ(store.size(), 0u);
+}
+
+TEST(Sessions, ValueNamesIgnoreCase) {
+  SessionStore store;
+  auto s = store.Create();
+  s->values["SafeCode"] = qv::vb::Variant(int32_t{1234});
+  EXPECT_EQ(s->values.count("safecode"), 1u);
+  EXPECT_EQ(s->values.count("SAFECODE"), 1u);
+  EXPECT_EQ(s->values.count("id"), 0u);
+}

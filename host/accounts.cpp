@@ -1,0 +1,118 @@
+// Accounts on the site database through the data access layer, so the host works on either
+// engine. Every value is bound; an unknown name costs one hash check like a known one, so the
+// answer time does not tell which names exist.
+#include "host/accounts.h"
+
+#include "host/crypto.h"
+#include "platform/ado/ado.h"
+
+namespace qv::host {
+
+namespace {
+
+ado::ConnectionRef Open(const std::string& connstr) {
+  auto conn = std::make_shared<ado::Connection>();
+  conn->Open(connstr);
+  return conn;
+}
+
+// A stored form that no password matches, hashed with the default count, for unknown names.
+const std::string& DummyHash() {
+  static const std::string hash = HashPassword(RandomHex(16));
+  return hash;
+}
+
+std::optional<std::string> StoredHash(ado::Connection& conn, const char* sql,
+                                      const std::string& user, std::string* extra) {
+  auto rs = conn.Execute(sql, {vb::Variant(user)});
+  if (!rs || rs->Eof()) return std::nullopt;
+  std::string hash = rs->Get(0).Text();
+  if (extra) *extra = rs->Get(1).Text();
+  return hash;
+}
+
+}  // namespace
+
+void Accounts::SetAdmin(const std::string& user, const std::string& password,
+                        const std::string& permissions) const {
+  auto conn = Open(connstr_);
+  const std::string hash = HashPassword(password);
+  conn->Execute("update Qv_host_admin set password_hash=?, permissions=? where username=?",
+                {vb::Variant(hash), vb::Variant(permissions), vb::Variant(user)});
+  if (conn->RecordsAffected() == 0) {
+    conn->Execute("insert into Qv_host_admin (username, password_hash, permissions) values (?,?,?)",
+                  {vb::Variant(user), vb::Variant(hash), vb::Variant(permissions)});
+  }
+  conn->Close();
+}
+
+std::optional<std::string> Accounts::CheckAdmin(const std::string& user,
+                                                const std::string& password) const {
+  auto conn = Open(connstr_);
+  std::string permissions;
+  auto hash = StoredHash(*conn,
+                         "select password_hash, permissions from Qv_host_admin where username=?",
+                         user, &permissions);
+  conn->Close();
+  if (!hash) {
+    VerifyPassword(password, DummyHash());
+    return std::nullopt;
+  }
+  if (!VerifyPassword(password, *hash)) return std::nullopt;
+  return permissions;
+}
+
+std::vector<MemberAccount> Accounts::Members() const {
+  auto conn = Open(connstr_);
+  std::vector<MemberAccount> out;
+  std::shared_ptr<ado::Recordset> rs;
+  try {
+    rs = conn->Execute("select id, flag, [user] from Qv_User order by id");
+  } catch (const vb::ScriptError&) {
+    return out;  // no member table yet
+  }
+  while (rs && !rs->Eof()) {
+    out.push_back({rs->Get(0), rs->Get(1), rs->Get(2).Text()});
+    rs->MoveNext();
+  }
+  conn->Close();
+  return out;
+}
+
+void Accounts::SetMemberPassword(const std::string& user, const std::string& password) const {
+  auto conn = Open(connstr_);
+  const std::string hash = HashPassword(password);
+  conn->Execute("update Qv_host_member_password set password_hash=? where username=?",
+                {vb::Variant(hash), vb::Variant(user)});
+  if (conn->RecordsAffected() == 0) {
+    conn->Execute("insert into Qv_host_member_password (username, password_hash) values (?,?)",
+                  {vb::Variant(user), vb::Variant(hash)});
+  }
+  conn->Close();
+}
+
+std::optional<MemberAccount> Accounts::CheckMember(const std::string& user,
+                                                   const std::string& password) const {
+  auto conn = Open(connstr_);
+  std::optional<MemberAccount> member;
+  try {
+    auto rs = conn->Execute("select id, flag, [user] from Qv_User where [user]=?", {vb::Variant(user)});
+    if (rs && !rs->Eof()) member = MemberAccount{rs->Get(0), rs->Get(1), rs->Get(2).Text()};
+  } catch (const vb::ScriptError&) {
+    // no member table yet: nobody can log in
+  }
+  auto hash = member ? StoredHash(*conn,
+                                  "select password_hash from Qv_host_member_password "
+                                  "where username=?",
+                                  user, nullptr)
+                     : std::nullopt;
+  conn->Close();
+  if (!hash) {
+    VerifyPassword(password, DummyHash());
+    return std::nullopt;
+  }
+  if (!VerifyPassword(password, *hash)) return std::nullopt;
+  return member;
+}
+
+}  // namespace qv::host

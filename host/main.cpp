@@ -1,0 +1,189 @@
+// quelvarin-host: the command line of the web host.
+//   quelvarin-host init --site DIR [--listen ADDR] [--admin-password P] [--member-password P]
+//                       [--connstr S] [--db-dir DIR]
+//   quelvarin-host serve --site DIR [--listen ADDR] [--pages DIR] [--threads N] [--quiet]
+//   quelvarin-host classes
+//   quelvarin-host admin-password --site DIR [--password P]
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "host/accounts.h"
+#include "host/server.h"
+#include "host/site_config.h"
+#include "host/site_init.h"
+#include "platform/vb/script_error.h"
+#include "registry/class_table.h"
+
+namespace fs = std::filesystem;
+using namespace qv::host;
+
+namespace {
+
+int Usage() {
+  std::cerr
+      << "usage:\n"
+         "  quelvarin-host init --site DIR [--listen HOST:PORT] [--admin-password P]\n"
+         "                      [--member-password P] [--connstr S] [--db-dir DIR]\n"
+         "  quelvarin-host serve --site DIR [--listen HOST:PORT] [--pages DIR] [--threads N] "
+         "[--quiet]\n"
+         "  quelvarin-host classes\n"
+         "  quelvarin-host admin-password --site DIR [--password P]\n";
+  return 2;
+}
+
+// Options "--name value" (and flags without a value) after the command.
+bool ParseOptions(int argc, char** argv, const std::map<std::string, bool>& known,
+                  std::map<std::string, std::string>& out) {
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto it = known.find(arg);
+    if (it == known.end()) {
+      std::cerr << "unknown option " << arg << "\n";
+      return false;
+    }
+    if (it->second) {
+      if (i + 1 >= argc) {
+        std::cerr << arg << " needs a value\n";
+        return false;
+      }
+      out[arg] = argv[++i];
+    } else {
+      out[arg] = "1";
+    }
+  }
+  return true;
+}
+
+int Init(int argc, char** argv) {
+  std::map<std::string, std::string> o;
+  if (!ParseOptions(argc, argv,
+                    {{"--site", true}, {"--listen", true}, {"--admin-password", true},
+                     {"--member-password", true}, {"--connstr", true}, {"--db-dir", true}},
+                    o) ||
+      !o.count("--site")) {
+    return Usage();
+  }
+  InitOptions opt;
+  opt.site = o["--site"];
+  opt.db_dir = o.count("--db-dir") ? fs::path(o["--db-dir"]) : DefaultDbDir();
+  if (o.count("--listen")) opt.listen = o["--listen"];
+  std::string host;
+  int port = 0;
+  if (!ParseListen(opt.listen, host, port)) {
+    std::cerr << "bad listen address " << opt.listen << "\n";
+    return 2;
+  }
+  opt.connstr = o["--connstr"];
+  opt.admin_password = o["--admin-password"];
+  opt.member_password = o["--member-password"];
+  opt.admin_permissions = AllAdminPermissionCodes();
+  InitResult result = InitSite(opt);
+  PrintInitResult(opt, result, std::cout);
+  return 0;
+}
+
+int Serve(int argc, char** argv) {
+  std::map<std::string, std::string> o;
+  if (!ParseOptions(argc, argv,
+                    {{"--site", true}, {"--listen", true}, {"--pages", true}, {"--threads", true},
+                     {"--quiet", false}},
+                    o) ||
+      !o.count("--site")) {
+    return Usage();
+  }
+  HostSettings s;
+  s.site = fs::absolute(o["--site"]);
+  s.config = SiteConfig::Load(SiteConfig::PathIn(s.site));
+  std::string listen = o.count("--listen") ? o["--listen"] : s.config.listen;
+  if (listen.empty()) listen = "127.0.0.1:8080";
+  std::string host;
+  int port = 0;
+  if (!ParseListen(listen, host, port)) {
+    std::cerr << "bad listen address " << listen << "\n";
+    return 2;
+  }
+  s.pages_dir = o.count("--pages")      ? fs::path(o["--pages"])
+                : !s.config.pages.empty() ? fs::path(s.config.pages)
+                                          : DefaultPagesDir();
+  if (o.count("--threads")) s.threads = std::stoi(o["--threads"]);
+  s.log_requests = !o.count("--quiet");
+
+  // Signals go to one watcher thread, which stops the server; workers never see them.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  HostServer server(std::move(s));
+  if (server.Bind(host, port) < 0) {
+    std::cerr << "cannot listen on " << listen << "\n";
+    return 1;
+  }
+  std::thread watcher([&] {
+    int sig = 0;
+    sigwait(&set, &sig);
+    server.Stop();
+  });
+  std::cout << "Quelvarin serving http://" << listen << "/ (administrator login: http://" << listen
+            << "/admin/login.asp)" << std::endl;
+  bool ok = server.Serve();
+  pthread_kill(watcher.native_handle(), SIGTERM);
+  watcher.join();
+  return ok ? 0 : 1;
+}
+
+int Classes() {
+  qv::registry::RegisterAllComponents();
+  for (const auto* cls : qv::registry::AllPageClasses()) {
+    std::cout << cls->prog_id() << " " << cls->page_path() << "\n";
+  }
+  return 0;
+}
+
+int AdminPassword(int argc, char** argv) {
+  std::map<std::string, std::string> o;
+  if (!ParseOptions(argc, argv, {{"--site", true}, {"--password", true}}, o) || !o.count("--site")) {
+    return Usage();
+  }
+  SiteConfig config = SiteConfig::Load(SiteConfig::PathIn(o["--site"]));
+  std::string password = o["--password"];
+  bool generated = password.empty();
+  if (generated) password = GeneratePassword();
+  Accounts(config.connstr).SetAdmin("admin", password, [] {
+    std::string list;
+    for (const auto& c : AllAdminPermissionCodes()) list += (list.empty() ? "" : ",") + c;
+    return list;
+  }());
+  std::cout << "administrator login: admin / " << password
+            << (generated ? "   (generated; shown only now)" : "") << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  try {
+    if (command == "init") return Init(argc, argv);
+    if (command == "serve") return Serve(argc, argv);
+    if (command == "classes") return Classes();
+    if (command == "admin-password") return AdminPassword(argc, argv);
+  } catch (const qv::vb::ScriptError& e) {
+    std::cerr << "quelvarin-host " << command << ": " << e.description() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "quelvarin-host " << command << ": " << e.what() << "\n";
+    return 1;
+  }
+  return Usage();
+}

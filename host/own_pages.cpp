@@ -1,0 +1,105 @@
+// The host's own pages. They are deliberately plain: a form, a message, links. Every value that
+// comes from a request or the database is escaped before it is written.
+#include "host/own_pages.h"
+
+namespace qv::host {
+
+namespace {
+
+std::string Page(std::string_view title, std::string_view body) {
+  std::string out =
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>";
+  out += HtmlEscape(title);
+  out +=
+      "</title>\n<style>body{font-family:sans-serif;font-size:13px;margin:40px}"
+      "form td{padding:4px}.msg{color:#c00}</style></head>\n<body>\n";
+  out += body;
+  out += "\n</body></html>\n";
+  return out;
+}
+
+std::string LoginForm(std::string_view action, std::string_view title, std::string_view message) {
+  std::string body = "<h2>" + HtmlEscape(title) + "</h2>\n";
+  if (!message.empty()) body += "<p class=\"msg\">" + HtmlEscape(message) + "</p>\n";
+  body += "<form method=\"post\" action=\"" + HtmlEscape(action) + "\">\n<table>\n";
+  body += "<tr><td>用户名：</td><td><input type=\"text\" name=\"username\" size=\"20\"></td></tr>\n";
+  body +=
+      "<tr><td>密　码：</td><td><input type=\"password\" name=\"password\" size=\"20\"></td></tr>\n";
+  body += "<tr><td></td><td><input type=\"submit\" value=\"登 录\"></td></tr>\n</table>\n</form>";
+  return body;
+}
+
+}  // namespace
+
+std::string HtmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string AdminLoginPage(std::string_view message) {
+  return Page("管理员登录", LoginForm("/admin/login.asp", "管理员登录", message));
+}
+
+std::string AdminHomePage(std::string_view admin_name,
+                          const std::vector<std::string>& admin_page_paths) {
+  std::string body = "<h2>管理后台</h2>\n<p>当前管理员：" + HtmlEscape(admin_name) +
+                     " &nbsp; <a href=\"/admin/logout.asp\">退出登录</a></p>\n<ul>\n";
+  for (const auto& p : admin_page_paths) {
+    body += "<li><a href=\"" + HtmlEscape(p) + "\">" + HtmlEscape(p) + "</a></li>\n";
+  }
+  body += "</ul>";
+  return Page("管理后台", body);
+}
+
+std::string AdminPermissionErrorPage() {
+  return Page("权限不足",
+              "<h2>权限不足</h2>\n<p>您没有使用此项功能的权限，请与系统管理员联系。</p>\n"
+              "<p><a href=\"javascript:history.back()\">返回</a> | "
+              "<a href=\"/admin/login.asp\">管理员登录</a></p>");
+}
+
+std::string MemberLoginPage(std::string_view message) {
+  return Page("会员登录", LoginForm("/login/login1.asp", "会员登录", message));
+}
+
+std::string MemberWelcomePage(std::string_view user, bool paid) {
+  return Page("登录成功", "<h2>登录成功</h2>\n<p>欢迎您，" + HtmlEscape(user) + "（" +
+                              (paid ? "Zuv会员" : "普通会员") + "）。</p>\n<p><a href=\"/\">返回首页</a></p>");
+}
+
+std::string ChkLoginPage(std::string_view login) {
+  std::string message;
+  if (login == "1") message = "用户名或密码错误，请重新登录。";
+  else if (login == "2") message = "您还没有登录，请先登录。";
+  else if (login == "3") message = "您的登录已经过期，请重新登录。";
+  else if (login == "4") message = "您提交的参数不正确，或者提交的信息不是从本站发出的。";
+  else message = "请先登录。";
+  return Page("提示信息", "<h2>提示信息</h2>\n<p class=\"msg\">" + HtmlEscape(message) +
+                              "</p>\n<p><a href=\"javascript:history.back()\">返回</a> | "
+                              "<a href=\"/login/login1.asp\">会员登录</a></p>");
+}
+
+std::string MessagePage(std::string_view title, std::string_view message) {
+  return Page(title, "<h2>" + HtmlEscape(title) + "</h2>\n<p>" + HtmlEscape(message) + "</p>");
+}
+
+std::string MinimalFrameHead(std::string_view title) {
+  return "<!DOCTYPE html>\n<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+         "charset=utf-8\"><title>" +
+         HtmlEscape(title) + "</title></head>\n<body>\n";
+}
+
+std::string MinimalFrameTail() { return "\n</body></html>\n"; }
+
+}  // namespace qv::host

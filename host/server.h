@@ -1,0 +1,61 @@
+// HostServer: serves one site folder over HTTP with cpp-httplib. A request for a page path
+// runs its page class (through the host page file when there is one); the host's own pages
+// answer the login, logout, error and verification-code paths; every other path is a static
+// file of the site root, never a private file. Each request runs on one worker thread of the
+// pool; the session store and the access log are the only state the workers share.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/site_config.h"
+
+namespace qv::host {
+
+class SessionStore;
+
+struct HostSettings {
+  std::filesystem::path site;       // the site folder (static files, quelvarin.conf, data/)
+  SiteConfig config;                // its configuration
+  std::filesystem::path pages_dir;  // the host page files (host/pages of the source tree)
+  int threads = 64;                 // worker threads: one per connection being served
+  std::ostream* access_log = nullptr;  // where access lines go; null: standard output
+  bool log_requests = true;         // false: no access lines (tests)
+};
+
+class HostServer {
+ public:
+  // Prepares the server; registers the page classes and platform components (once per process).
+  explicit HostServer(HostSettings settings);
+  ~HostServer();
+  HostServer(const HostServer&) = delete;
+  HostServer& operator=(const HostServer&) = delete;
+
+  // Binds `host`:`port` (port 0: any free port). Returns the port bound, or -1 on failure.
+  int Bind(const std::string& host, int port);
+  // Serves until Stop is called; false when the server could not listen.
+  bool Serve();
+  // Stops serving; Serve returns. Safe to call from another thread or a signal-watch thread.
+  void Stop();
+  // True while Serve is accepting connections.
+  bool IsRunning() const;
+
+  // The session store (tests look at it).
+  SessionStore& sessions();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The demo administrator's permission codes: every code of the frame's permission tables.
+std::vector<std::string> AllAdminPermissionCodes();
+
+// The host pages folder and db/ folder of the source tree this program was built from.
+std::filesystem::path DefaultPagesDir();
+std::filesystem::path DefaultDbDir();
+
+}  // namespace qv::host

@@ -1,0 +1,92 @@
+// The session store. An entry's last_used is written under the store's lock; its values under
+// the entry's own lock, held by the one request that uses the session at a time.
+#include "host/session_store.h"
+
+#include "host/crypto.h"
+
+namespace qv::host {
+
+namespace {
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+}  // namespace
+
+bool NoCaseLess::operator()(std::string_view a, std::string_view b) const {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    char x = Fold(a[i]), y = Fold(b[i]);
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  }
+  return a.size() < b.size();
+}
+
+bool IsSessionIdShape(std::string_view id) {
+  if (id.size() != 32) return false;
+  for (char c : id) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+SessionStore::SessionStore(std::chrono::seconds idle, std::function<Clock::time_point()> now)
+    : idle_(idle), now_(std::move(now)), last_sweep_(now_()) {}
+
+std::shared_ptr<SessionEntry> SessionStore::Find(std::string_view id) {
+  if (!IsSessionIdShape(id)) return nullptr;
+  const auto now = now_();
+  std::lock_guard<std::mutex> lock(mu_);
+  MaybeSweepLocked(now);
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return nullptr;
+  if (it->second->abandoned || now - it->second->last_used > idle_) {
+    sessions_.erase(it);
+    return nullptr;
+  }
+  it->second->last_used = now;
+  return it->second;
+}
+
+std::shared_ptr<SessionEntry> SessionStore::Create() {
+  auto entry = std::make_shared<SessionEntry>();
+  const auto now = now_();
+  entry->last_used = now;
+  std::lock_guard<std::mutex> lock(mu_);
+  MaybeSweepLocked(now);
+  do {
+    entry->id = RandomHex(16);
+  } while (sessions_.count(entry->id) != 0);
+  sessions_.emplace(entry->id, entry);
+  return entry;
+}
+
+void SessionStore::Remove(std::string_view id) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = sessions_.find(id);
+  if (it != sessions_.end()) {
+    it->second->abandoned = true;
+    sessions_.erase(it);
+  }
+}
+
+void SessionStore::Sweep() {
+  std::lock_guard<std::mutex> lock(mu_);
+  last_sweep_ = Clock::time_point::min();
+  MaybeSweepLocked(now_());
+}
+
+std::size_t SessionStore::size() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return sessions_.size();
+}
+
+void SessionStore::MaybeSweepLocked(Clock::time_point now) {
+  if (last_sweep_ != Clock::time_point::min() && now - last_sweep_ < std::chrono::seconds(60)) {
+    return;
+  }
+  last_sweep_ = now;
+  for (auto it = sessions_.begin(); it != sessions_.end();) {
+    if (now - it->second->last_used > idle_) it = sessions_.erase(it);
+    else ++it;
+  }
+}
+
+}  // namespace qv::host

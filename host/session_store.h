@@ -1,0 +1,72 @@
+// SessionStore: the in-memory sessions of the host. A session is a set of named values (names
+// compared without regard to ASCII case) under a random 128-bit id; it expires after 20 minutes
+// without a request. Sessions are created only when a page first stores a value, so visitors
+// that never log in cost nothing. Thread-safe; one lock per session serialises the requests of
+// that session, the store's own lock is held only for lookups.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/vb/variant.h"
+
+namespace qv::host {
+
+// Orders names without regard to ASCII letter case.
+struct NoCaseLess {
+  bool operator()(std::string_view a, std::string_view b) const;
+  using is_transparent = void;
+};
+
+// One session's values. Guarded by `lock`, which the request holding the session keeps.
+struct SessionEntry {
+  std::string id;
+  std::mutex lock;
+  std::map<std::string, vb::Variant, NoCaseLess> values;
+  std::chrono::steady_clock::time_point last_used;
+  bool abandoned = false;
+};
+
+class SessionStore {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Sessions expire `idle` after their last request; `now` is the clock (tests replace it).
+  explicit SessionStore(std::chrono::seconds idle = std::chrono::minutes(20),
+                        std::function<Clock::time_point()> now = Clock::now);
+
+  // The live session with `id`, or null when there is none or it has expired (an expired one is
+  // removed). Marks it used now. The caller locks `entry->lock` for the request.
+  std::shared_ptr<SessionEntry> Find(std::string_view id);
+  // A new session under a fresh random id.
+  std::shared_ptr<SessionEntry> Create();
+  // Removes the session (logout); a request still holding it keeps its copy.
+  void Remove(std::string_view id);
+  // Removes every expired session; called now and then by Find and Create.
+  void Sweep();
+  // Number of sessions held (for tests and the memory figures).
+  std::size_t size() const;
+
+  // The idle timeout.
+  std::chrono::seconds idle() const { return idle_; }
+
+ private:
+  void MaybeSweepLocked(Clock::time_point now);
+
+  const std::chrono::seconds idle_;
+  const std::function<Clock::time_point()> now_;
+  mutable std::mutex mu_;
+  std::map<std::string, std::shared_ptr<SessionEntry>, std::less<>> sessions_;
+  Clock::time_point last_sweep_;
+};
+
+// True when `id` has the form of a session id (32 lower-case hex digits).
+bool IsSessionIdShape(std::string_view id);
+
+}  // namespace qv::host

@@ -1,0 +1,47 @@
+// InitSite: creates a new site folder: the configuration file (mode 0600, a new random cookie
+// key), the database built from db/ with the demo data, the host's administrator and the demo
+// members' passwords, and the static files the pages link to. Runs once, single-threaded.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace qv::host {
+
+struct InitOptions {
+  std::filesystem::path site;           // the site folder to create
+  std::filesystem::path db_dir;         // db/ of the source tree (schema and demo data)
+  std::string listen = "127.0.0.1:8080";
+  std::string connstr;                  // empty: SQLite at <site>/data/quelvarin.db
+  std::string admin_password;           // empty: generated and printed
+  std::string member_password;          // empty: generated and printed
+  std::vector<std::string> admin_permissions;  // the demo administrator's codes
+};
+
+// What init made, for the caller to print.
+struct InitResult {
+  std::string admin_user;
+  std::string admin_password;
+  bool admin_password_generated = false;
+  std::string member_password;
+  bool member_password_generated = false;
+  std::vector<std::pair<std::string, bool>> members;  // login name, paid member
+};
+
+// Creates the site; throws std::runtime_error (or vb::ScriptError from the database) when the
+// folder already holds a site or a step fails. A failed init leaves no configuration file, so
+// it can be run again after the cause is fixed.
+InitResult InitSite(const InitOptions& options);
+
+// Writes what `InitSite` made as the lines init prints (the passwords once).
+void PrintInitResult(const InitOptions& options, const InitResult& result, std::ostream& out);
+
+// A new password of `length` letters and digits from the kernel's generator.
+std::string GeneratePassword(std::size_t length = 16);
+
+// The static files a new site gets: site path ("/Error.html") and content.
+std::vector<std::pair<std::string, std::string>> DefaultStaticFiles();
+
+}  // namespace qv::host

@@ -1,0 +1,562 @@
+// The host end to end: a site made by init, served on 127.0.0.1 on a free port by a server
+// started in the test, and asked over real HTTP. Covers the logins, the administrator pages
+// behind the cookie, the host page contract (block order, abort, end, redirect), static files
+// and the files that are never served, and the session cookie.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "frame/admin_cookie.h"
+#include "frame/page_object.h"
+#include "host/http_objects.h"
+#include "host/server.h"
+#include "host/session_store.h"
+#include "host/site_init.h"
+#include "platform/ado/testing.h"
+#include "platform/web/web.h"
+#include "registry/class_table.h"
+
+namespace fs = std::filesystem;
+using namespace qv::host;
+using qv::ado::testing::Engine;
+
+namespace {
+
+// ---- A page class of the test, to pin the host page contract ---------------------------------
+
+void Write(std::string_view text) { qv::frame::Response().Write(qv::vb::Variant(text)); }
+
+const qv::frame::PageClass& ContractClass() {
+  static const qv::frame::PageClass cls(qv::frame::PageClassSpec{
+      .class_name = "Class99001",
+      .page_path = "\\hosttest\\contract.asp",
+      .fields = {"note"},
+      .blocks = {
+          {1, [](qv::frame::PageObject& p) { Write("[1]"); p.field("note") = qv::vb::Variant("n<1>"); }},
+          {2, [](qv::frame::PageObject&) { throw qv::vb::ScriptError(qv::vb::err::kTypeMismatch); }},
+          {4, [](qv::frame::PageObject&) {
+             const std::string stop = qv::frame::Request().QueryString().ItemText("stop");
+             Write("[4]");
+             if (stop == "end") {
+               qv::frame::Response().End();
+               qv::frame::RaiseAbort();
+             }
+             if (stop == "redirect") {
+               qv::frame::Response().Redirect("elsewhere.asp");
+               qv::frame::RaiseAbort();
+             }
+             if (stop == "quiet") qv::frame::Response().End();  // ended without the abort code
+           }},
+          {5, [](qv::frame::PageObject&) {
+             auto& s = qv::frame::Session();
+             qv::vb::Variant n = s.Get("count");
+             s.Set("count", qv::vb::Variant(static_cast<int32_t>(n.is_empty() ? 1 : n.as_long() + 1)));
+             Write("[5:" + s.Get("count").Text() + "]");
+           }},
+          {7, [](qv::frame::PageObject&) { Write("[7]"); }},
+      }});
+  return cls;
+}
+QV_PAGE_CLASS(ContractClass());
+
+// ---- The site and the server -----------------------------------------------------------------
+
+constexpr const char* kAdminPassword = "Adm1n-pass";
+constexpr const char* kMemberPassword = "memb3r-pass";
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "qv-host-http-XXXXXX").string();
+    path_ = ::mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+fs::path SourceDir() {
+  const char* s = std::getenv("QV_SOURCE_DIR");
+  return s ? fs::path(s) : fs::path(QV_HOST_TEST_SOURCE_DIR);
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// A demo site made by init and served by a HostServer on a free port of 127.0.0.1.
+class Site {
+ public:
+  explicit Site(Engine engine) {
+    if (engine == Engine::PostgreSQL) pg_ = std::make_unique<qv::ado::testing::TestDatabase>(engine);
+    InitOptions opt;
+    opt.site = dir_.path() / "site";
+    opt.db_dir = SourceDir() / "db";
+    opt.admin_password = kAdminPassword;
+    opt.member_password = kMemberPassword;
+    opt.admin_permissions = AllAdminPermissionCodes();
+    if (pg_) opt.connstr = pg_->connstr();
+    init_ = InitSite(opt);
+
+    // The host pages of the source tree, plus one for the contract page of this test.
+    fs::copy(SourceDir() / "host" / "pages", dir_.path() / "pages", fs::copy_options::recursive);
+    WriteFile(dir_.path() / "pages" / "hosttest" / "Contract.asp",
+              "<p><% Velmarto1 %>|<%= note %>|<% Velmarto4 %>|<% Velmarto3 %>|<% Velmarto7 %></p>");
+
+    HostSettings s;
+    s.site = opt.site;
+    s.config = SiteConfig::Load(SiteConfig::PathIn(opt.site));
+    s.pages_dir = dir_.path() / "pages";
+    s.threads = 8;
+    s.log_requests = false;
+    server_ = std::make_unique<HostServer>(std::move(s));
+    port_ = server_->Bind("127.0.0.1", 0);
+    thread_ = std::thread([this] { server_->Serve(); });
+    for (int i = 0; i < 500 && !server_->IsRunning(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  ~Site() {
+    server_->Stop();
+    thread_.join();
+  }
+
+  int port() const { return port_; }
+  const InitResult& init() const { return init_; }
+  fs::path root() const { return dir_.path() / "site"; }
+  fs::path pages() const { return dir_.path() / "pages"; }
+  SessionStore& sessions() { return server_->sessions(); }
+
+  // A client that sends paths exactly as given (no encoding, no normalising).
+  httplib::Client Client() const {
+    httplib::Client c("127.0.0.1", port_);
+    c.set_url_encode(false);
+    c.set_read_timeout(30, 0);
+    return c;
+  }
+
+  // Logs the administrator in; returns the Cookie header value "Velmarto=...".
+  std::string AdminCookie() const {
+    auto c = Client();
+    auto r = c.Post("/admin/login.asp",
+                    std::string("username=admin&password=") + kAdminPassword,
+                    "application/x-www-form-urlencoded");
+    if (!r || r->status != 302) return "";
+    std::string set = r->get_header_value("Set-Cookie");
+    return set.substr(0, set.find(';'));
+  }
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<qv::ado::testing::TestDatabase> pg_;
+  InitResult init_;
+  std::unique_ptr<HostServer> server_;
+  int port_ = -1;
+  std::thread thread_;
+};
+
+httplib::Headers CookieHeader(const std::string& cookie) { return {{"Cookie", cookie}}; }
+
+const std::string kUpLoginScript =
+    "<script language='javascript'>this.location.href='../login.asp';</SCRIPT>";
+
+class HostHttp : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override {
+    QV_REQUIRE_ENGINE(GetParam());
+    site_ = std::make_unique<Site>(GetParam());
+    ASSERT_GT(site_->port(), 0);
+  }
+  std::unique_ptr<Site> site_;
+};
+
+}  // namespace
+
+// ---- Administrator login and the pages behind it ---------------------------------------------
+
+TEST_P(HostHttp, AdminLoginIssuesAStrictHttpOnlyCookie) {
+  auto c = site_->Client();
+  auto form = c.Get("/admin/login.asp");
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->status, 200);
+  EXPECT_NE(form->body.find("name=\"username\""), std::string::npos);
+  EXPECT_NE(form->body.find("name=\"password\""), std::string::npos);
+
+  struct Case {
+    std::string body;
+    bool ok;
+  } cases[] = {
+      {std::string("username=admin&password=") + kAdminPassword, true},
+      {"username=admin&password=wrong", false},
+      {"username=Admin&password=" + std::string(kAdminPassword), false},  // names are exact
+      {"username=nobody&password=" + std::string(kAdminPassword), false},
+      {"username=admin&password=", false},
+      {"username=admin", false},
+      {"password=%ZZ", false},  // a malformed body is no login
+  };
+  for (const auto& k : cases) {
+    auto r = c.Post("/admin/login.asp", k.body, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r) << k.body;
+    if (k.ok) {
+      EXPECT_EQ(r->status, 302) << k.body;
+      std::string set = r->get_header_value("Set-Cookie");
+      EXPECT_EQ(set.rfind("Velmarto=", 0), 0u) << set;
+      EXPECT_NE(set.find("HttpOnly"), std::string::npos) << set;
+      EXPECT_NE(set.find("SameSite=Strict"), std::string::npos) << set;
+      EXPECT_NE(set.find("Path=/"), std::string::npos) << set;
+    } else {
+      EXPECT_EQ(r->status, 200) << k.body;
+      EXPECT_FALSE(r->has_header("Set-Cookie")) << k.body;
+      EXPECT_NE(r->body.find("用户名或密码错误"), std::string::npos) << k.body;
+    }
+  }
+}
+
+TEST_P(HostHttp, AdminHomeAndLogout) {
+  std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  auto c = site_->Client();
+  // The other login targets the pages use lead to the same page.
+  for (const char* path : {"/admin/login.asp", "/admin/makehtml/login.asp", "/ADMIN/Login.asp"}) {
+    auto home = c.Get(path, CookieHeader(cookie));
+    ASSERT_TRUE(home) << path;
+    EXPECT_EQ(home->status, 200) << path;
+    EXPECT_NE(home->body.find("/admin/logout.asp"), std::string::npos) << path;
+  }
+  auto out = c.Get("/admin/logout.asp", CookieHeader(cookie));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->status, 302);
+  EXPECT_NE(out->get_header_value("Set-Cookie").find("Max-Age=0"), std::string::npos);
+}
+
+TEST_P(HostHttp, SettingsPageAfterAdminLogin) {
+  std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  if (!qv::registry::FindByPagePath("/admin/admin_setting.asp")) {
+    GTEST_SKIP() << "the settings page class is not in this build";
+  }
+  auto c = site_->Client();
+  auto r = c.Get("/admin/admin_setting.asp", CookieHeader(cookie));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(r->body.find("login.asp"), std::string::npos) << r->body.substr(0, 400);
+  EXPECT_NE(r->body.find("网站基本设置"), std::string::npos);  // the host page's title
+  // Without the cookie the same page answers with its login script.
+  auto refused = c.Get("/admin/admin_setting.asp");
+  ASSERT_TRUE(refused);
+  EXPECT_NE(refused->body.find("this.location.href='login.asp';</SCRIPT>"), std::string::npos);
+}
+
+TEST_P(HostHttp, AboutListRefusesMissingAndForgedCookies) {
+  if (!qv::registry::FindByPagePath("/admin/about/index.asp")) {
+    GTEST_SKIP() << "the about-us list class is not in this build";
+  }
+  std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  // A forged cookie: the real one with its permission list changed, and one signed with a key
+  // that is not the site's.
+  const std::string value = cookie.substr(std::string("Velmarto=").size());
+  std::string changed = cookie;
+  auto list_at = changed.find("masterflag=");
+  ASSERT_NE(list_at, std::string::npos);
+  changed.insert(list_at + std::string("masterflag=").size(), "99%2C");
+  auto other_key = qv::frame::IssueAdminCookie("not-the-site-key", "admin", "03,04,05",
+                                               qv::frame::IssueTimeNow());
+  struct Case {
+    const char* what;
+    std::string cookie;
+    bool refused;
+  } cases[] = {
+      {"no cookie", "", true},
+      {"changed permission list", changed, true},
+      {"signed with another key", "Velmarto=" + other_key.CookieValue(), true},
+      {"name only", "Velmarto=Velmartomaster=admin", true},
+      {"issued by the site", cookie, false},
+  };
+  auto c = site_->Client();
+  for (const auto& k : cases) {
+    auto r = k.cookie.empty() ? c.Get("/admin/about/index.asp")
+                              : c.Get("/admin/about/index.asp", CookieHeader(k.cookie));
+    ASSERT_TRUE(r) << k.what;
+    EXPECT_EQ(r->status, 200) << k.what;
+    const bool has_script = r->body.find(kUpLoginScript) != std::string::npos;
+    EXPECT_EQ(has_script, k.refused) << k.what;
+    if (k.refused) {
+      // Nothing after the login script: the host ran no further block and wrote no more HTML.
+      EXPECT_EQ(r->body.size() - r->body.find(kUpLoginScript), kUpLoginScript.size()) << k.what;
+    }
+  }
+  // Page paths are found without regard to case.
+  auto upper = c.Get("/ADMIN/About/INDEX.ASP");
+  ASSERT_TRUE(upper);
+  EXPECT_NE(upper->body.find(kUpLoginScript), std::string::npos);
+}
+
+// ---- The host page contract ------------------------------------------------------------------
+
+TEST_P(HostHttp, HostPageCallsBlocksInItsOrderAndStopsWhenThePageEnds) {
+  auto c = site_->Client();
+  struct Case {
+    const char* query;
+    int status;
+    const char* body;
+  } cases[] = {
+      // Block 2 fails (logged, swallowed) and is not in the host page anyway; block 3 is not
+      // listed, so it is skipped; the field is written as its text.
+      {"", 200, "<p>[1]|n<1>|[4]||[7]</p>"},
+      // The block ended the response and raised the abort code: nothing more is sent.
+      {"?stop=end", 200, "<p>[1]|n<1>|[4]"},
+      // Ended without the abort code: the host still stops.
+      {"?stop=quiet", 200, "<p>[1]|n<1>|[4]"},
+  };
+  for (const auto& k : cases) {
+    auto r = c.Get(std::string("/hosttest/contract.asp") + k.query);
+    ASSERT_TRUE(r) << k.query;
+    EXPECT_EQ(r->status, k.status) << k.query;
+    EXPECT_EQ(r->body, k.body) << k.query;
+    EXPECT_EQ(r->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  }
+  auto moved = c.Get("/HostTest/Contract.asp?stop=redirect");
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->status, 302);
+  EXPECT_EQ(moved->get_header_value("Location"), "elsewhere.asp");
+  EXPECT_EQ(moved->body.find("[7]"), std::string::npos);
+}
+
+TEST_P(HostHttp, PageWithoutHostPageRunsEveryBlockInAMinimalFrame) {
+  fs::remove(site_->pages() / "hosttest" / "Contract.asp");
+  // Removed before the first request, so the host's cache never saw it.
+  auto c = site_->Client();
+  auto r = c.Get("/hosttest/contract.asp");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  auto b = r->body;
+  EXPECT_EQ(b.rfind("<!DOCTYPE html>", 0), 0u);
+  auto p1 = b.find("[1]"), p4 = b.find("[4]"), p5 = b.find("[5:1]"), p7 = b.find("[7]");
+  ASSERT_NE(p1, std::string::npos);
+  ASSERT_NE(p4, std::string::npos);
+  ASSERT_NE(p5, std::string::npos);
+  ASSERT_NE(p7, std::string::npos);
+  EXPECT_LT(p1, p4);
+  EXPECT_LT(p4, p5);
+  EXPECT_LT(p5, p7);
+  EXPECT_NE(b.find("</html>"), std::string::npos);
+  auto ended = c.Get("/hosttest/contract.asp?stop=end");
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->body.find("[5"), std::string::npos);
+  EXPECT_EQ(ended->body.find("</html>"), std::string::npos);
+}
+
+// ---- Sessions --------------------------------------------------------------------------------
+
+TEST_P(HostHttp, SessionCookieIsHttpOnlyLaxAndCarriesTheSession) {
+  fs::remove(site_->pages() / "hosttest" / "Contract.asp");
+  auto c = site_->Client();
+  auto first = c.Get("/hosttest/contract.asp");
+  ASSERT_TRUE(first);
+  std::string set = first->get_header_value("Set-Cookie");
+  ASSERT_EQ(set.rfind(std::string(kSessionCookie) + "=", 0), 0u) << set;
+  const std::string id = set.substr(std::strlen(kSessionCookie) + 1, 32);
+  EXPECT_TRUE(IsSessionIdShape(id)) << set;
+  EXPECT_NE(set.find("HttpOnly"), std::string::npos);
+  EXPECT_NE(set.find("SameSite=Lax"), std::string::npos);
+  EXPECT_NE(set.find("Path=/"), std::string::npos);
+  EXPECT_NE(first->body.find("[5:1]"), std::string::npos);
+
+  auto again = c.Get("/hosttest/contract.asp", CookieHeader(std::string(kSessionCookie) + "=" + id));
+  ASSERT_TRUE(again);
+  EXPECT_NE(again->body.find("[5:2]"), std::string::npos);
+  EXPECT_FALSE(again->has_header("Set-Cookie"));  // the session goes on under its id
+
+  // An unknown id is not adopted: a new session with a new id.
+  const std::string made_up(32, 'a');
+  auto fresh = c.Get("/hosttest/contract.asp", CookieHeader(std::string(kSessionCookie) + "=" + made_up));
+  ASSERT_TRUE(fresh);
+  EXPECT_NE(fresh->body.find("[5:1]"), std::string::npos);
+  EXPECT_EQ(fresh->get_header_value("Set-Cookie").find(made_up), std::string::npos);
+}
+
+TEST_P(HostHttp, RequestsWithoutSessionValuesCreateNoSessions) {
+  auto c = site_->Client();
+  for (int i = 0; i < 5; ++i) {
+    auto r = c.Get("/hosttest/contract.asp");  // its host page does not call block 5
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->has_header("Set-Cookie"));
+  }
+  EXPECT_EQ(site_->sessions().size(), 0u);
+}
+
+TEST_P(HostHttp, ConcurrentRequestsOfOneSessionRunOneAfterTheOther) {
+  fs::remove(site_->pages() / "hosttest" / "Contract.asp");
+  auto c = site_->Client();
+  auto first = c.Get("/hosttest/contract.asp");
+  ASSERT_TRUE(first);
+  std::string set = first->get_header_value("Set-Cookie");
+  const std::string cookie = set.substr(0, set.find(';'));
+  // Sixteen requests at once: each reads the counter and stores it plus one; without the
+  // session lock some increments would be lost.
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 16; ++i) {
+    threads.emplace_back([&] {
+      auto cl = site_->Client();
+      auto r = cl.Get("/hosttest/contract.asp", CookieHeader(cookie));
+      EXPECT_TRUE(r && r->status == 200);
+    });
+  }
+  for (auto& t : threads) t.join();
+  auto last = c.Get("/hosttest/contract.asp", CookieHeader(cookie));
+  ASSERT_TRUE(last);
+  EXPECT_NE(last->body.find("[5:18]"), std::string::npos) << last->body;
+}
+
+// ---- Member login, verification code, message pages ------------------------------------------
+
+TEST_P(HostHttp, VerificationCodeImageSetsSafeCode) {
+  auto c = site_->Client();
+  auto r = c.Get("/login/verifycode.asp");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->get_header_value("Content-Type"), "image/bmp");
+  EXPECT_EQ(r->body.substr(0, 2), "BM");
+  std::string set = r->get_header_value("Set-Cookie");
+  const std::string id = set.substr(std::strlen(kSessionCookie) + 1, 32);
+  auto entry = site_->sessions().Find(id);
+  ASSERT_TRUE(entry);
+  std::lock_guard<std::mutex> lock(entry->lock);
+  auto it = entry->values.find("SafeCode");
+  ASSERT_NE(it, entry->values.end());
+  EXPECT_GE(it->second.as_long(), 0);
+  EXPECT_LE(it->second.as_long(), 9999);
+}
+
+TEST_P(HostHttp, MemberLogin) {
+  auto c = site_->Client();
+  auto form = c.Get("/login/login1.asp");
+  ASSERT_TRUE(form);
+  EXPECT_NE(form->body.find("action=\"/login/login1.asp\""), std::string::npos);
+  // The relative targets of the member pages reach the same page.
+  auto relative = c.Get("/member/login/login1.asp");
+  ASSERT_TRUE(relative);
+  EXPECT_EQ(relative->status, 200);
+  EXPECT_NE(relative->body.find("name=\"username\""), std::string::npos);
+
+  auto wrong = c.Post("/login/login1.asp", "username=nobody&password=x",
+                      "application/x-www-form-urlencoded");
+  ASSERT_TRUE(wrong);
+  EXPECT_NE(wrong->body.find("用户名或密码错误"), std::string::npos);
+  EXPECT_FALSE(wrong->has_header("Set-Cookie"));
+
+  if (site_->init().members.empty()) GTEST_SKIP() << "no member table in this build's demo data";
+  const auto& [user, paid] = site_->init().members.front();
+  auto bad = c.Post("/login/login1.asp", "username=" + user + "&password=wrong",
+                    "application/x-www-form-urlencoded");
+  ASSERT_TRUE(bad);
+  EXPECT_FALSE(bad->has_header("Set-Cookie"));
+  auto ok = c.Post("/login/login1.asp",
+                   "username=" + user + "&password=" + std::string(kMemberPassword),
+                   "application/x-www-form-urlencoded");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->status, 200);
+  std::string set = ok->get_header_value("Set-Cookie");
+  const std::string id = set.substr(std::strlen(kSessionCookie) + 1, 32);
+  auto entry = site_->sessions().Find(id);
+  ASSERT_TRUE(entry);
+  std::lock_guard<std::mutex> lock(entry->lock);
+  EXPECT_EQ(entry->values["user"].Text(), user);
+  EXPECT_FALSE(entry->values["id"].Text().empty());
+  EXPECT_EQ(entry->values["flag"].Text() == "1", paid);
+}
+
+TEST_P(HostHttp, MessagePages) {
+  auto c = site_->Client();
+  auto chk = c.Get("/login/chklogin.asp?login=4");
+  ASSERT_TRUE(chk);
+  EXPECT_EQ(chk->status, 200);
+  EXPECT_NE(chk->body.find("参数不正确"), std::string::npos);
+  auto rel = c.Get("/member/login/chklogin.asp?login=4");
+  ASSERT_TRUE(rel);
+  EXPECT_NE(rel->body.find("参数不正确"), std::string::npos);
+  for (const char* p : {"/admin/err.asp", "/admin/about/err.asp", "/admin/makehtml/err.asp"}) {
+    auto r = c.Get(p);
+    ASSERT_TRUE(r) << p;
+    EXPECT_EQ(r->status, 403) << p;
+    EXPECT_NE(r->body.find("权限不足"), std::string::npos) << p;
+  }
+}
+
+// ---- Static files and what is never served ---------------------------------------------------
+
+TEST_P(HostHttp, StaticFilesAndPrivateFiles) {
+  auto c = site_->Client();
+  auto err = c.Get("/Error.html");
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->status, 200);
+  EXPECT_EQ(err->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  std::ifstream in(site_->root() / "Error.html", std::ios::binary);
+  std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(err->body, file);
+  auto gif = c.Get("/images/plus.gif");
+  ASSERT_TRUE(gif);
+  EXPECT_EQ(gif->status, 200);
+  EXPECT_EQ(gif->get_header_value("Content-Type"), "image/gif");
+
+  WriteFile(site_->root().parent_path() / "outside.txt", "secret");
+  const char* refused[] = {
+      "/quelvarin.conf",
+      "/QUELVARIN.CONF",
+      "/data/quelvarin.db",
+      "/Data/quelvarin.db-wal",
+      "/data/",
+      "/../outside.txt",
+      "/images/../../outside.txt",
+      "/%2e%2e/outside.txt",
+      "/images/%2E%2E/%2e%2e/outside.txt",
+      "/..%2foutside.txt",
+      "/images/..%5c..%5coutside.txt",
+      "/missing.html",
+      "/admin/nothing.asp",
+  };
+  for (const char* p : refused) {
+    auto r = c.Get(p);
+    ASSERT_TRUE(r) << p;
+    EXPECT_EQ(r->status, 404) << p;
+    EXPECT_EQ(r->body.find("secret"), std::string::npos) << p;
+    EXPECT_EQ(r->body.find("AdminCookieKey"), std::string::npos) << p;
+  }
+  // A database copied into the served part of the site is not served either.
+  fs::copy_file(site_->root() / "Error.html", site_->root() / "images" / "copy.db");
+  auto db = c.Get("/images/copy.db");
+  ASSERT_TRUE(db);
+  EXPECT_EQ(db->status, 404);
+}
+
+TEST_P(HostHttp, InitWroteAPrivateConfigurationAndRefusesASecondInit) {
+  struct stat st {};
+  ASSERT_EQ(::stat(SiteConfig::PathIn(site_->root()).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  SiteConfig config = SiteConfig::Load(SiteConfig::PathIn(site_->root()));
+  EXPECT_EQ(config.admin_cookie_key.size(), 64u);
+  EXPECT_FALSE(config.connstr.empty());
+  InitOptions again;
+  again.site = site_->root();
+  again.db_dir = SourceDir() / "db";
+  EXPECT_THROW(InitSite(again), std::runtime_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, HostHttp, qv::ado::testing::AllEngines(),
+                         [](const auto& info) { return qv::ado::testing::EngineName(info); });
