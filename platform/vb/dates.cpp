@@ -125,8 +125,9 @@ DateValue CheckedDate(double serial) {
   return DateValue{serial};
 }
 
-DateParts PartsOf(DateValue d) {
-  const int64_t secs = ToSeconds(d);
+DateParts PartsOf(DateValue d) { return PartsOfSeconds(ToSeconds(d)); }
+
+DateParts PartsOfSeconds(int64_t secs) {
   const int64_t day = FloorDiv(secs, kSecondsPerDay);
   const int64_t rem = secs - day * kSecondsPerDay;
   DateParts p;
@@ -212,7 +213,8 @@ int64_t WholeNumber(double n) {
 }  // namespace
 
 DateValue CDate(const Variant& v0) {
-  const Variant v = v0.Value();
+  Variant holder;
+  const Variant& v = detail::Resolve(v0, holder);
   switch (v.type()) {
     case VarType::Null: throw ScriptError(err::kInvalidUseOfNull);
     case VarType::Empty: return DateValue{0};
@@ -231,7 +233,8 @@ DateValue CDate(const Variant& v0) {
 }
 
 bool IsDate(const Variant& v0) {
-  const Variant v = v0.Value();
+  Variant holder;
+  const Variant& v = detail::Resolve(v0, holder);
   if (v.type() == VarType::Date) return true;
   if (v.type() != VarType::String) return false;
   DateValue d;
@@ -335,24 +338,45 @@ int64_t DateDiff(std::string_view interval0, const Variant& date1, const Variant
   throw ScriptError(err::kInvalidProcedureCall);
 }
 
+namespace {
+
+// Appends n in decimal, at least `width` digits.
+void AppendNumber(std::string& out, int n, int width) {
+  char buf[12];
+  int len = 0;
+  do {
+    buf[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (len < width) buf[len++] = '0';
+  while (len > 0) out += buf[--len];
+}
+
+}  // namespace
+
 std::string DateText(DateValue d) {
   const Locale& loc = Locale::Current();
   const int64_t secs = detail::ToSeconds(d);
-  const DateParts p = PartsOf(d);
+  const DateParts p = detail::PartsOfSeconds(secs);
+  // Day 0 alone is a time of day; midnight alone is a date.
   const bool has_date = secs < 0 || secs >= 86400;
   const bool has_time = (p.hour | p.minute | p.second) != 0;
-  char buf[64];
   std::string out;
+  out.reserve(20);
   if (has_date) {
-    std::snprintf(buf, sizeof buf, "%04d%c%d%c%d", p.year, loc.date_separator, p.month,
-                  loc.date_separator, p.day);
-    out = buf;
+    AppendNumber(out, p.year, 4);
+    out += loc.date_separator;
+    AppendNumber(out, p.month, 1);
+    out += loc.date_separator;
+    AppendNumber(out, p.day, 1);
   }
   if (has_time || !has_date) {
-    std::snprintf(buf, sizeof buf, "%d%c%02d%c%02d", p.hour, loc.time_separator, p.minute,
-                  loc.time_separator, p.second);
-    if (!out.empty()) out += ' ';
-    out += buf;
+    if (has_date) out += ' ';
+    AppendNumber(out, p.hour, 1);
+    out += loc.time_separator;
+    AppendNumber(out, p.minute, 2);
+    out += loc.time_separator;
+    AppendNumber(out, p.second, 2);
   }
   return out;
 }

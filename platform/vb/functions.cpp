@@ -102,7 +102,8 @@ double LinearSerial(double serial) {
 }
 
 double ToDouble(const Variant& v0) {
-  const Variant v = v0.Value();
+  Variant holder;
+  const Variant& v = detail::Resolve(v0, holder);
   switch (v.type()) {
     case VarType::Empty: return 0;
     case VarType::Null: Raise(err::kInvalidUseOfNull);
@@ -156,6 +157,10 @@ size_t ByteOffset(std::string_view s, int64_t chars) {
 
 // Finds `find` at or after byte `from`, at a character boundary; npos when absent.
 size_t FindAtBoundary(std::string_view s, std::string_view find, size_t from) {
+  // A byte that is no continuation byte always starts a character, so a needle that starts
+  // with one can only match at a boundary.
+  if (!find.empty() && (static_cast<unsigned char>(find[0]) & 0xC0) != 0x80)
+    return s.find(find, from);
   size_t i = from;
   for (;;) {
     const size_t at = s.find(find, i);
@@ -204,8 +209,11 @@ Operand NumericOperand(const Variant& v) {
 
 // ---- Conversions -------------------------------------------------------------------------
 
-std::string CStr(const Variant& v) {
-  if (v.Value().is_null()) Raise(err::kInvalidUseOfNull);
+std::string CStr(const Variant& v0) {
+  Variant holder;
+  const Variant& v = detail::Resolve(v0, holder);
+  if (v.is_null()) Raise(err::kInvalidUseOfNull);
+  if (v.is_object()) RaiseForObject(v);
   return v.Text();
 }
 
@@ -224,7 +232,8 @@ int32_t CLng(const Variant& v) {
 double CDbl(const Variant& v) { return ToDouble(v); }
 
 bool CBool(const Variant& v0) {
-  const Variant v = v0.Value();
+  Variant holder;
+  const Variant& v = detail::Resolve(v0, holder);
   if (v.is_string()) {
     std::string_view s = v.as_string();
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -239,12 +248,14 @@ bool CBool(const Variant& v0) {
 Variant CVar(const Variant& v) { return v.Value(); }
 
 bool IsNumeric(const Variant& v0) {
-  Variant v;
+  Variant holder;
+  const Variant* resolved = &v0;
   try {
-    v = v0.Value();
+    resolved = &detail::Resolve(v0, holder);
   } catch (const ScriptError&) {
-    return false;
+    return false;  // an object whose default value fails is no number
   }
+  const Variant& v = *resolved;
   switch (v.type()) {
     case VarType::Empty:
     case VarType::Boolean:
@@ -455,79 +466,82 @@ int32_t Round(double d) {
 std::string FormatNumber(const Variant& v0, int digits, bool leading_zero, bool parens_negative,
                          bool group) {
   if (digits == -1) digits = 2;
-  if (digits < 0) Raise(err::kInvalidProcedureCall);
-  const Variant v = v0.Value();
+  if (digits < 0 || digits > 255) Raise(err::kInvalidProcedureCall);
+  Variant holder;
+  const Variant& v = detail::Resolve(v0, holder);
   if (v.is_null()) Raise(err::kInvalidUseOfNull);
-  if (v.is_string() && !IsNumeric(v)) Raise(err::kTypeMismatch);
   const double value = ToDouble(v);
 
-  // The value as 15 significant decimal digits, rounded half away from zero at `digits`
-  // places, the way the regional number format rounds.
+  // The value as 15 significant decimal digits d1 d2 ... (value = 0.d1d2... * 10^int_len),
+  // rounded half away from zero at `digits` places, the way the regional number format rounds.
   char buf[64];
   auto [end, ec] =
-      std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14);
+      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
   if (ec != std::errc()) Raise(err::kOverflow);
-  *end = '\0';
   std::string mantissa;
-  for (const char* p = buf; *p && *p != 'e'; ++p)
+  const char* p = buf;
+  for (; p < end && *p != 'e'; ++p)
     if (*p >= '0' && *p <= '9') mantissa += *p;
-  const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
-  // digits of the integer part: exponent + 1 (may be <= 0)
+  int exponent = 0;
+  std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
   int int_len = exponent + 1;
-  std::string all = mantissa;  // value = 0.all * 10^int_len
-  const int keep = int_len + digits;
+  const int keep = int_len + digits;  // significant digits that stay
   if (keep < 0) {
-    all = "";
-  } else if (keep < static_cast<int>(all.size())) {
-    const bool up = all[keep] >= '5';
-    all.resize(keep);
+    mantissa.clear();
+  } else if (keep < static_cast<int>(mantissa.size())) {
+    const bool up = mantissa[keep] >= '5';
+    mantissa.resize(keep);
     if (up) {
       int i = keep - 1;
-      while (i >= 0 && all[i] == '9') all[i--] = '0';
+      while (i >= 0 && mantissa[i] == '9') mantissa[i--] = '0';
       if (i >= 0) {
-        ++all[i];
+        ++mantissa[i];
       } else {
-        all.insert(all.begin(), '1');
+        mantissa.insert(mantissa.begin(), '1');
         ++int_len;
       }
     }
   }
-  // Lay the digits out around the decimal point.
+  // Spread the digits around the decimal point.
   std::string int_part, frac_part;
   if (int_len > 0) {
-    int_part = all.substr(0, std::min<size_t>(all.size(), int_len));
-    if (static_cast<int>(int_part.size()) < int_len) int_part.append(int_len - int_part.size(), '0');
-    if (static_cast<int>(all.size()) > int_len) frac_part = all.substr(int_len);
+    const size_t n = static_cast<size_t>(int_len);
+    int_part = mantissa.substr(0, std::min(mantissa.size(), n));
+    int_part.resize(n, '0');
+    if (mantissa.size() > n) frac_part = mantissa.substr(n);
   } else {
-    frac_part = std::string(static_cast<size_t>(-int_len), '0') + all;
+    frac_part.assign(static_cast<size_t>(-int_len), '0');
+    frac_part += mantissa;
   }
-  if (static_cast<int>(frac_part.size()) > digits) frac_part.resize(digits);
-  frac_part.append(digits - frac_part.size(), '0');
-  size_t nz = int_part.find_first_not_of('0');
-  int_part = nz == std::string::npos ? "" : int_part.substr(nz);
+  frac_part.resize(static_cast<size_t>(digits), '0');
+  const size_t first_digit = int_part.find_first_not_of('0');
+  int_part.erase(0, first_digit == std::string::npos ? int_part.size() : first_digit);
   const bool is_zero = int_part.empty() && frac_part.find_first_not_of('0') == std::string::npos;
-  if (int_part.empty() && (leading_zero || digits == 0)) int_part = "0";
-  if (group && int_part.size() > 3) {
-    const Locale& loc = Locale::Current();
-    std::string grouped;
-    const size_t first = int_part.size() % loc.group_size;
+  if (int_part.empty() && (leading_zero || digits == 0)) int_part.assign(1, '0');
+
+  const Locale& loc = Locale::Current();
+  std::string out;
+  if (group && loc.group_size > 0) {
+    const size_t g = static_cast<size_t>(loc.group_size);
     for (size_t i = 0; i < int_part.size(); ++i) {
-      if (i && (i % loc.group_size) == first % loc.group_size) grouped += loc.group_separator;
-      grouped += int_part[i];
+      if (i > 0 && (int_part.size() - i) % g == 0) out += loc.group_separator;
+      out += int_part[i];
     }
-    int_part = grouped;
+  } else {
+    out = int_part;
   }
-  std::string out = int_part;
   if (digits > 0) {
-    out += Locale::Current().decimal_point;
+    out += loc.decimal_point;
     out += frac_part;
   }
+  // A value that rounds to zero shows no sign.
   if (value < 0 && !is_zero) out = parens_negative ? "(" + out + ")" : "-" + out;
   return out;
 }
 
 Variant Int(const Variant& v0) {
-  const Variant v = v0.Value();
+  Variant holder;
+  const Variant& v = detail::Resolve(v0, holder);
   switch (v.type()) {
     case VarType::Null: return v;
     case VarType::Empty: return Variant(int16_t{0});
@@ -540,7 +554,8 @@ Variant Int(const Variant& v0) {
 }
 
 Variant Fix(const Variant& v0) {
-  const Variant v = v0.Value();
+  Variant holder;
+  const Variant& v = detail::Resolve(v0, holder);
   switch (v.type()) {
     case VarType::Null: return v;
     case VarType::Empty: return Variant(int16_t{0});
@@ -553,7 +568,8 @@ Variant Fix(const Variant& v0) {
 }
 
 Variant Abs(const Variant& v0) {
-  const Variant v = v0.Value();
+  Variant holder;
+  const Variant& v = detail::Resolve(v0, holder);
   switch (v.type()) {
     case VarType::Null: return v;
     case VarType::Empty: return Variant(int16_t{0});
@@ -574,8 +590,9 @@ Variant Abs(const Variant& v0) {
 // ---- Operators -----------------------------------------------------------------------------
 
 CompareResult Compare(const Variant& a0, const Variant& b0) {
-  const Variant a = a0.Value();
-  const Variant b = b0.Value();
+  Variant ha, hb;
+  const Variant& a = detail::Resolve(a0, ha);
+  const Variant& b = detail::Resolve(b0, hb);
   for (const Variant* v : {&a, &b})
     if (v->is_object() || v->is_array()) RaiseForObject(*v);
   if (a.is_null() || b.is_null()) return CompareResult::Null;
@@ -610,8 +627,9 @@ CompareResult Compare(const Variant& a0, const Variant& b0) {
 bool Equals(const Variant& a, const Variant& b) { return Compare(a, b) == CompareResult::Equal; }
 
 Variant Add(const Variant& a0, const Variant& b0) {
-  const Variant a = a0.Value();
-  const Variant b = b0.Value();
+  Variant ha, hb;
+  const Variant& a = detail::Resolve(a0, ha);
+  const Variant& b = detail::Resolve(b0, hb);
   for (const Variant* v : {&a, &b})
     if (v->is_object() || v->is_array()) RaiseForObject(*v);
   if (a.is_null() || b.is_null()) return Variant::Null();
@@ -637,8 +655,9 @@ Variant Add(const Variant& a0, const Variant& b0) {
 }
 
 Variant Concat(const Variant& a, const Variant& b) {
-  const Variant x = a.Value();
-  const Variant y = b.Value();
+  Variant hx, hy;
+  const Variant& x = detail::Resolve(a, hx);
+  const Variant& y = detail::Resolve(b, hy);
   if (x.is_null() && y.is_null()) return Variant::Null();
   return Variant(x.Text() + y.Text());
 }

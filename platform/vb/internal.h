@@ -23,6 +23,7 @@ struct DateParts {
   int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
 };
 DateParts PartsOf(DateValue d);
+DateParts PartsOfSeconds(int64_t seconds);  // of a linear count of seconds (see ToSeconds)
 
 // Days since 30 December 1899 of a calendar date (any month/day, normalised).
 int64_t DayNumber(int64_t year, int64_t month, int64_t day);
@@ -33,5 +34,13 @@ DateValue FromSeconds(int64_t seconds);
 bool DayInRange(int64_t day);
 // Raises Overflow unless the Date lies within years 100 to 9999.
 DateValue CheckedDate(double serial);
+
+// The value a conversion works on: `v` itself, or the default value of the object it holds
+// (kept in `holder`). Saves a copy for every plain value.
+inline const Variant& Resolve(const Variant& v, Variant& holder) {
+  if (!v.is_object()) return v;
+  holder = v.Value();
+  return holder;
+}
 
 }  // namespace qv::vb::detail

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/vb/script_error.h"
@@ -68,6 +69,17 @@ class Variant {
   Variant(std::string_view s);
   Variant(const char* s);
   Variant(ObjectRef o);  // Object (a null pointer is Nothing)
+  // Object, from a pointer to any class derived from Object.
+  template <class T, std::enable_if_t<std::is_base_of_v<Object, T> && !std::is_same_v<T, Object>,
+                                      int> = 0>
+  Variant(std::shared_ptr<T> o) : Variant(ObjectRef(std::move(o))) {}
+  // Long or Double, from any other whole-number type (long long, unsigned, size_t ...).
+  template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> &&
+                                          !std::is_same_v<I, int16_t> &&
+                                          !std::is_same_v<I, int32_t> &&
+                                          !std::is_same_v<I, int64_t>,
+                                      int> = 0>
+  Variant(I i) : Variant(FromWhole(i)) {}
   Variant(std::vector<Variant> items);  // Array, lower bound 0
 
   Variant(const Variant& other);
@@ -125,6 +137,14 @@ class Variant {
   std::string Text() const;
 
  private:
+  template <class I>
+  static Variant FromWhole(I i) {
+    if constexpr (std::is_unsigned_v<I> && sizeof(I) >= sizeof(int64_t)) {
+      if (i > static_cast<I>(INT64_MAX)) return Variant(static_cast<double>(i));
+    }
+    return Variant(static_cast<int64_t>(i));
+  }
+
   void destroy();
   void copy_from(const Variant& o);
   void move_from(Variant&& o) noexcept;

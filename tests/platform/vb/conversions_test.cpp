@@ -200,6 +200,11 @@ TEST(Variant, Int64ConstructorKeepsLongWhenItFits) {
   EXPECT_EQ(Variant(int64_t{2147483647}).type(), VarType::Long);
   EXPECT_EQ(Variant(int64_t{-2147483648LL}).type(), VarType::Long);
   EXPECT_EQ(Variant(int64_t{2147483648LL}).type(), VarType::Double);
+  // Other whole-number types (a driver's long long, a size_t count) need no cast.
+  EXPECT_EQ(Variant(5LL).as_long(), 5);
+  EXPECT_EQ(Variant(size_t{7}).as_long(), 7);
+  EXPECT_EQ(Variant(uint64_t{18446744073709551615ull}).as_double(), 18446744073709551615.0);
+  EXPECT_EQ(Variant(-3LL).as_long(), -3);
 }
 
 TEST(FormatNumber, RoundsGroupsAndSigns) {

@@ -81,6 +81,8 @@ TEST(InStr, ReturnsCharacterPositions) {
       {1, "", "", 0},
       {1, "abc", "abcd", 0},
       {1, "ABC", "b", 0},  // binary comparison: case matters
+      {1, "中", "\xB8", 0},    // a stray byte never matches inside a character
+      {1, "a\xB8", "\xB8", 2},  // but matches where it stands alone
   };
   for (const auto& c : cases)
     EXPECT_EQ(InStr(c.start, c.s, c.find), c.pos) << c.start << " " << c.s << " " << c.find;

@@ -60,6 +60,8 @@ TEST(Variant, RawAccessChecksTheSubtype) {
             err::kTypeMismatch);
   EXPECT_EQ(Variant(ObjectRef(std::make_shared<Plain>())).TryAs<FakeField>(), nullptr);
   EXPECT_NE(Variant(ObjectRef(std::make_shared<Plain>())).As<Plain>(), nullptr);
+  const Variant direct = std::make_shared<Plain>();  // no cast to ObjectRef needed
+  EXPECT_EQ(TypeName(direct), "Plain");
 }
 
 TEST(Variant, CopiesValuesAndSharesObjects) {
