@@ -132,10 +132,12 @@ class Connection : public vb::Object {
   detail::Driver& driver();
 
  private:
-  friend class Recordset;
+  friend struct detail::CursorState;
   void set_records_affected(int64_t n) { records_affected_ = n; }
+  void track(const std::shared_ptr<detail::CursorState>& state);  // closed with the connection
 
   std::unique_ptr<detail::Driver> driver_;
+  std::vector<std::weak_ptr<detail::CursorState>> cursors_;
   int32_t command_timeout_ = 30;
   int64_t records_affected_ = 0;
 };

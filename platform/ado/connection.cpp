@@ -1,0 +1,337 @@
+// Connection and Recordset: the public objects over the drivers and cursor states. They check
+// their own state (open, closed, current row), convert page values (CLng rules for counts and
+// positions), and leave the SQL work to the dialect, the drivers and the cursor.
+#include <cmath>
+
+#include "platform/ado/ado.h"
+#include "platform/ado/connstr.h"
+#include "platform/ado/cursor.h"
+#include "platform/ado/dialect.h"
+#include "platform/ado/driver.h"
+#include "platform/vb/clock.h"
+#include "platform/vb/functions.h"
+
+namespace qv::ado {
+
+using detail::CursorState;
+using detail::RaiseAdo;
+
+// ---- Connection -------------------------------------------------------------------------------
+
+Connection::Connection() = default;
+
+Connection::~Connection() {
+  try {
+    Close();
+  } catch (...) {
+  }
+}
+
+void Connection::SetCommandTimeout(int32_t seconds) {
+  if (seconds < 0) RaiseAdo(err::kBadArgument);
+  command_timeout_ = seconds;
+  if (driver_) driver_->SetTimeout(seconds);
+}
+
+void Connection::SetCommandTimeout(const vb::Variant& seconds) { SetCommandTimeout(vb::CLng(seconds)); }
+
+void Connection::Open(std::string_view connstr) {
+  if (driver_) RaiseAdo(err::kObjectOpen);
+  const detail::ConnSpec spec = detail::ParseConnectionString(connstr);
+  if (spec.engine == detail::Engine::SQLite)
+    driver_ = detail::OpenSqlite(spec.path, command_timeout_, false);
+  else
+    driver_ = detail::OpenPostgres(spec.pg, command_timeout_);
+}
+
+int32_t Connection::State() const { return driver_ ? adStateOpen : adStateClosed; }
+
+void Connection::Close() {
+  for (auto& weak : cursors_)
+    if (auto st = weak.lock()) st->Close();
+  cursors_.clear();
+  driver_.reset();
+}
+
+detail::Driver& Connection::driver() {
+  if (!driver_) RaiseAdo(err::kConnectionUnusable);
+  return *driver_;
+}
+
+void Connection::track(const std::shared_ptr<detail::CursorState>& state) {
+  std::erase_if(cursors_, [](const std::weak_ptr<detail::CursorState>& w) { return w.expired(); });
+  cursors_.push_back(state);
+}
+
+std::shared_ptr<Recordset> Connection::Execute(std::string_view sql, const Params& params) {
+  detail::Driver& d = driver();
+  auto self = std::static_pointer_cast<Connection>(shared_from_this());
+  detail::Translation tr = detail::Translate(sql, params, d.engine() == detail::Engine::SQLite ? detail::Engine::SQLite
+                                                                                              : detail::Engine::PostgreSQL,
+                                             vb::Clock::Now());
+  if (tr.is_select) {
+    auto state = CursorState::Open(self, std::move(tr), adOpenForwardOnly, adLockReadOnly);
+    records_affected_ = -1;
+    auto rs = std::make_shared<Recordset>();
+    rs->AttachForwardOnly(self, std::move(state));
+    return rs;
+  }
+  detail::Result r = d.Run(tr.sql, tr.params);
+  records_affected_ = r.has_rows ? -1 : r.affected;
+  if (!r.has_rows) return nullptr;
+  auto rs = std::make_shared<Recordset>();
+  rs->AttachForwardOnly(self, CursorState::FromResult(self, std::move(r)));
+  return rs;
+}
+
+void Connection::ExecuteScript(std::string_view script) { driver().RunScript(std::string(script)); }
+
+std::string Connection::Engine() const {
+  if (!driver_) return "";
+  return driver_->engine() == detail::Engine::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+// ---- Field ------------------------------------------------------------------------------------
+
+Field::Field(std::shared_ptr<detail::CursorState> state, int32_t index) : state_(std::move(state)), index_(index) {}
+
+const std::string& Field::Name() const {
+  state_->RequireOpen();
+  return state_->columns[state_->hidden + static_cast<size_t>(index_)].name;
+}
+
+vb::Variant Field::Value() const { return state_->Value(index_); }
+
+void Field::SetValue(const vb::Variant& v) { state_->Assign(index_, v); }
+
+// ---- Recordset --------------------------------------------------------------------------------
+
+namespace {
+
+// A bare table name opens the whole table.
+std::string SourceSql(std::string_view source) {
+  size_t b = 0, e = source.size();
+  while (b < e && source[b] == ' ') ++b;
+  while (e > b && source[e - 1] == ' ') --e;
+  std::string_view s = source.substr(b, e - b);
+  std::string_view name = s;
+  if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+  if (name.empty()) return std::string(source);
+  for (char c : name)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return std::string(source);
+  if (name[0] >= '0' && name[0] <= '9') return std::string(source);
+  if (detail::IEquals(name, "select")) return std::string(source);
+  return "select * from [" + std::string(name) + "]";
+}
+
+int32_t IntArg(const vb::Variant& v, int32_t fallback) {
+  if (v.is_empty()) return fallback;
+  return vb::CLng(v);
+}
+
+}  // namespace
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() = default;
+
+detail::CursorState& Recordset::open_state() const {
+  if (!state_ || state_->closed) RaiseAdo(err::kObjectClosed);
+  return *state_;
+}
+
+void Recordset::Open(std::string_view source, const ConnectionRef& conn, int32_t cursor_type, int32_t lock_type,
+                     const Params& params) {
+  if (state_ && !state_->closed) RaiseAdo(err::kObjectOpen);
+  if (!conn || conn->State() != adStateOpen) RaiseAdo(err::kConnectionUnusable);
+  if (cursor_type < adOpenForwardOnly || cursor_type > adOpenStatic) RaiseAdo(err::kBadArgument);
+  if (lock_type < adLockReadOnly || lock_type > adLockBatchOptimistic) RaiseAdo(err::kBadArgument);
+  if (cursor_type == adOpenDynamic) cursor_type = adOpenKeyset;
+  if (lock_type != adLockReadOnly) lock_type = adLockOptimistic;
+  // An updatable set cannot be forward-only here: it is read whole, like a keyset set.
+  if (lock_type != adLockReadOnly && cursor_type == adOpenForwardOnly) cursor_type = adOpenKeyset;
+  detail::Driver& d = conn->driver();
+  detail::Translation tr = detail::Translate(SourceSql(source), params, d.engine(), vb::Clock::Now());
+  if (!tr.is_select) throw vb::ScriptError(err::kStatementFailed, "A record set can only be opened on a select statement.");
+  state_ = CursorState::Open(conn, std::move(tr), cursor_type, lock_type);
+}
+
+void Recordset::Open(const vb::Variant& source, const vb::Variant& active_connection, const vb::Variant& cursor_type,
+                     const vb::Variant& lock_type, const Params& params) {
+  ConnectionRef conn = active_connection.TryAs<Connection>();
+  if (!conn) {
+    if (!active_connection.is_string()) RaiseAdo(err::kConnectionUnusable);
+    conn = std::make_shared<Connection>();
+    conn->Open(active_connection.as_string());
+  }
+  Open(vb::CStr(source), conn, IntArg(cursor_type, adOpenForwardOnly), IntArg(lock_type, adLockReadOnly), params);
+}
+
+void Recordset::AttachForwardOnly(const ConnectionRef& conn, std::shared_ptr<detail::CursorState> state) {
+  (void)conn;
+  state_ = std::move(state);
+}
+
+void Recordset::Close() {
+  if (state_) state_->Close();
+}
+
+int32_t Recordset::State() const { return state_ && !state_->closed ? adStateOpen : adStateClosed; }
+
+bool Recordset::Bof() const { return open_state().Bof(); }
+bool Recordset::Eof() const { return open_state().Eof(); }
+
+void Recordset::MoveFirst() {
+  auto& st = open_state();
+  st.MoveTo(0);
+}
+
+void Recordset::MoveNext() {
+  auto& st = open_state();
+  if (st.edit == CursorState::Edit::None && st.Eof()) RaiseAdo(err::kNoCurrentRecord);
+  st.MoveTo(st.pos + 1);
+}
+
+void Recordset::MovePrevious() {
+  auto& st = open_state();
+  if (st.mode == CursorState::Mode::ForwardOnly) RaiseAdo(err::kNoBackwardFetch);
+  if (st.edit == CursorState::Edit::None && st.Bof()) RaiseAdo(err::kNoCurrentRecord);
+  st.MoveTo(std::min(st.pos, st.Count()) - 1);
+}
+
+void Recordset::MoveLast() {
+  auto& st = open_state();
+  if (st.mode == CursorState::Mode::ForwardOnly) RaiseAdo(err::kNoBackwardFetch);
+  const int64_t n = st.Count();
+  st.MoveTo(n == 0 ? 0 : n - 1);
+}
+
+void Recordset::Move(int64_t n) {
+  auto& st = open_state();
+  if (n < 0 && st.mode == CursorState::Mode::ForwardOnly) RaiseAdo(err::kNoBackwardFetch);
+  if (st.edit == CursorState::Edit::None) {
+    // Move needs a current record to count from, as MoveNext does.
+    if ((n >= 0 && st.Eof()) || (n <= 0 && st.Bof())) RaiseAdo(err::kNoCurrentRecord);
+  }
+  st.MoveTo(st.pos + n);
+}
+
+void Recordset::Move(const vb::Variant& n) { Move(static_cast<int64_t>(vb::CLng(n))); }
+
+int32_t Recordset::RecordCount() const {
+  auto& st = open_state();
+  if (st.mode == CursorState::Mode::ForwardOnly) return -1;
+  return static_cast<int32_t>(std::min<int64_t>(st.Count(), INT32_MAX));
+}
+
+int32_t Recordset::PageSize() const { return open_state().page_size; }
+
+void Recordset::SetPageSize(int32_t rows) {
+  auto& st = open_state();
+  if (rows < 1) RaiseAdo(err::kBadArgument);
+  st.page_size = rows;
+}
+
+void Recordset::SetPageSize(const vb::Variant& rows) { SetPageSize(vb::CLng(rows)); }
+
+int32_t Recordset::PageCount() const {
+  auto& st = open_state();
+  if (st.mode == CursorState::Mode::ForwardOnly) return -1;
+  const int64_t n = st.Count();
+  return static_cast<int32_t>((n + st.page_size - 1) / st.page_size);
+}
+
+int32_t Recordset::AbsolutePage() const {
+  auto& st = open_state();
+  if (st.mode == CursorState::Mode::ForwardOnly) return adPosUnknown;
+  if (st.edit == CursorState::Edit::Adding) return adPosUnknown;
+  if (st.Bof()) return st.pos < 0 ? adPosBOF : adPosEOF;
+  if (st.Eof()) return adPosEOF;
+  return static_cast<int32_t>(st.pos / st.page_size + 1);
+}
+
+void Recordset::SetAbsolutePage(int32_t page) {
+  auto& st = open_state();
+  if (st.mode == CursorState::Mode::ForwardOnly) RaiseAdo(err::kNoBackwardFetch);
+  if (page < 1) RaiseAdo(err::kBadArgument);
+  st.MoveTo((static_cast<int64_t>(page) - 1) * st.page_size);
+}
+
+void Recordset::SetAbsolutePage(const vb::Variant& page) { SetAbsolutePage(vb::CLng(page)); }
+
+int32_t Recordset::AbsolutePosition() const {
+  auto& st = open_state();
+  if (st.mode == CursorState::Mode::ForwardOnly) return adPosUnknown;
+  if (st.edit == CursorState::Edit::Adding) return adPosUnknown;
+  if (st.Bof()) return st.pos < 0 ? adPosBOF : adPosEOF;
+  if (st.Eof()) return adPosEOF;
+  return static_cast<int32_t>(st.pos + 1);
+}
+
+int32_t Recordset::FieldCount() const {
+  auto& st = open_state();
+  return static_cast<int32_t>(st.columns.size() - st.hidden);
+}
+
+FieldRef Recordset::Fields(std::string_view name) const {
+  auto& st = open_state();
+  const int32_t i = st.Index(name);
+  if (i < 0) RaiseAdo(err::kItemNotFound);
+  return std::make_shared<Field>(state_, i);
+}
+
+FieldRef Recordset::Fields(int32_t index) const {
+  if (index < 0 || index >= FieldCount()) RaiseAdo(err::kItemNotFound);
+  return std::make_shared<Field>(state_, index);
+}
+
+FieldRef Recordset::Fields(const vb::Variant& key) const {
+  const vb::Variant k = key.Value();
+  if (k.is_string()) return Fields(std::string_view(k.as_string()));
+  if (k.is_number()) return Fields(vb::CLng(k));
+  RaiseAdo(err::kItemNotFound);
+}
+
+vb::Variant Recordset::Get(std::string_view name) const {
+  auto& st = open_state();
+  const int32_t i = st.Index(name);
+  if (i < 0) RaiseAdo(err::kItemNotFound);
+  return st.Value(i);
+}
+
+vb::Variant Recordset::Get(int32_t index) const {
+  auto& st = open_state();
+  if (index < 0 || index >= FieldCount()) RaiseAdo(err::kItemNotFound);
+  return st.Value(index);
+}
+
+vb::Variant Recordset::Get(const vb::Variant& key) const {
+  const vb::Variant k = key.Value();
+  if (k.is_string()) return Get(std::string_view(k.as_string()));
+  if (k.is_number()) return Get(vb::CLng(k));
+  RaiseAdo(err::kItemNotFound);
+}
+
+void Recordset::Set(std::string_view name, const vb::Variant& value) {
+  auto& st = open_state();
+  const int32_t i = st.Index(name);
+  if (i < 0) RaiseAdo(err::kItemNotFound);
+  st.Assign(i, value);
+}
+
+void Recordset::Set(int32_t index, const vb::Variant& value) {
+  auto& st = open_state();
+  if (index < 0 || index >= FieldCount()) RaiseAdo(err::kItemNotFound);
+  st.Assign(index, value);
+}
+
+void Recordset::AddNew() { open_state().AddNew(); }
+void Recordset::Update() { open_state().Update(); }
+void Recordset::CancelUpdate() { open_state().CancelUpdate(); }
+bool Recordset::EditPending() const { return open_state().edit != CursorState::Edit::None; }
+
+ConnectionRef Recordset::ActiveConnection() const {
+  if (!state_ || state_->closed) return nullptr;
+  return state_->conn;
+}
+
+}  // namespace qv::ado

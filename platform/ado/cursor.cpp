@@ -1,0 +1,411 @@
+// Record-set state: windows of rows, positions, counts and the edit buffer of updatable sets.
+// What must stay true: a position is -1 (BOF), a row index, or the row count (EOF); a windowed
+// set never reads more than the window it needs, and counts at most once; an Update changes at
+// most the one row it read, matched on its key and on every value it read (NULL-safe).
+#include "platform/ado/cursor.h"
+
+#include <algorithm>
+
+namespace qv::ado::detail {
+
+namespace {
+
+constexpr int64_t kFirstWindow = 50;
+constexpr int64_t kMaxWindow = 4096;
+constexpr const char* kHiddenPrefix = "__qv_k";
+
+}  // namespace
+
+void RaiseAdo(int32_t number) {
+  const char* text = "";
+  switch (number) {
+    case err::kNoCurrentRecord:
+      text = "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a "
+             "current record.";
+      break;
+    case err::kBadArgument:
+      text = "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another.";
+      break;
+    case err::kNotUpdatable:
+      text = "Current Recordset does not support updating. This may be a limitation of the provider, or of the "
+             "selected locktype.";
+      break;
+    case err::kItemNotFound:
+      text = "Item cannot be found in the collection corresponding to the requested name or ordinal.";
+      break;
+    case err::kObjectClosed: text = "Operation is not allowed when the object is closed."; break;
+    case err::kObjectOpen: text = "Operation is not allowed when the object is open."; break;
+    case err::kConnectionUnusable:
+      text = "The connection cannot be used to perform this operation. It is either closed or invalid in this "
+             "context.";
+      break;
+    case err::kNoBackwardFetch: text = "Rowset does not support fetching backward."; break;
+    case err::kRowChanged:
+      text = "Row cannot be located for updating. Some values may have been changed since it was last read.";
+      break;
+    default: break;
+  }
+  throw vb::ScriptError(number, text);
+}
+
+std::shared_ptr<CursorState> CursorState::Open(const ConnectionRef& conn, Translation tr, int32_t cursor_type,
+                                               int32_t lock_type) {
+  auto st = std::make_shared<CursorState>();
+  st->conn = conn;
+  st->driver = &conn->driver();
+  st->cursor_type = cursor_type;
+  st->lock_type = lock_type;
+  st->tr = std::move(tr);
+  if (cursor_type == adOpenForwardOnly && lock_type == adLockReadOnly)
+    st->mode = Mode::ForwardOnly;
+  else if (cursor_type == adOpenStatic || lock_type != adLockReadOnly)
+    st->mode = Mode::Materialized;
+  else
+    st->mode = Mode::Windowed;
+  if (lock_type != adLockReadOnly) st->PrepareUpdatable();
+
+  if (st->mode == Mode::Materialized) {
+    std::string sql = st->tr.sql;
+    if (st->tr.top) sql += " LIMIT " + std::to_string(*st->tr.top);
+    Result r = st->driver->Run(sql, st->tr.params);
+    st->SetColumns(std::move(r.columns));
+    st->win = std::move(r.rows);
+    st->count = static_cast<int64_t>(st->win.size());
+  } else {
+    st->Fetch(0, kFirstWindow, true);
+  }
+  if (lock_type != adLockReadOnly && st->not_updatable.empty()) {
+    st->driver->ResolveOrigins(st->columns);
+    st->target.assign(st->columns.size() - st->hidden, nullptr);
+    for (size_t i = st->hidden; i < st->columns.size(); ++i)
+      if (!st->columns[i].origin.empty()) st->target[i - st->hidden] = st->table.Find(st->columns[i].origin);
+    st->updatable = true;
+  }
+  st->pos = 0;
+  conn->track(st);
+  return st;
+}
+
+std::shared_ptr<CursorState> CursorState::FromResult(const ConnectionRef& conn, Result result) {
+  auto st = std::make_shared<CursorState>();
+  st->conn = conn;
+  st->driver = &conn->driver();
+  st->mode = Mode::Materialized;
+  st->cursor_type = adOpenForwardOnly;
+  st->SetColumns(std::move(result.columns));
+  st->win = std::move(result.rows);
+  st->count = static_cast<int64_t>(st->win.size());
+  st->any_rows = !st->win.empty();
+  conn->track(st);
+  return st;
+}
+
+// Adds the table's key as hidden leading columns so that Update can find the row again.
+void CursorState::PrepareUpdatable() {
+  if (!tr.single_table || tr.list_has_params || tr.from_end == std::string::npos) {
+    not_updatable = "the record set does not read a single table";
+    return;
+  }
+  try {
+    table = driver->Describe(tr.table);
+  } catch (const vb::ScriptError&) {
+    not_updatable = "the table cannot be described";
+    return;
+  }
+  std::string keys;
+  if (driver->engine() == Engine::SQLite) {
+    keys = " rowid AS \"" + std::string(kHiddenPrefix) + "0\",";
+    hidden = 1;
+  } else {
+    if (table.key.empty()) {
+      not_updatable = "the table has no primary key";
+      return;
+    }
+    for (size_t k = 0; k < table.key.size(); ++k)
+      keys += " " + driver->Quote(table.key[k]) + " AS \"" + kHiddenPrefix + std::to_string(k) + "\",";
+    hidden = table.key.size();
+  }
+  const size_t at = tr.list_begin;
+  tr.sql.insert(at, keys);
+  auto shift = [&](size_t& p) {
+    if (p != std::string::npos && p >= at) p += keys.size();
+  };
+  shift(tr.list_end);
+  shift(tr.from_end);
+  shift(tr.order_by);
+}
+
+void CursorState::SetColumns(std::vector<ColumnInfo> cols) {
+  columns = std::move(cols);
+  by_name.clear();
+  for (size_t i = hidden; i < columns.size(); ++i) by_name.emplace(Lower(columns[i].name), static_cast<int32_t>(i - hidden));
+}
+
+void CursorState::Fetch(int64_t offset, int64_t n, bool sequential) {
+  if (tr.top) n = std::min(n, *tr.top - offset);
+  win_start = offset;
+  if (n <= 0) {
+    win.clear();
+    return;
+  }
+  Result r = driver->Run(tr.sql + " LIMIT " + std::to_string(n) + " OFFSET " + std::to_string(offset), tr.params);
+  if (columns.empty()) SetColumns(std::move(r.columns));
+  win = std::move(r.rows);
+  const auto got = static_cast<int64_t>(win.size());
+  if (got > 0) any_rows = true;
+  // A short window ends the set, unless it began past the end (then the end is not known).
+  if (!count && got < n && (got > 0 || offset == 0 || sequential)) count = offset + got;
+  if (!count && tr.top && offset + got == *tr.top) count = *tr.top;
+}
+
+bool CursorState::RowExists(int64_t p) {
+  if (p < 0) return false;
+  if (count && p >= *count) return false;
+  if (p >= win_start && p < win_start + static_cast<int64_t>(win.size())) return true;
+  if (mode == Mode::Materialized) return false;
+  if (p == win_start + static_cast<int64_t>(win.size())) {
+    grow = std::min(std::max(grow, static_cast<int64_t>(win.size())) * 2, kMaxWindow);
+    Fetch(p, grow, true);
+  } else {
+    Fetch(p, std::max<int64_t>(page_size, 32), false);
+  }
+  return p < win_start + static_cast<int64_t>(win.size());
+}
+
+const Row& CursorState::RowAt(int64_t p) {
+  if (!RowExists(p)) RaiseAdo(err::kNoCurrentRecord);
+  return win[static_cast<size_t>(p - win_start)];
+}
+
+int64_t CursorState::Count() {
+  if (count) return *count;
+  std::string base = tr.sql;
+  // The count needs no ORDER BY (unless a row cap makes the order matter).
+  if (!tr.top && tr.order_by != std::string::npos && tr.params_before_order_by == tr.params.size())
+    base = tr.sql.substr(0, tr.order_by);
+  if (tr.top) base += " LIMIT " + std::to_string(*tr.top);
+  Result r = driver->Run("SELECT COUNT(*) FROM (" + base + ") AS qv_count", tr.params);
+  count = r.rows.empty() ? 0 : r.rows[0][0].i;
+  return *count;
+}
+
+void CursorState::RequireOpen() const {
+  if (closed) RaiseAdo(err::kObjectClosed);
+}
+
+bool CursorState::Bof() {
+  RequireOpen();
+  if (edit == Edit::Adding) return false;
+  return pos < 0 || !any_rows;
+}
+
+bool CursorState::Eof() {
+  RequireOpen();
+  if (edit == Edit::Adding) return false;
+  if (pos < 0) return !any_rows;
+  return !RowExists(pos);
+}
+
+void CursorState::RequireCurrent() {
+  RequireOpen();
+  if (edit == Edit::Adding) return;
+  if (pos < 0 || !RowExists(pos)) RaiseAdo(err::kNoCurrentRecord);
+}
+
+void CursorState::MoveTo(int64_t p) {
+  RequireOpen();
+  if (edit != Edit::None) Update();
+  if (p < 0) {
+    pos = -1;
+    return;
+  }
+  if (RowExists(p)) {
+    pos = p;
+    return;
+  }
+  pos = mode == Mode::ForwardOnly ? p : Count();
+  if (mode == Mode::ForwardOnly && count) pos = *count;
+}
+
+int32_t CursorState::Index(std::string_view name) const {
+  auto it = by_name.find(Lower(name));
+  return it == by_name.end() ? -1 : it->second;
+}
+
+vb::Variant CursorState::Value(int32_t i) {
+  RequireCurrent();
+  const size_t col = hidden + static_cast<size_t>(i);
+  if (edit != Edit::None && pending[i]) return CellToVariant(*pending[i], columns[col].type);
+  if (edit == Edit::Adding) return vb::Variant::Null();
+  return CellToVariant(RowAt(pos)[col], columns[col].type);
+}
+
+void CursorState::Assign(int32_t i, const vb::Variant& v) {
+  RequireOpen();
+  if (lock_type == adLockReadOnly) RaiseAdo(err::kNotUpdatable);
+  if (!updatable) throw vb::ScriptError(err::kNotUpdatable, "The record set cannot be updated: " + not_updatable + ".");
+  const TableColumn* col = target[i];
+  if (!col) throw vb::ScriptError(err::kNotUpdatable, "Column '" + columns[hidden + i].name + "' cannot be updated.");
+  if (edit == Edit::None) {
+    RequireCurrent();
+    edit = Edit::Editing;
+    pending.assign(columns.size() - hidden, std::nullopt);
+  }
+  pending[i] = ConvertForColumn(v, *col);
+}
+
+void CursorState::AddNew() {
+  RequireOpen();
+  if (lock_type == adLockReadOnly) RaiseAdo(err::kNotUpdatable);
+  if (!updatable) throw vb::ScriptError(err::kNotUpdatable, "The record set cannot be updated: " + not_updatable + ".");
+  if (edit != Edit::None) Update();
+  edit = Edit::Adding;
+  pending.assign(columns.size() - hidden, std::nullopt);
+}
+
+void CursorState::CancelUpdate() {
+  RequireOpen();
+  edit = Edit::None;
+  pending.clear();
+}
+
+void CursorState::Update() {
+  RequireOpen();
+  if (edit == Edit::Adding)
+    Insert();
+  else if (edit == Edit::Editing)
+    Change();
+  edit = Edit::None;
+  pending.clear();
+}
+
+// The row of the table whose hidden key columns hold `key`, read with the set's own select list.
+std::optional<Row> CursorState::Reread(const Row& key) {
+  const bool pg = driver->engine() == Engine::PostgreSQL;
+  std::string sql = tr.sql.substr(0, tr.from_end) + " WHERE ";
+  std::vector<Cell> cells;
+  if (!pg) {
+    sql += "rowid = ?";
+    cells.push_back(key[0]);
+  } else {
+    for (size_t k = 0; k < hidden; ++k) {
+      if (k) sql += " AND ";
+      sql += driver->Quote(table.key[k]) + " = " + Placeholder(Engine::PostgreSQL, k + 1);
+      cells.push_back(key[k]);
+    }
+  }
+  Result r = driver->RunCells(sql, cells);
+  if (r.rows.empty()) return std::nullopt;
+  return std::move(r.rows[0]);
+}
+
+void CursorState::Insert() {
+  const bool pg = driver->engine() == Engine::PostgreSQL;
+  std::string names, marks;
+  std::vector<Cell> cells;
+  std::vector<std::string> seen;
+  for (size_t i = 0; i < pending.size(); ++i) {
+    if (!pending[i]) continue;
+    const std::string& name = target[i]->name;
+    if (std::find_if(seen.begin(), seen.end(), [&](const std::string& s) { return IEquals(s, name); }) != seen.end())
+      continue;  // two record-set columns of one table column: the first wins
+    seen.push_back(name);
+    if (!cells.empty()) {
+      names += ", ";
+      marks += ", ";
+    }
+    names += driver->Quote(name);
+    cells.push_back(*pending[i]);
+    marks += Placeholder(driver->engine(), cells.size());
+  }
+  std::string sql = "INSERT INTO " + table.quoted;
+  sql += cells.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + marks + ")";
+  Row key(hidden);
+  if (pg) {
+    sql += " RETURNING ";
+    for (size_t k = 0; k < hidden; ++k) sql += (k ? ", " : "") + driver->Quote(table.key[k]);
+    Result r = driver->RunCells(sql, cells);
+    if (!r.rows.empty()) key = r.rows[0];
+  } else {
+    driver->RunCells(sql, cells);
+    key[0].kind = Cell::Int;
+    key[0].i = driver->LastInsertRowid();
+    key[0].s = std::to_string(key[0].i);
+  }
+  conn->set_records_affected(1);
+  std::optional<Row> row = Reread(key);
+  if (!row) {
+    row.emplace(columns.size());
+    for (size_t k = 0; k < hidden; ++k) (*row)[k] = key[k];
+    for (size_t i = 0; i < pending.size(); ++i)
+      if (pending[i]) (*row)[hidden + i] = *pending[i];
+  }
+  win.push_back(std::move(*row));
+  count = static_cast<int64_t>(win.size());
+  pos = *count - 1;
+  any_rows = true;
+}
+
+void CursorState::Change() {
+  const bool pg = driver->engine() == Engine::PostgreSQL;
+  const Row& current = RowAt(pos);
+  std::string sets, where;
+  std::vector<Cell> cells;
+  auto mark = [&]() { return Placeholder(driver->engine(), cells.size()); };
+  std::vector<std::string> seen;
+  for (size_t i = 0; i < pending.size(); ++i) {
+    if (!pending[i]) continue;
+    const std::string& name = target[i]->name;
+    if (std::find_if(seen.begin(), seen.end(), [&](const std::string& s) { return IEquals(s, name); }) != seen.end())
+      continue;
+    seen.push_back(name);
+    cells.push_back(*pending[i]);
+    sets += (sets.empty() ? "" : ", ") + driver->Quote(name) + " = " + mark();
+  }
+  if (cells.empty()) return;
+  if (!pg) {
+    cells.push_back(current[0]);
+    where = "rowid = " + mark();
+  } else {
+    for (size_t k = 0; k < hidden; ++k) {
+      cells.push_back(current[k]);
+      where += (k ? " AND " : "") + driver->Quote(table.key[k]) + " = " + mark();
+    }
+  }
+  // Optimistic check: every value read must still be there.
+  std::vector<std::string> checked;
+  for (size_t i = 0; i < target.size(); ++i) {
+    if (!target[i]) continue;
+    const std::string& name = target[i]->name;
+    if (std::find_if(checked.begin(), checked.end(), [&](const std::string& s) { return IEquals(s, name); }) !=
+        checked.end())
+      continue;
+    checked.push_back(name);
+    cells.push_back(current[hidden + i]);
+    where += " AND " + driver->Quote(name) + (pg ? " IS NOT DISTINCT FROM " : " IS ") + mark();
+  }
+  Result r = driver->RunCells("UPDATE " + table.quoted + " SET " + sets + " WHERE " + where, cells);
+  conn->set_records_affected(r.affected);
+  if (r.affected == 0) RaiseAdo(err::kRowChanged);
+  Row key(current.begin(), current.begin() + static_cast<long>(hidden));
+  std::optional<Row> row = Reread(key);
+  Row& slot = win[static_cast<size_t>(pos - win_start)];
+  if (row) {
+    slot = std::move(*row);
+  } else {
+    for (size_t i = 0; i < pending.size(); ++i)
+      if (pending[i]) slot[hidden + i] = *pending[i];
+  }
+}
+
+void CursorState::Close() {
+  closed = true;
+  win.clear();
+  win.shrink_to_fit();
+  pending.clear();
+  edit = Edit::None;
+  driver = nullptr;
+  conn.reset();
+}
+
+}  // namespace qv::ado::detail

@@ -1,0 +1,89 @@
+// The state behind an open record set: its statement, columns, the rows read so far and the
+// position, plus the edit buffer of an updatable set. Internal to the data access layer.
+// Keyset read-only sets read their rows in windows (LIMIT/OFFSET) and count only when asked;
+// static and updatable sets read all rows at open; forward-only sets read windows that grow.
+// Belongs to the thread of its Connection.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ado/ado.h"
+#include "platform/ado/dialect.h"
+#include "platform/ado/driver.h"
+
+namespace qv::ado::detail {
+
+[[noreturn]] void RaiseAdo(int32_t number);
+
+struct CursorState {
+  enum class Mode { ForwardOnly, Windowed, Materialized };
+  enum class Edit { None, Editing, Adding };
+
+  // Opens a cursor over `tr` on `conn` (already translated).
+  static std::shared_ptr<CursorState> Open(const ConnectionRef& conn, Translation tr, int32_t cursor_type,
+                                           int32_t lock_type);
+  // A forward-only cursor over rows already read (a row-returning statement that is not a select).
+  static std::shared_ptr<CursorState> FromResult(const ConnectionRef& conn, Result result);
+
+  // ---- position ----
+  bool RowExists(int64_t p);  // reads the window holding p when needed
+  const Row& RowAt(int64_t p);
+  int64_t Count();           // exact row count (counts once)
+  bool AtBof() const { return pos < 0; }
+  bool Bof();
+  bool Eof();
+  void RequireOpen() const;
+  void RequireCurrent();     // raises 3021 without a current row (an added row counts)
+  void MoveTo(int64_t p);    // p clamped to [-1, count]; flushes a pending edit first
+
+  // ---- values ----
+  int32_t Index(std::string_view name) const;  // visible column index or -1
+  vb::Variant Value(int32_t visible);
+  void Assign(int32_t visible, const vb::Variant& v);
+  void AddNew();
+  void Update();
+  void CancelUpdate();
+
+  void Close();
+
+  ConnectionRef conn;
+  Driver* driver = nullptr;
+  Mode mode = Mode::Windowed;
+  int32_t cursor_type = adOpenForwardOnly;
+  int32_t lock_type = adLockReadOnly;
+  bool closed = false;
+  Translation tr;
+
+  std::vector<ColumnInfo> columns;  // hidden key columns first, then the visible ones
+  size_t hidden = 0;
+  std::unordered_map<std::string, int32_t> by_name;  // lower-case name -> first visible index
+
+  int64_t win_start = 0;
+  std::vector<Row> win;             // rows win_start .. win_start + win.size() - 1
+  std::optional<int64_t> count;
+  int64_t grow = 64;                // size of the next sequential window
+  bool any_rows = false;            // a row has been seen (the set is not empty)
+  int64_t pos = 0;                  // -1: BOF; count: EOF
+  int32_t page_size = 10;
+
+  // Updatable sets.
+  bool updatable = false;
+  std::string not_updatable;        // why not, for the error description
+  TableInfo table;
+  std::vector<const TableColumn*> target;  // per visible column: the table column, or null
+  Edit edit = Edit::None;
+  std::vector<std::optional<Cell>> pending;  // per visible column
+
+ private:
+  void Fetch(int64_t offset, int64_t n, bool sequential);
+  void SetColumns(std::vector<ColumnInfo> cols);
+  void PrepareUpdatable();
+  std::optional<Row> Reread(const Row& hidden_key);
+  void Insert();
+  void Change();
+};
+
+}  // namespace qv::ado::detail

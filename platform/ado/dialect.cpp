@@ -1,0 +1,386 @@
+// Dialect translation: the site's statements (SQL Server style) rewritten token by token for
+// SQLite or PostgreSQL. What must stay true here: text inside string literals is never touched;
+// every value reaches the engine as a bound parameter (getdate() included, so that "now" is the
+// web server's clock, the same clock that stamps the rows); one statement in, one statement out.
+#include "platform/ado/dialect.h"
+
+#include <cmath>
+
+#include "platform/ado/ado.h"
+
+namespace qv::ado::detail {
+
+namespace {
+
+enum class T { Space, Word, Number, String, QIdent, Bracket, DateLit, Param, Punct };
+
+struct Tok {
+  T kind;
+  std::string_view text;
+};
+
+[[noreturn]] void Fail(const std::string& what) { throw vb::ScriptError(err::kStatementFailed, what); }
+
+bool IsWordStart(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+}
+bool IsWordChar(unsigned char c) { return IsWordStart(c) || (c >= '0' && c <= '9') || c == '$'; }
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+std::vector<Tok> Tokenize(std::string_view s) {
+  std::vector<Tok> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t b = i;
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
+      out.push_back({T::Space, s.substr(b, i - b)});
+    } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+      while (i < s.size() && s[i] != '\n') ++i;
+      out.push_back({T::Space, " "});
+    } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+      size_t e = s.find("*/", i + 2);
+      if (e == std::string_view::npos) Fail("Unclosed comment in the statement.");
+      i = e + 2;
+      out.push_back({T::Space, " "});
+    } else if (IsWordStart(c)) {
+      while (i < s.size() && IsWordChar(static_cast<unsigned char>(s[i]))) ++i;
+      out.push_back({T::Word, s.substr(b, i - b)});
+    } else if (IsDigit(c) || (c == '.' && i + 1 < s.size() && IsDigit(static_cast<unsigned char>(s[i + 1])))) {
+      while (i < s.size() && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
+      if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
+      }
+      if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        if (j < s.size() && IsDigit(static_cast<unsigned char>(s[j]))) {
+          i = j;
+          while (i < s.size() && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
+        }
+      }
+      out.push_back({T::Number, s.substr(b, i - b)});
+    } else if (c == '\'' || c == '"' || c == '[') {
+      const char close = c == '[' ? ']' : static_cast<char>(c);
+      ++i;
+      for (;;) {
+        if (i >= s.size()) Fail(c == '[' ? "Unclosed bracket in the statement." : "Unclosed quotation mark in the statement.");
+        if (s[i] == close) {
+          if (i + 1 < s.size() && s[i + 1] == close) {
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        ++i;
+      }
+      out.push_back({c == '\'' ? T::String : c == '"' ? T::QIdent : T::Bracket, s.substr(b, i - b)});
+    } else if (c == '#') {
+      size_t e = s.find('#', i + 1);
+      if (e != std::string_view::npos && e - i <= 40 && i + 1 < s.size() && IsDigit(static_cast<unsigned char>(s[i + 1])) &&
+          s.substr(i, e - i).find('\n') == std::string_view::npos) {
+        i = e + 1;
+        out.push_back({T::DateLit, s.substr(b, i - b)});
+      } else {
+        ++i;
+        out.push_back({T::Punct, s.substr(b, 1)});
+      }
+    } else if (c == '?') {
+      ++i;
+      out.push_back({T::Param, s.substr(b, 1)});
+    } else {
+      static const char* kTwo[] = {"<>", "<=", ">=", "!=", "||", "::"};
+      size_t len = 1;
+      for (const char* two : kTwo)
+        if (s.substr(i, 2) == two) len = 2;
+      i += len;
+      out.push_back({T::Punct, s.substr(b, len)});
+    }
+  }
+  return out;
+}
+
+// The inner text of a quoted token with its doubled closing marks undone.
+std::string Unquote(std::string_view tok) {
+  const char close = tok[0] == '[' ? ']' : tok[0];
+  std::string out;
+  for (size_t i = 1; i + 1 < tok.size(); ++i) {
+    out += tok[i];
+    if (tok[i] == close) ++i;
+  }
+  return out;
+}
+
+std::string QuoteIdent(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// "2008-5-1", "2008/5/1 9:05:00", "5/1/2008" (month first, as Access writes it).
+std::optional<vb::DateValue> ParseDateLiteral(std::string_view body) {
+  if (auto d = ParseIsoDate(body)) return d;
+  // m/d/yyyy [time]
+  size_t p1 = body.find('/');
+  size_t p2 = p1 == std::string_view::npos ? p1 : body.find('/', p1 + 1);
+  if (p1 == std::string_view::npos || p2 == std::string_view::npos) return std::nullopt;
+  size_t end = body.find(' ', p2);
+  std::string_view year = body.substr(p2 + 1, end == std::string_view::npos ? std::string_view::npos : end - p2 - 1);
+  std::string iso = std::string(year) + "-" + std::string(body.substr(0, p1)) + "-" +
+                    std::string(body.substr(p1 + 1, p2 - p1 - 1));
+  if (end != std::string_view::npos) iso += std::string(body.substr(end));
+  if (year.size() != 4) return std::nullopt;
+  return ParseIsoDate(iso);
+}
+
+// Column names that the engines reject or misread when written bare (PostgreSQL reads a bare
+// `user` as the session user): the site's schema uses them as plain column names.
+bool IsReservedColumnName(const std::string& lower) { return lower == "add" || lower == "user"; }
+
+bool ClauseWord(const std::string& w) {
+  return w == "where" || w == "group" || w == "order" || w == "having" || w == "union" || w == "limit" ||
+         w == "except" || w == "intersect";
+}
+
+}  // namespace
+
+std::string Placeholder(Engine engine, size_t n) {
+  return engine == Engine::SQLite ? std::string("?") : "$" + std::to_string(n);
+}
+
+Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
+                      vb::DateValue now) {
+  const std::vector<Tok> toks = Tokenize(sql);
+  const bool pg = engine == Engine::PostgreSQL;
+  Translation tr;
+  std::string& out = tr.sql;
+  out.reserve(sql.size() + 16);
+
+  auto next_solid = [&](size_t i) {
+    ++i;
+    while (i < toks.size() && toks[i].kind == T::Space) ++i;
+    return i;
+  };
+  auto is_punct = [&](size_t i, std::string_view p) {
+    return i < toks.size() && toks[i].kind == T::Punct && toks[i].text == p;
+  };
+  auto add_param = [&](vb::Variant v, bool timestamp) {
+    tr.params.push_back(std::move(v));
+    std::string ph = Placeholder(engine, tr.params.size());
+    out += pg && timestamp ? "CAST(" + ph + " AS timestamp)" : ph;
+  };
+
+  size_t user_params = 0;
+  int depth = 0;
+  std::vector<std::optional<int64_t>> top_at(1);  // pending "top n" per parenthesis depth
+  bool after_select = false;  // just emitted SELECT (or SELECT DISTINCT/ALL) at this depth
+  bool first_word = true;
+  // Top-level clause tracking for single-table selects.
+  enum class Clause { None, List, From, Rest } clause = Clause::None;
+  bool simple = true;  // no DISTINCT, GROUP BY, UNION, ... at the top level
+  std::vector<Tok> from_items;
+
+  for (size_t i = 0; i < toks.size(); ++i) {
+    const Tok& t = toks[i];
+    if (t.kind != T::Space && t.kind != T::Word) after_select = false;
+    switch (t.kind) {
+      case T::Space:
+        out += t.text;
+        continue;
+      case T::String:
+        out += t.text;
+        break;
+      case T::Number:
+        out += t.text;
+        break;
+      case T::QIdent:
+      case T::Bracket: {
+        std::string name = Unquote(t.text);
+        out += QuoteIdent(pg ? Lower(name) : name);
+        break;
+      }
+      case T::DateLit: {
+        std::string_view body = t.text.substr(1, t.text.size() - 2);
+        auto d = ParseDateLiteral(body);
+        if (!d) Fail("Invalid date literal in the statement.");
+        out += (pg ? "TIMESTAMP '" : "'") + IsoDateText(*d) + "'";
+        break;
+      }
+      case T::Param:
+        if (user_params >= params.size()) Fail("No value given for one or more required parameters.");
+        add_param(params[user_params++], false);
+        if (clause == Clause::List && depth == 0) tr.list_has_params = true;
+        break;
+      case T::Punct:
+        if (t.text == "(") {
+          ++depth;
+          top_at.resize(depth + 1);
+          top_at[depth].reset();
+          out += "(";
+        } else if (t.text == ")") {
+          if (depth > 0) {
+            if (top_at[depth]) out += " LIMIT " + std::to_string(*top_at[depth]);
+            top_at[depth].reset();
+            --depth;
+          }
+          out += ")";
+        } else if (t.text == ";") {
+          if (depth == 0 && next_solid(i) >= toks.size()) continue;  // a final ";" is dropped
+          Fail("Only one statement can be run at a time.");
+        } else {
+          if (t.text == "," && clause == Clause::From && depth == 0) simple = false;
+          out += t.text;
+        }
+        break;
+      case T::Word: {
+        const std::string w = Lower(t.text);
+        const size_t n = next_solid(i);
+        if (first_word) {
+          tr.is_select = w == "select";
+          first_word = false;
+        }
+        // N'text': a national string literal is a plain literal here.
+        if ((w == "n") && i + 1 < toks.size() && toks[i + 1].kind == T::String) break;
+        if (after_select && (w == "distinct" || w == "all")) {
+          if (depth == 0 && w == "distinct") simple = false;
+          out += t.text;
+          if (depth == 0) tr.list_begin = out.size();
+          break;
+        }
+        if (after_select && w == "top") {
+          // top n, or top (n)
+          size_t k = n;
+          bool paren = is_punct(k, "(");
+          if (paren) k = next_solid(k);
+          if (k < toks.size() && toks[k].kind == T::Number) {
+            int64_t cap = static_cast<int64_t>(std::llround(std::stod(std::string(toks[k].text))));
+            if (paren) {
+              k = next_solid(k);
+              if (!is_punct(k, ")")) Fail("Syntax error near TOP.");
+            }
+            if (depth == 0)
+              tr.top = cap;
+            else
+              top_at[depth] = cap;
+            i = k;  // the space after it stays
+            after_select = false;
+            if (depth == 0) tr.list_begin = out.size();
+            continue;
+          }
+        }
+        after_select = false;
+        if (w == "select") {
+          out += t.text;
+          after_select = true;
+          if (depth == 0) {
+            if (clause != Clause::None) simple = false;  // a second top-level select (UNION)
+            clause = Clause::List;
+            tr.list_begin = out.size();
+          }
+          continue;
+        }
+        if (depth == 0 && tr.is_select) {
+          if (w == "from" && clause == Clause::List) {
+            tr.list_end = out.size();
+            clause = Clause::From;
+            out += t.text;
+            break;
+          }
+          if (ClauseWord(w) && (clause == Clause::From || clause == Clause::Rest)) {
+            if (w != "where" && w != "order") simple = false;
+            if (clause == Clause::From) tr.from_end = out.size();
+            if (w == "order" && n < toks.size() && Lower(toks[n].text) == "by" && tr.order_by == std::string::npos)
+            {
+              tr.order_by = out.size();
+              tr.params_before_order_by = tr.params.size();
+            }
+            clause = Clause::Rest;
+            out += t.text;
+            break;
+          }
+          if (clause == Clause::From && (w == "join" || w == "inner" || w == "left" || w == "right" ||
+                                         w == "outer" || w == "cross" || w == "full" || w == "on"))
+            simple = false;
+        }
+        if (w == "getdate" && is_punct(n, "(") && is_punct(next_solid(n), ")")) {
+          size_t close = next_solid(n);
+          vb::DateValue value = now;
+          // getdate()-N / getdate()+N: N whole or fractional days.
+          size_t op = next_solid(close);
+          if (op < toks.size() && toks[op].kind == T::Punct && (toks[op].text == "-" || toks[op].text == "+")) {
+            size_t num = next_solid(op);
+            size_t after = next_solid(num);
+            bool binds_tighter = after < toks.size() && toks[after].kind == T::Punct &&
+                                 (toks[after].text == "*" || toks[after].text == "/" || toks[after].text == "(" ||
+                                  toks[after].text == ".");
+            if (num < toks.size() && toks[num].kind == T::Number && !binds_tighter) {
+              double days = std::stod(std::string(toks[num].text));
+              value.serial += toks[op].text == "-" ? -days : days;
+              close = num;
+            }
+          }
+          add_param(vb::Variant(value), true);
+          i = close;
+          break;
+        }
+        if (w == "isnull" && is_punct(n, "(")) {
+          out += "coalesce";
+          break;
+        }
+        if (w == "len" && is_punct(n, "(")) {
+          out += "length";
+          break;
+        }
+        if (w == "like" && pg) {
+          out += "ILIKE";
+          break;
+        }
+        if (IsReservedColumnName(w) && !is_punct(n, "(")) {
+          out += QuoteIdent(pg ? w : std::string(t.text));
+          if (clause == Clause::From && depth == 0) from_items.push_back({T::Word, t.text});
+          continue;
+        }
+        out += t.text;
+        break;
+      }
+    }
+    if (clause == Clause::From && depth == 0 && t.kind != T::Space && !(t.kind == T::Word && Lower(t.text) == "from"))
+      from_items.push_back(t);
+  }
+  if (user_params != params.size()) Fail("The statement has fewer parameter marks than values given.");
+  if (clause == Clause::List) tr.list_end = out.size();
+  // Trim the trailing blanks that a dropped ";" may leave.
+  while (!out.empty() && (out.back() == ' ' || out.back() == '\n' || out.back() == '\t' || out.back() == '\r'))
+    out.pop_back();
+  if (clause == Clause::From) tr.from_end = out.size();
+
+  // One table, optionally qualified and aliased: name [ . name ] [ [as] alias ].
+  if (tr.is_select && simple && clause != Clause::List && !from_items.empty()) {
+    auto ident = [](const Tok& k) { return k.kind == T::Word || k.kind == T::QIdent || k.kind == T::Bracket; };
+    auto name_of = [](const Tok& k) { return k.kind == T::Word ? std::string(k.text) : Unquote(k.text); };
+    size_t k = 0;
+    std::string table;
+    if (ident(from_items[k])) {
+      table = name_of(from_items[k++]);
+      if (k + 1 < from_items.size() && from_items[k].kind == T::Punct && from_items[k].text == "." && ident(from_items[k + 1])) {
+        table = name_of(from_items[k + 1]);
+        k += 2;
+      }
+      if (k < from_items.size() && from_items[k].kind == T::Word && Lower(from_items[k].text) == "as") ++k;
+      if (k < from_items.size() && ident(from_items[k])) ++k;
+      if (k == from_items.size()) {
+        tr.single_table = true;
+        tr.table = table;
+      }
+    }
+  }
+  return tr;
+}
+
+}  // namespace qv::ado::detail

@@ -1,0 +1,45 @@
+// The site's SQL dialect (SQL Server style, with Access date literals) translated for one engine:
+// "top n", getdate() and getdate()-N / +N days, #date# literals, [bracketed] names, isnull, len,
+// LIKE (case-insensitive on both engines), reserved-word column names, N'' literals and "?"
+// placeholders. It is a token rewriter for the statements the pages send, not a SQL parser; it
+// also notes what a record set needs to know about a select (its row cap, its ORDER BY, whether
+// it reads a single table). Pure functions; safe on any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ado/driver.h"
+#include "platform/vb/variant.h"
+
+namespace qv::ado::detail {
+
+struct Translation {
+  std::string sql;                  // the statement in the engine's SQL
+  std::vector<vb::Variant> params;  // values for its placeholders, in order
+  bool is_select = false;           // a query that yields rows
+  std::optional<int64_t> top;       // "select top n" of the statement itself: the row cap
+  size_t order_by = std::string::npos;  // offset in `sql` of the statement's own ORDER BY
+  size_t params_before_order_by = 0;    // placeholders ahead of that ORDER BY
+  // A plain select from one table (no join, grouping or DISTINCT): the record set may update it.
+  bool single_table = false;
+  std::string table;                // that table's name as written (without brackets)
+  size_t list_begin = 0;            // the select list: sql.substr(list_begin, list_end - list_begin)
+  size_t list_end = 0;
+  bool list_has_params = false;     // the select list holds placeholders
+  size_t from_end = std::string::npos;  // offset where the FROM clause ends (WHERE, ORDER BY or end)
+};
+
+// Translates `sql` with `params` bound to its "?" marks; getdate() becomes the bound value `now`.
+// Raises vb::ScriptError err::kStatementFailed for an unclosed quote, a bad #date#, more than one
+// statement, or a placeholder count that differs from the number of params.
+Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
+                      vb::DateValue now);
+
+// "?" for SQLite, "$n" for PostgreSQL.
+std::string Placeholder(Engine engine, size_t number_from_1);
+
+}  // namespace qv::ado::detail

@@ -1,0 +1,123 @@
+// Internal interface of the data access layer: the engine drivers (SQLite, PostgreSQL) behind a
+// Connection, the raw cells they return, and the column and table facts that record sets need
+// for typed reads and updates. Not for page code.
+// A Driver belongs to the thread that uses its Connection; drivers share nothing with each other.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/vb/variant.h"
+
+namespace qv::ado::detail {
+
+enum class Engine { SQLite, PostgreSQL };
+
+// One value as the engine returned it. PostgreSQL cells keep the engine's text in `s` (also for
+// numbers and timestamps) so that an optimistic check can bind back exactly what was read.
+struct Cell {
+  enum Kind : uint8_t { Null, Int, Real, Text, Blob, Bool };
+  Kind kind = Null;
+  int64_t i = 0;
+  double d = 0.0;
+  std::string s;
+};
+using Row = std::vector<Cell>;
+
+// What a column can hold, as far as reads and value checks care.
+enum class ColKind : uint8_t { Other, Integer, Real, Text, DateTime, Bool };
+struct ColumnType {
+  ColKind kind = ColKind::Other;
+  int32_t max_chars = -1;   // Text: the declared length in characters, -1 for none
+  int64_t min_int = INT64_MIN;  // Integer: the range the column accepts
+  int64_t max_int = INT64_MAX;
+};
+
+// One result column.
+struct ColumnInfo {
+  std::string name;        // as the engine reports it
+  ColumnType type;         // from the declared type (SQLite) or the type OID (PostgreSQL)
+  std::string origin;      // the table column it comes from, "" for an expression
+  uint32_t table_oid = 0;  // PostgreSQL: the table and column number it comes from (0: none)
+  int32_t attnum = 0;
+};
+
+// The outcome of one statement.
+struct Result {
+  bool has_rows = false;   // the statement yields columns (a query)
+  std::vector<ColumnInfo> columns;
+  std::vector<Row> rows;
+  int64_t affected = 0;    // rows changed by INSERT/UPDATE/DELETE
+};
+
+// Facts about one table, for generated INSERT/UPDATE statements.
+struct TableColumn {
+  std::string name;        // as declared
+  ColumnType type;
+  bool not_null = false;
+  bool has_default = false;  // a default or an identity supplies the value on INSERT
+};
+struct TableInfo {
+  std::string quoted;      // the table's name, quoted for the engine
+  std::vector<TableColumn> columns;
+  std::vector<std::string> key;  // primary-key columns; empty: SQLite's rowid serves
+  const TableColumn* Find(std::string_view name) const;  // case-insensitive
+};
+
+class Driver {
+ public:
+  virtual ~Driver() = default;
+  virtual Engine engine() const = 0;
+  // Seconds a statement may take (and wait for locks); 0 = no limit.
+  virtual void SetTimeout(int32_t seconds) = 0;
+  // Runs one statement in the engine's own SQL ("?" placeholders for SQLite, "$n" for
+  // PostgreSQL) with `params` bound. Raises vb::ScriptError on failure, never echoing a value.
+  virtual Result RunCells(const std::string& sql, const std::vector<Cell>& params) = 0;
+  // As RunCells, each Variant bound as BindCell makes it.
+  Result Run(const std::string& sql, const std::vector<vb::Variant>& params);
+  // Runs a script of several statements without parameters.
+  virtual void RunScript(const std::string& script) = 0;
+  // Describes a table (cached); raises when it does not exist.
+  virtual const TableInfo& Describe(const std::string& table) = 0;
+  // Fills ColumnInfo::origin where the engine reports origins lazily (PostgreSQL).
+  virtual void ResolveOrigins(std::vector<ColumnInfo>& columns) {}
+  // SQLite: the rowid of the last INSERT on this connection.
+  virtual int64_t LastInsertRowid() { return 0; }
+  // Quotes an identifier for the engine.
+  virtual std::string Quote(std::string_view name) const;
+};
+
+// Opens a driver for a parsed connection string; raises err::kProvider.
+std::unique_ptr<Driver> OpenSqlite(const std::string& path, int32_t timeout_seconds, bool create);
+std::unique_ptr<Driver> OpenPostgres(const std::vector<std::pair<std::string, std::string>>& keywords,
+                                     int32_t timeout_seconds);
+
+// ---- Values ---------------------------------------------------------------------------------
+// "YYYY-MM-DD HH:MM:SS" of a Date (rounded to the second).
+std::string IsoDateText(vb::DateValue d);
+// Parses "YYYY-MM-DD[ HH:MM[:SS[.fff]]]" (also "T" between, or a trailing zone, which is
+// ignored); nullopt when the text is no such timestamp.
+std::optional<vb::DateValue> ParseIsoDate(std::string_view text);
+// The Date of a civil date and time.
+vb::DateValue DateOf(int year, int month, int day, int hour, int minute, double second);
+// A Variant for a cell of a column of `type`.
+vb::Variant CellToVariant(const Cell& c, const ColumnType& type);
+// The declared type of a SQLite column ("VARCHAR(50)", "INTEGER", "DATETIME", ...).
+ColumnType SqliteDeclType(std::string_view decl);
+// ASCII lower case.
+std::string Lower(std::string_view s);
+bool IEquals(std::string_view a, std::string_view b);
+// Shortest text that reads back as the same double.
+std::string DoubleText(double d);
+// The value a Variant binds as: Empty/Null -> Null cell, Boolean -> 0/1, numbers, Date -> ISO
+// text, String; objects with a default value bind that value; anything else is Type mismatch.
+Cell BindCell(const vb::Variant& v);
+// Converts a value for a column on Update; raises err::kBadValue naming `column` (never the value).
+Cell ConvertForColumn(const vb::Variant& v, const TableColumn& column);
+
+}  // namespace qv::ado::detail

@@ -1,0 +1,291 @@
+// The PostgreSQL driver: one libpq connection per Connection, statements prepared once per
+// connection and run with text parameters whose types the server infers. Timestamps are read in
+// ISO form (DateStyle ISO); identifiers are the schema's unquoted lower-case names.
+// What must stay true: an error description never carries a bound value or the password (data
+// errors get fixed texts; the connection error is scrubbed of the password).
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/ado/ado.h"
+#include "platform/ado/driver.h"
+
+namespace qv::ado::detail {
+
+namespace {
+
+// Type OIDs of the built-in types the pages meet.
+enum : Oid {
+  kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+  kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184,
+  kNumeric = 1700,
+};
+
+ColumnType TypeOf(Oid oid, int typmod) {
+  ColumnType t;
+  switch (oid) {
+    case kInt2: t.kind = ColKind::Integer; t.min_int = INT16_MIN; t.max_int = INT16_MAX; break;
+    case kInt4: t.kind = ColKind::Integer; t.min_int = INT32_MIN; t.max_int = INT32_MAX; break;
+    case kInt8: case kOid: t.kind = ColKind::Integer; break;
+    case kFloat4: case kFloat8: case kNumeric: t.kind = ColKind::Real; break;
+    case kBool: t.kind = ColKind::Bool; break;
+    case kDate: case kTimestamp: case kTimestamptz: t.kind = ColKind::DateTime; break;
+    case kText: t.kind = ColKind::Text; break;
+    case kVarchar: case kBpchar:
+      t.kind = ColKind::Text;
+      t.max_chars = typmod > 4 ? typmod - 4 : -1;
+      break;
+    default: break;
+  }
+  return t;
+}
+
+std::string Trimmed(const char* msg) {
+  std::string s = msg ? msg : "";
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+[[noreturn]] void RaiseResult(const PGresult* res, PGconn* conn) {
+  const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+  const std::string code = state ? state : "";
+  std::string primary = Trimmed(res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr);
+  if (primary.empty()) primary = Trimmed(PQerrorMessage(conn));
+  const char* colname = res ? PQresultErrorField(res, PG_DIAG_COLUMN_NAME) : nullptr;
+  const std::string col = colname ? std::string(" (column '") + colname + "')" : "";
+  if (code.rfind("22", 0) == 0) {
+    // Data exceptions quote the offending value in their message: describe them in fixed words.
+    std::string what;
+    if (code == "22001") what = primary;  // "value too long for type character varying(50)"
+    else if (code == "22003") what = "numeric value out of range";
+    else if (code == "22P02") what = "invalid input syntax for the column's type";
+    else if (code == "22007" || code == "22008") what = "invalid date or time";
+    else if (code == "22021") what = "invalid character encoding";
+    else if (code == "22012") what = "division by zero";
+    else what = "invalid value (SQLSTATE " + code + ")";
+    throw vb::ScriptError(err::kBadValue, what + col);
+  }
+  if (code.rfind("23", 0) == 0) throw vb::ScriptError(err::kBadValue, primary);
+  if (code == "57014") throw vb::ScriptError(err::kProvider, "Query timeout expired.");
+  if (code.rfind("08", 0) == 0 || code.rfind("57", 0) == 0 || PQstatus(conn) != CONNECTION_OK)
+    throw vb::ScriptError(err::kProvider, primary.empty() ? "The connection to the database was lost." : primary);
+  throw vb::ScriptError(err::kStatementFailed, primary);
+}
+
+class PgDriver final : public Driver {
+ public:
+  PgDriver(PGconn* conn, int32_t timeout) : conn_(conn), timeout_(timeout) {}
+  ~PgDriver() override { PQfinish(conn_); }
+
+  Engine engine() const override { return Engine::PostgreSQL; }
+
+  void SetTimeout(int32_t seconds) override {
+    if (seconds == timeout_) return;
+    timeout_ = seconds;
+    const std::string set = "SET statement_timeout = " + std::to_string(seconds <= 0 ? 0 : int64_t{seconds} * 1000);
+    PGresult* res = PQexec(conn_, set.c_str());
+    const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
+    if (!ok) {
+      struct Guard { PGresult* r; ~Guard() { PQclear(r); } } g{res};
+      RaiseResult(res, conn_);
+    }
+    PQclear(res);
+  }
+
+  Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override {
+    std::vector<const char*> values(cells.size());
+    for (size_t k = 0; k < cells.size(); ++k) values[k] = cells[k].kind == Cell::Null ? nullptr : cells[k].s.c_str();
+    for (int attempt = 0;; ++attempt) {
+      const std::string& name = Prepared(sql, static_cast<int>(cells.size()));
+      PGresult* res = PQexecPrepared(conn_, name.c_str(), static_cast<int>(cells.size()), values.data(), nullptr,
+                                     nullptr, 0);
+      struct Guard { PGresult* r; ~Guard() { PQclear(r); } } guard{res};
+      const ExecStatusType status = PQresultStatus(res);
+      if (status == PGRES_TUPLES_OK) return Collect(res);
+      if (status == PGRES_COMMAND_OK) {
+        Result r;
+        const char* n = PQcmdTuples(res);
+        r.affected = n && *n ? std::atoll(n) : 0;
+        return r;
+      }
+      const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+      if (attempt == 0 && state && std::strcmp(state, "0A000") == 0) {
+        // "cached plan must not change result type": the table changed since it was prepared.
+        Forget(sql);
+        continue;
+      }
+      RaiseResult(res, conn_);
+    }
+  }
+
+  void RunScript(const std::string& script) override {
+    PGresult* res = PQexec(conn_, script.c_str());
+    struct Guard { PGresult* r; ~Guard() { PQclear(r); } } guard{res};
+    const ExecStatusType status = PQresultStatus(res);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) return;
+    RaiseResult(res, conn_);
+  }
+
+  const TableInfo& Describe(const std::string& table) override {
+    const std::string key = Lower(table);
+    auto it = tables_.find(key);
+    if (it != tables_.end()) return it->second;
+    Cell name;
+    name.kind = Cell::Text;
+    name.s = Quote(key);
+    Result r = RunCells(
+        "SELECT a.attname, a.atttypid, a.atttypmod, a.attnotnull, (a.atthasdef OR a.attidentity <> '') AS hasdef, "
+        "COALESCE((SELECT array_position(i.indkey::int2[], a.attnum) FROM pg_index i "
+        "WHERE i.indrelid = a.attrelid AND i.indisprimary), 0) AS pkpos "
+        "FROM pg_attribute a WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped "
+        "ORDER BY a.attnum",
+        {name});
+    if (r.rows.empty()) throw vb::ScriptError(err::kStatementFailed, "relation \"" + key + "\" does not exist");
+    TableInfo info;
+    info.quoted = Quote(key);
+    std::vector<std::pair<int64_t, std::string>> pk;
+    for (const Row& row : r.rows) {
+      TableColumn col;
+      col.name = row[0].s;
+      col.type = TypeOf(static_cast<Oid>(row[1].i), static_cast<int>(row[2].i));
+      col.not_null = row[3].i != 0;
+      col.has_default = row[4].i != 0;
+      if (row[5].i > 0) pk.emplace_back(row[5].i, col.name);
+      info.columns.push_back(std::move(col));
+    }
+    std::sort(pk.begin(), pk.end());
+    for (auto& [pos, n] : pk) info.key.push_back(n);
+    return tables_.emplace(key, std::move(info)).first->second;
+  }
+
+  void ResolveOrigins(std::vector<ColumnInfo>& columns) override {
+    for (ColumnInfo& c : columns) {
+      if (c.table_oid == 0 || c.attnum <= 0 || !c.origin.empty()) continue;
+      auto& names = attnames_[c.table_oid];
+      if (names.empty()) {
+        Cell oid;
+        oid.kind = Cell::Int;
+        oid.s = std::to_string(c.table_oid);
+        Result r = RunCells("SELECT attnum, attname FROM pg_attribute WHERE attrelid = $1::oid AND attnum > 0", {oid});
+        for (const Row& row : r.rows) names[static_cast<int32_t>(row[0].i)] = row[1].s;
+      }
+      auto it = names.find(c.attnum);
+      if (it != names.end()) c.origin = it->second;
+    }
+  }
+
+ private:
+  Result Collect(const PGresult* res) {
+    Result r;
+    r.has_rows = true;
+    const int ncol = PQnfields(res);
+    const int nrow = PQntuples(res);
+    r.columns.resize(ncol);
+    std::vector<Cell::Kind> kinds(ncol);
+    for (int c = 0; c < ncol; ++c) {
+      ColumnInfo& ci = r.columns[c];
+      ci.name = PQfname(res, c);
+      ci.type = TypeOf(PQftype(res, c), PQfmod(res, c));
+      const Oid table = PQftable(res, c);
+      ci.table_oid = table == InvalidOid ? 0 : table;
+      ci.attnum = PQftablecol(res, c);
+      switch (ci.type.kind) {
+        case ColKind::Integer: kinds[c] = Cell::Int; break;
+        case ColKind::Real: kinds[c] = Cell::Real; break;
+        case ColKind::Bool: kinds[c] = Cell::Bool; break;
+        default: kinds[c] = Cell::Text; break;
+      }
+    }
+    r.rows.resize(nrow);
+    for (int i = 0; i < nrow; ++i) {
+      Row& row = r.rows[i];
+      row.resize(ncol);
+      for (int c = 0; c < ncol; ++c) {
+        if (PQgetisnull(res, i, c)) continue;
+        Cell& cell = row[c];
+        cell.kind = kinds[c];
+        cell.s.assign(PQgetvalue(res, i, c), static_cast<size_t>(PQgetlength(res, i, c)));
+        if (cell.kind == Cell::Int) cell.i = std::strtoll(cell.s.c_str(), nullptr, 10);
+        else if (cell.kind == Cell::Real) cell.d = std::strtod(cell.s.c_str(), nullptr);
+        else if (cell.kind == Cell::Bool) cell.i = cell.s == "t";
+      }
+    }
+    return r;
+  }
+
+  // The name of the prepared statement for `sql`, preparing it on first use.
+  const std::string& Prepared(const std::string& sql, int nparams) {
+    auto it = prepared_.find(sql);
+    if (it != prepared_.end()) return it->second;
+    if (prepared_.size() >= kMaxPrepared) {
+      PQclear(PQexec(conn_, "DEALLOCATE ALL"));
+      prepared_.clear();
+    }
+    std::string name = "qv" + std::to_string(++counter_);
+    PGresult* res = PQprepare(conn_, name.c_str(), sql.c_str(), nparams, nullptr);
+    struct Guard { PGresult* r; ~Guard() { PQclear(r); } } guard{res};
+    if (PQresultStatus(res) != PGRES_COMMAND_OK) RaiseResult(res, conn_);
+    return prepared_.emplace(sql, std::move(name)).first->second;
+  }
+
+  void Forget(const std::string& sql) {
+    auto it = prepared_.find(sql);
+    if (it == prepared_.end()) return;
+    PQclear(PQexec(conn_, ("DEALLOCATE " + it->second).c_str()));
+    prepared_.erase(it);
+  }
+
+  static constexpr size_t kMaxPrepared = 256;
+  PGconn* conn_;
+  int32_t timeout_ = -1;
+  uint64_t counter_ = 0;
+  std::unordered_map<std::string, std::string> prepared_;
+  std::map<std::string, TableInfo> tables_;
+  std::map<uint32_t, std::map<int32_t, std::string>> attnames_;
+};
+
+// Replaces every occurrence of `secret` in `text`.
+std::string Scrub(std::string text, const std::string& secret) {
+  if (secret.empty()) return text;
+  for (size_t p = text.find(secret); p != std::string::npos; p = text.find(secret, p + 3)) text.replace(p, secret.size(), "***");
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<Driver> OpenPostgres(const std::vector<std::pair<std::string, std::string>>& keywords,
+                                     int32_t timeout_seconds) {
+  std::vector<const char*> keys, values;
+  std::string password;
+  bool has_connect_timeout = false;
+  for (const auto& [k, v] : keywords) {
+    keys.push_back(k.c_str());
+    values.push_back(v.c_str());
+    if (k == "password") password = v;
+    if (k == "connect_timeout") has_connect_timeout = true;
+  }
+  const std::string options = "-c DateStyle=ISO,MDY -c statement_timeout=" +
+                              std::to_string(timeout_seconds <= 0 ? 0 : int64_t{timeout_seconds} * 1000);
+  const char* fixed_keys[] = {"client_encoding", "options", "application_name", "connect_timeout"};
+  const char* fixed_values[] = {"UTF8", options.c_str(), "quelvarin", "15"};
+  for (int k = 0; k < 4; ++k) {
+    if (k == 3 && has_connect_timeout) continue;
+    keys.push_back(fixed_keys[k]);
+    values.push_back(fixed_values[k]);
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
+  if (!conn) throw vb::ScriptError(err::kProvider, "Could not connect to the database server: out of memory.");
+  if (PQstatus(conn) != CONNECTION_OK) {
+    std::string msg = Scrub(Trimmed(PQerrorMessage(conn)), password);
+    PQfinish(conn);
+    throw vb::ScriptError(err::kProvider, "Could not connect to the database server: " + msg);
+  }
+  return std::make_unique<PgDriver>(conn, timeout_seconds);
+}
+
+}  // namespace qv::ado::detail

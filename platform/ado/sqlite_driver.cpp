@@ -1,0 +1,284 @@
+// The SQLite driver: one sqlite3 handle per Connection, in WAL mode with foreign keys on and a
+// busy timeout taken from CommandTimeout. What must stay true: no statement is left pending
+// between calls (a pending read would hold the connection's implicit transaction open and keep
+// its writes uncommitted), and SQLITE_BUSY is retried until the timeout, never surfaced early.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <list>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/ado/ado.h"
+#include "platform/ado/driver.h"
+
+namespace qv::ado::detail {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool IsBusy(int rc) {
+  rc &= 0xFF;
+  return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
+[[noreturn]] void Raise(sqlite3* db, int rc) {
+  const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  switch (rc & 0xFF) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+      throw vb::ScriptError(err::kBadValue, msg);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      throw vb::ScriptError(err::kProvider, "Query timeout expired: the database is locked.");
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+      throw vb::ScriptError(err::kProvider, msg);
+    default:
+      throw vb::ScriptError(err::kStatementFailed, msg);
+  }
+}
+
+class SqliteDriver final : public Driver {
+ public:
+  explicit SqliteDriver(sqlite3* db) : db_(db) {}
+  ~SqliteDriver() override {
+    for (auto& [sql, st] : cache_) sqlite3_finalize(st.stmt);
+    sqlite3_close_v2(db_);
+  }
+
+  Engine engine() const override { return Engine::SQLite; }
+
+  void SetTimeout(int32_t seconds) override {
+    timeout_ = seconds;
+    sqlite3_busy_timeout(db_, seconds <= 0 ? INT_MAX : (seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000));
+  }
+
+  Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override {
+    const auto deadline = Deadline();
+    sqlite3_stmt* st = Prepare(sql, deadline);
+    struct Reset {
+      sqlite3_stmt* st;
+      ~Reset() {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+      }
+    } reset{st};
+    if (static_cast<size_t>(sqlite3_bind_parameter_count(st)) != cells.size())
+      throw vb::ScriptError(err::kStatementFailed, "The statement has a different number of parameter marks than values given.");
+    for (size_t k = 0; k < cells.size(); ++k) {
+      const Cell& c = cells[k];
+      const int idx = static_cast<int>(k + 1);
+      switch (c.kind) {
+        case Cell::Null: sqlite3_bind_null(st, idx); break;
+        case Cell::Int:
+        case Cell::Bool: sqlite3_bind_int64(st, idx, c.i); break;
+        case Cell::Real: sqlite3_bind_double(st, idx, c.d); break;
+        case Cell::Text: sqlite3_bind_text(st, idx, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC); break;
+        case Cell::Blob: sqlite3_bind_blob(st, idx, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC); break;
+      }
+    }
+    Result r;
+    const int ncol = sqlite3_column_count(st);
+    r.has_rows = ncol > 0;
+    if (r.has_rows) {
+      r.columns.resize(ncol);
+      for (int c = 0; c < ncol; ++c) {
+        ColumnInfo& ci = r.columns[c];
+        const char* name = sqlite3_column_name(st, c);
+        ci.name = name ? name : "";
+        const char* decl = sqlite3_column_decltype(st, c);
+        if (decl) ci.type = SqliteDeclType(decl);
+        const char* origin = sqlite3_column_origin_name(st, c);
+        if (origin) ci.origin = origin;
+      }
+    }
+    for (;;) {
+      const int rc = sqlite3_step(st);
+      if (rc == SQLITE_ROW) {
+        Row row(ncol);
+        for (int c = 0; c < ncol; ++c) {
+          Cell& cell = row[c];
+          switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+              cell.kind = Cell::Int;
+              cell.i = sqlite3_column_int64(st, c);
+              break;
+            case SQLITE_FLOAT:
+              cell.kind = Cell::Real;
+              cell.d = sqlite3_column_double(st, c);
+              break;
+            case SQLITE_TEXT: {
+              cell.kind = Cell::Text;
+              const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+              cell.s.assign(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, c)));
+              break;
+            }
+            case SQLITE_BLOB: {
+              cell.kind = Cell::Blob;
+              const auto* p = static_cast<const char*>(sqlite3_column_blob(st, c));
+              cell.s.assign(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, c)));
+              break;
+            }
+            default:
+              break;
+          }
+        }
+        r.rows.push_back(std::move(row));
+        continue;
+      }
+      if (rc == SQLITE_DONE) break;
+      if (IsBusy(rc) && Clock::now() < deadline) {
+        // Lost a race for the lock past the busy handler (a stale WAL snapshot): start over.
+        sqlite3_reset(st);
+        r.rows.clear();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      Raise(db_, sqlite3_extended_errcode(db_));
+    }
+    if (!r.has_rows) r.affected = sqlite3_changes64(db_);
+    return r;
+  }
+
+  void RunScript(const std::string& script) override {
+    const auto deadline = Deadline();
+    for (;;) {
+      char* msg = nullptr;
+      const int rc = sqlite3_exec(db_, script.c_str(), nullptr, nullptr, &msg);
+      std::string text = msg ? msg : "";
+      sqlite3_free(msg);
+      if (rc == SQLITE_OK) return;
+      if (IsBusy(rc) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
+      if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw vb::ScriptError((rc & 0xFF) == SQLITE_CONSTRAINT ? err::kBadValue : err::kStatementFailed, text);
+    }
+  }
+
+  const TableInfo& Describe(const std::string& table) override {
+    const std::string key = Lower(table);
+    auto it = tables_.find(key);
+    if (it != tables_.end()) return it->second;
+    Result r = RunCells("PRAGMA table_info(" + Quote(table) + ")", {});
+    if (r.rows.empty()) throw vb::ScriptError(err::kStatementFailed, "no such table: " + table);
+    TableInfo info;
+    info.quoted = Quote(table);
+    std::vector<std::pair<int64_t, size_t>> pk;  // position in the key, column index
+    // cid, name, type, notnull, dflt_value, pk
+    for (const Row& row : r.rows) {
+      TableColumn col;
+      col.name = row[1].s;
+      col.type = SqliteDeclType(row[2].s);
+      col.not_null = row[3].i != 0;
+      col.has_default = row[4].kind != Cell::Null;
+      if (row[5].i > 0) pk.emplace_back(row[5].i, info.columns.size());
+      info.columns.push_back(std::move(col));
+    }
+    std::sort(pk.begin(), pk.end());
+    for (auto& [pos, index] : pk) info.key.push_back(info.columns[index].name);
+    if (pk.size() == 1 && IEquals(r.rows[pk[0].second][2].s, "integer")) {
+      // INTEGER PRIMARY KEY is the rowid: assigned by the database, 64 bits wide.
+      TableColumn& col = info.columns[pk[0].second];
+      col.has_default = true;
+      col.type.min_int = INT64_MIN;
+      col.type.max_int = INT64_MAX;
+    }
+    return tables_.emplace(key, std::move(info)).first->second;
+  }
+
+  int64_t LastInsertRowid() override { return sqlite3_last_insert_rowid(db_); }
+
+ private:
+  Clock::time_point Deadline() const {
+    return timeout_ <= 0 ? Clock::time_point::max() : Clock::now() + std::chrono::seconds(timeout_);
+  }
+
+  // A prepared statement for `sql`, from a small cache of recent ones (page windows and the
+  // statistics counters repeat their statements).
+  sqlite3_stmt* Prepare(const std::string& sql, Clock::time_point deadline) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) {
+      lru_.splice(lru_.begin(), lru_, it->second.pos);
+      return it->second.stmt;
+    }
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    for (;;) {
+      const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, &tail);
+      if (rc == SQLITE_OK) break;
+      if (IsBusy(rc) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      Raise(db_, rc);
+    }
+    if (!st) throw vb::ScriptError(err::kStatementFailed, "The statement is empty.");
+    for (const char* p = tail; p && *p; ++p)
+      if (*p != ' ' && *p != '\n' && *p != '\r' && *p != '\t' && *p != ';') {
+        sqlite3_finalize(st);
+        throw vb::ScriptError(err::kStatementFailed, "Only one statement can be run at a time.");
+      }
+    if (cache_.size() >= kCacheSize) {
+      auto victim = cache_.find(lru_.back());
+      sqlite3_finalize(victim->second.stmt);
+      cache_.erase(victim);
+      lru_.pop_back();
+    }
+    lru_.push_front(sql);
+    cache_.emplace(sql, Cached{st, lru_.begin()});
+    return st;
+  }
+
+  static constexpr size_t kCacheSize = 32;
+  struct Cached {
+    sqlite3_stmt* stmt;
+    std::list<std::string>::iterator pos;
+  };
+  sqlite3* db_;
+  int32_t timeout_ = 30;
+  std::unordered_map<std::string, Cached> cache_;
+  std::list<std::string> lru_;
+  std::map<std::string, TableInfo> tables_;
+};
+
+}  // namespace
+
+std::unique_ptr<Driver> OpenSqlite(const std::string& path, int32_t timeout_seconds, bool create) {
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    if ((rc & 0xFF) == SQLITE_CANTOPEN)
+      throw vb::ScriptError(err::kProvider, "Could not find or open the database file '" + path + "'.");
+    throw vb::ScriptError(err::kProvider, std::string("Could not open the database: ") + sqlite3_errstr(rc));
+  }
+  sqlite3_extended_result_codes(db, 1);
+  auto driver = std::make_unique<SqliteDriver>(db);
+  driver->SetTimeout(timeout_seconds);
+  try {
+    // WAL lets readers run beside the one writer; the mode is kept in the file.
+    Result mode = driver->RunCells("PRAGMA journal_mode=WAL", {});
+    (void)mode;
+    driver->RunCells("PRAGMA foreign_keys=ON", {});
+    driver->RunCells("PRAGMA synchronous=NORMAL", {});
+  } catch (const vb::ScriptError& e) {
+    throw vb::ScriptError(err::kProvider, "Could not open the database file '" + path + "': " + e.description());
+  }
+  return driver;
+}
+
+}  // namespace qv::ado::detail
