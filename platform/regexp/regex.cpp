@@ -4,7 +4,8 @@
 // What must stay true here: a match never starts inside a character, scanning always moves
 // forward (an empty match moves the next search one character on), and subjects that are not
 // valid UTF-8 are matched as far as they are valid and copied through unchanged otherwise.
-// Valid subjects (the usual case) are checked once per search and then run on the JIT code.
+// Subjects are checked for valid UTF-8 once per search; valid ones (the usual case) then run
+// on the JIT code without PCRE2's own check at every call.
 #include "platform/regexp/regex.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
@@ -12,6 +13,7 @@
 
 #include <mutex>
 
+#include "platform/regexp/utf8.h"
 #include "platform/vb/script_error.h"
 
 namespace qv::rx {
@@ -169,26 +171,26 @@ struct Regex::Impl {
     return invalid_code;
   }
 
-  // One search through a whole subject: the first call checks the text once; a text that is
-  // not valid UTF-8 moves the search to the code that matches around the broken bytes.
+  // One search through a whole subject. The text is checked once: valid UTF-8 runs on the
+  // main code without further checks, anything else on the code that matches around the
+  // broken bytes.
   class Search {
    public:
     Search(const Impl& impl, std::string_view text)
-        : impl_(impl), text_(text), code_(impl.code), data_(impl.code) {}
+        : text_(text),
+          valid_(ValidUtf8(text)),
+          code_(valid_ ? impl.code : impl.InvalidUtfCode()),
+          data_(impl.code) {}
 
     const PCRE2_SIZE* ovector() const { return pcre2_get_ovector_pointer(data_.md); }
 
     // Matches at or after `start`; true on a match, false when there is none.
     bool At(std::size_t start) {
       auto subject = reinterpret_cast<PCRE2_SPTR>(text_.data());
-      int rc = pcre2_match(code_, subject, text_.size(), start, Options(), data_.md, nullptr);
-      if (rc <= PCRE2_ERROR_UTF8_ERR1 && rc >= PCRE2_ERROR_UTF8_ERR21 && code_ == impl_.code) {
-        code_ = impl_.InvalidUtfCode();
-        rc = pcre2_match(code_, subject, text_.size(), start, 0, data_.md, nullptr);
-      }
-      checked_ = true;
+      uint32_t options = valid_ ? PCRE2_NO_UTF_CHECK : 0;
+      int rc = pcre2_match(code_, subject, text_.size(), start, options, data_.md, nullptr);
       if (rc == PCRE2_ERROR_JIT_STACKLIMIT)  // deep backtracking: the interpreter copes better
-        rc = pcre2_match(code_, subject, text_.size(), start, PCRE2_NO_JIT | Options(), data_.md,
+        rc = pcre2_match(code_, subject, text_.size(), start, options | PCRE2_NO_JIT, data_.md,
                          nullptr);
       if (rc == PCRE2_ERROR_NOMATCH) return false;
       if (rc < 0) MatchFailed(rc);
@@ -196,14 +198,10 @@ struct Regex::Impl {
     }
 
    private:
-    // Valid text is checked once; the code for broken text does its own checking.
-    uint32_t Options() const { return checked_ && code_ == impl_.code ? PCRE2_NO_UTF_CHECK : 0; }
-
-    const Impl& impl_;
     std::string_view text_;
+    bool valid_;  // the text is well-formed UTF-8
     const pcre2_code* code_;
     MatchData data_;
-    bool checked_ = false;  // the subject's UTF-8 has been checked
   };
 
   // Calls f(ovector) for the first or every match, left to right.
