@@ -29,15 +29,21 @@ ParseStatus ParseNumber(std::string_view s, double& out) {
   while (i < n && IsBlank(s[i])) ++i;
   std::string clean;
   clean.reserve(n);
+  bool negative = false;
   if (i < n && (s[i] == '+' || s[i] == '-')) {
-    if (s[i] == '-') clean += '-';
+    negative = s[i] == '-';
+    if (negative) clean += '-';
     ++i;
   }
   bool any_digit = false;
+  int64_t whole = 0;  // the integer part while it is exact
+  int whole_digits = 0;
   while (i < n) {
     if (IsDigit(s[i])) {
       clean += s[i];
       any_digit = true;
+      if (whole_digits < 15) whole = whole * 10 + (s[i] - '0');
+      if (whole != 0) ++whole_digits;
     } else if (s[i] == loc.group_separator && any_digit) {
       // Digit grouping is read, not checked: "1,234" and "3," are both numbers.
     } else {
@@ -45,7 +51,9 @@ ParseStatus ParseNumber(std::string_view s, double& out) {
     }
     ++i;
   }
+  bool plain_integer = true;
   if (i < n && s[i] == loc.decimal_point) {
+    plain_integer = false;
     clean += '.';
     ++i;
     while (i < n && IsDigit(s[i])) {
@@ -57,6 +65,7 @@ ParseStatus ParseNumber(std::string_view s, double& out) {
   if (!any_digit) return ParseStatus::Invalid;
   bool negative_exponent = false;
   if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    plain_integer = false;
     clean += 'e';
     ++i;
     if (i < n && (s[i] == '+' || s[i] == '-')) {
@@ -69,6 +78,11 @@ ParseStatus ParseNumber(std::string_view s, double& out) {
   }
   while (i < n && IsBlank(s[i])) ++i;
   if (i != n) return ParseStatus::Invalid;
+  if (plain_integer && whole_digits <= 15) {
+    // Up to 15 digits convert exactly; no need for the general reader.
+    out = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+    return ParseStatus::Ok;
+  }
   double value = 0;
   auto [ptr, ec] = std::from_chars(clean.data(), clean.data() + clean.size(), value);
   if (ec == std::errc::result_out_of_range) {

@@ -135,6 +135,10 @@ TEST(CDbl, ReadsNumericText) {
   EXPECT_DOUBLE_EQ(CDbl(Variant(true)), -1.0);
   EXPECT_DOUBLE_EQ(CDbl(Variant()), 0.0);
   EXPECT_DOUBLE_EQ(CDbl("1E-400"), 0.0);  // too small to hold reads as zero
+  EXPECT_EQ(CDbl("0000000000000000000042"), 42.0);  // leading zeros are no digits of value
+  EXPECT_EQ(CDbl("123456789012345"), 123456789012345.0);
+  EXPECT_EQ(CDbl("12345678901234567890"), 12345678901234567890.0);
+  EXPECT_EQ(CDbl("-9,007,199,254,740,993"), -9007199254740992.0);  // nearest Double
   EXPECT_EQ(ErrorOf([] { CDbl(""); }), err::kTypeMismatch);
   EXPECT_EQ(ErrorOf([] { CDbl("1,5.5.5"); }), err::kTypeMismatch);
   EXPECT_EQ(ErrorOf([] { CDbl(Variant::Null()); }), err::kInvalidUseOfNull);
