@@ -95,7 +95,8 @@ class RegExp : public vb::Object {
   // "$$" in `replacement` as Regex::Replace reads them.
   std::string Replace(std::string_view text, std::string_view replacement);
 
-  // The compiled pattern (compiling it now if needed), for callers that want the plain API.
+  // The compiled pattern (compiled now if needed) for the plain API; valid until Pattern or
+  // IgnoreCase changes.
   const Regex& Compiled();
 
  private:
