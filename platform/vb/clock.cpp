@@ -31,6 +31,8 @@ DateValue Clock::Now() {
 
 void Clock::SetForThread(std::optional<DateValue> fixed) { fixed_now = fixed; }
 
+std::optional<DateValue> Clock::FixedForThread() { return fixed_now; }
+
 double Timer() {
   double fraction = 0;
   const DateValue now = fixed_now ? *fixed_now : SystemNow(&fraction);

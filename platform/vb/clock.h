@@ -14,15 +14,23 @@ class Clock {
   static DateValue Now();
   // Fixes Now for the calling thread (tests); nullopt returns to the system clock.
   static void SetForThread(std::optional<DateValue> fixed);
+  // The time fixed for the calling thread, if any.
+  static std::optional<DateValue> FixedForThread();
 };
 
-// Sets a fixed time for the calling thread while in scope.
+// Sets a fixed time for the calling thread while in scope; on leaving, the thread's previous
+// setting (an outer ScopedClock or the system clock) holds again.
 class ScopedClock {
  public:
-  explicit ScopedClock(DateValue fixed) { Clock::SetForThread(fixed); }
-  ~ScopedClock() { Clock::SetForThread(std::nullopt); }
+  explicit ScopedClock(DateValue fixed) : previous_(Clock::FixedForThread()) {
+    Clock::SetForThread(fixed);
+  }
+  ~ScopedClock() { Clock::SetForThread(previous_); }
   ScopedClock(const ScopedClock&) = delete;
   ScopedClock& operator=(const ScopedClock&) = delete;
+
+ private:
+  std::optional<DateValue> previous_;
 };
 
 }  // namespace qv::vb

@@ -182,6 +182,14 @@ TEST(Clock, IsFixedPerThread) {
     EXPECT_GT(other, DateSerial(2020, 1, 1).serial);
   }
   EXPECT_GT(Now().serial, DateSerial(2020, 1, 1).serial);  // back to the system clock
+  {
+    ScopedClock outer(fixed);
+    {
+      ScopedClock inner(MakeDate(2010, 1, 1));
+      EXPECT_EQ(Year(Variant(Now())), 2010);
+    }
+    EXPECT_EQ(Now().serial, fixed.serial);  // the outer setting holds again
+  }
   EXPECT_GE(Timer(), 0.0);
   EXPECT_LT(Timer(), 86400.0);
 }
