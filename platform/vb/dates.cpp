@@ -2,7 +2,6 @@
 // the date functions (DateSerial, Year ..., DateAdd, DateDiff). A serial counts days since
 // 30 December 1899; before that day the fraction still counts forwards from midnight (-1.25 is
 // 29 December 1899 06:00), so all arithmetic goes through a linear count of seconds.
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>

@@ -4,11 +4,10 @@
 // that is not part of a valid UTF-8 sequence counts as one character.
 #include "platform/vb/functions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <limits>
+#include <cstdlib>
 
 #include "platform/vb/internal.h"
 #include "platform/vb/locale.h"

@@ -133,7 +133,7 @@ class Variant {
 
   // Text form as `&` joins it: Empty and Null give "", numbers and dates their
   // regional text, booleans "True"/"False". Arrays and objects without a default value raise
-  // Type mismatch.
+  // Type mismatch, Nothing raises Object required.
   std::string Text() const;
 
  private:
