@@ -246,16 +246,22 @@ class Recordset : public vb::Object {
   FieldRef Fields(int32_t index) const;
   // The field named or numbered by a page value (text: name; number: index).
   FieldRef Fields(const vb::Variant& key) const;
+  FieldRef Fields(const char* name) const { return Fields(std::string_view(name)); }
+  FieldRef Fields(const std::string& name) const { return Fields(std::string_view(name)); }
   // The current row's value of column `name`/`index` (Field::Value without making a Field).
   vb::Variant Get(std::string_view name) const;
   vb::Variant Get(int32_t index) const;
   vb::Variant Get(const vb::Variant& key) const;
+  vb::Variant Get(const char* name) const { return Get(std::string_view(name)); }
+  vb::Variant Get(const std::string& name) const { return Get(std::string_view(name)); }
   // rs("name") as C++: the current row's value of a column.
   vb::Variant operator()(std::string_view name) const { return Get(name); }
   // Assigns a value to column `name` of the current row or of the row being added; raises
   // err::kNotUpdatable on a read-only set and err::kNoCurrentRecord without a current row.
   void Set(std::string_view name, const vb::Variant& value);
   void Set(int32_t index, const vb::Variant& value);
+  void Set(const char* name, const vb::Variant& value) { Set(std::string_view(name), value); }
+  void Set(const std::string& name, const vb::Variant& value) { Set(std::string_view(name), value); }
 
   // Starts a new row; its fields read Null (or what has been assigned) until Update.
   void AddNew();

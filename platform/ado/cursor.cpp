@@ -71,6 +71,7 @@ std::shared_ptr<CursorState> CursorState::Open(const ConnectionRef& conn, Transl
     st->SetColumns(std::move(r.columns));
     st->win = std::move(r.rows);
     st->count = static_cast<int64_t>(st->win.size());
+    st->any_rows = !st->win.empty();
   } else {
     st->Fetch(0, kFirstWindow, true);
   }

@@ -268,7 +268,8 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
               tr.top = cap;
             else
               top_at[depth] = cap;
-            i = k;  // the space after it stays
+            i = k;
+            if (i + 1 < toks.size() && toks[i + 1].kind == T::Space) ++i;  // one blank is enough
             after_select = false;
             if (depth == 0) tr.list_begin = out.size();
             continue;

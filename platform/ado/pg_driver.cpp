@@ -138,8 +138,8 @@ class PgDriver final : public Driver {
     name.s = Quote(key);
     Result r = RunCells(
         "SELECT a.attname, a.atttypid, a.atttypmod, a.attnotnull, (a.atthasdef OR a.attidentity <> '') AS hasdef, "
-        "COALESCE((SELECT array_position(i.indkey::int2[], a.attnum) FROM pg_index i "
-        "WHERE i.indrelid = a.attrelid AND i.indisprimary), 0) AS pkpos "
+        "COALESCE((SELECT k.n FROM pg_index i, unnest(i.indkey::int2[]) WITH ORDINALITY AS k(att, n) "
+        "WHERE i.indrelid = a.attrelid AND i.indisprimary AND k.att = a.attnum), 0) AS pkpos "
         "FROM pg_attribute a WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped "
         "ORDER BY a.attnum",
         {name});

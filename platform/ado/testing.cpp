@@ -56,9 +56,9 @@ std::string WithDatabase(const std::string& base, const std::string& name) {
 
 }  // namespace
 
-std::string EngineName(Engine engine) { return engine == Engine::SQLite ? "SQLite" : "PostgreSQL"; }
+std::string EngineLabel(Engine engine) { return engine == Engine::SQLite ? "SQLite" : "PostgreSQL"; }
 
-std::string EngineName(const ::testing::TestParamInfo<Engine>& info) { return EngineName(info.param); }
+std::string EngineName(const ::testing::TestParamInfo<Engine>& info) { return EngineLabel(info.param); }
 
 bool EngineAvailable(Engine engine) { return engine == Engine::SQLite || !PgConnstr().empty(); }
 

@@ -22,9 +22,10 @@ enum class Engine { SQLite, PostgreSQL };
 
 // Both engines, for INSTANTIATE_TEST_SUITE_P.
 inline auto AllEngines() { return ::testing::Values(Engine::SQLite, Engine::PostgreSQL); }
-// "SQLite" / "PostgreSQL", as a test-name suffix.
+// "SQLite" / "PostgreSQL", as a test-name suffix (the name generator of INSTANTIATE_TEST_SUITE_P).
 std::string EngineName(const ::testing::TestParamInfo<Engine>& info);
-std::string EngineName(Engine engine);
+// "SQLite" / "PostgreSQL".
+std::string EngineLabel(Engine engine);
 // True when the engine can be used here (SQLite always; PostgreSQL when QV_PG_CONNSTR is set).
 bool EngineAvailable(Engine engine);
 

@@ -1,0 +1,136 @@
+// The dialect rewriter on its own: each row is a page statement and what each engine receives.
+#include "platform/ado/dialect.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ado/ado.h"
+#include "platform/vb/functions.h"
+
+namespace qv::ado::detail {
+namespace {
+
+const vb::DateValue kNow = DateOf(2008, 5, 10, 12, 30, 0);
+
+struct Case {
+  const char* page;
+  const char* sqlite;
+  const char* pg;
+  const char* fault;  // what a wrong translation would break
+};
+
+const Case kCases[] = {
+    {"select top 25 * from news where typeid=3 order by NewsID Desc",
+     "select * from news where typeid=3 order by NewsID Desc", "select * from news where typeid=3 order by NewsID Desc",
+     "top is taken out of the text (it becomes the row cap)"},
+    {"select count(info_id) from info where type='卖' and dateandtime>=getdate()-1 and flag=1",
+     "select count(info_id) from info where type='卖' and dateandtime>=? and flag=1",
+     "select count(info_id) from info where type='卖' and dateandtime>=CAST($1 AS timestamp) and flag=1",
+     "getdate()-N folds into one bound time"},
+    {"select * from Qv_User where enddate>#2008-5-1#", "select * from Qv_User where enddate>'2008-05-01 00:00:00'",
+     "select * from Qv_User where enddate>TIMESTAMP '2008-05-01 00:00:00'", "Access date literal"},
+    {"select * from t where d=#2008/5/1 9:05:00#", "select * from t where d='2008-05-01 09:05:00'",
+     "select * from t where d=TIMESTAMP '2008-05-01 09:05:00'", "date literal with a time"},
+    {"select [user],secuser from memberRelation where [user]=?", "select \"user\",secuser from memberRelation where \"user\"=?",
+     "select \"user\",secuser from memberRelation where \"user\"=$1", "bracketed reserved name"},
+    {"select [NewsID] from [News]", "select \"NewsID\" from \"News\"", "select \"newsid\" from \"news\"",
+     "PostgreSQL names are the schema's lower-case ones"},
+    {"select * from Qv_User where user=? and add<>''", "select * from Qv_User where \"user\"=? and \"add\"<>''",
+     "select * from Qv_User where \"user\"=$1 and \"add\"<>''", "bare reserved column names"},
+    {"select isnull(title,'') as t, len(title) from news", "select coalesce(title,'') as t, length(title) from news",
+     "select coalesce(title,'') as t, length(title) from news", "isnull and len"},
+    {"select * from info where showname like ?", "select * from info where showname like ?",
+     "select * from info where showname ILIKE $1", "LIKE ignores letter case on both engines"},
+    {"select * from t where a='it''s ? [x] getdate() #1#' and b=?", "select * from t where a='it''s ? [x] getdate() #1#' and b=?",
+     "select * from t where a='it''s ? [x] getdate() #1#' and b=$1", "string literals are left alone"},
+    {"insert into t (a) values (N'中文')", "insert into t (a) values ('中文')", "insert into t (a) values ('中文')",
+     "national string literal"},
+    {"select * from t where id in (select top 5 id from u order by id desc)",
+     "select * from t where id in (select id from u order by id desc LIMIT 5)",
+     "select * from t where id in (select id from u order by id desc LIMIT 5)", "top inside a subquery"},
+    {"delete from t where id=?;", "delete from t where id=?", "delete from t where id=$1", "a final semicolon"},
+    {"select info.*,Qv_User.flag as corflag from info,Qv_User where Qv_User.id=info.gsid",
+     "select info.*,Qv_User.flag as corflag from info,Qv_User where Qv_User.id=info.gsid",
+     "select info.*,Qv_User.flag as corflag from info,Qv_User where Qv_User.id=info.gsid", "joins pass unchanged"},
+};
+
+TEST(Dialect, TranslatesThePagesStatements) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.fault);
+    // One bound value for each "?" mark outside the string literals.
+    Params params;
+    bool in_string = false;
+    for (const char* p = c.page; *p; ++p) {
+      if (*p == '\'') in_string = !in_string;
+      if (*p == '?' && !in_string) params.push_back(vb::Variant("x"));
+    }
+    EXPECT_EQ(Translate(c.page, params, Engine::SQLite, kNow).sql, c.sqlite);
+    EXPECT_EQ(Translate(c.page, params, Engine::PostgreSQL, kNow).sql, c.pg);
+  }
+}
+
+TEST(Dialect, GetdateBindsTheClockMinusOrPlusDays) {
+  struct {
+    const char* sql;
+    double days;
+  } rows[] = {{"select 1 from t where d>=getdate()", 0},
+              {"select 1 from t where d>=getdate()-7", -7},
+              {"select 1 from t where d>=getdate() - 2", -2},
+              {"select 1 from t where d<getdate()+1.5", 1.5}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.sql);
+    Translation tr = Translate(r.sql, {}, Engine::SQLite, kNow);
+    ASSERT_EQ(tr.params.size(), 1u);
+    EXPECT_DOUBLE_EQ(tr.params[0].as_date().serial, kNow.serial + r.days);
+    EXPECT_EQ(tr.sql.find("getdate"), std::string::npos);
+  }
+  // A bound value after getdate() keeps its place behind the clock value.
+  Translation tr = Translate("select 1 from t where d>=getdate()-1 and id=?", {vb::Variant(9)}, Engine::PostgreSQL, kNow);
+  ASSERT_EQ(tr.params.size(), 2u);
+  EXPECT_EQ(tr.params[1].as_long(), 9);
+  EXPECT_NE(tr.sql.find("id=$2"), std::string::npos);
+  // getdate()-N*M is not a day count: only the clock is bound, the rest stays for the engine.
+  tr = Translate("select 1 from t where d>=getdate()-2*3", {}, Engine::SQLite, kNow);
+  EXPECT_DOUBLE_EQ(tr.params[0].as_date().serial, kNow.serial);
+}
+
+TEST(Dialect, NotesWhatRecordSetsNeed) {
+  Translation tr = Translate("select top 10 * from [Qv_User] u where id>? order by id", {vb::Variant(1)}, Engine::SQLite, kNow);
+  EXPECT_TRUE(tr.is_select);
+  ASSERT_TRUE(tr.top.has_value());
+  EXPECT_EQ(*tr.top, 10);
+  EXPECT_TRUE(tr.single_table);
+  EXPECT_EQ(tr.table, "Qv_User");
+  EXPECT_EQ(tr.sql.substr(tr.order_by), "order by id");
+  EXPECT_EQ(tr.sql.substr(tr.list_begin, tr.list_end - tr.list_begin), "* ");
+
+  const char* not_single[] = {"select * from a, b", "select * from a join b on a.id=b.id", "select distinct x from a",
+                              "select x, count(*) from a group by x", "select * from a union select * from b"};
+  for (const char* sql : not_single) EXPECT_FALSE(Translate(sql, {}, Engine::SQLite, kNow).single_table) << sql;
+  EXPECT_FALSE(Translate("update t set a=1", {}, Engine::SQLite, kNow).is_select);
+}
+
+TEST(Dialect, RefusesWhatItCannotSendSafely) {
+  struct {
+    const char* sql;
+    Params params;
+  } rows[] = {
+      {"select * from t where a='open", {}},
+      {"select * from [t", {}},
+      {"select * from t; delete from t", {}},
+      {"select * from t where a=? and b=?", {vb::Variant(1)}},
+      {"select * from t where a=?", {vb::Variant(1), vb::Variant(2)}},
+      {"select * from t where d>#2008-13-1#", {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.sql);
+    try {
+      Translate(r.sql, r.params, Engine::SQLite, kNow);
+      ADD_FAILURE() << "no error";
+    } catch (const vb::ScriptError& e) {
+      EXPECT_EQ(e.number(), err::kStatementFailed);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv::ado::detail

@@ -1,0 +1,275 @@
+// Record sets on both engines: paging and movement at the boundaries, values and their types,
+// field lookup, forward-only results of Execute, and the dialect as rows.
+#include <cmath>
+
+#include "tests/platform/ado/fixture.h"
+
+namespace qv::ado::test {
+namespace {
+
+using vb::Variant;
+using vb::VarType;
+
+class RecordsetTest : public DbTest {};
+
+// The qty of the current row, or -1 at BOF/EOF.
+int32_t Qty(Recordset& rs) { return rs.Bof() || rs.Eof() ? -1 : vb::CLng(rs.Get("qty")); }
+
+TEST_P(RecordsetTest, PagingAtTheBoundaries) {
+  struct Row {
+    int rows;
+    int32_t page;       // AbsolutePage to set
+    int32_t first;      // qty of the page's first row, -1 for EOF
+    int32_t on_page;    // rows read before EOF or the page's end
+    int32_t pages;
+    const char* fault;
+  } rows[] = {
+      {0, 1, -1, 0, 0, "empty set: BOF and EOF, no pages"},
+      {20, 1, 1, 20, 1, "exactly one page"},
+      {45, 3, 41, 5, 3, "last partial page"},
+      {45, 2, 21, 20, 3, "a middle page"},
+      {45, 4, -1, 0, 3, "a page past the end goes to EOF"},
+      {300, 15, 281, 20, 15, "a page far into a set read in windows"},
+  };
+  int filled = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.fault);
+    if (r.rows != filled) {
+      conn_->Execute("delete from items");
+      Fill(r.rows);
+      filled = r.rows;
+    }
+    for (int32_t cursor : {adOpenKeyset, adOpenStatic}) {
+      auto rs = Open("select * from items order by id", cursor);
+      rs->SetPageSize(20);
+      EXPECT_EQ(rs->RecordCount(), r.rows);
+      EXPECT_EQ(rs->PageCount(), r.pages);
+      if (r.rows == 0) {
+        EXPECT_TRUE(rs->Bof());
+        EXPECT_TRUE(rs->Eof());
+        continue;
+      }
+      rs->SetAbsolutePage(r.page);
+      EXPECT_EQ(Qty(*rs), r.first);
+      if (r.first > 0) {
+        EXPECT_EQ(rs->AbsolutePage(), r.page);
+      }
+      int32_t n = 0;
+      while (!rs->Eof() && n < 20) {
+        EXPECT_EQ(Qty(*rs), r.first + n);
+        rs->MoveNext();
+        ++n;
+      }
+      EXPECT_EQ(n, r.on_page);
+    }
+  }
+}
+
+TEST_P(RecordsetTest, MovementAndPositionErrors) {
+  Fill(10);
+  auto rs = Open("select * from items order by id");
+  EXPECT_FALSE(rs->Bof());
+  EXPECT_EQ(Qty(*rs), 1);
+  rs->Move(3);
+  EXPECT_EQ(Qty(*rs), 4);
+  rs->Move(Variant(2.5));  // half to even: 2
+  EXPECT_EQ(Qty(*rs), 6);
+  rs->Move(Variant(-3.5));  // half to even: -4
+  EXPECT_EQ(Qty(*rs), 2);
+  rs->MovePrevious();
+  EXPECT_EQ(Qty(*rs), 1);
+  rs->MovePrevious();
+  EXPECT_TRUE(rs->Bof());
+  EXPECT_FALSE(rs->Eof());
+  EXPECT_EQ(rs->AbsolutePosition(), adPosBOF);
+  EXPECT_EQ(ErrorOf([&] { rs->MovePrevious(); }).number(), err::kNoCurrentRecord);
+  rs->MoveLast();
+  EXPECT_EQ(Qty(*rs), 10);
+  EXPECT_EQ(rs->AbsolutePosition(), 10);
+  rs->MoveNext();
+  EXPECT_TRUE(rs->Eof());
+  const vb::ScriptError e = ErrorOf([&] { rs->Get("qty"); });
+  EXPECT_EQ(e.number(), 3021);
+  EXPECT_EQ(e.description(),
+            "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a "
+            "current record.");
+  EXPECT_EQ(ErrorOf([&] { rs->MoveNext(); }).number(), err::kNoCurrentRecord);
+  EXPECT_EQ(ErrorOf([&] { rs->Fields("name")->Value(); }).number(), err::kNoCurrentRecord);
+  rs->Move(-2);
+  EXPECT_EQ(Qty(*rs), 9);
+  rs->Move(100);  // past the end: EOF
+  EXPECT_TRUE(rs->Eof());
+  rs->MoveFirst();
+  rs->Move(-5);  // before the start: BOF
+  EXPECT_TRUE(rs->Bof());
+  EXPECT_EQ(ErrorOf([&] { rs->SetAbsolutePage(0); }).number(), err::kBadArgument);
+  EXPECT_EQ(ErrorOf([&] { rs->SetPageSize(0); }).number(), err::kBadArgument);
+  rs->Close();
+  EXPECT_EQ(rs->State(), adStateClosed);
+  EXPECT_EQ(ErrorOf([&] { rs->Eof(); }).number(), err::kObjectClosed);
+}
+
+TEST_P(RecordsetTest, SequentialReadAcrossWindowsAndBack) {
+  Fill(1200);
+  auto rs = Open("select id, qty from items where qty > ? order by qty", adOpenKeyset, adLockReadOnly, {Variant(100)});
+  int32_t expect = 101;
+  while (!rs->Eof()) {
+    ASSERT_EQ(Qty(*rs), expect);
+    ++expect;
+    rs->MoveNext();
+  }
+  EXPECT_EQ(expect, 1201);
+  EXPECT_EQ(rs->RecordCount(), 1100);
+  // Backwards from the end over a window boundary.
+  for (int k = 0; k < 70; ++k) rs->MovePrevious();
+  EXPECT_EQ(Qty(*rs), 1131);
+  // top n caps the set, its count and its pages.
+  auto top = Open("select top 30 * from items order by qty desc");
+  top->SetPageSize(20);
+  EXPECT_EQ(top->RecordCount(), 30);
+  EXPECT_EQ(top->PageCount(), 2);
+  top->SetAbsolutePage(2);
+  int n = 0;
+  while (!top->Eof()) {
+    EXPECT_EQ(Qty(*top), 1180 - n);
+    top->MoveNext();
+    ++n;
+  }
+  EXPECT_EQ(n, 10);
+}
+
+TEST_P(RecordsetTest, ValuesAndTheirTypes) {
+  const vb::DateValue when = vb::MakeDate(2008, 5, 1, 9, 5, 7);
+  struct Row {
+    const char* column;
+    Variant stored;
+    VarType read_type;
+    const char* read_text;  // the value's text as pages write it
+  } rows[] = {
+      {"name", Variant::Null(), VarType::Null, ""},
+      {"name", Variant(), VarType::Null, ""},
+      {"name", Variant("全球商贸网：中文"), VarType::String, "全球商贸网：中文"},
+      {"name", Variant(""), VarType::String, ""},
+      {"qty", Variant(int32_t{42}), VarType::Long, "42"},
+      {"qty", Variant(true), VarType::Long, "1"},
+      {"qty", Variant("7"), VarType::Long, "7"},
+      {"price", Variant(2.5), VarType::Double, "2.5"},
+      {"made", Variant(when), VarType::Date, "2008-5-1 9:05:07"},
+      {"made", Variant(vb::MakeDate(2008, 5, 1)), VarType::Date, "2008-5-1"},
+      {"note", Variant(int64_t{5000000000}), VarType::Double, "5000000000"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.column) + " <- " + r.read_text);
+    conn_->Execute("delete from items");
+    conn_->Execute(std::string("insert into items (") + r.column + ") values (?)", {r.stored});
+    EXPECT_EQ(conn_->RecordsAffected(), 1);
+    auto rs = Open("select * from items");
+    Variant v = rs->Get(r.column);
+    if (std::string(r.column) == "note" && v.is_string()) v = Variant(vb::CDbl(v));  // text column: text back
+    EXPECT_EQ(v.type(), r.read_type);
+    EXPECT_EQ(v.Text(), r.read_text);
+  }
+  // Counts come back as Long; an integer beyond 32 bits as Double.
+  conn_->Execute("delete from items");
+  Fill(3);
+  EXPECT_EQ(Scalar("select count(*) from items").type(), VarType::Long);
+  EXPECT_EQ(Scalar("select count(*) from items").as_long(), 3);
+  EXPECT_EQ(Scalar("select max(qty) * 3000000000 from items").type(), VarType::Double);
+  // Flags compare as numbers whether bound as text or number.
+  conn_->Execute("update items set flag = ? where qty = 2", {Variant("1")});
+  EXPECT_EQ(Scalar("select count(*) from items where flag=1").as_long(), 1);
+}
+
+TEST_P(RecordsetTest, FieldsByNameAndIndex) {
+  Fill(2);
+  conn_->Execute("insert into owners (id, name, item_id) values (1, 'owner', 1)");
+  auto rs = Open("select items.*, owners.name, owners.id as oid from items, owners where owners.item_id = items.id");
+  // Two columns called "name": the first (the item's) wins; names ignore letter case.
+  EXPECT_EQ(rs->Get("NAME").as_string(), "item1");
+  EXPECT_EQ(rs->Fields("Name")->Name(), "name");
+  EXPECT_EQ(rs->Get("OID").Text(), "1");
+  EXPECT_EQ(rs->Get(Variant("qty")).Text(), "1");
+  EXPECT_EQ(rs->Get(Variant(int32_t{1})).as_string(), "item1");  // index 1: name
+  EXPECT_EQ(ErrorOf([&] { rs->Get("missing"); }).number(), err::kItemNotFound);
+  EXPECT_EQ(ErrorOf([&] { rs->Fields(99); }).number(), err::kItemNotFound);
+  // A Field held in a Variant converts like its value, and follows the current row.
+  Variant field(std::static_pointer_cast<vb::Object>(Open("select * from items order by id")->Fields("qty")));
+  EXPECT_EQ(field.Value().Text(), "1");
+  EXPECT_EQ(field.Text(), "1");
+}
+
+TEST_P(RecordsetTest, ExecuteResults) {
+  Fill(3);
+  EXPECT_EQ(conn_->Execute("update items set flag=1 where qty>=?", {Variant(2)}), nullptr);
+  EXPECT_EQ(conn_->RecordsAffected(), 2);
+  auto rs = conn_->Execute("select qty from items order by qty");
+  ASSERT_NE(rs, nullptr);
+  EXPECT_EQ(rs->RecordCount(), -1);
+  EXPECT_EQ(rs->Get(0).as_long(), 1);
+  rs->MoveNext();
+  EXPECT_EQ(ErrorOf([&] { rs->MovePrevious(); }).number(), err::kNoBackwardFetch);
+  rs->MoveNext();
+  rs->MoveNext();
+  EXPECT_TRUE(rs->Eof());
+  auto empty = conn_->Execute("select * from items where qty > 100");
+  EXPECT_TRUE(empty->Bof() && empty->Eof());
+  // Failures are ScriptErrors, never a crash, and change nothing.
+  const vb::ScriptError bad = ErrorOf([&] { conn_->Execute("select * from no_such_table"); });
+  EXPECT_EQ(bad.number(), err::kStatementFailed);
+  EXPECT_NE(bad.description().find("no_such_table"), std::string::npos);
+  EXPECT_EQ(ErrorOf([&] { conn_->Execute("insert into items (flag) values (?)", {Variant::Null()}); }).number(),
+            err::kBadValue);
+  EXPECT_EQ(Scalar("select count(*) from items").as_long(), 3);
+}
+
+TEST_P(RecordsetTest, DialectAsRows) {
+  vb::ScopedClock clock(vb::MakeDate(2008, 5, 10, 12, 0, 0));
+  conn_->ExecuteScript(
+      "INSERT INTO items (name, qty, made, type, \"user\", \"add\", note) VALUES "
+      "('Apple', 1, '2008-05-10 11:00:00', '卖', 'ann', 'x', NULL),"
+      "('banana', 2, '2008-05-09 13:00:00', '买', 'bob', 'y', 'n'),"
+      "('cherry', 3, '2008-05-08 12:00:00', '卖', 'ann', 'z', NULL),"
+      "('a_b', 4, '2008-05-01 00:00:00', '卖', 'cid', 'w', NULL)");
+  conn_->Execute("insert into owners (id, name, item_id) values (1, 'o1', 1), (2, 'o2', 3)");
+  struct Row {
+    const char* sql;
+    Params params;
+    const char* expect;  // first column of each row, joined by ","
+  } rows[] = {
+      {"select top 2 name from items order by qty desc", {}, "a_b,cherry"},
+      {"select name from items where made>=getdate()-1 order by qty", {}, "Apple,banana"},
+      {"select count(*) from items where made>=getdate()-2 and type='卖'", {}, "2"},  // at the bound counts
+      {"select count(*) from items where made>getdate()+1", {}, "0"},
+      {"select name from items where made>#2008-5-8# and made<#2008-5-10 11:00:00# order by qty", {}, "banana,cherry"},
+      {"select [name] from [items] where [qty]=?", {Variant(3)}, "cherry"},
+      {"select isnull(note,'-') from items order by qty", {}, "-,n,-,-"},
+      {"select len(type) from items where qty=1", {}, "1"},
+      {"select name from items where name like ? order by qty", {Variant("%an%")}, "banana"},
+      {"select name from items where name like 'a%' order by qty", {}, "Apple,a_b"},
+      {"select name from items where name like 'a_b'", {}, "a_b"},
+      {"select i.name as n, o.name from items i inner join owners o on o.item_id = i.id order by o.id", {}, "Apple,cherry"},
+      {"select count(*) from items, owners where owners.item_id=items.id", {}, "2"},
+      {"select user from items where user=? order by qty", {Variant("ann")}, "ann,ann"},
+      {"select [add] from items where add='y'", {}, "y"},
+      {"select name from items where id in (select top 1 item_id from owners order by id desc)", {}, "cherry"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.sql);
+    try {
+      auto rs = Open(r.sql, adOpenKeyset, adLockReadOnly, r.params);
+      std::string got;
+      while (!rs->Eof()) {
+        got += (got.empty() ? "" : ",") + rs->Get(0).Text();
+        rs->MoveNext();
+      }
+      EXPECT_EQ(got, r.expect);
+    } catch (const vb::ScriptError& e) {
+      ADD_FAILURE() << e.description();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, RecordsetTest, testing::AllEngines(), testing::EngineName);
+
+}  // namespace
+}  // namespace qv::ado::test
