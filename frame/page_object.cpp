@@ -317,6 +317,12 @@ PageObjectRef CreatePageObject(const PageClass& cls) {
 
 const PageObjectRef& CurrentPageObject() { return State().current; }
 
+void ReleaseCurrentPageObject() {
+  PageObjectRef last = std::move(State().current);
+  State().current = nullptr;
+  last.reset();
+}
+
 // ---- Call context and page context ----
 
 void SetCallContext(CallContext ctx) { State().call = std::move(ctx); }

@@ -16,14 +16,7 @@
 
 #include "platform/vb/script_error.h"
 #include "platform/vb/variant.h"
-
-namespace qv::web {
-class Application;
-class Server;
-class Session;
-class Request;
-class Response;
-}  // namespace qv::web
+#include "platform/web/web.h"
 
 namespace qv::frame {
 
@@ -228,6 +221,9 @@ PageObjectRef CreatePageObject(const PageClass& cls);
 
 // The thread's most recently created page object (kept alive until the next one is created).
 const PageObjectRef& CurrentPageObject();
+// Drops the thread's CurrentPageObject now (a host retiring a worker thread, a test ending); the
+// object's OnDestroy runs here when no one else holds it. Pages never call this.
+void ReleaseCurrentPageObject();
 
 // ---- Call context and page context ------------------------------------------------------------
 

@@ -27,7 +27,7 @@ __attribute__((visibility("default"))) QuelvarinPage* Quelvarin_CreateObject(con
 __attribute__((visibility("default"))) int32_t Quelvarin_RunBlock(QuelvarinPage* page, int32_t n);
 // Releases the caller's reference (the object lives on as the thread's current page object).
 __attribute__((visibility("default"))) void Quelvarin_Release(QuelvarinPage* page);
-// 1 while page objects exist that a caller holds, else 0.
+// 1 when no caller holds a page object (the library may be unloaded), else 0.
 __attribute__((visibility("default"))) int32_t Quelvarin_CanUnloadNow(void);
 
 #ifdef __cplusplus

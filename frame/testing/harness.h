@@ -77,6 +77,8 @@ class PageHarness {
   // ---- Running ----
   // Creates the page object by programmatic identifier ("Quelvarin.Class10") or class name.
   PageObject& Create(std::string_view prog_id);
+  // Creates a page object of a class given directly (test-only classes).
+  PageObject& Create(const PageClass& cls);
   // Calls one block of the created object as a host does; returns false when the block raised
   // the abort code. Other errors never leave a block.
   bool RunBlock(int n);
@@ -121,7 +123,6 @@ class PageHarness {
   World& world();
 
  private:
-  void EnsureContext();
   std::unique_ptr<World> w_;
 };
 

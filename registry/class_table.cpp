@@ -1,0 +1,113 @@
+// The class table over the classes that QV_PAGE_CLASS registered, and the one-call component
+// registration. The lookup indexes are built once, after static initialisation has registered
+// every class, and are read-only afterwards.
+#include "registry/class_table.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/ado/ado.h"
+#include "platform/com/com.h"
+#include "platform/fso/fso.h"
+#include "platform/regexp/regexp.h"
+#include "platform/web/web.h"
+
+namespace qv::registry {
+
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// "/admin/about/index.asp" and "\Admin\About\index.asp" both as "\admin\about\index.asp".
+std::string PathKey(std::string_view path) {
+  std::string p = Lower(path);
+  std::replace(p.begin(), p.end(), '/', '\\');
+  if (p.empty() || p[0] != '\\') p.insert(p.begin(), '\\');
+  return p;
+}
+
+long ClassNumber(const frame::PageClass& c) {
+  const std::string& n = c.class_name();
+  size_t i = n.find_first_of("0123456789");
+  return i == std::string::npos ? 0 : std::strtol(n.c_str() + i, nullptr, 10);
+}
+
+struct Index {
+  std::vector<const frame::PageClass*> sorted;
+  std::unordered_map<std::string, const frame::PageClass*> by_prog_id;
+  std::unordered_map<std::string, const frame::PageClass*> by_path;
+};
+
+const Index& TheIndex() {
+  static const Index index = [] {
+    Index ix;
+    ix.sorted = frame::RegisteredPageClasses();
+    std::stable_sort(ix.sorted.begin(), ix.sorted.end(),
+                     [](const frame::PageClass* a, const frame::PageClass* b) {
+                       return ClassNumber(*a) < ClassNumber(*b);
+                     });
+    for (const frame::PageClass* c : ix.sorted) {
+      ix.by_prog_id.emplace(Lower(c->prog_id()), c);
+      ix.by_path.emplace(PathKey(c->page_path()), c);
+    }
+    return ix;
+  }();
+  return index;
+}
+
+}  // namespace
+
+std::vector<const frame::PageClass*> AllPageClasses() { return TheIndex().sorted; }
+
+const frame::PageClass* FindByProgId(std::string_view prog_id) {
+  const Index& ix = TheIndex();
+  auto it = ix.by_prog_id.find(Lower(prog_id));
+  return it == ix.by_prog_id.end() ? nullptr : it->second;
+}
+
+const frame::PageClass* FindByPagePath(std::string_view path) {
+  const Index& ix = TheIndex();
+  auto it = ix.by_path.find(PathKey(path));
+  return it == ix.by_path.end() ? nullptr : it->second;
+}
+
+frame::PageObjectRef CreatePage(std::string_view prog_id) {
+  const frame::PageClass* c = FindByProgId(prog_id);
+  return c ? frame::CreatePageObject(*c) : nullptr;
+}
+
+void RegisterPageComponents() {
+  for (const frame::PageClass* c : AllPageClasses()) {
+    com::RegisterClass(c->prog_id(), [c]() -> vb::ObjectRef { return frame::CreatePageObject(*c); });
+  }
+}
+
+void RegisterPlatformComponents() {
+  ado::RegisterComponents();
+  // The file-system object is confined to the site root of the calling thread's request.
+  fso::RegisterComponents(com::Registry::Global(), []() -> std::filesystem::path {
+    const auto& server = frame::PageContext().server;
+    return server ? server->SiteRoot() : std::filesystem::path();
+  });
+  if (!com::Registry::Global().Contains("VBScript.RegExp")) {
+    com::RegisterClass("VBScript.RegExp", []() -> vb::ObjectRef { return std::make_shared<rx::RegExp>(); });
+  }
+}
+
+void RegisterAllComponents() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterPlatformComponents();
+    RegisterPageComponents();
+  });
+}
+
+}  // namespace qv::registry

@@ -1,0 +1,296 @@
+// The page prologue against a real database (SQLite, and PostgreSQL when available): settings
+// load, its failure modes, the URL parameter check with its log row, the display fields, the
+// footer and the site-name block.
+#include <gtest/gtest.h>
+
+#include "frame/fields.h"
+#include "frame/prologue.h"
+#include "frame/testing/harness.h"
+#include "platform/ado/ado.h"
+#include "platform/vb/functions.h"
+
+namespace qv::frame {
+namespace {
+
+using ado::testing::Engine;
+using testing::HarnessOptions;
+using testing::PageHarness;
+using vb::Variant;
+
+void Mark(PageObject&) { Response().Write(Variant("[next]")); }
+
+// Plain prologue, then a marker block.
+const PageClass kPlain({.class_name = "Class9121",
+                        .page_path = "\\admin\\frametest\\plain.asp",
+                        .fields = Fields(kPrologueFields, kCounterFields),
+                        .blocks = {{1, PagePrologue}, {2, Mark}}});
+QV_PAGE_CLASS(kPlain);
+
+// Guarded prologue, a marker, the footer and the site name.
+const PageClass kGuarded({.class_name = "Class9122",
+                          .page_path = "\\admin\\frametest\\guarded.asp",
+                          .fields = Fields(kPrologueFields, kCounterFields),
+                          .blocks = {{1, GuardedPagePrologue}, {2, Mark}, {3, SiteFooter}, {4, WebNameBlock}}});
+QV_PAGE_CLASS(kGuarded);
+
+// Two plain runs, as most administrator pages have.
+const PageClass kTwice({.class_name = "Class9123",
+                        .page_path = "\\admin\\frametest\\twice.asp",
+                        .fields = Fields(kPrologueFields, kCounterFields),
+                        .blocks = {{1, PagePrologue}, {2, PagePrologue}}});
+QV_PAGE_CLASS(kTwice);
+
+// A statistics page: the counters are helpers of the class.
+Helper Counter(std::string name, int value) {
+  return Helper{std::move(name), {}, [value](PageObject&, HelperArgs&, Variant& r) { r = Variant(value); }};
+}
+const PageClass kCounting({.class_name = "Class9124",
+                           .page_path = "\\info\\frametest\\counting.asp",
+                           .fields = Fields(kPrologueFields, "todayinfot"),
+                           .blocks = {{1, GuardedPagePrologue}},
+                           .helpers = {Counter("allQv_User", 12345), Counter("allinfo_sale", 1234567),
+                                       Counter("allinfo_buy", 7), Counter("todayinfo_sale", 3),
+                                       Counter("todayinfo_buy", 4), Counter("zixun_all", 99)}});
+QV_PAGE_CLASS(kCounting);
+
+class Prologue : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override { QV_REQUIRE_ENGINE(GetParam()); }
+  HarnessOptions Options() const {
+    HarnessOptions o;
+    o.engine = GetParam();
+    return o;
+  }
+};
+
+TEST_P(Prologue, LoadsTheSettingsAndFillsTheDisplayFields) {
+  PageHarness h(Options());
+  h.Exec("update Qv_web_config set bbsUrl = NULL, Jsize = '14'");
+  h.Cookie("Myworldname", "%E5%B0%8F%E7%8E%8B");
+  auto out = h.Run("Class9121");
+  EXPECT_EQ(out.blocks_run, (std::vector<int>{1, 2}));
+  EXPECT_EQ(h.Body(), "[next]");
+  EXPECT_TRUE(h.ErrorLog().empty());
+
+  PageObject& p = h.Page();
+  EXPECT_EQ(p[f::ProgramLb].Text(), "SQL");
+  EXPECT_EQ(p[f::connstr].Text(), h.ConnStr());
+  auto conn = p[f::conn].TryAs<ado::Connection>();
+  ASSERT_TRUE(conn);
+  EXPECT_EQ(conn->State(), ado::adStateOpen);
+  EXPECT_EQ(conn->CommandTimeout(), 20);
+  EXPECT_TRUE(p[f::rsconfig].is_nothing());
+  EXPECT_EQ(p[f::sqlconfig].Text(), "select * from Qv_web_config");
+
+  // Every setting as text: integers as their digits, NULL as "".
+  EXPECT_EQ(p[f::WebName].Text(), "全球商贸网");
+  EXPECT_TRUE(p[f::html_off].is_string());
+  EXPECT_EQ(p[f::html_off].Text(), "0");
+  EXPECT_EQ(p[f::cityinfokey].Text(), "1");
+  EXPECT_TRUE(p[f::bbsUrl].is_string());
+  EXPECT_EQ(p[f::bbsUrl].Text(), "");
+  EXPECT_EQ(p[f::add].Text(), "北京市海淀区中关村大街1号");
+  EXPECT_EQ(p[f::Jsize].Text(), "14");
+  EXPECT_EQ(p[f::emailpass].Text(), "change-me");
+  EXPECT_EQ(vb::CLng(p[f::userlock]), 1);
+  EXPECT_EQ(p[f::Web_url].Text(), "http://localhost:8080/");
+
+  // Display fields.
+  EXPECT_EQ(p[f::Qv_WebUrl].Text(), "http://localhost:8080");
+  EXPECT_EQ(p[f::Qv_Title].Text(), "全球商贸网");
+  EXPECT_EQ(p[f::Qv_tel].Text(), "010-12345678");
+  EXPECT_EQ(p[f::Qv_L_SYSTEMTEL].Text(), "010-12345678");
+  EXPECT_EQ(p[f::Qv_Web_Url].Text(), "http://localhost:8080/");
+  EXPECT_EQ(p[f::Qv_FormatDatedate].Text(), "2008年07月05日");
+  EXPECT_EQ(p[f::Qv_dates].Text(), "2008.7");
+  EXPECT_EQ(p[f::Qv_nows].type(), vb::VarType::Date);
+  EXPECT_EQ(p[f::Qv_nows].as_date(), vb::MakeDate(2008, 7, 5, 10, 30, 0));
+  EXPECT_EQ(p[f::Qv_Myworldname].Text(), "小王");
+  // Pages without statistics: empty counters, their sum 0, formatted as 0.
+  EXPECT_TRUE(p[f::Qv_allQv_User].is_empty());
+  EXPECT_TRUE(p[f::Qv_todayinfo_sale].is_empty());
+  EXPECT_TRUE(vb::Equals(p[f::Qv_todayinfot], Variant(0)));
+  EXPECT_TRUE(p[f::Qv_todayinfot].is_number());
+  EXPECT_EQ(p[f::Qv_formatnumberUser].Text(), "0");
+  EXPECT_TRUE(p[f::Qv_post].is_empty());
+  EXPECT_TRUE(p[f::Qv_L_TOTALREC].is_empty());
+  EXPECT_EQ(p[f::Qv_TEXTAREAs].Text().substr(0, 38), "<TEXTAREA name=content cols=\"18\" rows=");
+  EXPECT_EQ(p[f::Qv_TEXTAREAs].Text().substr(p[f::Qv_TEXTAREAs].Text().size() - 13), "</TEXTAREA>\r\n");
+  EXPECT_NE(p[f::Qv_TEXTAREAs301].Text().find("id=\"content\""), std::string::npos);
+  EXPECT_EQ(p[f::Qv_TEXTAREAs201].Text().find("id=\"content\""), std::string::npos);
+}
+
+TEST_P(Prologue, StatisticsPagesTakeTheirCountsFromTheirOwnCounters) {
+  PageHarness h(Options());
+  h.Run("Class9124");
+  PageObject& p = h.Page();
+  EXPECT_EQ(vb::CLng(p[f::Qv_allQv_User]), 12345);
+  EXPECT_EQ(p[f::Qv_formatnumberUser].Text(), "12,345");
+  EXPECT_EQ(p[f::Qv_formatnumbersale].Text(), "1,234,567");
+  EXPECT_EQ(p[f::Qv_formatnumberall].Text(), "0");  // no counter of that name: empty
+  EXPECT_EQ(vb::CLng(p[f::Qv_zixun_all]), 99);
+  EXPECT_EQ(vb::CLng(p[f::Qv_todayinfot]), 7);
+  EXPECT_TRUE(p.field("todayinfot").is_empty()) << "the page's own field is left alone";
+}
+
+TEST_P(Prologue, AConnectionThatCannotOpenEndsTheResponseWithItsMessage) {
+  for (const char* connstr : {"Provider=SQLite;Data Source=/nonexistent-folder/x/site.db", "", "Provider=Nothing"}) {
+    PageHarness h(Options());
+    h.ApplicationValue("connstr", Variant(connstr));
+    auto out = h.Run("Class9121");
+    EXPECT_EQ(out.blocks_run, (std::vector<int>{1})) << connstr;
+    EXPECT_TRUE(out.ended);
+    EXPECT_FALSE(out.aborted) << "the prologue never raises the abort code";
+    EXPECT_EQ(h.Body(), kConnectionMessage);
+    EXPECT_TRUE(h.Page()[f::conn].is_nothing());
+    EXPECT_TRUE(h.Page()[f::WebName].is_empty());
+    EXPECT_TRUE(h.ErrorLog().empty());
+  }
+}
+
+TEST_P(Prologue, NoSettingsRowEndsTheResponseAndKeepsTheConnection) {
+  for (const char* setup : {"delete from Qv_web_config", "drop table Qv_web_config"}) {
+    PageHarness h(Options());
+    h.Exec(setup);
+    auto out = h.Run("Class9121");
+    EXPECT_TRUE(out.ended) << setup;
+    EXPECT_EQ(h.Body(), kSettingsMessage) << setup;
+    auto conn = h.Page()[f::conn].TryAs<ado::Connection>();
+    ASSERT_TRUE(conn);
+    EXPECT_EQ(conn->State(), ado::adStateOpen);
+    EXPECT_TRUE(h.Page()[f::Qv_Title].is_empty());
+    EXPECT_TRUE(h.ErrorLog().empty());
+  }
+}
+
+TEST_P(Prologue, WithoutApplicationValuesItLogsOneLineAndStops) {
+  PageHarness h(Options());
+  ReleaseCurrentPageObject();
+  ClearCallContext();
+  PageObjectRef p = CreatePageObject(kPlain);
+  EXPECT_NO_THROW(p->RunBlock(1));
+  EXPECT_EQ(h.ErrorLogTexts(), (std::vector<std::string>{
+                                   "\\admin\\frametest\\plain.asp, Velmarto1: Object required"}));
+  EXPECT_TRUE((*p)[f::conn].is_empty());
+  ReleaseCurrentPageObject();
+}
+
+struct AttackCase {
+  const char* query;
+  const char* name;   // the logged parameter; nullptr: no hit
+  const char* value;  // as received
+};
+
+TEST_P(Prologue, AnAttackPatternInTheQueryStringIsLoggedAndRedirected) {
+  const AttackCase cases[] = {
+      {"id=1%20and%201%3D1", "id", "1 and 1=1"},
+      {"id=1and1%3D1", nullptr, nullptr},
+      {"x=x%27y", "x", "x'y"},
+      {"x=x'y", "x", "x'y"},
+      {"v=CHR(65)", "v", "CHR(65)"},
+      {"v=char(65)", nullptr, nullptr},
+      {"v=x+char(65)", "v", "x char(65)"},
+      {"v=50%25", nullptr, nullptr},
+      {"v=50+%25+3", "v", "50 % 3"},
+      {"Q=1+OR+2", "Q", "1 OR 2"},
+      {"a=1&b=x+or+y&c=1+and+2", "b", "x or y"},
+      {"k=1&k=2+;+3", "k", "1, 2 ; 3"},
+      {"select=1", nullptr, nullptr},
+      {"page=2&action=1", nullptr, nullptr},
+  };
+  for (const AttackCase& c : cases) {
+    PageHarness h(Options());
+    h.Query(c.query).ServerVariable("REMOTE_ADDR", "10.1.2.3");
+    auto out = h.Run("Class9121");
+    int64_t rows = vb::CLng(h.Scalar("select count(*) from Qv_web_errlog"));
+    EXPECT_TRUE(h.ErrorLog().empty()) << c.query;
+    if (!c.name) {
+      EXPECT_EQ(rows, 0) << c.query;
+      EXPECT_FALSE(out.redirected) << c.query;
+      EXPECT_EQ(h.Body(), "[next]") << c.query;
+      continue;
+    }
+    EXPECT_TRUE(out.redirected) << c.query;
+    EXPECT_EQ(h.Location(), "/Error.html") << c.query;
+    EXPECT_EQ(out.blocks_run, (std::vector<int>{1})) << "no block after the redirect";
+    ASSERT_EQ(rows, 1) << c.query;
+    auto rs = h.Db().Execute("select Sqlin_IP, SqlIn_Web, SqlIn_FS, SqlIn_CS, SqlIn_SJ, SqlIn_TIME from Qv_web_errlog");
+    EXPECT_EQ(rs->Get(0).Text(), "10.1.2.3");
+    EXPECT_EQ(rs->Get(1).Text(), "/admin/frametest/plain.asp");
+    EXPECT_EQ(rs->Get(2).Text(), "GET");
+    EXPECT_EQ(rs->Get(3).Text(), c.name);
+    EXPECT_EQ(rs->Get(4).Text(), c.value);
+    EXPECT_FALSE(rs->Get(5).is_null()) << "the row carries its time";
+    rs->Close();
+    // The settings are loaded, the display fields are not.
+    EXPECT_EQ(h.Page()[f::WebName].Text(), "全球商贸网");
+    EXPECT_TRUE(h.Page()[f::Qv_Title].is_empty());
+    EXPECT_EQ(h.Page()[f::Fy_Get].Text(), c.name);
+  }
+}
+
+TEST_P(Prologue, OnlyTheQueryStringIsChecked) {
+  PageHarness h(Options());
+  h.Form("title=x+or+y").Cookie("c", "1 or 2");
+  h.Run("Class9121");
+  EXPECT_EQ(vb::CLng(h.Scalar("select count(*) from Qv_web_errlog")), 0);
+  EXPECT_EQ(h.Body(), "[next]");
+}
+
+TEST_P(Prologue, EachRunChecksAgainAndReloadsTheSettings) {
+  PageHarness h(Options());
+  h.Query("id=1+or+1");
+  h.Create("Class9123");
+  // A host that went on after the first redirect would see a second row.
+  EXPECT_TRUE(h.RunBlock(1));
+  EXPECT_TRUE(h.RunBlock(2));
+  EXPECT_EQ(vb::CLng(h.Scalar("select count(*) from Qv_web_errlog")), 2);
+
+  PageHarness clean(Options());
+  clean.Create("Class9123");
+  clean.RunBlock(1);
+  auto first = clean.Page()[f::conn].TryAs<ado::Connection>();
+  clean.Page()[f::WebName] = Variant("changed by a block");
+  clean.RunBlock(2);
+  EXPECT_EQ(clean.Page()[f::WebName].Text(), "全球商贸网");
+  EXPECT_NE(clean.Page()[f::conn].TryAs<ado::Connection>(), first) << "a second connection";
+}
+
+TEST_P(Prologue, TheGuardedFormStopsAtARefusalAndThePageGoesOn) {
+  PageHarness h(Options());
+  h.Query("keyword=selection");
+  auto out = h.Run("Class9122");
+  EXPECT_EQ(out.blocks_run, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_TRUE(h.Page()[f::conn].is_empty()) << "no connection was opened";
+  EXPECT_TRUE(h.Page()[f::ProgramLb].is_empty());
+  EXPECT_EQ(vb::CLng(h.Scalar("select count(*) from Qv_web_errlog")), 0);
+  // The footer writes its literal pieces around the empty settings.
+  EXPECT_EQ(h.Body(),
+            "请勿输入非法字符！[next]      , Copyright &copy; 2005-2008 <a href=\"\" target=\"_blank\">"
+            "<font color=#708796><b>·</b></font></a>, All Rights Reserved ,\r\n      \r\n");
+}
+
+TEST_P(Prologue, TheFooterAndTheSiteNamePrintTheLoadedSettings) {
+  PageHarness h(Options());
+  h.Exec("update Qv_web_config set WebName = 'A&amp;B 商贸'");
+  h.Run("Class9122");
+  EXPECT_EQ(h.Body(),
+            "[next]      A&amp;B 商贸, Copyright &copy; 2005-2008 <a href=\"http://localhost:8080/\" "
+            "target=\"_blank\"><font color=#708796><b>·</b>localhost</font></a>, All Rights Reserved ,"
+            "\r\n      \r\nA&amp;B 商贸");
+  EXPECT_EQ(h.Page()[f::Qv_Webname].Text(), "A&amp;B 商贸");
+  EXPECT_EQ(h.Body().find("change-me"), std::string::npos);
+}
+
+TEST_P(Prologue, AnEmptyStrDirLeavesTheSiteAddressAsIs) {
+  PageHarness h(Options());
+  h.Exec("update Qv_web_config set strDir = ''");
+  h.Run("Class9121");
+  EXPECT_EQ(h.Page()[f::Web_url].Text(), "http://localhost:8080");
+  EXPECT_EQ(h.Page()[f::Qv_Web_Url].Text(), "http://localhost:8080");
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, Prologue, ado::testing::AllEngines(), ado::testing::EngineName);
+
+}  // namespace
+}  // namespace qv::frame
