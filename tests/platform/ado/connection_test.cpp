@@ -1,0 +1,179 @@
+// Connections: which driver a connection string picks, what a failed open says (never the
+// password), state and close, and the schema loader on both engines.
+#include <filesystem>
+#include <fstream>
+
+#include "platform/ado/connstr.h"
+#include "platform/ado/schema.h"
+#include "tests/platform/ado/fixture.h"
+
+namespace qv::ado::test {
+namespace {
+
+using detail::Engine;
+using vb::Variant;
+
+TEST(ConnectionString, PicksTheDriver) {
+  struct Row {
+    const char* connstr;
+    Engine engine;
+    const char* path;  // SQLite file, or the libpq "dbname" / "host" for PostgreSQL
+  } rows[] = {
+      {"Provider=SQLite;Data Source=/srv/site.db", Engine::SQLite, "/srv/site.db"},
+      {"Data Source=site.db", Engine::SQLite, "site.db"},
+      {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/x/collect.mdb", Engine::SQLite, "/srv/x/collect.mdb"},
+      {"provider=sqlite; data source = \"/a;b.db\" ;", Engine::SQLite, "/a;b.db"},
+      {"Provider=PostgreSQL;Host=/tmp/s;Port=5433;Database=site;User ID=qv;Password=p;w", Engine::PostgreSQL, "/tmp/s"},
+      {"postgresql://qv@localhost/site", Engine::PostgreSQL, "postgresql://qv@localhost/site"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.connstr);
+    const detail::ConnSpec spec = detail::ParseConnectionString(r.connstr);
+    EXPECT_EQ(spec.engine, r.engine);
+    if (r.engine == Engine::SQLite) {
+      EXPECT_EQ(spec.path, r.path);
+    } else {
+      ASSERT_FALSE(spec.pg.empty());
+      EXPECT_EQ(spec.pg[0].second, r.path);
+    }
+  }
+  const detail::ConnSpec pg =
+      detail::ParseConnectionString("Provider=PostgreSQL;Host=h;Port=5433;Database=site;User ID=qv;Password='a;b'");
+  std::map<std::string, std::string> kw(pg.pg.begin(), pg.pg.end());
+  EXPECT_EQ(kw["port"], "5433");
+  EXPECT_EQ(kw["dbname"], "site");
+  EXPECT_EQ(kw["user"], "qv");
+  EXPECT_EQ(kw["password"], "a;b");
+}
+
+TEST(ConnectionString, FailedOpensNameTheProblemButNoSecret) {
+  const std::string missing = (std::filesystem::temp_directory_path() / "qv-no-such-dir" / "x.db").string();
+  struct Row {
+    std::string connstr;
+    const char* mentions;
+  } rows[] = {
+      {"Provider=SQLOLEDB;Data Source=x;Password=Hidden42", "Provider cannot be found"},
+      {"Provider=SQLite", "Data Source"},
+      {"", "empty"},
+      {"Provider=SQLite;Data Source=" + missing, "x.db"},
+      // A server that is not there: the refusal comes from libpq, scrubbed of the password.
+      {"Provider=PostgreSQL;Host=/tmp/qv-no-such-socket;Database=d;User ID=u;Password=Hidden42", "connect"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.connstr);
+    auto conn = std::make_shared<Connection>();
+    const vb::ScriptError e = ErrorOf([&] { conn->Open(r.connstr); });
+    EXPECT_EQ(e.number(), err::kProvider);
+    EXPECT_NE(e.description().find(r.mentions), std::string::npos) << e.description();
+    EXPECT_EQ(e.description().find("Hidden42"), std::string::npos) << e.description();
+    EXPECT_EQ(conn->State(), adStateClosed);
+  }
+}
+
+TEST(ConnectionString, RefusedLoginDoesNotEchoThePassword) {
+  QV_REQUIRE_ENGINE(testing::Engine::PostgreSQL);
+  testing::TestDatabase db(testing::Engine::PostgreSQL);
+  // The test cluster trusts local logins; a login to a database that does not exist is refused.
+  auto conn = std::make_shared<Connection>();
+  std::string connstr = db.connstr();
+  connstr.replace(connstr.find("Database="), std::string::npos, "Database=qv_nothere;Password=Hidden42");
+  const vb::ScriptError e = ErrorOf([&] { conn->Open(connstr); });
+  EXPECT_EQ(e.number(), err::kProvider);
+  EXPECT_NE(e.description().find("qv_nothere"), std::string::npos) << e.description();
+  EXPECT_EQ(e.description().find("Hidden42"), std::string::npos);
+}
+
+class ConnectionTest : public DbTest {};
+
+TEST_P(ConnectionTest, StateCloseAndTimeout) {
+  EXPECT_EQ(conn_->State(), adStateOpen);
+  EXPECT_EQ(conn_->Engine(), GetParam() == testing::Engine::SQLite ? "SQLite" : "PostgreSQL");
+  conn_->SetCommandTimeout(Variant(20));
+  EXPECT_EQ(conn_->CommandTimeout(), 20);
+  EXPECT_EQ(ErrorOf([&] { conn_->Open(db_->connstr()); }).number(), err::kObjectOpen);
+  auto rs = std::make_shared<Recordset>();
+  rs->Open("select * from items", conn_, adOpenKeyset, adLockReadOnly);
+  conn_->Close();
+  EXPECT_EQ(conn_->State(), adStateClosed);
+  EXPECT_EQ(rs->State(), adStateClosed);  // closing the connection closes its record sets
+  EXPECT_EQ(ErrorOf([&] { conn_->Execute("select 1"); }).number(), err::kConnectionUnusable);
+  EXPECT_EQ(ErrorOf([&] { rs->Open("select * from items", conn_, 1, 1); }).number(), err::kConnectionUnusable);
+  conn_->Close();  // twice is fine
+  conn_->Open(db_->connstr());
+  EXPECT_EQ(Scalar("select count(*) from items").as_long(), 0);
+}
+
+TEST_P(ConnectionTest, RecordsetOpensFromPageValues) {
+  Fill(3);
+  auto rs = std::make_shared<Recordset>();
+  // The connection as a page field holds it, cursor and lock as numbers in Variants.
+  rs->Open(Variant("select * from items order by qty"), Variant(std::static_pointer_cast<vb::Object>(conn_)),
+           Variant(int32_t{1}), Variant(int32_t{1}));
+  EXPECT_EQ(rs->RecordCount(), 3);
+  rs->Close();
+  // A connection string instead of a connection, and a bare table name as the source.
+  rs->Open(Variant("items"), Variant(db_->connstr()));
+  EXPECT_EQ(rs->Get("name").as_string(), "item1");
+  EXPECT_EQ(ErrorOf([&] { rs->Open("items", conn_); }).number(), err::kObjectOpen);
+}
+
+TEST_P(ConnectionTest, SchemaLoaderRunsFilesInOrder) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("qv-ado-schema-" + std::to_string(::getpid()) + "-" +
+                                                    testing::EngineLabel(GetParam()));
+  fs::remove_all(dir);
+  const std::string engine_dir = GetParam() == testing::Engine::SQLite ? "sqlite" : "postgresql";
+  fs::create_directories(dir / "schema" / engine_dir);
+  fs::create_directories(dir / "demo");
+  auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p) << text; };
+  const char* id = GetParam() == testing::Engine::SQLite ? "INTEGER PRIMARY KEY AUTOINCREMENT"
+                                                         : "integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
+  // 02 depends on 01: file-name order matters, several statements per file, comments with ";".
+  write(dir / "schema" / engine_dir / "02_more.sql", "CREATE INDEX news_t ON news (t); -- a; comment\n");
+  write(dir / "schema" / engine_dir / "01_news.sql",
+        std::string("-- news; one row per item\nCREATE TABLE news (id ") + id + ", t VARCHAR(20));\nCREATE TABLE k (v integer);");
+  write(dir / "demo" / "01_news.sql", "INSERT INTO news (id, t) VALUES (1, 'a');\nINSERT INTO news (id, t) VALUES (7, 'b');");
+  auto fresh = std::make_unique<testing::TestDatabase>(GetParam());
+  auto conn = fresh->Connect();
+  BuildDatabase(*conn, dir, true);
+  EXPECT_EQ(conn->Execute("select count(*) from news")->Get(0).as_long(), 2);
+  // Demo rows set their ids by hand; the next generated id still follows them.
+  conn->Execute("insert into news (t) values ('c')");
+  EXPECT_EQ(conn->Execute("select max(id) from news")->Get(0).as_long(), 8);
+  // A failing file is named in the error.
+  write(dir / "demo" / "02_bad.sql", "INSERT INTO nothing VALUES (1);");
+  auto other = std::make_unique<testing::TestDatabase>(GetParam());
+  const vb::ScriptError e = ErrorOf([&] { BuildDatabase(*other->Connect(), dir, true); });
+  EXPECT_NE(e.description().find("02_bad.sql"), std::string::npos) << e.description();
+  fs::remove_all(dir);
+}
+
+TEST_P(ConnectionTest, SiteSchemaAndDemoLoad) {
+  // The project's own db/ folder builds on this engine, demo data included.
+  auto fresh = std::make_unique<testing::TestDatabase>(GetParam());
+  fresh->Build(true);
+  auto conn = fresh->Connect();
+  auto rs = std::make_shared<Recordset>();
+  rs->Open("select * from Qv_web_config", conn, adOpenKeyset, adLockReadOnly);
+  EXPECT_FALSE(rs->Eof());
+  EXPECT_NO_THROW(rs->Get("add"));
+}
+
+TEST(TestDatabase, PostgresDatabaseIsDroppedAfterwards) {
+  QV_REQUIRE_ENGINE(testing::Engine::PostgreSQL);
+  std::string name;
+  {
+    testing::TestDatabase db(testing::Engine::PostgreSQL);
+    auto conn = db.Connect();
+    name = conn->Execute("select current_database()")->Get(0).as_string();
+    EXPECT_EQ(name.rfind("qv_test_", 0), 0u);
+  }
+  auto admin = std::make_shared<Connection>();
+  admin->Open(std::getenv("QV_PG_CONNSTR"));
+  EXPECT_EQ(admin->Execute("select count(*) from pg_database where datname=?", {Variant(name)})->Get(0).as_long(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ConnectionTest, testing::AllEngines(), testing::EngineName);
+
+}  // namespace
+}  // namespace qv::ado::test
