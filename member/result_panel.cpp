@@ -1,0 +1,196 @@
+// The post-save result panels (member/result_panel.h). A panel reads only page fields: the
+// stored mark, its approval switch, html_off, Sort_off and, for the frames, p_z_Z_Type,
+// CategoryId and sortid. It writes to the response and nowhere else; it never ends the
+// response. Frames are written one by one, so a Sort_off that is not a number leaves the notice
+// and the frames before the first list frame in the page, with the table unclosed.
+#include "member/result_panel.h"
+
+#include "frame/fields.h"
+#include "member/member_centre.h"
+#include "platform/vb/functions.h"
+#include "platform/web/web.h"
+
+namespace qv::pages::member {
+
+namespace f = frame::f;
+
+namespace {
+
+const frame::Field kOfferType{"p_z_Z_Type"};
+const frame::Field kCategoryId{"CategoryId"};
+const frame::Field kSortid{"sortid"};
+
+constexpr std::string_view kGeneratorRoot = "../../admin/makehtml/";
+constexpr std::string_view kSellType = "卖";
+
+void Write(std::string_view text) { frame::Response().Write(Variant(text)); }
+
+// The paid-membership notice of save_info.asp. It first closes the two spans that the host page
+// opened around the panel; the bold red sentence it begins ends inside the table's first cell.
+constexpr std::string_view kPaidMembershipNotice =
+    "</span></span>"
+    "<span style=\"color: #FF0000; font-weight: bold\">因您不是本站Zuv会员，信息不能直</span>\r\n"
+    "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">\r\n"
+    "<tr>\r\n"
+    "<td width=\"36%\"><span class=\"C\" style=\"font-weight: bold; color: #FF0000\"><span "
+    "style=\"color: #FF0000; font-weight: bold\">接</span>通过，需要等待审核！</span></td>\r\n"
+    "<td width=\"27%\"><div align=\"right\" class=\"C C\" style=\"font-weight: bold\"><span "
+    "style=\"color: #FF0000\">要抢占第一商机请</span></div></td>\r\n"
+    "<td width=\"37%\"><span style=\"color: #FF0000\"><a href=\"/login/vip.asp\" target=\"_blank\"><img "
+    "src=\"../../login/images/start0.gif\" alt=\"申请Zuv会员服务\" width=\"174\" height=\"22\" "
+    "border=\"0\"></a></span></td>\r\n"
+    "</tr>\r\n"
+    "</table>\r\n"
+    "<font color=\"#666666\"><br>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</font>";
+
+constexpr std::string_view kOneWorkingDayNote =
+    "我们将在<font color=\"#FF0000\">一个工作日内</font>完成信息审核上网工作！";
+
+// The frames of the trade-offer pages, for the generators of one section ("tradeinfo/" for
+// sell offers, "seller/" for buy offers).
+std::vector<GeneratorFrame> OfferFrames(bool sell) {
+  if (sell) {
+    return {{"tradeinfo/makedetail.asp?full=update"},
+            {"tradeinfo/makeofferlist.asp?all=update&typeid_2=", FrameValue::Level3, true},
+            {"tradeinfo/makelist.asp?all=update&typeid=", FrameValue::Level2, true},
+            {"tradeinfo/maketrade.asp?all=update&sortid=", FrameValue::Root, true},
+            {"index/trade_index.asp"},
+            {"index/index.asp"}};
+  }
+  return {{"seller/makedetail.asp?full=update"},
+          {"seller/makeofferlist.asp?all=update&typeid_2=", FrameValue::Level3, true},
+          {"seller/makelist.asp?all=update&typeid=", FrameValue::Level2, true},
+          {"seller/maketrade.asp?all=update&sortid=", FrameValue::Root, true},
+          {"index/seller_index.asp"},
+          {"index/index.asp"}};
+}
+
+// The text a frame's address ends with.
+std::string FrameValueText(frame::PageObject& page, FrameValue value) {
+  switch (value) {
+    case FrameValue::None:
+      return "";
+    case FrameValue::Level2:
+    case FrameValue::Level3: {
+      const Variant& parts = page[kCategoryId];
+      const size_t index = value == FrameValue::Level2 ? 0 : 1;
+      if (!parts.is_array() || parts.as_array().size() <= index) throw vb::ScriptError(vb::err::kSubscriptOutOfRange);
+      return frame::Server().URLEncode(parts.as_array()[index].Text());
+    }
+    case FrameValue::Root:
+      return frame::Server().URLEncode(page[kSortid].Text());
+  }
+  return "";
+}
+
+void WriteFrameRow(frame::PageObject& page, const GeneratorFrame& fr) {
+  Write("<tr><td height=\"30\"><iframe src=\"" + std::string(kGeneratorRoot) + std::string(fr.address) +
+        FrameValueText(page, fr.value) +
+        "\" frameborder=\"0\" scrolling=\"no\" width=\"100%\" height=\"30\"></iframe></td></tr>\r\n");
+}
+
+void RunPanel(frame::PageObject& page, const PanelKind& kind) {
+  if (!WasStored(page)) return;
+  if (SwitchIs(page[*kind.approval_switch], 0)) {
+    Write(kind.review_branch);
+    return;
+  }
+  if (!SwitchIs(page[f::html_off], 1)) {
+    Write("\r\n");
+    return;
+  }
+  const bool sell = kind.by_offer_type && page[kOfferType].Value().is_string() &&
+                    page[kOfferType].Value().as_string() == kSellType;
+  const std::vector<GeneratorFrame>& frames = sell ? kind.sell_frames : kind.other_frames;
+  Write(kind.generation_notice);
+  Write("<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">\r\n");
+  bool sort_known = false, sort_on = false;
+  for (const GeneratorFrame& fr : frames) {
+    if (fr.sort_only) {
+      if (!sort_known) {
+        sort_on = SwitchIs(page[f::Sort_off], 1);
+        sort_known = true;
+      }
+      if (!sort_on) continue;
+    }
+    WriteFrameRow(page, fr);
+  }
+  Write("</table>\r\n");
+  Write(sell ? kind.sell_closing : kind.other_closing);
+}
+
+}  // namespace
+
+const PanelKind& OrdinaryOfferPanel() {
+  static const PanelKind kind{
+      .approval_switch = &f::cityinfokey,
+      .review_branch = kPaidMembershipNotice,
+      .generation_notice = "<span style=\"color: #FF0000; font-weight: bold\">网页正在生成中，请勿刷新本页！</span>",
+      .sell_frames = OfferFrames(true),
+      .other_frames = OfferFrames(false),
+      .sell_closing = "",
+      .other_closing = "",
+      .by_offer_type = true,
+  };
+  return kind;
+}
+
+const PanelKind& FlaggedOfferPanel() {
+  static const PanelKind kind{
+      .approval_switch = &f::cityVIPinfokey,
+      .review_branch = kTwoHourNote,
+      .generation_notice =
+          "<span style=\"color: #FF0000\">信息正在生成，请等待（注意：在生成过程中请勿刷新或本页！）</span><br>",
+      .sell_frames = OfferFrames(true),
+      .other_frames = OfferFrames(false),
+      .sell_closing = "",
+      .other_closing = kForumRowClosing,
+      .by_offer_type = true,
+  };
+  return kind;
+}
+
+const PanelKind& ProductPanel() {
+  static const PanelKind kind{
+      .approval_switch = &f::citycpkey,
+      .review_branch = kTwoHourNote,
+      .generation_notice =
+          "<span style=\"color: #FF0000\">信息正在生成，请耐心等待（注意：在生成过程中请勿刷新或本页！）</span><br>",
+      .sell_frames = {},
+      .other_frames = {{"productshow/makedetail.asp?all=updatel"},
+                       {"productshow/makeofferlist.asp?all=update&typeid_2=", FrameValue::Level3, true},
+                       {"productshow/makelist.asp?all=update&typeid=", FrameValue::Level2, true},
+                       {"index/index.asp"}},
+      .sell_closing = "",
+      .other_closing = kForumRowClosing,
+  };
+  return kind;
+}
+
+const PanelKind& ExhibitionPanel() {
+  static const PanelKind kind{
+      .approval_switch = &f::cityexpokey,
+      .review_branch = kTwoHourNote,
+      .generation_notice =
+          "<span style=\"color: #FF0000\">信息正在生成，请耐心等待（注意：在生成过程中请勿刷新本页！）</span><br>",
+      .sell_frames = {},
+      .other_frames = {{"expo/makedetail_expo.asp?all=update"},
+                       {"expo/makelist.asp?all=all", FrameValue::None, true},
+                       {"index/expo_index.asp"},
+                       {"index/index.asp"}},
+      .sell_closing = "",
+      .other_closing = kForumRowClosing,
+  };
+  return kind;
+}
+
+frame::BlockFn PostResultPanel(const PanelKind& kind) {
+  return [&kind](frame::PageObject& page) { RunPanel(page, kind); };
+}
+
+void OneWorkingDayNote(frame::PageObject& page) {
+  if (!WasStored(page)) return;
+  Write(SwitchIs(page[f::cityinfokey], 0) ? kOneWorkingDayNote : " ");
+}
+
+}  // namespace qv::pages::member
