@@ -6,6 +6,7 @@
 //   quelvarin-host admin-password --site DIR [--password P]
 #include <pthread.h>
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <filesystem>
@@ -172,6 +173,9 @@ int AdminPassword(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
+  // Before SQLite's first use: no process-wide memory statistics, whose lock every allocation
+  // of every connection would otherwise take (it serialises the worker threads).
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   const std::string command = argv[1];
   try {
     if (command == "init") return Init(argc, argv);

@@ -368,6 +368,7 @@ HostServer::HostServer(HostSettings settings) {
   const int threads = std::max(1, impl_->settings.threads);
   impl_->http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   impl_->http.set_keep_alive_max_count(1000);
+  impl_->http.set_tcp_nodelay(true);  // small answers would otherwise wait for delayed ACKs
   impl_->http.set_payload_max_length(32u << 20);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     impl_->Handle(req, res);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "frame/admin_cookie.h"
+#include "frame/error_log.h"
 #include "frame/page_object.h"
 #include "host/http_objects.h"
 #include "host/server.h"
@@ -102,6 +103,8 @@ void WriteFile(const fs::path& p, const std::string& text) {
 class Site {
  public:
   explicit Site(Engine engine) {
+    fs::create_directories(dir_.path() / "log");
+    qv::frame::SetErrorLogFolder(dir_.path() / "log");
     if (engine == Engine::PostgreSQL) pg_ = std::make_unique<qv::ado::testing::TestDatabase>(engine);
     InitOptions opt;
     opt.site = dir_.path() / "site";
@@ -133,12 +136,14 @@ class Site {
   ~Site() {
     server_->Stop();
     thread_.join();
+    qv::frame::SetErrorLogFolder(std::nullopt);
   }
 
   int port() const { return port_; }
   const InitResult& init() const { return init_; }
   fs::path root() const { return dir_.path() / "site"; }
   fs::path pages() const { return dir_.path() / "pages"; }
+  fs::path log() const { return dir_.path() / "log" / "PageErrorLog.Log"; }
   SessionStore& sessions() { return server_->sessions(); }
 
   // A client that sends paths exactly as given (no encoding, no normalising).
@@ -331,6 +336,10 @@ TEST_P(HostHttp, HostPageCallsBlocksInItsOrderAndStopsWhenThePageEnds) {
     EXPECT_EQ(r->body, k.body) << k.query;
     EXPECT_EQ(r->get_header_value("Content-Type"), "text/html; charset=utf-8");
   }
+  // The failing block wrote its ErrorLog line and the page went on.
+  std::ifstream log(site_->log(), std::ios::binary);
+  std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(lines.find("Velmarto2"), std::string::npos) << "block 2 is not in the host page";
   auto moved = c.Get("/HostTest/Contract.asp?stop=redirect");
   ASSERT_TRUE(moved);
   EXPECT_EQ(moved->status, 302);
@@ -356,6 +365,11 @@ TEST_P(HostHttp, PageWithoutHostPageRunsEveryBlockInAMinimalFrame) {
   EXPECT_LT(p4, p5);
   EXPECT_LT(p5, p7);
   EXPECT_NE(b.find("</html>"), std::string::npos);
+  // Block 2 failed: one ErrorLog line, and the blocks after it still ran.
+  std::ifstream log(site_->log(), std::ios::binary);
+  std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(lines.find("    \\hosttest\\contract.asp, Velmarto2: Type mismatch\r\n"), std::string::npos)
+      << lines;
   auto ended = c.Get("/hosttest/contract.asp?stop=end");
   ASSERT_TRUE(ended);
   EXPECT_EQ(ended->body.find("[5"), std::string::npos);
