@@ -247,10 +247,11 @@ bool PageHarness::RunBlock(int n) {
   }
 }
 
-RunOutcome PageHarness::RunBlocks(int from) {
+RunOutcome PageHarness::RunBlocks(int from, int to) {
   RunOutcome out;
   for (const Block& b : Page().page_class().blocks()) {
     if (b.number < from) continue;
+    if (b.number > to) break;
     if (w_->response->IsEnded()) break;
     out.blocks_run.push_back(b.number);
     if (!RunBlock(b.number)) {
@@ -261,6 +262,13 @@ RunOutcome PageHarness::RunBlocks(int from) {
   out.ended = w_->response->IsEnded();
   out.redirected = w_->response->RedirectedTo().has_value();
   return out;
+}
+
+std::string PageHarness::RunBlockText(int n) {
+  size_t before = w_->response->Body().size();
+  RunBlock(n);
+  const std::string& body = w_->response->Body();
+  return body.size() >= before ? body.substr(before) : std::string();
 }
 
 RunOutcome PageHarness::Run(std::string_view prog_id) {

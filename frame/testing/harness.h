@@ -12,6 +12,7 @@
 #pragma once
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,9 +83,11 @@ class PageHarness {
   // Calls one block of the created object as a host does; returns false when the block raised
   // the abort code. Other errors never leave a block.
   bool RunBlock(int n);
-  // Calls the listed blocks from `from` on, in ascending order, until the abort code or until the
-  // response was ended or redirected.
-  RunOutcome RunBlocks(int from = 1);
+  // Calls the listed blocks from `from` to `to`, in ascending order, until the abort code or
+  // until the response was ended or redirected.
+  RunOutcome RunBlocks(int from = 1, int to = std::numeric_limits<int>::max());
+  // Calls block `n` as RunBlock does and returns what it wrote into the response.
+  std::string RunBlockText(int n);
   // Create + RunBlocks.
   RunOutcome Run(std::string_view prog_id);
   // The created page object.

@@ -88,6 +88,19 @@ TEST(ErrorConvention, AnOrdinaryErrorWritesOneDatedLineAndTheNextBlockRuns) {
   EXPECT_EQ(h.Location(), "elsewhere.asp");
 }
 
+TEST(Harness, RunsARangeOfBlocksAndReportsWhatOneWrote) {
+  PageHarness h(NoSchema());
+  h.Create("Class9101");
+  auto out = h.RunBlocks(2, 3);
+  EXPECT_EQ(out.blocks_run, (std::vector<int>{2, 3}));
+  EXPECT_FALSE(out.aborted);
+  EXPECT_EQ(h.RunBlockText(2), "two;");
+  EXPECT_EQ(h.RunBlockText(4), "") << "a redirect discards the body";
+  EXPECT_TRUE(h.Redirected());
+  EXPECT_EQ(h.Status(), 302);
+  EXPECT_EQ(h.Header("Location"), "elsewhere.asp");
+}
+
 TEST(ErrorConvention, WorkDoneBeforeTheErrorStays) {
   PageHarness h(NoSchema());
   h.Create("Class9101");
