@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -476,6 +477,7 @@ TEST_P(HostHttp, MemberLogin) {
   EXPECT_FALSE(wrong->has_header("Set-Cookie"));
 
   if (site_->init().members.empty()) GTEST_SKIP() << "no member table in this build's demo data";
+  EXPECT_EQ(site_->init().members.size(), 2u);
   const auto& [user, paid] = site_->init().members.front();
   auto bad = c.Post("/login/login1.asp", "username=" + user + "&password=wrong",
                     "application/x-www-form-urlencoded");
@@ -494,6 +496,20 @@ TEST_P(HostHttp, MemberLogin) {
   EXPECT_EQ(entry->values["user"].Text(), user);
   EXPECT_FALSE(entry->values["id"].Text().empty());
   EXPECT_EQ(entry->values["flag"].Text() == "1", paid);
+
+  // A multipart form logs in the same way; the paid demo member gets flag 1.
+  auto paid_member = std::find_if(site_->init().members.begin(), site_->init().members.end(),
+                                  [](const auto& m) { return m.second; });
+  ASSERT_NE(paid_member, site_->init().members.end());
+  httplib::MultipartFormDataItems items = {{"username", paid_member->first, "", ""},
+                                           {"password", kMemberPassword, "", ""}};
+  auto multi = c.Post("/login/login1.asp", items);
+  ASSERT_TRUE(multi);
+  std::string set2 = multi->get_header_value("Set-Cookie");
+  ASSERT_FALSE(set2.empty()) << multi->body;
+  auto entry2 = site_->sessions().Find(set2.substr(std::strlen(kSessionCookie) + 1, 32));
+  ASSERT_TRUE(entry2);
+  EXPECT_EQ(entry2->values["flag"].Text(), "1");
 }
 
 TEST_P(HostHttp, MessagePages) {

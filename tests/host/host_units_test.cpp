@@ -299,3 +299,11 @@ TEST(Sessions, ValueNamesIgnoreCase) {
   EXPECT_EQ(s->values.count("SAFECODE"), 1u);
   EXPECT_EQ(s->values.count("id"), 0u);
 }
+
+#include "host/access_log.h"
+
+TEST(AccessLogLine, MethodPathStatusAndTime) {
+  EXPECT_EQ(AccessLog::Line("GET", "/admin/about/index.asp", 200, 3.24), "GET /admin/about/index.asp 200 3.2ms");
+  // Control characters from a decoded path cannot split or forge log lines.
+  EXPECT_EQ(AccessLog::Line("POST", "/a\r\nGET /b 200", 404, 0.04), "POST /a??GET /b 200 404 0.0ms");
+}
