@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <thread>
 
 #include "frame/error_log.h"
 #include "frame/fields.h"
@@ -187,6 +188,29 @@ TEST(ErrorLog, EachLineIsAppendedWithItsDateAndCrLf) {
   EXPECT_EQ(all,
             "2008-7-5 10:30:00    \\a.asp, Velmarto1: one\r\n"
             "2008-7-5 10:30:00    \\a.asp, Velmarto2: two\r\n");
+}
+
+TEST(ErrorLog, LinesOfConcurrentRequestsNeverInterleave) {
+  PageHarness h(NoSchema());
+  SetErrorLogFolder(h.ErrorLogFolder());
+  constexpr int kThreads = 8, kLines = 200;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      std::string text = "\\t" + std::to_string(t) + ".asp, Velmarto1: " + std::string(300, static_cast<char>('a' + t));
+      for (int k = 0; k < kLines; ++k) WriteErrorLog(text);
+    });
+  }
+  for (auto& th : threads) th.join();
+  SetErrorLogFolder(std::nullopt);
+  auto lines = h.ErrorLog();
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines));
+  for (const std::string& line : lines) {
+    size_t p = line.find("    \\t");
+    ASSERT_NE(p, std::string::npos) << line;
+    char c = line.back();
+    EXPECT_EQ(line.substr(line.size() - 300), std::string(300, c)) << "a line mixed with another";
+  }
 }
 
 TEST(Dispatch, NamesMatchWithoutRegardToCase) {
