@@ -163,6 +163,24 @@ TEST_P(Prologue, NoSettingsRowEndsTheResponseAndKeepsTheConnection) {
   }
 }
 
+TEST_P(Prologue, AColumnTheRowLacksLeavesItsFieldAndTheRestLoads) {
+  PageHarness h(Options());
+  h.Exec("drop table Qv_web_config");
+  h.Exec("create table Qv_web_config (id integer, WebName varchar(50), WebUrl varchar(50))");
+  h.Exec("insert into Qv_web_config (id, WebName, WebUrl) values (1, 'Only', 'http://x')");
+  h.Create("Class9121");
+  h.Page()[f::strDir] = Variant("kept");
+  auto out = h.RunBlocks();
+  EXPECT_FALSE(out.ended);
+  EXPECT_EQ(h.Body(), "[next]");
+  EXPECT_EQ(h.Page()[f::WebName].Text(), "Only");
+  EXPECT_EQ(h.Page()[f::strDir].Text(), "kept");
+  EXPECT_TRUE(h.Page()[f::html_off].is_empty());
+  EXPECT_EQ(h.Page()[f::Web_url].Text(), "http://xkept");
+  EXPECT_EQ(h.Page()[f::Qv_Title].Text(), "Only");
+  EXPECT_TRUE(h.ErrorLog().empty());
+}
+
 TEST_P(Prologue, WithoutApplicationValuesItLogsOneLineAndStops) {
   PageHarness h(Options());
   ReleaseCurrentPageObject();
