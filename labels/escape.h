@@ -1,0 +1,31 @@
+// Escaping of member-supplied values for the context they are written into: element text and
+// quoted attribute values, addresses in href/src attributes, script string literals, and the
+// messenger number (digits only). Pure functions on UTF-8 text; safe from any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qv::labels {
+
+// Text for element content or a quoted attribute value: & < > " ' become entities; everything
+// else (non-ASCII included) stays.
+std::string HtmlEscape(std::string_view text);
+
+// An address for an href or src attribute: "" when its scheme is anything but http, https,
+// ftp, mailto or tencent (javascript:, vbscript:, data: ... are refused; a relative address
+// passes), otherwise the address HTML-escaped as HtmlEscape does.
+std::string UrlAttribute(std::string_view url);
+
+// The inside of a script string literal (either quote kind): backslash, quotes, < > &, line
+// breaks and other control characters as \xNN / \uNNNN escapes.
+std::string ScriptString(std::string_view text);
+
+// Only the ASCII digits of `text` (the messenger number `tm`).
+std::string DigitsOnly(std::string_view text);
+
+// A plain file name for a picture in a fixed folder: the name when it holds only letters,
+// digits, "_", "-" and "." (no "..", no separators), else "".
+std::string PlainFileName(std::string_view name);
+
+}  // namespace qv::labels

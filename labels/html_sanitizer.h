@@ -1,0 +1,18 @@
+// The allow-list sanitizer for member-posted HTML (product descriptions, news bodies) before it
+// is written on a public page. The text is parsed with a real HTML5 parser (libgumbo) and
+// serialised back: formatting, tables, lists, links and images stay; scripts, styles, frames,
+// objects, forms, event-handler attributes, style expressions and javascript:/vbscript:/data:
+// addresses go. Pure function; safe from any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qv::labels {
+
+// The fragment `html` with everything outside the allow-list removed, as HTML. Text content of
+// dropped formatting elements is kept; the content of script, style, iframe, object and similar
+// elements is dropped with them. Never fails: unparsable input gives its escaped text.
+std::string SanitizeHtml(std::string_view html);
+
+}  // namespace qv::labels
