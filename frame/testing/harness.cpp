@@ -233,6 +233,9 @@ PageObject& PageHarness::Create(const PageClass& cls_ref) {
   const PageClass* cls = &cls_ref;
   w_->Build(*cls);
   ScopedCallContext call({w_->application, w_->server, w_->session, w_->request, w_->response});
+  // Drop our reference first, as a host page does at its end: the previous object then dies
+  // inside the new one's OnCreate, before the new one takes its page context.
+  w_->page.reset();
   w_->page = CreatePageObject(*cls);
   return *w_->page;
 }
