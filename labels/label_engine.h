@@ -60,11 +60,11 @@ std::string ExpandTemplate(PageObject& page, std::string_view text);
 
 // The address, relative to the folder the template writes before the label, of the page of
 // that kind and ids, or of its static copy when static pages are on (table in label_functions.cpp).
-Variant Qv_href(PageObject& page, Variant& kind, Variant& sortid, Variant& typeid, Variant& typeid_2,
+Variant Qv_href(PageObject& page, Variant& kind, Variant& sortid, Variant& type_id, Variant& type_id_2,
                 Variant& id);
 // As Qv_href for list page `page_no` of a category list.
-Variant Qv_hrefnext(PageObject& page, Variant& kind, Variant& sortid, Variant& typeid,
-                    Variant& typeid_2, Variant& id, Variant& page_no);
+Variant Qv_hrefnext(PageObject& page, Variant& kind, Variant& sortid, Variant& type_id,
+                    Variant& type_id_2, Variant& id, Variant& page_no);
 // The template store's custom block n (1 to 20), "" when empty.
 Variant Qv_custom(PageObject& page, Variant& n);
 // The template store's style sheet n (1 to 5), the value of "{Qv_cssN}" when no field answers it.

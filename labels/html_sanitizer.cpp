@@ -1,0 +1,206 @@
+// The member-HTML sanitizer. The fragment is parsed as the HTML5 parser of a browser would parse
+// it inside a <div> (libgumbo), so what we judge is what a browser would build; the tree is then
+// written out again with only allowed elements and attributes.
+//
+// What must stay true: nothing that runs script or loads active content leaves here. Elements
+// off the allow-list lose their tags (their text stays), except the active ones, which go with
+// their content. Attributes are kept only from the allow-list, addresses only with a safe
+// scheme, style only without expressions, addresses or escapes. Every text and attribute value
+// is written escaped, so the output parses back to the same tree.
+#include "labels/html_sanitizer.h"
+
+#include <gumbo.h>
+
+#include <string>
+
+#include "labels/escape.h"
+
+namespace qv::labels {
+
+namespace {
+
+// Elements written with their allowed attributes.
+bool IsAllowed(GumboTag t) {
+  switch (t) {
+    case GUMBO_TAG_A: case GUMBO_TAG_ABBR: case GUMBO_TAG_ACRONYM: case GUMBO_TAG_ADDRESS:
+    case GUMBO_TAG_B: case GUMBO_TAG_BIG: case GUMBO_TAG_BLOCKQUOTE: case GUMBO_TAG_BR:
+    case GUMBO_TAG_CAPTION: case GUMBO_TAG_CENTER: case GUMBO_TAG_CITE: case GUMBO_TAG_CODE:
+    case GUMBO_TAG_COL: case GUMBO_TAG_COLGROUP: case GUMBO_TAG_DD: case GUMBO_TAG_DEL:
+    case GUMBO_TAG_DFN: case GUMBO_TAG_DIV: case GUMBO_TAG_DL: case GUMBO_TAG_DT: case GUMBO_TAG_EM:
+    case GUMBO_TAG_FONT: case GUMBO_TAG_H1: case GUMBO_TAG_H2: case GUMBO_TAG_H3: case GUMBO_TAG_H4:
+    case GUMBO_TAG_H5: case GUMBO_TAG_H6: case GUMBO_TAG_HR: case GUMBO_TAG_I: case GUMBO_TAG_IMG:
+    case GUMBO_TAG_INS: case GUMBO_TAG_KBD: case GUMBO_TAG_LI: case GUMBO_TAG_OL: case GUMBO_TAG_P:
+    case GUMBO_TAG_PRE: case GUMBO_TAG_Q: case GUMBO_TAG_S: case GUMBO_TAG_SAMP: case GUMBO_TAG_SMALL:
+    case GUMBO_TAG_SPAN: case GUMBO_TAG_STRIKE: case GUMBO_TAG_STRONG: case GUMBO_TAG_SUB:
+    case GUMBO_TAG_SUP: case GUMBO_TAG_TABLE: case GUMBO_TAG_TBODY: case GUMBO_TAG_TD:
+    case GUMBO_TAG_TFOOT: case GUMBO_TAG_TH: case GUMBO_TAG_THEAD: case GUMBO_TAG_TR: case GUMBO_TAG_TT:
+    case GUMBO_TAG_U: case GUMBO_TAG_UL: case GUMBO_TAG_VAR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Elements dropped together with everything inside them.
+bool IsDroppedWithContent(GumboTag t) {
+  switch (t) {
+    case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_IFRAME: case GUMBO_TAG_FRAME:
+    case GUMBO_TAG_FRAMESET: case GUMBO_TAG_NOFRAMES: case GUMBO_TAG_OBJECT: case GUMBO_TAG_EMBED:
+    case GUMBO_TAG_APPLET: case GUMBO_TAG_PARAM: case GUMBO_TAG_NOSCRIPT: case GUMBO_TAG_NOEMBED:
+    case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_HEAD: case GUMBO_TAG_TITLE: case GUMBO_TAG_META:
+    case GUMBO_TAG_LINK: case GUMBO_TAG_BASE: case GUMBO_TAG_FORM: case GUMBO_TAG_INPUT:
+    case GUMBO_TAG_BUTTON: case GUMBO_TAG_SELECT: case GUMBO_TAG_TEXTAREA: case GUMBO_TAG_OPTION:
+    case GUMBO_TAG_OPTGROUP: case GUMBO_TAG_ISINDEX: case GUMBO_TAG_KEYGEN: case GUMBO_TAG_SVG:
+    case GUMBO_TAG_MATH: case GUMBO_TAG_AUDIO: case GUMBO_TAG_VIDEO: case GUMBO_TAG_SOURCE:
+    case GUMBO_TAG_TRACK: case GUMBO_TAG_CANVAS: case GUMBO_TAG_BGSOUND:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsVoid(GumboTag t) {
+  return t == GUMBO_TAG_BR || t == GUMBO_TAG_HR || t == GUMBO_TAG_IMG || t == GUMBO_TAG_COL;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// Presentational attributes every allowed element may keep.
+bool IsPlainAttribute(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      "align", "valign", "width", "height", "border", "cellpadding", "cellspacing", "bgcolor", "color",
+      "face", "size", "colspan", "rowspan", "nowrap", "title", "alt", "class", "dir", "lang", "hspace",
+      "vspace", "start", "type", "span", "summary", "clear", "noshade", "bordercolor", "frame", "rules",
+  };
+  for (std::string_view n : kNames)
+    if (n == name) return true;
+  return false;
+}
+
+// A style value without anything that can run or load: no expression(), no url(), no
+// behaviours or bindings, no escapes or comments that could hide them.
+bool IsSafeStyle(std::string_view value) {
+  std::string v;
+  for (char c : value)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') v.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  static constexpr std::string_view kBad[] = {"expression", "javascript", "vbscript", "url(", "behavior",
+                                              "binding", "import", "\\", "/*", "<", "&"};
+  for (std::string_view b : kBad)
+    if (v.find(b) != std::string::npos) return false;
+  return true;
+}
+
+class Writer {
+ public:
+  std::string out;
+
+  void Children(const GumboVector& children) {
+    for (unsigned i = 0; i < children.length; ++i) Node(static_cast<const GumboNode*>(children.data[i]));
+  }
+
+ private:
+  void Text(std::string_view text) {
+    for (char c : text) {
+      switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out.push_back(c);
+      }
+    }
+  }
+
+  void Node(const GumboNode* node) {
+    switch (node->type) {
+      case GUMBO_NODE_TEXT:
+      case GUMBO_NODE_WHITESPACE:
+      case GUMBO_NODE_CDATA:
+        Text(node->v.text.text);
+        return;
+      case GUMBO_NODE_ELEMENT:
+        Element(node);
+        return;
+      default:  // comments, documents, templates
+        return;
+    }
+  }
+
+  void Element(const GumboNode* node) {
+    const GumboElement& el = node->v.element;
+    // Foreign content (SVG, MathML) can carry scripts of its own: dropped whole.
+    if (el.tag_namespace != GUMBO_NAMESPACE_HTML) return;
+    if (IsDroppedWithContent(el.tag)) return;
+    if (!IsAllowed(el.tag)) {
+      Children(el.children);
+      return;
+    }
+    const char* name = gumbo_normalized_tagname(el.tag);
+    out.push_back('<');
+    out += name;
+    bool has_target = false;
+    for (unsigned i = 0; i < el.attributes.length; ++i) {
+      const GumboAttribute* a = static_cast<const GumboAttribute*>(el.attributes.data[i]);
+      std::string attr = Lower(a->name);
+      std::string_view value = a->value;
+      std::string kept;
+      if (IsPlainAttribute(attr)) {
+        kept = HtmlEscape(value);
+      } else if (attr == "style") {
+        if (!IsSafeStyle(value)) continue;
+        kept = HtmlEscape(value);
+      } else if (attr == "href" && el.tag == GUMBO_TAG_A) {
+        kept = UrlAttribute(value);
+        if (kept.empty()) continue;
+      } else if (attr == "src" && el.tag == GUMBO_TAG_IMG) {
+        kept = UrlAttribute(value);
+        // Pictures come over the web or from the site; mail and messenger schemes do not.
+        std::string lv = Lower(kept);
+        if (kept.empty() || lv.rfind("mailto:", 0) == 0 || lv.rfind("tencent:", 0) == 0) continue;
+      } else if (attr == "target" && el.tag == GUMBO_TAG_A) {
+        std::string lv = Lower(value);
+        if (lv != "_blank" && lv != "_self" && lv != "_top" && lv != "_parent") continue;
+        kept = lv;
+        has_target = has_target || lv == "_blank";
+      } else {
+        continue;  // event handlers and everything else
+      }
+      out.push_back(' ');
+      out += attr;
+      out += "=\"";
+      out += kept;
+      out.push_back('"');
+    }
+    // A link that opens a new window must not hand that window a handle on this page.
+    if (has_target) out += " rel=\"noopener noreferrer\"";
+    out.push_back('>');
+    if (IsVoid(el.tag)) return;
+    Children(el.children);
+    out += "</";
+    out += name;
+    out.push_back('>');
+  }
+};
+
+}  // namespace
+
+std::string SanitizeHtml(std::string_view html) {
+  if (html.empty()) return "";
+  GumboOptions options = kGumboDefaultOptions;
+  options.fragment_context = GUMBO_TAG_DIV;
+  options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+  GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
+  if (!output) return HtmlEscape(html);
+  Writer w;
+  // A fragment parses into an <html> root whose children are the fragment's nodes.
+  const GumboNode* root = output->root;
+  if (root && root->type == GUMBO_NODE_ELEMENT) w.Children(root->v.element.children);
+  gumbo_destroy_output(&options, output);
+  return std::move(w.out);
+}
+
+}  // namespace qv::labels

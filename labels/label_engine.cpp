@@ -1,0 +1,544 @@
+// The label engine: two passes over a template, each a custom step and a general step.
+//
+// What must stay true: a step takes its match list once, from the text as the step begins, and
+// handles the list in order; each entry replaces every occurrence of its label in the text as it
+// stands at that moment (inserted texts included) and nothing else. A naive loop of whole-text
+// Replace calls does exactly that but costs one copy of the text per label. StepText keeps the
+// same result in time linear in the text: it holds the text as a list of pieces in which every
+// occurrence of a listed label is a piece of its own. Labels hold no braces inside, so an
+// occurrence is always a "{...}" run without inner braces, and after an insertion only the
+// inserted text and at most one label length on either side of it can hold new occurrences;
+// those few characters are searched again.
+#include "labels/label_engine.h"
+
+#include <deque>
+#include <string>
+#include <unordered_map>
+
+#include "frame/fields.h"
+#include "labels/escape.h"
+#include "labels/internal.h"
+#include "platform/ado/ado.h"
+#include "platform/regexp/regex.h"
+#include "platform/vb/functions.h"
+
+namespace qv::labels {
+
+namespace {
+
+constexpr std::string_view kCustomPrefix = "{Qv_DFT_";
+
+[[noreturn]] void RaiseInvalidCall() { throw vb::ScriptError(vb::err::kInvalidProcedureCall); }
+
+const rx::Regex& CustomRegex() {
+  static const rx::Regex re(kCustomLabelPattern, false);
+  return re;
+}
+
+const rx::Regex& LabelRegex() {
+  static const rx::Regex re(kLabelPattern, false);
+  return re;
+}
+
+using detail::IEquals;
+
+// ---- The text of one step ------------------------------------------------------------------
+
+class StepText {
+ public:
+  // `text` must outlive the object; `found` are the step's matches in `text`.
+  StepText(std::string_view text, const std::vector<rx::Found>& found) {
+    size_t at = 0;
+    for (const rx::Found& m : found) {
+      if (m.offset > at) Append(text.substr(at, m.offset - at), -1);
+      std::string_view label = m.View(text);
+      auto [it, fresh] = index_.try_emplace(label, static_cast<int>(labels_.size()));
+      if (fresh) {
+        labels_.push_back(label);
+        occurrences_.emplace_back();
+        if (label.size() > max_len_) max_len_ = label.size();
+      }
+      entries_.push_back(it->second);
+      occurrences_[static_cast<size_t>(it->second)].push_back(Append(label, it->second));
+      at = m.offset + m.length;
+    }
+    if (at < text.size()) Append(text.substr(at), -1);
+  }
+
+  // The match list: the distinct label of each match, in order.
+  const std::vector<int>& entries() const { return entries_; }
+  // The text of distinct label `d`.
+  std::string_view label(int d) const { return labels_[static_cast<size_t>(d)]; }
+  // Whether label `d` occurs in the text now.
+  bool Occurs(int d) const {
+    for (int id : occurrences_[static_cast<size_t>(d)])
+      if (pieces_[static_cast<size_t>(id)].label == d) return true;
+    return false;
+  }
+
+  // Replaces every present occurrence of label `d` by `value`.
+  void Replace(int d, std::string value) {
+    if (value == label(d)) return;  // replacing a label by itself changes nothing
+    std::vector<int> present = std::move(occurrences_[static_cast<size_t>(d)]);
+    occurrences_[static_cast<size_t>(d)].clear();
+    store_.push_back(std::move(value));
+    std::string_view v = store_.back();
+    bool has_brace = v.find_first_of("{}") != std::string_view::npos;
+    for (int id : present) {
+      Piece& p = pieces_[static_cast<size_t>(id)];
+      if (p.label != d) continue;
+      p.label = -1;
+      p.text = v;
+      Reach left = ScanLeft(id);
+      Reach right = ScanRight(id);
+      // New occurrences need a brace in the value, or an open "{" on the left and a "}" on
+      // the right that the value now joins.
+      if (!has_brace && !(left.found && right.found)) continue;
+      Rescan(id, left, right);
+    }
+  }
+
+  // The text now.
+  std::string Result() const {
+    std::string out;
+    size_t n = 0;
+    for (int id = head_; id >= 0; id = pieces_[static_cast<size_t>(id)].next) n += pieces_[static_cast<size_t>(id)].text.size();
+    out.reserve(n);
+    for (int id = head_; id >= 0; id = pieces_[static_cast<size_t>(id)].next) out.append(pieces_[static_cast<size_t>(id)].text);
+    return out;
+  }
+
+ private:
+  struct Piece {
+    std::string_view text;
+    int label;  // distinct label this piece is an occurrence of, or -1 for plain text
+    int prev;
+    int next;
+  };
+  // Where a scan from a replaced piece found the brace it looked for.
+  struct Reach {
+    bool found = false;
+    int piece = -1;
+    size_t offset = 0;  // of the brace in that piece
+  };
+
+  int Append(std::string_view text, int label) {
+    int id = static_cast<int>(pieces_.size());
+    pieces_.push_back(Piece{text, label, tail_, -1});
+    if (tail_ >= 0) pieces_[static_cast<size_t>(tail_)].next = id;
+    else head_ = id;
+    tail_ = id;
+    return id;
+  }
+
+  int InsertAfter(int at, std::string_view text, int label) {
+    int id = static_cast<int>(pieces_.size());
+    int next = pieces_[static_cast<size_t>(at)].next;
+    pieces_.push_back(Piece{text, label, at, next});
+    pieces_[static_cast<size_t>(at)].next = id;
+    if (next >= 0) pieces_[static_cast<size_t>(next)].prev = id;
+    else tail_ = id;
+    return id;
+  }
+
+  void Unlink(int id) {
+    Piece& p = pieces_[static_cast<size_t>(id)];
+    if (p.prev >= 0) pieces_[static_cast<size_t>(p.prev)].next = p.next;
+    else head_ = p.next;
+    if (p.next >= 0) pieces_[static_cast<size_t>(p.next)].prev = p.prev;
+    else tail_ = p.prev;
+    p.prev = p.next = -1;
+  }
+
+  // The nearest brace left of piece `id`, within one label length: found when it is a "{".
+  // An occurrence piece on the way ends with "}", so the search stops there.
+  Reach ScanLeft(int id) const {
+    size_t budget = max_len_;
+    for (int q = pieces_[static_cast<size_t>(id)].prev; q >= 0 && budget > 0; q = pieces_[static_cast<size_t>(q)].prev) {
+      const Piece& p = pieces_[static_cast<size_t>(q)];
+      if (p.label >= 0) return {};
+      size_t from = p.text.size() > budget ? p.text.size() - budget : 0;
+      size_t b = p.text.find_last_of("{}");
+      if (b != std::string_view::npos && b >= from) {
+        if (p.text[b] == '}') return {};
+        return {true, q, b};
+      }
+      budget -= p.text.size() - from;
+    }
+    return {};
+  }
+
+  // The nearest brace right of piece `id`, within one label length: found when it is a "}".
+  Reach ScanRight(int id) const {
+    size_t budget = max_len_;
+    for (int q = pieces_[static_cast<size_t>(id)].next; q >= 0 && budget > 0; q = pieces_[static_cast<size_t>(q)].next) {
+      const Piece& p = pieces_[static_cast<size_t>(q)];
+      if (p.label >= 0) return {};
+      size_t limit = p.text.size() < budget ? p.text.size() : budget;
+      size_t b = p.text.find_first_of("{}");
+      if (b != std::string_view::npos && b < limit) {
+        if (p.text[b] == '{') return {};
+        return {true, q, b};
+      }
+      budget -= limit;
+    }
+    return {};
+  }
+
+  // Joins the replaced piece `id` with the reaches on either side into one text and splits it
+  // again into plain pieces and occurrences of listed labels.
+  void Rescan(int id, const Reach& left, const Reach& right) {
+    std::string region;
+    if (left.found) {
+      const Piece& lp = pieces_[static_cast<size_t>(left.piece)];
+      region.append(lp.text.substr(left.offset));
+      for (int q = lp.next; q != id; q = pieces_[static_cast<size_t>(q)].next) region.append(pieces_[static_cast<size_t>(q)].text);
+    }
+    region.append(pieces_[static_cast<size_t>(id)].text);
+    if (right.found) {
+      for (int q = pieces_[static_cast<size_t>(id)].next; q != right.piece; q = pieces_[static_cast<size_t>(q)].next)
+        region.append(pieces_[static_cast<size_t>(q)].text);
+      region.append(pieces_[static_cast<size_t>(right.piece)].text.substr(0, right.offset + 1));
+    }
+    // Cut the joined parts out of their neighbours.
+    if (left.found) {
+      int q = pieces_[static_cast<size_t>(left.piece)].next;
+      while (q != id) {
+        int next = pieces_[static_cast<size_t>(q)].next;
+        Unlink(q);
+        q = next;
+      }
+      Piece& lp = pieces_[static_cast<size_t>(left.piece)];
+      lp.text = lp.text.substr(0, left.offset);
+    }
+    if (right.found) {
+      int q = pieces_[static_cast<size_t>(id)].next;
+      while (q != right.piece) {
+        int next = pieces_[static_cast<size_t>(q)].next;
+        Unlink(q);
+        q = next;
+      }
+      Piece& rp = pieces_[static_cast<size_t>(right.piece)];
+      rp.text = rp.text.substr(right.offset + 1);
+    }
+    store_.push_back(std::move(region));
+    std::string_view r = store_.back();
+
+    // Split: every "{...}" without inner braces that is a listed label becomes an occurrence.
+    int at = id;
+    bool first = true;
+    auto emit = [&](std::string_view text, int label) {
+      if (first) {
+        pieces_[static_cast<size_t>(id)].text = text;
+        pieces_[static_cast<size_t>(id)].label = label;
+        first = false;
+      } else {
+        at = InsertAfter(at, text, label);
+      }
+      if (label >= 0) occurrences_[static_cast<size_t>(label)].push_back(at);
+    };
+    size_t plain = 0, pos = 0;
+    while (true) {
+      size_t a = r.find('{', pos);
+      if (a == std::string_view::npos) break;
+      size_t b = r.find_first_of("{}", a + 1);
+      if (b == std::string_view::npos) break;
+      if (r[b] == '{') {
+        pos = b;
+        continue;
+      }
+      std::string_view run = r.substr(a, b - a + 1);
+      if (run.size() <= max_len_) {
+        auto it = index_.find(run);
+        if (it != index_.end()) {
+          if (a > plain) emit(r.substr(plain, a - plain), -1);
+          emit(labels_[static_cast<size_t>(it->second)], it->second);
+          plain = b + 1;
+        }
+      }
+      pos = b + 1;
+    }
+    if (plain < r.size() || first) emit(r.substr(plain), -1);
+  }
+
+  std::vector<Piece> pieces_;
+  int head_ = -1;
+  int tail_ = -1;
+  std::deque<std::string> store_;                     // inserted values and rejoined regions
+  std::vector<std::string_view> labels_;              // distinct labels, in first-match order
+  std::unordered_map<std::string_view, int> index_;   // label text -> distinct label
+  std::vector<std::vector<int>> occurrences_;         // per label: pieces that were occurrences
+  std::vector<int> entries_;
+  size_t max_len_ = 0;
+};
+
+// ---- Scanning --------------------------------------------------------------------------------
+
+// The matches of `re` in `text`. A failure is RegExpTest's: logged under that name, no labels.
+std::vector<rx::Found> ScanLabels(PageObject& page, const rx::Regex& re, std::string_view text) {
+  std::vector<rx::Found> found;
+  frame::RunMethod(page, "RegExpTest", [&] { found = re.Execute(text, true); });
+  return found;
+}
+
+// ---- Resolving labels ------------------------------------------------------------------------
+
+// The plain cuts, for labels the passes found (they always hold what the cuts need).
+std::string_view NameOfCall(std::string_view label) { return label.substr(1, label.find('(') - 1); }
+std::string_view ArgsOfCall(std::string_view label) {
+  size_t open = label.find('(');
+  return label.substr(open + 1, label.find(')') - open - 1);
+}
+
+struct LabelFunction {
+  std::string_view name;
+  size_t arity;
+  void (*body)(PageObject&, frame::HelperArgs&, Variant&);
+};
+
+constexpr LabelFunction kLabelFunctions[] = {
+    {"Qv_href", 5, &detail::HrefBody},
+    {"Qv_hrefnext", 6, &detail::HrefNextBody},
+    {"Qv_custom", 1, &detail::CustomBody},
+};
+
+// A call label's replacement. Only the label functions answer; the page's own helper of that
+// name when it lists one, else ours. A failure gives "" without a log line.
+std::string ResolveCall(PageObject& page, std::string_view label) {
+  std::string_view name = NameOfCall(label);
+  const LabelFunction* fn = nullptr;
+  for (const LabelFunction& f : kLabelFunctions)
+    if (IEquals(f.name, name)) fn = &f;
+  if (!fn) return "";
+  frame::HelperArgs args;
+  std::string_view text = ArgsOfCall(label);
+  if (!text.empty()) {
+    size_t at = 0;
+    while (true) {
+      size_t comma = text.find(',', at);
+      args.emplace_back(text.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
+      if (comma == std::string_view::npos) break;
+      at = comma + 1;
+    }
+  }
+  try {
+    Variant result;
+    const frame::Helper* own = page.page_class().FindHelper(fn->name);
+    if (own) {
+      if (own->params.size() != args.size()) return "";
+      own->body(page, args, result);
+    } else {
+      if (fn->arity != args.size()) return "";
+      fn->body(page, args, result);
+    }
+    return result.Value().Text();
+  } catch (const vb::ScriptError& e) {
+    if (frame::IsAbort(e)) throw;
+    return "";
+  } catch (...) {
+    return "";
+  }
+}
+
+// A value label's replacement: the page field of that name, else a style-sheet slot, else "".
+// A failure gives "" without a log line.
+std::string ResolveValue(PageObject& page, std::string_view label) {
+  std::string_view name = label.substr(1, label.size() - 2);
+  try {
+    if (Variant* field = page.find_field(name)) {
+      std::string text = field->Value().Text();
+      // The visitor's own cookie comes back into the page: never as markup.
+      if (IEquals(name, "Qv_Myworldname")) return HtmlEscape(text);
+      return text;
+    }
+    if (name.size() == 7 && IEquals(name.substr(0, 6), "Qv_css") && name[6] >= '1' && name[6] <= '5')
+      return detail::StyleSheetText(page, name[6] - '0');
+    return "";
+  } catch (const vb::ScriptError& e) {
+    if (frame::IsAbort(e)) throw;
+    return "";
+  } catch (...) {
+    return "";
+  }
+}
+
+// ---- The steps -----------------------------------------------------------------------------
+
+std::string CustomStep(PageObject& page, const std::string& text) {
+  std::vector<rx::Found> found = ScanLabels(page, CustomRegex(), text);
+  if (found.empty()) return text;
+  StepText step(text, found);
+  for (int d : step.entries()) {
+    Variant label(step.label(d));
+    step.Replace(d, ReplceCusLabel(page, label).Text());
+  }
+  return step.Result();
+}
+
+std::string GeneralStep(PageObject& page, const std::string& text) {
+  std::vector<rx::Found> found = ScanLabels(page, LabelRegex(), text);
+  if (found.empty()) return text;
+  StepText step(text, found);
+  for (int d : step.entries()) {
+    std::string_view label = step.label(d);
+    if (label.substr(0, kCustomPrefix.size()) == kCustomPrefix) {
+      // Looked up for every entry, as the custom step does.
+      Variant v(label);
+      step.Replace(d, ReplceCusLabel(page, v).Text());
+    } else if (!step.Occurs(d)) {
+      continue;  // a repeated label already replaced everywhere: nothing left to replace
+    } else if (label.find('(') != std::string_view::npos) {
+      step.Replace(d, ResolveCall(page, label));
+    } else {
+      step.Replace(d, ResolveValue(page, label));
+    }
+  }
+  return step.Result();
+}
+
+}  // namespace
+
+// ---- Public methods ------------------------------------------------------------------------
+
+namespace detail {
+
+void YultHtmlResultBody(PageObject& page, Variant& strText, Variant& result) {
+  result = Variant("");
+  Variant first = Qv_htmlAll(page, strText);
+  Variant second = Qv_htmlAll(page, first);
+  result = second;
+}
+
+void QvHtmlAllBody(PageObject& page, Variant& strText, Variant& result) {
+  result = Variant("");
+  strText = Qv_htmlAllCus(page, strText);
+  std::string text = strText.Value().Text();
+  Variant done(GeneralStep(page, text));
+  strText = done;
+  result = done;
+}
+
+void QvHtmlAllCusBody(PageObject& page, Variant& strText, Variant& result) {
+  result = Variant("");
+  std::string text = strText.Value().Text();
+  Variant done(CustomStep(page, text));
+  strText = done;
+  result = done;
+}
+
+void ReplceCusLabelBody(PageObject& page, const Variant& strText, Variant& result) {
+  result = Variant("");
+  std::string label = strText.Value().Text();
+  auto conn = page[frame::f::conn].As<ado::Connection>();
+  std::shared_ptr<ado::Recordset> rs = conn->Execute(kCustomLabelQuery, ado::Params{Variant(label)});
+  Variant found(label);
+  if (!rs->Eof()) found = Variant(rs->Fields("lcontent")->Value().Text());
+  rs->Close();
+  result = found;
+}
+
+void StaticTitleBody(const Variant& strText, Variant& result) {
+  result = Variant("");
+  std::string s = strText.Value().Text();
+  int32_t n = vb::Len(s);
+  if (n < 2) RaiseInvalidCall();
+  result = Variant(vb::Mid(s, 2, n - 2));
+}
+
+void TempTitleBody(const Variant& strText, Variant& result) {
+  result = Variant("");
+  std::string s = strText.Value().Text();
+  int32_t open = vb::InStr(s, "(");
+  if (open < 2) RaiseInvalidCall();
+  result = Variant(vb::Mid(s, 2, open - 2));
+}
+
+void TempInfoBody(const Variant& strText, Variant& result) {
+  result = Variant("");
+  std::string s = strText.Value().Text();
+  int32_t open = vb::InStr(s, "(");
+  int32_t close = vb::InStr(s, ")");
+  if (open == 0 || close == 0 || close < open) RaiseInvalidCall();
+  result = Variant(vb::Mid(s, open + 1, close - open - 1));
+}
+
+void RegExpTestBody(const Variant& patrn, const Variant& strng, Variant& result) {
+  result = Variant("");
+  rx::Regex re(patrn.Value().Text(), false);
+  std::string subject = strng.Value().Text();
+  std::vector<rx::Found> found = re.Execute(subject, true);
+  std::string out;
+  for (const rx::Found& m : found) {
+    out.append(m.View(subject));
+    out.push_back('|');
+  }
+  result = Variant(std::move(out));
+}
+
+}  // namespace detail
+
+Variant Yult_HtmlResult(PageObject& page, Variant& strText) {
+  return frame::RunHelper(page, "Yult_HtmlResult", [&](Variant& r) { detail::YultHtmlResultBody(page, strText, r); });
+}
+
+Variant Qv_htmlAll(PageObject& page, Variant& strText) {
+  return frame::RunHelper(page, "Qv_htmlAll", [&](Variant& r) { detail::QvHtmlAllBody(page, strText, r); });
+}
+
+Variant Qv_htmlAllCus(PageObject& page, Variant& strText) {
+  return frame::RunHelper(page, "Qv_htmlAllCus", [&](Variant& r) { detail::QvHtmlAllCusBody(page, strText, r); });
+}
+
+Variant ReplceCusLabel(PageObject& page, Variant& strText) {
+  return frame::RunHelper(page, "ReplceCusLabel", [&](Variant& r) { detail::ReplceCusLabelBody(page, strText, r); });
+}
+
+Variant staticTitle(PageObject& page, Variant& strText) {
+  return frame::RunHelper(page, "staticTitle", [&](Variant& r) { detail::StaticTitleBody(strText, r); });
+}
+
+Variant tempTitle(PageObject& page, Variant& strText) {
+  return frame::RunHelper(page, "tempTitle", [&](Variant& r) { detail::TempTitleBody(strText, r); });
+}
+
+Variant tempInfo(PageObject& page, Variant& strText) {
+  return frame::RunHelper(page, "tempInfo", [&](Variant& r) { detail::TempInfoBody(strText, r); });
+}
+
+Variant RegExpTest(PageObject& page, Variant& patrn, Variant& strng) {
+  return frame::RunHelper(page, "RegExpTest", [&](Variant& r) { detail::RegExpTestBody(patrn, strng, r); });
+}
+
+std::string ExpandTemplate(PageObject& page, std::string_view text) {
+  Variant v{std::string(text)};
+  return Yult_HtmlResult(page, v).Text();
+}
+
+std::vector<frame::Helper> EngineHelpers() {
+  using frame::HelperArgs;
+  return {
+      {"Yult_HtmlResult", {"strText"}, [](PageObject& p, HelperArgs& a, Variant& r) { detail::YultHtmlResultBody(p, a[0], r); }},
+      {"Qv_htmlAll", {"strText"}, [](PageObject& p, HelperArgs& a, Variant& r) { detail::QvHtmlAllBody(p, a[0], r); }},
+      {"Qv_htmlAllCus", {"strText"}, [](PageObject& p, HelperArgs& a, Variant& r) { detail::QvHtmlAllCusBody(p, a[0], r); }},
+      {"ReplceCusLabel", {"strText"}, [](PageObject& p, HelperArgs& a, Variant& r) { detail::ReplceCusLabelBody(p, a[0], r); }},
+      {"staticTitle", {"strText"}, [](PageObject&, HelperArgs& a, Variant& r) { detail::StaticTitleBody(a[0], r); }},
+      {"tempTitle", {"strText"}, [](PageObject&, HelperArgs& a, Variant& r) { detail::TempTitleBody(a[0], r); }},
+      {"RegExpTest", {"patrn", "strng"}, [](PageObject&, HelperArgs& a, Variant& r) { detail::RegExpTestBody(a[0], a[1], r); }},
+      {"tempInfo", {"strText"}, [](PageObject&, HelperArgs& a, Variant& r) { detail::TempInfoBody(a[0], r); }},
+  };
+}
+
+std::vector<frame::Helper> LabelFunctionHelpers() {
+  using frame::HelperArgs;
+  return {
+      {"Qv_href", {"kind", "sortid", "typeid", "typeid_2", "id"},
+       [](PageObject& p, HelperArgs& a, Variant& r) { detail::HrefBody(p, a, r); }},
+      {"Qv_hrefnext", {"kind", "sortid", "typeid", "typeid_2", "id", "page"},
+       [](PageObject& p, HelperArgs& a, Variant& r) { detail::HrefNextBody(p, a, r); }},
+      {"Qv_custom", {"n"}, [](PageObject& p, HelperArgs& a, Variant& r) { detail::CustomBody(p, a, r); }},
+  };
+}
+
+std::vector<frame::Helper> TemplateHelpers() { return Helpers(EngineHelpers(), LabelFunctionHelpers()); }
+
+}  // namespace qv::labels

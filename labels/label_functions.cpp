@@ -1,0 +1,184 @@
+// The label functions that templates and page fields call: Qv_href and Qv_hrefnext (addresses
+// of category lists and detail pages, dynamic or static), Qv_custom (the custom blocks of the
+// template store) and the style-sheet values behind "{Qv_css1}" to "{Qv_css5}".
+//
+// Addresses. The template writes the folder in front of the label, so each function yields the
+// rest of the address: a page name with its query text, or the name of the static copy when the
+// site settings switch static pages on (html_off for detail pages, html_off and Sort_off for
+// category lists; a switch that is missing or not a number counts as off). EXT is html_shtml.
+//
+//   call                              folder in front           dynamic                                            static
+//   Qv_href(1,S,0,0,0)                /tradeinfo/trade/         list.asp?sortid=S                                  S.EXT
+//   Qv_href(2,0,T,0,0)   news type    ../community/             list.asp?typeid=T                                  T.EXT
+//   Qv_href(2,S,T,0,0)   S <> 0       ../trade/                 list.asp?sortid=S&typeid=T                         S-T.EXT
+//   Qv_href(3,S,T,T2,0)               ../offerlist/             offerlist.asp?sortid=S&typeid=T&typeid2=T2         S-T-T2.EXT
+//   Qv_href(4,0,T,0,N)   news item    /info/detail/             detail.asp?typeid=T&ttid=N                         T-N.EXT
+//   Qv_href(4,S,T,T2,N)  S <> 0       .../offerdetail/          detail.asp?sortid=S&typeid=T&typeid2=T2&ttid=N     S-T-T2-N.EXT
+//   Qv_hrefnext(3,S,T,T2,0,P)         (the list's own folder)   "offerlist.asp?sortid=S&typeid=T&typeid2=T2&page2=P"  "S-T-T2.EXT", "S-T-T2_P.EXT" for P > 1
+//   Qv_hrefnext(2,0,T,0,0,P)          (the list's own folder)   "list.asp?typeid=T&page2=P"                        "T.EXT", "T_P.EXT" for P > 1
+//
+// Qv_hrefnext is written as a whole, unquoted attribute value (links and page-choice options,
+// where "selected" follows it directly), so it yields its address in double quotes.
+// Every argument must be a whole number written in digits; anything else, an unknown kind or a
+// wrong argument count raises, and the engine writes nothing for the label.
+#include <string>
+
+#include "frame/fields.h"
+#include "labels/internal.h"
+#include "labels/label_engine.h"
+#include "labels/template_store.h"
+#include "platform/ado/ado.h"
+#include "platform/vb/functions.h"
+
+namespace qv::labels {
+
+namespace detail {
+
+bool IEquals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// An argument as a whole number in plain digits; Type mismatch for anything else.
+long long Whole(const Variant& v) {
+  std::string s = v.Value().Text();
+  if (s.empty() || s.size() > 15) throw vb::ScriptError(vb::err::kTypeMismatch);
+  long long n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') throw vb::ScriptError(vb::err::kTypeMismatch);
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// A site switch of the page: on when the field holds a number other than 0.
+bool SwitchOn(PageObject& page, std::string_view name) {
+  Variant* v = page.find_field(name);
+  if (!v) return false;
+  Variant x = v->Value();
+  if (x.is_empty() || x.is_null() || !vb::IsNumeric(x)) return false;
+  return vb::CDbl(x) != 0;
+}
+
+std::string Extension(PageObject& page) {
+  Variant* v = page.find_field("html_shtml");
+  return v ? v->Value().Text() : std::string();
+}
+
+std::string N(long long n) { return std::to_string(n); }
+
+// The address of Qv_href, or of Qv_hrefnext with `page_no` > 0.
+std::string Address(PageObject& page, long long kind, long long s, long long t, long long t2, long long id,
+                    long long page_no) {
+  bool details_static = SwitchOn(page, "html_off");
+  bool lists_static = details_static && SwitchOn(page, "Sort_off");
+  std::string ext = Extension(page);
+  auto paged = [&](const std::string& name) { return page_no > 1 ? name + "_" + N(page_no) : name; };
+
+  if (page_no > 0) {
+    if (kind == 3) {
+      if (lists_static) return paged(N(s) + "-" + N(t) + "-" + N(t2)) + "." + ext;
+      return "offerlist.asp?sortid=" + N(s) + "&typeid=" + N(t) + "&typeid2=" + N(t2) + "&page2=" + N(page_no);
+    }
+    if (kind == 2 && s == 0) {
+      if (lists_static) return paged(N(t)) + "." + ext;
+      return "list.asp?typeid=" + N(t) + "&page2=" + N(page_no);
+    }
+    throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  }
+  switch (kind) {
+    case 1:
+      if (lists_static) return N(s) + "." + ext;
+      return "list.asp?sortid=" + N(s);
+    case 2:
+      if (s == 0) {
+        if (lists_static) return N(t) + "." + ext;
+        return "list.asp?typeid=" + N(t);
+      }
+      if (lists_static) return N(s) + "-" + N(t) + "." + ext;
+      return "list.asp?sortid=" + N(s) + "&typeid=" + N(t);
+    case 3:
+      if (lists_static) return N(s) + "-" + N(t) + "-" + N(t2) + "." + ext;
+      return "offerlist.asp?sortid=" + N(s) + "&typeid=" + N(t) + "&typeid2=" + N(t2);
+    case 4:
+      if (s == 0) {
+        if (details_static) return N(t) + "-" + N(id) + "." + ext;
+        return "detail.asp?typeid=" + N(t) + "&ttid=" + N(id);
+      }
+      if (details_static) return N(s) + "-" + N(t) + "-" + N(t2) + "-" + N(id) + "." + ext;
+      return "detail.asp?sortid=" + N(s) + "&typeid=" + N(t) + "&typeid2=" + N(t2) + "&ttid=" + N(id);
+    default:
+      throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  }
+}
+
+// Column `column` of the template store's first row, NULL and no row as "".
+std::string StoreText(PageObject& page, const std::string& column) {
+  Variant v = ReadTemplate(page, column);
+  return v.Text();
+}
+
+}  // namespace
+
+void HrefBody(PageObject& page, frame::HelperArgs& a, Variant& r) {
+  if (a.size() != 5) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  r = Variant(Address(page, Whole(a[0]), Whole(a[1]), Whole(a[2]), Whole(a[3]), Whole(a[4]), 0));
+}
+
+void HrefNextBody(PageObject& page, frame::HelperArgs& a, Variant& r) {
+  if (a.size() != 6) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  long long page_no = Whole(a[5]);
+  if (page_no < 1) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  r = Variant("\"" + Address(page, Whole(a[0]), Whole(a[1]), Whole(a[2]), Whole(a[3]), Whole(a[4]), page_no) + "\"");
+}
+
+void CustomBody(PageObject& page, frame::HelperArgs& a, Variant& r) {
+  if (a.size() != 1) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  long long n = Whole(a[0]);
+  if (n < 1 || n > 20) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  r = Variant(StoreText(page, "custom" + N(n)));
+}
+
+std::string StyleSheetText(PageObject& page, int n) {
+  if (n < 1 || n > 5) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  return StoreText(page, "css" + std::to_string(n));
+}
+
+}  // namespace detail
+
+Variant Qv_href(PageObject& page, Variant& kind, Variant& sortid, Variant& type_id, Variant& type_id_2, Variant& id) {
+  return frame::RunHelper(page, "Qv_href", [&](Variant& r) {
+    frame::HelperArgs a{kind, sortid, type_id, type_id_2, id};
+    detail::HrefBody(page, a, r);
+  });
+}
+
+Variant Qv_hrefnext(PageObject& page, Variant& kind, Variant& sortid, Variant& type_id, Variant& type_id_2,
+                    Variant& id, Variant& page_no) {
+  return frame::RunHelper(page, "Qv_hrefnext", [&](Variant& r) {
+    frame::HelperArgs a{kind, sortid, type_id, type_id_2, id, page_no};
+    detail::HrefNextBody(page, a, r);
+  });
+}
+
+Variant Qv_custom(PageObject& page, Variant& n) {
+  return frame::RunHelper(page, "Qv_custom", [&](Variant& r) {
+    frame::HelperArgs a{n};
+    detail::CustomBody(page, a, r);
+  });
+}
+
+Variant StyleSheet(PageObject& page, int n) {
+  return frame::RunHelper(page, "Qv_css" + std::to_string(n),
+                          [&](Variant& r) { r = Variant(detail::StyleSheetText(page, n)); });
+}
+
+}  // namespace qv::labels

@@ -1,0 +1,69 @@
+// The template store's column list and the read of one template.
+#include "labels/template_store.h"
+
+#include <iterator>
+
+#include "frame/fields.h"
+#include "labels/internal.h"
+#include "platform/ado/ado.h"
+
+namespace qv::labels {
+
+const std::string_view kTemplateSlots[94] = {
+    // about-us pages
+    "about_index", "about_products", "about_service", "about_job", "about_copyright", "about_sitmap",
+    "about_pop", "about_link", "about_contact", "about_Fwtk", "about_fali", "about_yssm",
+    "about_copy",
+    // company directory
+    "corporation_sort", "corporation_type", "corporation_type2", "corporation_detail",
+    // style sheets ({Qv_css1} to {Qv_css5})
+    "css1", "css2", "css3", "css4", "css5",
+    // custom blocks ({Qv_custom(N)}) and their names
+    "custom1", "custom_name1", "custom2", "custom_name2", "custom3", "custom_name3",
+    "custom4", "custom_name4", "custom5", "custom_name5", "custom6", "custom_name6",
+    "custom7", "custom_name7", "custom8", "custom_name8", "custom9", "custom_name9",
+    "custom10", "custom_name10", "custom11", "custom_name11", "custom12", "custom_name12",
+    "custom13", "custom_name13", "custom14", "custom_name14", "custom15", "custom_name15",
+    "custom16", "custom_name16", "custom17", "custom_name17", "custom18", "custom_name18",
+    "custom19", "custom_name19", "custom20", "custom_name20",
+    // exhibitions
+    "expo_type", "expo_detail", "expoinfo_type", "expoinfo_detail",
+    // help centre
+    "help_list", "help_detail",
+    // home pages of the site and its sections
+    "home_index", "tradeinfo_index", "seller_index", "corporation_index", "productshow_index", "vipinfo_index",
+    "expo_index", "info_index", "help_index", "feedback_index",
+    // business news
+    "info_list", "info_detail", "info_hot",
+    // product library
+    "productshow_sort", "productshow_type", "productshow_type2", "productshow_detail",
+    // buy offers
+    "seller_sort", "seller_type", "seller_type2", "seller_detail",
+    // sell offers
+    "tradeinfo_sort", "tradeinfo_type", "tradeinfo_type2", "tradeinfo_detail",
+    // special business opportunities
+    "vipinfo_detail",
+};
+
+bool IsTemplateSlot(std::string_view column) {
+  for (std::string_view s : kTemplateSlots)
+    if (detail::IEquals(s, column)) return true;
+  return false;
+}
+
+vb::Variant ReadTemplate(frame::PageObject& page, std::string_view column) {
+  // Only a known column name ever reaches the statement text.
+  if (!IsTemplateSlot(column)) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  auto conn = page[frame::f::conn].As<ado::Connection>();
+  auto rs = std::make_shared<ado::Recordset>();
+  rs->Open("select " + std::string(column) + " from Qv_pelk_Temp", conn, ado::adOpenKeyset, ado::adLockReadOnly);
+  if (rs->Eof()) {
+    rs->Close();
+    throw vb::ScriptError(ado::err::kNoCurrentRecord);
+  }
+  vb::Variant v(rs->Fields(0)->Value().Text());
+  rs->Close();
+  return v;
+}
+
+}  // namespace qv::labels
