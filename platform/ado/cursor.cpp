@@ -10,7 +10,8 @@ namespace qv::ado::detail {
 
 namespace {
 
-constexpr int64_t kFirstWindow = 50;
+constexpr int64_t kFirstWindow = 64;  // forward-only results: the first read
+constexpr int64_t kMinWindow = 20;
 constexpr int64_t kMaxWindow = 4096;
 constexpr const char* kHiddenPrefix = "__qv_k";
 
@@ -72,8 +73,12 @@ std::shared_ptr<CursorState> CursorState::Open(const ConnectionRef& conn, Transl
     st->win = std::move(r.rows);
     st->count = static_cast<int64_t>(st->win.size());
     st->any_rows = !st->win.empty();
-  } else {
+  } else if (st->mode == Mode::ForwardOnly) {
     st->Fetch(0, kFirstWindow, true);
+  } else {
+    // Nothing is read yet: the first window waits for the page size. Running the statement
+    // without rows still checks it and names its columns now.
+    st->Probe();
   }
   if (lock_type != adLockReadOnly && st->not_updatable.empty()) {
     st->driver->ResolveOrigins(st->columns);
@@ -108,7 +113,7 @@ void CursorState::PrepareUpdatable() {
     return;
   }
   try {
-    table = driver->Describe(tr.table);
+    table = driver->DescribeTable(tr.table);
   } catch (const vb::ScriptError&) {
     not_updatable = "the table cannot be described";
     return;
@@ -142,21 +147,50 @@ void CursorState::SetColumns(std::vector<ColumnInfo> cols) {
   for (size_t i = hidden; i < columns.size(); ++i) by_name.emplace(Lower(columns[i].name), static_cast<int32_t>(i - hidden));
 }
 
+// The statement with its window as two more bound values, so that every window of a set runs
+// one prepared statement.
+Result CursorState::RunWindow(int64_t limit, int64_t offset, bool describe_only) {
+  std::vector<Cell> cells;
+  cells.reserve(tr.params.size() + 2);
+  for (const auto& p : tr.params) cells.push_back(BindCell(p));
+  for (int64_t v : {limit, offset}) {
+    Cell c;
+    c.kind = Cell::Int;
+    c.i = v;
+    c.s = std::to_string(v);
+    cells.push_back(std::move(c));
+  }
+  const Engine e = driver->engine();
+  const std::string sql =
+      tr.sql + " LIMIT " + Placeholder(e, cells.size() - 1) + " OFFSET " + Placeholder(e, cells.size());
+  return describe_only ? driver->DescribeQuery(sql, cells) : driver->RunCells(sql, cells);
+}
+
+void CursorState::Probe() {
+  Result r = RunWindow(0, 0, true);
+  SetColumns(std::move(r.columns));
+  fetched = false;
+}
+
 void CursorState::Fetch(int64_t offset, int64_t n, bool sequential) {
   if (tr.top) n = std::min(n, *tr.top - offset);
   win_start = offset;
+  fetched = true;
   if (n <= 0) {
     win.clear();
     return;
   }
-  Result r = driver->Run(tr.sql + " LIMIT " + std::to_string(n) + " OFFSET " + std::to_string(offset), tr.params);
+  // One row more than asked tells whether the set goes on, without another query at the end.
+  const bool capped = tr.top && offset + n >= *tr.top;
+  const int64_t ask = capped ? n : n + 1;
+  Result r = RunWindow(ask, offset, false);
   if (columns.empty()) SetColumns(std::move(r.columns));
   win = std::move(r.rows);
   const auto got = static_cast<int64_t>(win.size());
   if (got > 0) any_rows = true;
   // A short window ends the set, unless it began past the end (then the end is not known).
-  if (!count && got < n && (got > 0 || offset == 0 || sequential)) count = offset + got;
-  if (!count && tr.top && offset + got == *tr.top) count = *tr.top;
+  if (!count && got < ask && (got > 0 || offset == 0 || sequential)) count = offset + got;
+  if (!count && capped && got == ask) count = offset + got;
 }
 
 bool CursorState::RowExists(int64_t p) {
@@ -164,11 +198,13 @@ bool CursorState::RowExists(int64_t p) {
   if (count && p >= *count) return false;
   if (p >= win_start && p < win_start + static_cast<int64_t>(win.size())) return true;
   if (mode == Mode::Materialized) return false;
-  if (p == win_start + static_cast<int64_t>(win.size())) {
+  if (fetched && p == win_start + static_cast<int64_t>(win.size())) {
+    // Reading on: windows double, so a long scan makes few queries.
     grow = std::min(std::max(grow, static_cast<int64_t>(win.size())) * 2, kMaxWindow);
     Fetch(p, grow, true);
   } else {
-    Fetch(p, std::max<int64_t>(page_size, 32), false);
+    // A first read or a jump (a page, Move n): the page's rows.
+    Fetch(p, std::max<int64_t>(page_size, kMinWindow), p == 0);
   }
   return p < win_start + static_cast<int64_t>(win.size());
 }
@@ -197,13 +233,20 @@ void CursorState::RequireOpen() const {
 bool CursorState::Bof() {
   RequireOpen();
   if (edit == Edit::Adding) return false;
-  return pos < 0 || !any_rows;
+  return pos < 0 || Empty();
+}
+
+bool CursorState::Empty() {
+  if (any_rows) return false;
+  if (count) return *count == 0;
+  // Nothing read yet, or only a window past the end: look at the first row.
+  return !RowExists(0);
 }
 
 bool CursorState::Eof() {
   RequireOpen();
   if (edit == Edit::Adding) return false;
-  if (pos < 0) return !any_rows;
+  if (pos < 0) return Empty();
   return !RowExists(pos);
 }
 

@@ -66,6 +66,7 @@ struct CursorState {
   std::optional<int64_t> count;
   int64_t grow = 64;                // size of the next sequential window
   bool any_rows = false;            // a row has been seen (the set is not empty)
+  bool fetched = false;             // a window has been read (win/win_start mean something)
   int64_t pos = 0;                  // -1: BOF; count: EOF
   int32_t page_size = 10;
 
@@ -79,6 +80,9 @@ struct CursorState {
 
  private:
   void Fetch(int64_t offset, int64_t n, bool sequential);
+  Result RunWindow(int64_t limit, int64_t offset, bool describe_only);
+  void Probe();
+  bool Empty();  // no rows at all (reads the first window when nothing is known)
   void SetColumns(std::vector<ColumnInfo> cols);
   void PrepareUpdatable();
   std::optional<Row> Reread(const Row& hidden_key);

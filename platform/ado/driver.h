@@ -78,12 +78,15 @@ class Driver {
   // Runs one statement in the engine's own SQL ("?" placeholders for SQLite, "$n" for
   // PostgreSQL) with `params` bound. Raises vb::ScriptError on failure, never echoing a value.
   virtual Result RunCells(const std::string& sql, const std::vector<Cell>& params) = 0;
+  // The columns `sql` would return, checking the statement without reading rows (the default
+  // runs it; SQLite only prepares it).
+  virtual Result DescribeQuery(const std::string& sql, const std::vector<Cell>& params) { return RunCells(sql, params); }
   // As RunCells, each Variant bound as BindCell makes it.
   Result Run(const std::string& sql, const std::vector<vb::Variant>& params);
   // Runs a script of several statements without parameters.
   virtual void RunScript(const std::string& script) = 0;
   // Describes a table (cached); raises when it does not exist.
-  virtual const TableInfo& Describe(const std::string& table) = 0;
+  virtual const TableInfo& DescribeTable(const std::string& table) = 0;
   // Fills ColumnInfo::origin where the engine reports origins lazily (PostgreSQL).
   virtual void ResolveOrigins(std::vector<ColumnInfo>& columns) {}
   // SQLite: the rowid of the last INSERT on this connection.

@@ -129,7 +129,7 @@ class PgDriver final : public Driver {
     RaiseResult(res, conn_);
   }
 
-  const TableInfo& Describe(const std::string& table) override {
+  const TableInfo& DescribeTable(const std::string& table) override {
     const std::string key = Lower(table);
     auto it = tables_.find(key);
     if (it != tables_.end()) return it->second;

@@ -64,7 +64,12 @@ class SqliteDriver final : public Driver {
     sqlite3_busy_timeout(db_, seconds <= 0 ? INT_MAX : (seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000));
   }
 
-  Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override {
+  Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override { return Execute(sql, cells, true); }
+
+  Result DescribeQuery(const std::string& sql, const std::vector<Cell>& cells) override { return Execute(sql, cells, false); }
+
+  // Prepares and binds `sql`; with `step`, runs it.
+  Result Execute(const std::string& sql, const std::vector<Cell>& cells, bool step) {
     const auto deadline = Deadline();
     sqlite3_stmt* st = Prepare(sql, deadline);
     struct Reset {
@@ -103,7 +108,7 @@ class SqliteDriver final : public Driver {
         if (origin) ci.origin = origin;
       }
     }
-    for (;;) {
+    while (step) {
       const int rc = sqlite3_step(st);
       if (rc == SQLITE_ROW) {
         Row row(ncol);
@@ -147,7 +152,7 @@ class SqliteDriver final : public Driver {
       }
       Raise(db_, sqlite3_extended_errcode(db_));
     }
-    if (!r.has_rows) r.affected = sqlite3_changes64(db_);
+    if (step && !r.has_rows) r.affected = sqlite3_changes64(db_);
     return r;
   }
 
@@ -168,7 +173,7 @@ class SqliteDriver final : public Driver {
     }
   }
 
-  const TableInfo& Describe(const std::string& table) override {
+  const TableInfo& DescribeTable(const std::string& table) override {
     const std::string key = Lower(table);
     auto it = tables_.find(key);
     if (it != tables_.end()) return it->second;

@@ -322,7 +322,7 @@ Cell ConvertForColumn(const vb::Variant& in, const TableColumn& col) {
       if (col.type.kind == ColKind::Bool) {
         c.kind = Cell::Bool;
         c.i = d != 0;
-        c.s = c.i ? "1" : "0";
+        c.s.assign(1, c.i ? '1' : '0');
         return c;
       }
       if (d < static_cast<double>(col.type.min_int) || d > static_cast<double>(col.type.max_int))
