@@ -1,0 +1,121 @@
+// The member-HTML sanitizer on a table of hostile and of ordinary snippets, and the escaping
+// helpers for attribute, address, script and messenger-number contexts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "labels/escape.h"
+#include "labels/html_sanitizer.h"
+
+namespace qv::labels {
+namespace {
+
+struct Case {
+  const char* what;
+  const char* in;
+  const char* out;
+};
+
+TEST(HtmlSanitizerTest, HostileSnippets) {
+  const Case cases[] = {
+      {"script element with its content", "a<script>alert(1)</script>b", "ab"},
+      {"script in upper case, split by the parser", "<SCRIPT SRC=//x.test/a.js></SCRIPT>ok", "ok"},
+      {"event handler on an image", "<img src=\"/picture/a.jpg\" onerror=\"alert(1)\">",
+       "<img src=\"/picture/a.jpg\">"},
+      {"event handler without quotes", "<b onmouseover=alert(1)>x</b>", "<b>x</b>"},
+      {"javascript address", "<a href=\"javascript:alert(1)\">x</a>", "<a>x</a>"},
+      {"javascript address hidden by case, blanks and entities",
+       "<a href=\" JaVa&#x09;Script&colon;alert(1)\">x</a>", "<a>x</a>"},
+      {"vbscript address", "<a href='vbscript:msgbox(1)'>x</a>", "<a>x</a>"},
+      {"data address on a link", "<a href=\"data:text/html,<script>alert(1)</script>\">x</a>", "<a>x</a>"},
+      {"data address on an image", "<img src=\"data:image/svg+xml;base64,PHN2Zz4=\">", "<img>"},
+      {"style expression", "<div style=\"width:expression(alert(1))\">x</div>", "<div>x</div>"},
+      {"style address", "<p style=\"background:url(javascript:alert(1))\">x</p>", "<p>x</p>"},
+      {"style escapes", "<p style=\"xss:\\65xpression(alert(1))\">x</p>", "<p>x</p>"},
+      {"style element", "<style>body{behavior:url(x.htc)}</style>t", "t"},
+      {"iframe", "<iframe src=\"http://evil.test/\"></iframe>t", "t"},
+      {"frameset parts", "<frame src=x><noframes>n</noframes>t", "t"},
+      {"object and embed", "<object data=x.swf><param name=a value=b></object><embed src=x.swf>t", "t"},
+      {"form with a fake login", "<form action=//evil.test><input name=p type=password><button>go</button></form>t",
+       "t"},
+      {"svg with a script", "<svg><script>alert(1)</script><a xlink:href=\"javascript:x\">y</a></svg>t", "t"},
+      {"meta refresh and base", "<meta http-equiv=refresh content=\"0;url=//evil.test\"><base href=//evil.test>t",
+       "t"},
+      {"comment hiding markup", "a<!--<script>alert(1)</script>-->b", "ab"},
+      {"unclosed tag swallowing the rest", "<img src=\"a.jpg\" alt=\"x", ""},
+      {"attribute breaking out of its quotes", "<img alt='\"><script>alert(1)</script>'>",
+       "<img alt=\"&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;\">"},
+      {"text that looks like markup stays text", "1 &lt; 2 &amp;&amp; <3", "1 &lt; 2 &amp;&amp; &lt;3"},
+      {"unknown elements lose their tags", "<o:p>x</o:p><blink>y</blink>", "xy"},
+      {"link to a new window gets no opener", "<a href=\"http://a.test/\" target=\"_blank\">x</a>",
+       "<a href=\"http://a.test/\" target=\"_blank\" rel=\"noopener noreferrer\">x</a>"},
+      {"named window target dropped", "<a href=\"/x\" target=\"main\">x</a>", "<a href=\"/x\">x</a>"},
+      {"id and name attributes dropped", "<p id=online name=x>t</p>", "<p>t</p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SanitizeHtml(c.in), c.out);
+  }
+}
+
+TEST(HtmlSanitizerTest, OrdinaryProductDescriptionsSurvive) {
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"plain text", "优质产品，欢迎订购", "优质产品，欢迎订购"},
+      {"formatting", "<p align=center><b>粗</b><i>斜</i><u>线</u><font color=#ff0000 size=3>红</font><br></p>",
+       "<p align=\"center\"><b>粗</b><i>斜</i><u>线</u><font color=\"#ff0000\" size=\"3\">红</font><br></p>"},
+      {"table", "<table border=1 cellpadding=2><tr><td colspan=2 bgcolor=#eee>规格</td></tr></table>",
+       "<table border=\"1\" cellpadding=\"2\"><tbody><tr><td colspan=\"2\" bgcolor=\"#eee\">规格</td></tr></tbody></table>"},
+      {"lists", "<ul><li>一<li>二</ul><ol start=3><li>三</ol>", "<ul><li>一</li><li>二</li></ul><ol start=\"3\"><li>三</li></ol>"},
+      {"links and pictures", "<a href=\"http://www.demo.test/a.asp?x=1&y=2\"><img src=\"../../picture/p.jpg\" width=64 border=0></a>",
+       "<a href=\"http://www.demo.test/a.asp?x=1&amp;y=2\"><img src=\"../../picture/p.jpg\" width=\"64\" border=\"0\"></a>"},
+      {"mail link", "<a href=\"mailto:sales@demo.test\">邮件</a>", "<a href=\"mailto:sales@demo.test\">邮件</a>"},
+      {"harmless style", "<span style=\"color: red; font-size: 12px\">x</span>",
+       "<span style=\"color: red; font-size: 12px\">x</span>"},
+      {"document wrapper pasted from an editor", "<html><head><title>t</title></head><body><p>x</p></body></html>",
+       "<p>x</p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SanitizeHtml(c.in), c.out);
+  }
+}
+
+TEST(HtmlSanitizerTest, OutputIsStable) {
+  // What comes out parses back to itself: a second run changes nothing.
+  for (const char* in : {"<table><td>a<td>b</table>", "<p>a<p>b", "<b><i>x</b></i>", "<a href=x>1<a href=y>2",
+                         "<img src=a.jpg alt=\"<b>\">", "x</p>y"}) {
+    std::string once = SanitizeHtml(in);
+    EXPECT_EQ(SanitizeHtml(once), once) << in;
+  }
+}
+
+TEST(EscapeTest, Contexts) {
+  EXPECT_EQ(HtmlEscape("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+  EXPECT_EQ(HtmlEscape("中文"), "中文");
+
+  const Case urls[] = {
+      {"web address", "http://www.demo.test/a?b=1&c=2", "http://www.demo.test/a?b=1&amp;c=2"},
+      {"relative address", "member/abc/", "member/abc/"},
+      {"address with a colon after the path", "/a/b:c", "/a/b:c"},
+      {"javascript", "javascript:alert(1)", ""},
+      {"javascript with blanks and controls", " java\tscript:alert(1)", ""},
+      {"vbscript", "VBScript:x", ""},
+      {"data", "data:text/html,x", ""},
+      {"attribute break-out", "http://a.test/\" onmouseover=\"x", "http://a.test/&quot; onmouseover=&quot;x"},
+      {"blank", "   ", ""},
+  };
+  for (const Case& c : urls) EXPECT_EQ(UrlAttribute(c.in), c.out) << c.what;
+
+  EXPECT_EQ(ScriptString("a'b\"c\\d</script>\r\n"), "a\\x27b\\x22c\\x5Cd\\x3C/script\\x3E\\x0D\\x0A");
+  EXPECT_EQ(ScriptString("中\xE2\x80\xA8文"), "中\\u2028文");
+  EXPECT_EQ(DigitsOnly("12345');alert(1);//"), "123451");
+  EXPECT_EQ(DigitsOnly(""), "");
+  EXPECT_EQ(PlainFileName("p_01-a.jpg"), "p_01-a.jpg");
+  EXPECT_EQ(PlainFileName("../db/site.db"), "");
+  EXPECT_EQ(PlainFileName("a.jpg\" onerror=\"x"), "");
+  EXPECT_EQ(PlainFileName("a/b.jpg"), "");
+}
+
+}  // namespace
+}  // namespace qv::labels

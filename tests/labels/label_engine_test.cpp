@@ -1,0 +1,267 @@
+// The label engine on a test page class: the expansion rules as one table of templates, the
+// replacement rule against a plain reference on generated texts, the engine's methods as a page
+// calls them, and the failure rules.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "frame/fields.h"
+#include "frame/testing/harness.h"
+#include "labels/label_engine.h"
+#include "platform/ado/ado.h"
+#include "platform/regexp/regex.h"
+#include "platform/vb/functions.h"
+
+namespace qv::labels {
+namespace {
+
+using frame::testing::PageHarness;
+using vb::Variant;
+
+const frame::PageClass& TemplatePage() {
+  static const frame::PageClass cls({
+      .class_name = "LabelTestPage",
+      .page_path = "\\test\\labels.asp",
+      .fields = frame::Fields(frame::kPrologueFields, "pencat", "Qv_L_SORT", "Qv_two", "Qv_self", "Qv_obj",
+                              "Qv_css2", "Qv_num", "Qv_a", "Qv_b", "Qv_c", "Qv_d", "Qv_e"),
+      .helpers = TemplateHelpers(),
+  });
+  return cls;
+}
+
+// A page whose own Qv_custom takes no arguments and tells that it was called.
+const frame::PageClass& ProbePage() {
+  static const frame::PageClass cls({
+      .class_name = "LabelProbePage",
+      .page_path = "\\test\\probe.asp",
+      .fields = frame::Fields(frame::kPrologueFields),
+      .helpers = Helpers(EngineHelpers(),
+                         frame::Helper{"Qv_custom", {}, [](frame::PageObject&, frame::HelperArgs&, Variant& r) {
+                                         r = Variant("called with none");
+                                       }}),
+  });
+  return cls;
+}
+
+class LabelEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h_.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)",
+            {Variant("{Qv_DFT_head}"), Variant("<b>{Qv_Web_Url}</b>")});
+    h_.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)", {Variant("{Qv_DFT_null}"), Variant::Null()});
+    h_.Exec("update Qv_pelk_Temp set css1=?, css2=?, custom2=? where id=1",
+            {Variant("body{color:red}"), Variant("from the store"), Variant("<div>block {Qv_Web_Url}</div>")});
+    frame::PageObject& p = h_.Create(TemplatePage());
+    p[frame::f::conn] = Variant(h_.Connect());
+    p[frame::f::Qv_Web_Url] = Variant("http://demo.test/");
+    p[frame::f::Qv_Myworldname] = Variant("<script>x</script>");
+    p.field("Qv_L_SORT") = Variant("<a href='/tradeinfo/trade/{Qv_href(1,3,0,0,0)}'>机械</a>");
+    p.field("Qv_two") = Variant("{Qv_L_SORT}");
+    p.field("Qv_self") = Variant("{Qv_self}");
+    p.field("Qv_obj") = Variant(h_.Connect());
+    p.field("Qv_css2") = Variant("field wins");
+    p.field("Qv_num") = Variant(int32_t{12345});
+  }
+
+  std::string Expand(std::string_view text) { return ExpandTemplate(h_.Page(), text); }
+
+  PageHarness h_;
+};
+
+TEST_F(LabelEngineTest, ExpansionRules) {
+  const std::string sort_link = "<a href='/tradeinfo/trade/list.asp?sortid=3'>机械</a>";
+  struct Case {
+    const char* what;
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"empty template", "", ""},
+      {"no labels", "<p>纯文本 {not a label} {Qv_} {Qv_x y}</p>", "<p>纯文本 {not a label} {Qv_} {Qv_x y}</p>"},
+      {"value label", "<a href='{Qv_Web_Url}'>", "<a href='http://demo.test/'>"},
+      {"rest of the name in another case", "{Qv_WEB_url}", "http://demo.test/"},
+      {"prefix in another case is no label", "{qv_Web_Url}{QV_Web_Url}", "{qv_Web_Url}{QV_Web_Url}"},
+      {"number in plain digits", "{Qv_num}", "12345"},
+      {"unknown value label disappears", "a{Qv_nosuch}b", "ab"},
+      {"unknown call label disappears", "a{Qv_nosuch(1,2)}b", "ab"},
+      {"value label naming a label function disappears", "a{Qv_href}b", "ab"},
+      {"blank after a comma is no label", "{Qv_custom(1, 2)}", "{Qv_custom(1, 2)}"},
+      {"trailing comma is no label", "{Qv_custom(1,)}", "{Qv_custom(1,)}"},
+      {"negative number is no label", "{Qv_custom(-1)}", "{Qv_custom(-1)}"},
+      {"call with a wrong argument count disappears", "a{Qv_custom()}b", "ab"},
+      {"custom label with a row, its labels expanded in the same pass", "{Qv_DFT_head}",
+       "<b>http://demo.test/</b>"},
+      {"custom label with a NULL text", "a{Qv_DFT_null}b", "ab"},
+      {"custom label without a row stays", "{Qv_DFT_none}", "{Qv_DFT_none}"},
+      {"field with a call label, expanded by the second pass", "{Qv_L_SORT}", sort_link},
+      {"label brought in by the second pass stays", "{Qv_two}",
+       "<a href='/tradeinfo/trade/{Qv_href(1,3,0,0,0)}'>机械</a>"},
+      {"field holding its own label", "[{Qv_self}]", "[{Qv_self}]"},
+      {"repeated label everywhere", "{Qv_Web_Url}|{Qv_Web_Url}|{Qv_Web_Url}",
+       "http://demo.test/|http://demo.test/|http://demo.test/"},
+      {"field without a text form gives nothing", "a{Qv_obj}b", "ab"},
+      {"cookie value escaped", "{Qv_Myworldname}", "&lt;script&gt;x&lt;/script&gt;"},
+      {"style sheet slot", "<style>{Qv_css1}</style>", "<style>body{color:red}</style>"},
+      {"a field answers before the slot", "{Qv_css2}", "field wins"},
+      {"custom block, its labels expanded by the second pass", "{Qv_custom(2)}",
+       "<div>block http://demo.test/</div>"},
+      {"custom block out of range", "a{Qv_custom(21)}b", "ab"},
+      {"empty custom block", "a{Qv_custom(3)}b", "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Expand(c.in), c.out);
+  }
+  EXPECT_TRUE(h_.ErrorLog().empty());
+}
+
+TEST_F(LabelEngineTest, EmptyParenthesesCallTheFunctionWithNoArguments) {
+  frame::PageObject& p = h_.Create(ProbePage());
+  EXPECT_EQ(ExpandTemplate(p, "[{Qv_custom()}]"), "[called with none]");
+}
+
+TEST_F(LabelEngineTest, TheCallersTextHoldsTheFirstPass) {
+  Variant text("{Qv_two}");
+  Variant result = Yult_HtmlResult(h_.Page(), text);
+  EXPECT_EQ(text.Text(), "{Qv_L_SORT}");
+  EXPECT_EQ(result.Text(), "<a href='/tradeinfo/trade/{Qv_href(1,3,0,0,0)}'>机械</a>");
+}
+
+// ---- The replacement rule against a reference ------------------------------------------------
+
+// One step as the rule states it: the match list taken once, then for each match in order every
+// occurrence of its text replaced in the text as it stands.
+template <class Resolve>
+std::string ReferenceStep(std::string text, std::string_view pattern, Resolve resolve) {
+  rx::Regex re(pattern, false);
+  std::vector<std::string> list;
+  for (const rx::Found& m : re.Execute(text, true)) list.emplace_back(m.View(text));
+  for (const std::string& label : list) text = vb::Replace(text, label, resolve(label));
+  return text;
+}
+
+TEST_F(LabelEngineTest, ReplacementRuleMatchesThePlainReplaceLoop) {
+  // Fields and stored texts that bring in braces, halves of labels and labels of both steps.
+  const std::vector<std::pair<std::string, std::string>> fields = {
+      {"Qv_a", "{Qv_b}"}, {"Qv_b", "x}"}, {"Qv_c", "{Qv_"}, {"Qv_d", "{Qv_a}{Qv_DFT_k}"}, {"Qv_e", ""}};
+  const std::vector<std::pair<std::string, std::string>> stored = {
+      {"{Qv_DFT_k}", "{Qv_a}"}, {"{Qv_DFT_m}", "{Qv_DFT_m}{Qv_b}"}, {"{Qv_DFT_n}", "}{"}};
+  frame::PageObject& p = h_.Page();
+  for (const auto& [name, value] : fields) p.field(name) = Variant(value);
+  for (const auto& [name, value] : stored)
+    h_.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)", {Variant(name), Variant(value)});
+
+  auto custom = [&](const std::string& label) {
+    for (const auto& [name, value] : stored)
+      if (name == label) return value;
+    return label;
+  };
+  auto general = [&](const std::string& label) -> std::string {
+    if (label.rfind("{Qv_DFT_", 0) == 0) return custom(label);
+    if (label.find('(') != std::string::npos) return "";
+    std::string name = label.substr(1, label.size() - 2);
+    for (const auto& [field, value] : fields)
+      if (field == name) return value;
+    return "";
+  };
+  auto pass = [&](std::string text) {
+    text = ReferenceStep(std::move(text), kCustomLabelPattern, custom);
+    return ReferenceStep(std::move(text), kLabelPattern, general);
+  };
+
+  const std::vector<std::string> tokens = {"{Qv_a}", "{Qv_b}", "{Qv_c}", "{Qv_d}", "{Qv_e}", "{Qv_DFT_k}",
+                                           "{Qv_DFT_m}", "{Qv_DFT_n}", "{Qv_DFT_z}", "{", "}", "{Qv_", "a",
+                                           "b", "x", "Qv_", "DFT_", "(1)", "z", " "};
+  std::mt19937 rng(20080705);
+  for (int round = 0; round < 1500; ++round) {
+    std::string text;
+    int n = 1 + static_cast<int>(rng() % 12);
+    for (int i = 0; i < n; ++i) text += tokens[rng() % tokens.size()];
+    SCOPED_TRACE(text);
+    ASSERT_EQ(Expand(text), pass(pass(text)));
+  }
+  EXPECT_TRUE(h_.ErrorLog().empty());
+}
+
+TEST_F(LabelEngineTest, ReplacementRuleCornerCases) {
+  frame::PageObject& p = h_.Page();
+  p.field("Qv_a") = Variant("b");
+  p.field("Qv_b") = Variant("<{Qv_a}>");
+  p.field("Qv_c") = Variant("}");
+  struct Case {
+    const char* what;
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      // Pass 1 lists a, b: a -> "b"; b -> "<{Qv_a}>" (the a inside waits). Pass 2 lists a.
+      {"label inside inserted text, listed later in the step", "{Qv_a}{Qv_b}", "b<b>"},
+      // Pass 1 lists b, a: b -> "<{Qv_a}>", then a replaces both occurrences.
+      {"label inside inserted text, listed earlier", "{Qv_b}{Qv_a}", "<b>b"},
+      // The value "}" closes "{Qv_x" on its left into a label that is not listed in pass 1.
+      {"a value that completes a label waits for the next pass", "{Qv_x{Qv_c}", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Expand(c.in), c.out);
+  }
+}
+
+// ---- The engine's methods as a page calls them -------------------------------------------------
+
+TEST_F(LabelEngineTest, MethodsThroughTheHelperTable) {
+  frame::PageObject& p = h_.Page();
+  auto call = [&](std::string_view name, std::vector<Variant> args) { return p.CallHelper(name, args).Text(); };
+  EXPECT_EQ(call("RegExpTest", {Variant("a"), Variant("banana")}), "a|a|a|");
+  EXPECT_EQ(call("RegExpTest", {Variant("q"), Variant("banana")}), "");
+  EXPECT_EQ(call("RegExpTest", {Variant("A"), Variant("banana")}), "");  // case-sensitive
+  EXPECT_EQ(call("staticTitle", {Variant("{Qv_Title}")}), "Qv_Title");
+  EXPECT_EQ(call("tempTitle", {Variant("{Qv_href(4,1,2,3,9)}")}), "Qv_href");
+  EXPECT_EQ(call("tempInfo", {Variant("{Qv_href(4,1,2,3,9)}")}), "4,1,2,3,9");
+  EXPECT_EQ(call("tempInfo", {Variant("{Qv_x()}")}), "");
+  EXPECT_EQ(call("ReplceCusLabel", {Variant("{Qv_DFT_head}")}), "<b>{Qv_Web_Url}</b>");
+  EXPECT_EQ(call("ReplceCusLabel", {Variant("{Qv_DFT_none}")}), "{Qv_DFT_none}");
+  EXPECT_EQ(call("Qv_htmlAllCus", {Variant("{Qv_DFT_head}{Qv_Web_Url}")}), "<b>{Qv_Web_Url}</b>{Qv_Web_Url}");
+  EXPECT_EQ(call("Qv_htmlAll", {Variant("{Qv_two}")}), "{Qv_L_SORT}");
+  EXPECT_EQ(call("Yult_HtmlResult", {Variant("{Qv_Title}")}), "");
+  EXPECT_EQ(call("Qv_href", {Variant("3"), Variant("1"), Variant("11"), Variant("111"), Variant("0")}),
+            "offerlist.asp?sortid=1&typeid=11&typeid2=111");
+  EXPECT_TRUE(h_.ErrorLog().empty());
+
+  // The cuts given texts without what they cut at: logged, empty.
+  EXPECT_EQ(call("staticTitle", {Variant("x")}), "");
+  EXPECT_EQ(call("tempTitle", {Variant("{Qv_x}")}), "");
+  EXPECT_EQ(call("tempInfo", {Variant("{Qv_x)(}")}), "");
+  EXPECT_EQ(call("RegExpTest", {Variant("("), Variant("x")}), "");
+  const std::vector<std::string> log = h_.ErrorLogTexts();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0], "\\test\\labels.asp, staticTitle: Invalid procedure call or argument");
+  EXPECT_EQ(log[1], "\\test\\labels.asp, tempTitle: Invalid procedure call or argument");
+  EXPECT_EQ(log[2], "\\test\\labels.asp, tempInfo: Invalid procedure call or argument");
+  EXPECT_EQ(log[3].rfind("\\test\\labels.asp, RegExpTest: ", 0), 0u) << log[3];
+}
+
+// ---- Failure rules ---------------------------------------------------------------------------
+
+TEST_F(LabelEngineTest, CustomLookupWithoutAConnectionIsLoggedAndRemovesTheLabel) {
+  frame::PageObject& p = h_.Page();
+  p[frame::f::conn] = Variant();
+  EXPECT_EQ(Expand("a{Qv_DFT_head}b{Qv_Web_Url}"), "abhttp://demo.test/");
+  // One lookup in the custom step of the first pass; the label is gone afterwards.
+  EXPECT_EQ(h_.ErrorLogTexts(), std::vector<std::string>{"\\test\\labels.asp, ReplceCusLabel: Object required"});
+}
+
+TEST_F(LabelEngineTest, CustomLookupOnAMissingTableIsLoggedPerLookup) {
+  h_.Exec("drop table Qv_cuslabel");
+  EXPECT_EQ(Expand("{Qv_DFT_a}{Qv_DFT_a}|{Qv_Web_Url}"), "|http://demo.test/");
+  // The custom step lists the label twice: two lookups, two lines; both occurrences go with the
+  // first.
+  const std::vector<std::string> log = h_.ErrorLogTexts();
+  ASSERT_EQ(log.size(), 2u);
+  for (const std::string& line : log) EXPECT_EQ(line.rfind("\\test\\labels.asp, ReplceCusLabel: ", 0), 0u) << line;
+}
+
+}  // namespace
+}  // namespace qv::labels
