@@ -1,0 +1,427 @@
+// The list kit of the administrator review lists. What must stay true here:
+// - nothing is deleted before the view's permission code has been granted, and a malformed id
+//   list deletes nothing (the frame's batch delete converts every id first);
+// - every value from the request reaches SQL as a bound parameter;
+// - a file is deleted only through a site path made of plain file names and whole-number ids,
+//   mapped by the server (which refuses a path that leaves the site root) and removed by the
+//   file-system object (which is confined to the site root as well).
+#include "admin/lists/review_list.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "frame/admin_access.h"
+#include "frame/fields.h"
+#include "frame/helpers.h"
+#include "frame/paging.h"
+#include "platform/fso/fso.h"
+#include "platform/vb/functions.h"
+#include "platform/vb/script_error.h"
+#include "platform/web/web.h"
+
+namespace qv::pages::lists {
+
+namespace f = frame::f;
+
+namespace {
+
+ado::ConnectionRef PageConnection(PageObject& page) { return page[f::conn].As<ado::Connection>(); }
+
+bool IsBlank(const Variant& v) { return v.is_empty() || v.is_null() || v.Text().empty(); }
+
+std::shared_ptr<fso::FileSystemObject> CreateFileSystemObject() {
+  vb::ObjectRef obj = frame::Server().CreateObject("Scripting.FileSystemObject");
+  auto fs = std::dynamic_pointer_cast<fso::FileSystemObject>(obj);
+  if (!fs) throw vb::ScriptError(429);  // ActiveX component can't create object
+  return fs;
+}
+
+// The decimal text of a stored id: a whole number of at most 18 digits, no sign, written without
+// leading zeros; "" for an empty level when `empty_ok`; nullopt otherwise.
+std::optional<std::string> IdText(const Variant& stored, bool empty_ok) {
+  const Variant v = stored.Value();
+  if (v.is_empty() || v.is_null()) return empty_ok ? std::optional<std::string>("") : std::nullopt;
+  if (v.is_string()) {
+    const std::string& s = v.as_string();
+    if (s.empty()) return empty_ok ? std::optional<std::string>("") : std::nullopt;
+    if (s.size() > 18) return std::nullopt;
+    for (char c : s) {
+      if (c < '0' || c > '9') return std::nullopt;
+    }
+    size_t first = s.find_first_not_of('0');
+    return first == std::string::npos ? std::string("0") : s.substr(first);
+  }
+  if (v.type() == vb::VarType::Integer || v.type() == vb::VarType::Long) {
+    const int32_t n = v.type() == vb::VarType::Integer ? v.as_integer() : v.as_long();
+    if (n < 0) return std::nullopt;
+    return std::to_string(n);
+  }
+  if (v.type() == vb::VarType::Double) {
+    const double d = v.as_double();
+    if (!(d >= 0) || d != std::floor(d) || d > 1e17) return std::nullopt;
+    return std::to_string(static_cast<int64_t>(d));
+  }
+  return std::nullopt;
+}
+
+// The site's static-page extension when it is a plain extension other than "html".
+std::optional<std::string> ConfiguredExtension(PageObject& page) {
+  const Variant* field = page.find_field("html_shtml");
+  if (!field) return std::nullopt;
+  const std::string ext = field->Text();
+  if (ext.empty() || ext.size() > 10 || vb::LCase(ext) == "html") return std::nullopt;
+  for (char c : ext) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!ok) return std::nullopt;
+  }
+  return ext;
+}
+
+void DeleteSitePath(PageObject& page, const std::string& path) {
+  Variant name(path);
+  fso_DeleteFile(page, name);
+}
+
+}  // namespace
+
+// ---- Views -----------------------------------------------------------------------------------
+
+const ListView* FindView(ViewTable views, std::string_view action) {
+  for (const ListView& v : views) {
+    if (v.action == action) return &v;
+  }
+  return nullptr;
+}
+
+const ListView& RequireListView(PageObject& page, ViewTable views) {
+  const ListView* view = FindView(views, page[lf::action].Text());
+  if (!view) frame::AdminPermissionRefusal(frame::PathFormOf(page.page_path()));
+  frame::RequireAdminPermission(page, view->code);
+  return *view;
+}
+
+// ---- Intake ----------------------------------------------------------------------------------
+
+void ReviewListIntake(PageObject& page, ViewTable views) {
+  web::Request& request = frame::Request();
+  const Variant action = request("action");
+  if (IsBlank(action)) {
+    web::Response& out = frame::Response();
+    out.Write(Variant(kScriptOpen));
+    out.Write(Variant(kBadRequestAlert));
+    out.Write(Variant(kStepBack));
+    out.End();
+    frame::RaiseAbort();
+  }
+  Variant para = action;
+  if (!vb::CBool(frame::Chkrequest(page, para))) {
+    frame::Response().Redirect(frame::kMalformedParameterRedirect);
+    frame::RaiseAbort();
+  }
+  const ListView* view = FindView(views, action.Text());
+  if (!view) frame::AdminPermissionRefusal(frame::PathFormOf(page.page_path()));
+  frame::RequireAdminPermission(page, view->code);
+
+  frame::BatchDelete(page);
+
+  page[lf::action] = action;
+  TakeSearchWord(page);
+}
+
+frame::BlockFn ReviewListIntakeBlock(ViewTable views) {
+  return [views](PageObject& page) { ReviewListIntake(page, views); };
+}
+
+void DeleteThenTakeSearchWord(PageObject& page) {
+  frame::BatchDelete(page);
+  TakeSearchWord(page);
+}
+
+void TakeSearchWord(PageObject& page) {
+  Variant word = frame::Request()("keywords");
+  page[lf::keywords] = frame::Replace_Text(page, word);
+}
+
+// ---- Query -----------------------------------------------------------------------------------
+
+void OpenList(PageObject& page, const ListQuery& query) {
+  std::vector<std::string> conditions;
+  ado::Params params;
+  if (!query.condition.empty()) conditions.emplace_back(query.condition);
+  if (!query.views.empty()) {
+    const ListView& view = RequireListView(page, query.views);
+    if (!view.condition.empty()) conditions.emplace_back(view.condition);
+  }
+  if (!query.type_column.empty()) {
+    const std::string type = frame::Request()("type").Text();
+    if (!type.empty()) {
+      conditions.push_back(std::string(query.type_column) + "=?");
+      params.emplace_back(type);
+    }
+  }
+  const std::string word = page[lf::keywords].Text();
+  if (!query.search_column.empty() && !word.empty()) {
+    conditions.push_back(std::string(query.search_column) + " like ?");
+    params.emplace_back("%" + word + "%");
+  }
+
+  std::string statement(query.select);
+  for (size_t k = 0; k < conditions.size(); ++k) statement += (k == 0 ? " where " : " and ") + conditions[k];
+  if (!query.order.empty()) statement += " order by " + std::string(query.order);
+  page[lf::sql] = Variant(statement);
+
+  auto list = std::make_shared<ado::Recordset>();
+  page[f::rs] = Variant(vb::ObjectRef(list));
+  list->Open(statement, PageConnection(page), ado::adOpenKeyset, ado::adLockReadOnly, params);
+  page[f::msg_per_page] = Variant(kRowsPerPage);
+}
+
+frame::BlockFn ListQueryBlock(const ListQuery& query) {
+  return [query](PageObject& page) { OpenList(page, query); };
+}
+
+// ---- Value blocks ----------------------------------------------------------------------------
+
+frame::BlockFn WriteField(const frame::Field& field) {
+  return [&field](PageObject& page) { frame::Response().Write(page[field]); };
+}
+
+frame::BlockFn SelectedWhen(const frame::Field& field, std::string_view value) {
+  return [&field, value](PageObject& page) {
+    if (page[field].Text() == value) Write("selected");
+  };
+}
+
+frame::BlockFn WriteRequestEscaped(std::string_view key) {
+  return [key](PageObject&) {
+    Write(frame::Server().HTMLEncode(frame::Request()(key).Text()));
+  };
+}
+
+// ---- Rows ------------------------------------------------------------------------------------
+
+std::string MarkSearchWord(std::string_view text, std::string_view word, MarkCase mark_case) {
+  if (word.empty()) return std::string(text);
+  // ASCII lower-casing keeps every byte in place, so offsets in the folded text are offsets in
+  // the text; a match of UTF-8 text always starts on a character boundary.
+  const std::string hay = mark_case == MarkCase::IgnoreCase ? vb::LCase(text) : std::string(text);
+  const std::string needle = mark_case == MarkCase::IgnoreCase ? vb::LCase(word) : std::string(word);
+  std::string out;
+  size_t pos = 0;
+  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, pos)) {
+    out.append(text.substr(pos, at - pos));
+    out += "<font color=red>";
+    out.append(text.substr(at, needle.size()));
+    out += "</font>";
+    pos = at + needle.size();
+  }
+  out.append(text.substr(pos));
+  return out;
+}
+
+bool IsNumber(const Variant& value, double n) {
+  const Variant v = value.Value();
+  if (v.is_empty() || v.is_null() || v.is_array() || v.is_object()) return false;
+  if (v.is_string() && !vb::IsNumeric(v)) return false;
+  return vb::CDbl(v) == n;
+}
+
+std::shared_ptr<ado::Recordset> OpenMember(PageObject& page, const frame::Field& into,
+                                           const Variant& gsid) {
+  auto member = std::make_shared<ado::Recordset>();
+  page[into] = Variant(vb::ObjectRef(member));
+  member->Open("select * from Qv_User where id=?", PageConnection(page), ado::adOpenKeyset,
+               ado::adLockReadOnly, {gsid.Value()});
+  return member;
+}
+
+void Write(std::string_view text) { frame::Response().Write(Variant(text)); }
+
+// ---- Links -----------------------------------------------------------------------------------
+
+std::string SearchWordForLinks() { return frame::Request()("keywords").Text(); }
+
+std::string Encoded(std::string_view text) { return frame::Server().URLEncode(text); }
+
+std::string ListLink(std::string_view file,
+                     std::initializer_list<std::pair<std::string_view, std::string>> params) {
+  std::string link(file);
+  bool first = true;
+  for (const auto& [key, value] : params) {
+    link += first ? "?" : "&";
+    link += key;
+    link += "=";
+    link += Encoded(value);
+    first = false;
+  }
+  return link;
+}
+
+void WritePager(PageObject& page, const std::string& link) {
+  Variant linkfile(link);
+  frame::Response().Write(frame::listPages(page, linkfile));
+}
+
+// ---- Files -----------------------------------------------------------------------------------
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name.find("..") != std::string_view::npos) return false;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) return false;
+    if (c == '/' || c == '\\' || c == '*' || c == '?' || c == ':' || c == '"' || c == '<' ||
+        c == '>' || c == '|')
+      return false;
+  }
+  return true;
+}
+
+bool IsSitePath(std::string_view path) {
+  if (path.empty()) return false;
+  size_t pos = 0;
+  if (path[0] == '/') {
+    pos = 1;
+  } else {
+    while (path.substr(pos, 3) == "../") pos += 3;
+  }
+  if (pos >= path.size()) return false;
+  while (true) {
+    const size_t slash = path.find('/', pos);
+    const std::string_view part =
+        path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+    if (!IsPlainFileName(part)) return false;
+    if (slash == std::string_view::npos) return true;
+    pos = slash + 1;
+  }
+}
+
+Variant fso_DeleteFile(PageObject& page, Variant& PhFileName) {
+  return frame::RunHelper(page, "fso_DeleteFile", [&](Variant&) {
+    const Variant name = PhFileName.Value();
+    if (IsBlank(name) || name.is_array() || name.is_object()) return;
+    const std::string path = name.Text();
+    if (vb::LCase(path).find("http://") != std::string::npos) return;
+    if (!IsSitePath(path)) return;
+    // Every failure of the delete itself is passed over: the caller cannot tell.
+    frame::resume_next([&] {
+      const std::string physical = frame::Server().MapPath(path);
+      CreateFileSystemObject()->DeleteFile(physical, true);
+    });
+  });
+}
+
+std::optional<std::string> StaticPageName(const StaticPageIds& ids, EmptyLevels levels) {
+  const bool empty_ok = levels == EmptyLevels::Allow;
+  auto sortid = IdText(ids.sortid, empty_ok);
+  auto typeid_ = IdText(ids.typeid_, empty_ok);
+  auto typeid_2 = IdText(ids.typeid_2, empty_ok);
+  auto id = IdText(ids.id, false);
+  if (!sortid || !typeid_ || !typeid_2 || !id) return std::nullopt;
+  return *sortid + "-" + *typeid_ + "-" + *typeid_2 + "-" + *id;
+}
+
+void DeleteStaticCopies(PageObject& page, std::string_view folder, const std::string& name) {
+  const std::string base = std::string(folder) + name + ".";
+  DeleteSitePath(page, base + "html");
+  if (auto ext = ConfiguredExtension(page)) DeleteSitePath(page, base + *ext);
+}
+
+void DeleteOfferStaticPages(PageObject& page, const StaticPageIds& ids, const Variant& type,
+                            EmptyLevels levels) {
+  const auto name = StaticPageName(ids, levels);
+  if (!name) return;
+  DeleteStaticCopies(page, kSellOfferFolder, *name);
+  if (type.Value().Text() != "卖") DeleteStaticCopies(page, kBuyOfferFolder, *name);
+}
+
+void DeleteProductStaticPage(PageObject& page, const StaticPageIds& ids) {
+  if (const auto name = StaticPageName(ids, EmptyLevels::Refuse)) {
+    DeleteStaticCopies(page, kProductFolder, *name);
+  }
+}
+
+void DeleteOffer(PageObject& page, const Variant& id, EmptyLevels levels) {
+  const ado::ConnectionRef conn = PageConnection(page);
+  const Variant key = id.Value();
+
+  // 1. The static pages, named from the row.
+  {
+    ado::Recordset offer;
+    offer.Open("select * from info where info_id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
+    while (!offer.Eof()) {
+      DeleteOfferStaticPages(
+          page, {offer("sortid"), offer("typeid"), offer("typeid_2"), offer("info_id")}, offer("type"),
+          levels);
+      offer.MoveNext();
+    }
+    offer.Close();
+  }
+
+  // 2. The picture, through the page's rs.
+  auto pictures = std::make_shared<ado::Recordset>();
+  page[f::rs] = Variant(vb::ObjectRef(pictures));
+  pictures->Open("select picture from info where info_id=?", conn, ado::adOpenKeyset,
+                 ado::adLockReadOnly, {key});
+  if (!pictures->Eof()) {
+    auto fs = CreateFileSystemObject();
+    while (!pictures->Eof()) {
+      const std::string picture = (*pictures)("picture").Text();
+      // "nopicture.gif" is shared by every offer without a picture; a stored name with a
+      // folder part or a wildcard names no picture of this offer.
+      if (picture != kNoPicture && IsPlainFileName(picture)) {
+        const std::string site_path = page[f::newspic].Text() + picture;
+        if (!IsSitePath(site_path)) {
+          throw vb::ScriptError(52, "Bad file name or number");
+        }
+        const std::string physical = frame::Server().MapPath(site_path);
+        if (fs->FileExists(physical)) fs->DeleteFile(physical, true);
+      }
+      pictures->MoveNext();
+    }
+  }
+  // 3. rs is released.
+  pictures->Close();
+  page[f::rs] = Variant::Nothing();
+
+  // 4. The row.
+  constexpr std::string_view kDelete = "delete from info where info_id=?";
+  if (Variant* sql = page.find_field("sql")) *sql = Variant(kDelete);
+  conn->Execute(kDelete, {key});
+}
+
+void DeleteProduct(PageObject& page, const Variant& id) {
+  const ado::ConnectionRef conn = PageConnection(page);
+  const Variant key = id.Value();
+  {
+    ado::Recordset product;
+    product.Open("select * from productshow where id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
+    if (!product.Eof()) {
+      DeleteProductStaticPage(page,
+                              {product("sortid"), product("typeid"), product("typeid_2"), product("id")});
+    }
+    product.Close();
+  }
+  conn->Execute("delete from productshow where id=?", {key});
+}
+
+void DeleteRow(PageObject& page, std::string_view statement, const Variant& id,
+               std::string_view failure_message) {
+  try {
+    PageConnection(page)->Execute(statement, {id.Value()});
+  } catch (const vb::ScriptError& e) {
+    if (frame::IsAbort(e)) throw;
+    if (!failure_message.empty()) frame::resume_next([&] { Write(failure_message); });
+    throw;
+  } catch (...) {
+    if (!failure_message.empty()) frame::resume_next([&] { Write(failure_message); });
+    throw;
+  }
+}
+
+frame::Helper DeleteAnnounce(std::function<void(PageObject&, const Variant& id)> cascade) {
+  return {"deleteannounce", {"id"},
+          [cascade = std::move(cascade)](PageObject& page, frame::HelperArgs& a, Variant&) {
+            cascade(page, a[0]);
+          }};
+}
+
+}  // namespace qv::pages::lists

@@ -1,0 +1,214 @@
+// The list kit of the administrator review lists: the intake that checks the view and runs the
+// batch delete, the list query with its bound filters, the search-word mark, the small value
+// blocks of the search form, link building, and the deletes of rows with their static pages and
+// pictures (fso_DeleteFile, the static-page name). A list page says how it differs in data (its
+// view table, query, columns, messages and delete cascade) and calls these. Stateless; every
+// function works on the calling thread's page object and PageContext.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "frame/page_object.h"
+#include "platform/ado/ado.h"
+
+namespace qv::pages::lists {
+
+using frame::PageObject;
+using vb::Variant;
+
+// ---- Fields ----------------------------------------------------------------------------------
+
+// The fields the kit reads and writes besides frame::f (rs, msg_per_page, ...).
+namespace lf {
+inline const frame::Field action{"action"};
+inline const frame::Field keywords{"keywords"};
+inline const frame::Field sql{"sql"};
+inline const frame::Field result{"result"};
+}  // namespace lf
+
+// ---- Views -----------------------------------------------------------------------------------
+
+// One view of a list: the exact text of the request value "action" that selects it, the
+// permission code it needs and the SQL condition that selects its rows.
+struct ListView {
+  std::string_view action;     // "0"
+  std::string_view code;       // "33"
+  std::string_view condition;  // "info.flag=0 and info.jinji=0"
+};
+using ViewTable = std::span<const ListView>;
+
+// The view whose value equals `action` exactly (as text), or nullptr.
+const ListView* FindView(ViewTable views, std::string_view action);
+
+// The view of the page field action: refuses with the page's error page and the abort code
+// when the field holds no view of the table or the administrator lacks the view's code.
+const ListView& RequireListView(PageObject& page, ViewTable views);
+
+// ---- Intake ----------------------------------------------------------------------------------
+
+// What the intake writes for a missing view (then the response ends).
+inline constexpr std::string_view kScriptOpen = "<script language='javascript'>";
+inline constexpr std::string_view kBadRequestAlert = "alert('您提交的信息不符合规范！');";
+inline constexpr std::string_view kStepBack = "javascript:history.back(-1)</SCRIPT>";
+
+// The intake of a list with views: an empty "action" gets the alert and ends the response; one
+// that is not numeric is redirected to /login/chklogin.asp?login=4; one outside the table or
+// whose code the administrator lacks goes to the error page; all three raise the abort code.
+// Then the batch delete of the ticked ids (frame::BatchDelete), then the fields action (as
+// received) and keywords (Replace_Text of "keywords").
+void ReviewListIntake(PageObject& page, ViewTable views);
+// ReviewListIntake as a block of a page's block table.
+frame::BlockFn ReviewListIntakeBlock(ViewTable views);
+
+// The intake of a list without views: the batch delete, then keywords.
+void DeleteThenTakeSearchWord(PageObject& page);
+
+// keywords = Replace_Text of the request value "keywords".
+void TakeSearchWord(PageObject& page);
+
+// ---- Query -----------------------------------------------------------------------------------
+
+// A list's query: select list and tables, a fixed condition, the views, the filters bound from
+// the request and the order. The statement reads
+//   <select> where <condition> and <view condition> and <type_column>=? and <search_column>
+//   like ? order by <order>
+// leaving out what is empty.
+struct ListQuery {
+  std::string_view select = {};    // "select info.*,Qv_User.flag as corflag from info,Qv_User"
+  std::string_view condition = {}; // "Qv_User.id=info.gsid and Qv_User.flag=1"; "" for none
+  ViewTable views = {};            // empty: a list without views
+  std::string_view type_column = {};    // filtered by the request value "type" when it is not empty
+  std::string_view search_column = {};  // searched for keywords with LIKE "%" word "%"
+  std::string_view order = {};     // "info_ID desc"
+};
+
+// The page size of every review list.
+inline constexpr int32_t kRowsPerPage = 20;
+
+// Checks the view (RequireListView, when the query has views), builds the statement into sql,
+// opens rs on conn (keyset, read-only) with the filters bound, and sets msg_per_page.
+void OpenList(PageObject& page, const ListQuery& query);
+// OpenList as a block.
+frame::BlockFn ListQueryBlock(const ListQuery& query);
+
+// ---- Value blocks of the search form -------------------------------------------------------------
+
+// The value blocks keep a reference to `field`: pass a namespace-scope handle.
+// Writes a field as held.
+frame::BlockFn WriteField(const frame::Field& field);
+// Writes "selected" when the field equals `value` as text (an unset field is "").
+frame::BlockFn SelectedWhen(const frame::Field& field, std::string_view value);
+// Writes a request value HTML-escaped.
+frame::BlockFn WriteRequestEscaped(std::string_view key);
+
+// ---- Rows ------------------------------------------------------------------------------------
+
+// `text` with every occurrence of `word`, left to right and without overlap, wrapped in
+// "<font color=red>" and "</font>", keeping the text's own letters. The word is plain text;
+// with IgnoreCase ASCII letters match whatever their case. An empty word leaves the text as it is.
+enum class MarkCase { IgnoreCase, MatchCase };
+std::string MarkSearchWord(std::string_view text, std::string_view word,
+                           MarkCase mark_case = MarkCase::IgnoreCase);
+
+// True when a stored value equals the number `n` (a flag "1", a Long 1); false for Null, Empty
+// and text that is not numeric.
+bool IsNumber(const Variant& value, double n);
+
+// The row of Qv_User whose id is `gsid`, opened into the page field `into` (keyset, read-only).
+std::shared_ptr<ado::Recordset> OpenMember(PageObject& page, const frame::Field& into,
+                                           const Variant& gsid);
+
+// Writes text into the response.
+void Write(std::string_view text);
+
+// ---- Links -----------------------------------------------------------------------------------
+
+// The search word as links carry it: the request value "keywords" as the administrator typed
+// it, so that the next page's Replace_Text gives the same keywords (the cleaned form would be
+// cleaned again and drift: an apostrophe would double at every step).
+std::string SearchWordForLinks();
+// Server.URLEncode of a text.
+std::string Encoded(std::string_view text);
+// file?k1=<v1 URL-encoded>&k2=<v2 URL-encoded>...
+std::string ListLink(std::string_view file,
+                     std::initializer_list<std::pair<std::string_view, std::string>> params);
+// Calls listPages with `link` and writes its (empty) result.
+void WritePager(PageObject& page, const std::string& link);
+
+// ---- Files -----------------------------------------------------------------------------------
+
+// A plain file name: not empty, no folder part ("/" or "\"), no "..", no wildcard ("*", "?"),
+// no ":" and no control character.
+bool IsPlainFileName(std::string_view name);
+// A site path the deletes may act on: "/" or a run of "../" first, then plain file names
+// separated by "/" (no empty, "." or ".." part after the start).
+bool IsSitePath(std::string_view path);
+
+// fso_DeleteFile(PhFileName): deletes one file of the site by its site path (relative to the
+// page's folder, or from the root with a leading "/"), forced. Null, "", a name holding
+// "http://" (any case) and a name that is not a site path are left alone; every failure (no
+// such file, a path the server cannot map or that leaves the site root) is passed over.
+Variant fso_DeleteFile(PageObject& page, Variant& PhFileName);
+// Its helper-table entry (inline, so page classes may copy it while static constants are
+// initialised).
+inline const frame::Helper kFsoDeleteFile{"fso_DeleteFile", {"PhFileName"},
+                                          [](PageObject& page, frame::HelperArgs& a, Variant&) {
+                                            fso_DeleteFile(page, a[0]);
+                                          }};
+
+// The ids that name a row's static page.
+struct StaticPageIds {
+  Variant sortid, typeid_, typeid_2, id;
+};
+// Whether an empty category level may stand in a static page's name (an offer without a third
+// level gives 3-12--45).
+enum class EmptyLevels { Refuse, Allow };
+// sortid-typeid-typeid_2-id, each part the decimal text of a whole number; nullopt when a part
+// is not one (an empty level passes with EmptyLevels::Allow; the row id never may be empty).
+std::optional<std::string> StaticPageName(const StaticPageIds& ids, EmptyLevels levels);
+// Deletes `folder` + `name` + ".html" and, when the site's extension html_shtml is another
+// plain extension, `folder` + `name` + "." + html_shtml, through fso_DeleteFile.
+void DeleteStaticCopies(PageObject& page, std::string_view folder, const std::string& name);
+
+// Where static pages of offers and products lie, from the site root.
+inline constexpr std::string_view kSellOfferFolder = "/tradeinfo/offerdetail/";
+inline constexpr std::string_view kBuyOfferFolder = "/seller/offerdetail/";
+inline constexpr std::string_view kProductFolder = "/productshow/offerdetail/";
+// The offer's picture that is no file of its own.
+inline constexpr std::string_view kNoPicture = "nopicture.gif";
+
+// Deletes the static copies of one offer: its page under the sell-offer folder (where the
+// review lists' generate link writes it for every offer) and, for an offer that is not a sell
+// offer ("卖"), under the buy-offer folder, where the member's post generates it.
+void DeleteOfferStaticPages(PageObject& page, const StaticPageIds& ids, const Variant& type,
+                            EmptyLevels levels);
+// Deletes the static copy of one product.
+void DeleteProductStaticPage(PageObject& page, const StaticPageIds& ids);
+
+// The delete of one offer: its static pages, its picture (newspic + picture, unless it is
+// "nopicture.gif" or not a plain file name; the lookup borrows rs and leaves it released),
+// then its info row (the statement kept in sql when the page has that field).
+void DeleteOffer(PageObject& page, const Variant& id, EmptyLevels levels);
+// The delete of one product: its static page, then its productshow row.
+void DeleteProduct(PageObject& page, const Variant& id);
+// What a list whose delete reports its failures writes for a row it could not delete.
+inline constexpr std::string_view kDeleteFailedMessage = "删 除 失 败 !<br>";
+
+// The delete of one row by a statement with one "?" for the id. When the statement fails,
+// `failure_message` (when not empty) is written into the page and the error goes on to the
+// caller's ErrorLog line.
+void DeleteRow(PageObject& page, std::string_view statement, const Variant& id,
+               std::string_view failure_message = {});
+
+// The helper-table entry deleteannounce(id) with a page's cascade.
+frame::Helper DeleteAnnounce(std::function<void(PageObject&, const Variant& id)> cascade);
+
+}  // namespace qv::pages::lists
