@@ -91,7 +91,8 @@ struct CursorState; // rows, position and edit buffer of one open record set
 //   "Provider=SQLite;Data Source=PATH"                 (the embedded default; also no Provider)
 //   "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=PATH" (the file is opened as SQLite)
 //   "Provider=PostgreSQL;Host=H;Port=P;Database=D;User ID=U;Password=W", or a postgresql:// URI
-// Releasing the last reference closes it.
+// Releasing the last reference closes it. Make it with std::make_shared (Execute hands the record
+// sets it returns a reference to their connection).
 class Connection : public vb::Object {
  public:
   Connection();
@@ -174,9 +175,12 @@ class Field : public vb::Object {
 using FieldRef = std::shared_ptr<Field>;
 
 // A set of rows from a query, with a current position. Keyset and static record sets know their
-// exact RecordCount and can be paged (PageSize, AbsolutePage) and moved both ways; a keyset set
-// counts once and fetches the rows it shows in windows, so opening a large table and reading one
-// page costs about the page, not the table. Record sets opened with an optimistic lock on a
+// exact RecordCount and can be paged (PageSize, AbsolutePage) and moved both ways.
+// A read-only keyset set reads the rows it shows in windows (the statement with LIMIT/OFFSET) and
+// counts (one COUNT(*)) only when RecordCount, PageCount or MoveLast asks, so opening a large
+// table and reading one page costs about the page, not the table; a row changed by another
+// statement shows its new values once its window is read again. Static sets and updatable sets
+// read all their rows at open (a snapshot). Record sets opened with an optimistic lock on a
 // single-table select can add and change rows (AddNew, field assignment, Update).
 // Make them with std::make_shared (Fields keep the set's state alive).
 class Recordset : public vb::Object {

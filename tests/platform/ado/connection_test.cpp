@@ -159,6 +159,15 @@ TEST_P(ConnectionTest, SiteSchemaAndDemoLoad) {
   EXPECT_NO_THROW(rs->Get("add"));
 }
 
+TEST(ConnectionString, JetProviderOpensTheFileAsSqlite) {
+  testing::TestDatabase db(testing::Engine::SQLite);
+  db.Connect()->ExecuteScript("CREATE TABLE Item (ItemID INTEGER PRIMARY KEY, Timing INTEGER); INSERT INTO Item VALUES (4, 1)");
+  auto conn = std::make_shared<Connection>();
+  conn->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db.file().string());
+  EXPECT_EQ(conn->Engine(), "SQLite");
+  EXPECT_EQ(conn->Execute("select  ItemID  from Item where Timing=1")->Get("itemid").as_long(), 4);
+}
+
 TEST(TestDatabase, PostgresDatabaseIsDroppedAfterwards) {
   QV_REQUIRE_ENGINE(testing::Engine::PostgreSQL);
   std::string name;
