@@ -51,7 +51,7 @@ class LabelEngineTest : public ::testing::Test {
     h_.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)",
             {Variant("{Qv_DFT_head}"), Variant("<b>{Qv_Web_Url}</b>")});
     h_.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)", {Variant("{Qv_DFT_null}"), Variant::Null()});
-    h_.Exec("update Qv_pelk_Temp set css1=?, css2=?, custom2=? where id=1",
+    h_.Exec("update Qv_pelk_Temp set css1=?, css2=?, custom2=?, custom3=NULL where id=1",
             {Variant("body{color:red}"), Variant("from the store"), Variant("<div>block {Qv_Web_Url}</div>")});
     frame::PageObject& p = h_.Create(TemplatePage());
     p[frame::f::conn] = Variant(h_.Connect());
