@@ -195,7 +195,8 @@ void Recordset::MovePrevious() {
   auto& st = open_state();
   if (st.mode == CursorState::Mode::ForwardOnly) RaiseAdo(err::kNoBackwardFetch);
   if (st.edit == CursorState::Edit::None && st.Bof()) RaiseAdo(err::kNoCurrentRecord);
-  st.MoveTo(std::min(st.pos, st.Count()) - 1);
+  // From EOF back to the last row; the count is needed only there.
+  st.MoveTo((st.edit != CursorState::Edit::None || st.RowExists(st.pos) ? st.pos : std::min(st.pos, st.Count())) - 1);
 }
 
 void Recordset::MoveLast() {
