@@ -55,31 +55,32 @@ bool IsPlainDecimal(std::string_view s) {
   return digits;
 }
 
-// The verification code test; any failure to read or convert either side is a wrong code.
-bool CodeIsRight(const Variant& posted_in, const Variant& session_in) {
-  try {
-    Variant session = session_in.Value();
-    double expected;
-    switch (session.type()) {
-      case vb::VarType::Integer:
-      case vb::VarType::Long:
-      case vb::VarType::Double:
-        expected = vb::CDbl(session);
-        break;
-      case vb::VarType::String:
-        if (!vb::IsNumeric(session)) return false;
-        expected = vb::CDbl(session);
-        break;
-      default:
-        return false;  // no code in the session
-    }
-    Variant posted = posted_in.Value();
-    if (!posted.is_string() || !IsPlainDecimal(posted.as_string())) return false;
-    const int16_t code = vb::CInt(posted);  // -32768..32767, halves to even; raises outside
-    return static_cast<double>(code) == expected;
-  } catch (const vb::ScriptError&) {
-    return false;
+// Whether the posted code equals the session's code as a number. Only a session value that is
+// a number (or numeric text) and a posted plain decimal that fits 16 bits can match.
+bool CodeMatches(const Variant& posted_in, const Variant& session_in) {
+  const Variant session = session_in.Value();
+  switch (session.type()) {
+    case vb::VarType::Integer:
+    case vb::VarType::Long:
+    case vb::VarType::Double:
+      break;
+    case vb::VarType::String:
+      if (!vb::IsNumeric(session)) return false;
+      break;
+    default:
+      return false;  // no code in the session
   }
+  const Variant posted = posted_in.Value();
+  if (!posted.is_string() || !IsPlainDecimal(posted.as_string())) return false;
+  const int16_t code = vb::CInt(posted);  // -32768..32767, halves to even; Overflow outside
+  return static_cast<double>(code) == vb::CDbl(session);
+}
+
+// The verification code test: a conversion that fails (40000, say) is a wrong code.
+bool CodeIsRight(const Variant& posted, const Variant& session) {
+  bool right = false;
+  frame::resume_next([&] { right = CodeMatches(posted, session); });
+  return right;
 }
 
 // The page's connection, which every menu block needs open.
@@ -314,8 +315,10 @@ Variant CleanedId(PageObject& page, std::string_view key) {
 void ReadCategoryPair(PageObject& page) {
   const std::vector<std::string> parts = vb::Split(Cleaned(page, "p_z_Z_CategoryId1").Text(), ",");
   page[mf::CategoryId] = Variant(std::vector<Variant>(parts.begin(), parts.end()));
-  if (parts.size() < 2) throw vb::ScriptError(vb::err::kSubscriptOutOfRange);
+  // The parts are taken one after the other, so a value without a second part leaves typeid set.
+  if (parts.empty()) throw vb::ScriptError(vb::err::kSubscriptOutOfRange);
   page[mf::typeid_] = Variant(parts[0]);
+  if (parts.size() < 2) throw vb::ScriptError(vb::err::kSubscriptOutOfRange);
   page[mf::typeid_2] = Variant(parts[1]);
   if (!IsWholeNumber(parts[0]) || !IsWholeNumber(parts[1])) RedirectAndAbort(kMalformedPage);
 }
