@@ -1,0 +1,282 @@
+// The company card of "\productshow\offerdetail\detail.asp". Member values go out escaped for
+// where they land: the messenger number as digits only, addresses checked and escaped (those
+// in unquoted attributes with their blanks encoded), the login name URL-encoded, the company
+// name as HTML text. A missing lookup row leaves its title empty instead of failing the page.
+#include "productshow/offerdetail/company_card.h"
+
+#include <string>
+
+#include "frame/fields.h"
+#include "labels/escape.h"
+#include "platform/web/web.h"
+#include "productshow/page_support.h"
+
+namespace qv::pages::productshow {
+
+namespace {
+
+namespace f = frame::f;
+using frame::PageObject;
+using vb::Variant;
+
+const frame::Field sql{"sql"};
+const frame::Field c{"c"};
+const frame::Field totle{"totle"};
+const frame::Field rsc{"rsc"};
+const frame::Field Qv_TM_H{"Qv_TM_H"};
+const frame::Field Qv_TR_CORNAME{"Qv_TR_CORNAME"};
+const frame::Field Qv_TR_LIANXI{"Qv_TR_LIANXI"};
+const frame::Field Qv_TM_ONLINE{"Qv_TM_ONLINE"};
+const frame::Field Qv_TR_CORCOUNT{"Qv_TR_CORCOUNT"};
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kMessagePage = "/member/getprice/message_product.asp?id=";
+constexpr std::string_view kMessenger = "javascript:SendMsg('Tencent://Message/?Menu=YES&Exe=TM&Uin=";
+constexpr std::string_view kPointIcon =
+    "<img src=../../images/icon_point.gif width=18 height=19 align=absmiddle border=0>";
+
+// The member columns the card writes, read once as text (NULL as "").
+struct Member {
+  std::string id, url, qymc, email, name, ch, zw, user, tm, trust_score, qylb;
+  Variant legal_status, employees, capital;
+  std::string phone, fax, mobile, country, sf, city, address, post, web;
+};
+
+Member ReadMember(const ado::Recordset& row) {
+  auto text = [&](std::string_view column) { return row.Get(column).Text(); };
+  Member m;
+  m.id = text("id");
+  m.url = text("url");
+  m.qymc = text("qymc");
+  m.email = text("email");
+  m.name = text("name");
+  m.ch = text("ch");
+  m.zw = text("zw");
+  m.user = text("user");
+  m.tm = labels::DigitsOnly(text("tm"));
+  m.trust_score = text("trust_score");
+  m.qylb = text("qylb");
+  m.legal_status = row.Get("p_z_Z_LegalStatus");
+  m.employees = row.Get("p_z_Z_EmployeesCount");
+  m.capital = row.Get("p_z_Z_RegCapital");
+  m.phone = text("phone");
+  m.fax = text("fax");
+  m.mobile = text("mobile");
+  m.country = text("Country");
+  m.sf = text("sf");
+  m.city = text("city");
+  m.address = text("address");
+  m.post = text("post");
+  m.web = text("web");
+  return m;
+}
+
+// One count of `table` for the member; always a number.
+std::string Count(PageObject& page, std::string_view query, const Variant& member_id) {
+  page[sql] = Variant(query);
+  auto rs = OpenReadOnly(page, totle, query, {member_id});
+  const std::string n = rs->Get(int32_t{0}).Text();
+  rs->Close();
+  return n.empty() ? "0" : n;
+}
+
+// The title of lookup row `id` of `table`, "" when the id is empty or names no row.
+std::string LookupTitle(PageObject& page, std::string_view query, const Variant& id) {
+  page[c] = Variant(query);
+  auto rs = OpenReadOnly(page, rsc, query, {id.Value()});
+  std::string title;
+  if (!rs->Eof()) title = rs->Get("title").Text();
+  rs->Close();
+  return title;
+}
+
+std::string PresenceBox(const Member& m) {
+  std::string box;
+  if (m.tm.empty()) {
+    box += "<a href=";
+    box += kMessagePage;
+    box += m.id + " target=_blank class='lh15 S'>未使用TM通讯<br>请用网站留言</a>";
+    box += kCrLf;
+    return box;
+  }
+  const std::string send = std::string(kMessenger) + m.tm + "')";
+  box += "<script>";
+  box += kCrLf;
+  box += "if (online[0]==0)";
+  box += kCrLf;
+  box += "document.write(\"<table width=100 border=0 cellspacing=0 cellpadding=0><tr><td align=center>"
+         "<img src=/images/list_mytlogo_offline.gif border=0><br>"
+         "<a href=javascript:void(null) class=lh15 onClick=\\\"if(document.getElementById('T0').style.display!='block')"
+         "{document.getElementById('T0').style.display='block'}else{document.getElementById('T0').style.display='none'}\\\">"
+         "我现在不在网上<br>给我留个消息吧!</a>"
+         "<div id=T0 style='display:none'><table width=80 border=0 cellspacing=1 cellpadding=4 bgcolor=#000000>"
+         "<tr bgcolor=#FFFFCC><td align=center class=s><a href=";
+  box += kMessagePage;
+  box += m.id + " target=_blank>网站留言</a></td><td align=center class=s><a href=" + send +
+         ">用TM留言</a></td></tr></table></div></td></tr></table>\");";
+  box += kCrLf;
+  box += "else";
+  box += kCrLf;
+  box += "document.write(\"<table width=100 border=0 cellspacing=0 cellpadding=0><tr><td align=center>"
+         "<img src=/images/list_mytlogo_online.gif border=0><br><a href=" + send +
+         " class=lh15>我正在网上<br>马上和我洽谈!</a></td></tr></table>\");";
+  box += kCrLf;
+  box += "</SCRIPT>";
+  box += kCrLf;
+  return box;
+}
+
+std::string ContactRow(std::string_view label_cell, std::string_view value_cell) {
+  std::string row = "<TR>";
+  row += label_cell;
+  row += value_cell;
+  row += "</TR>";
+  return row;
+}
+
+}  // namespace
+
+void BuildCompanyCard(PageObject& page, const ado::Recordset& row) {
+  const Member m = ReadMember(row);
+  const std::string web_url = page[f::WebUrl].Text();
+  const Variant member_id = row.Get("id");
+  // The member's page on the site, in an unquoted attribute after "/".
+  const std::string home = UnquotedUrl("/" + m.url);
+  const std::string site_home = UnquotedUrl(web_url + m.url);
+
+  page[Qv_TM_H] = Variant(m.tm + ":");
+
+  page[Qv_TR_CORNAME] = Variant("<A href=" + site_home + " target=_blank>" + labels::HtmlEscape(m.qymc) +
+                                "</A> <img src=../../images/trust.gif width=22 height=14 align=middle alt=Zuv会员>");
+
+  page[Qv_TR_LIANXI] = Variant(
+      "<A href=\"" + labels::UrlAttribute("mailto:" + m.email) + "\">" + m.name + "</A> " + m.ch +
+      " &nbsp; <img src=../../images/icon_tianjiasy.gif width=13 height=12 align=absmiddle border=0> "
+      "<a href=\"/member/myfriend/addfriend.asp?user=" + frame::Server().URLEncode(m.user) +
+      "\" target=\"_blank\" >添加为商业伙伴</a>");
+
+  page[Qv_TM_ONLINE] = Variant(PresenceBox(m));
+
+  const std::string certificates =
+      Count(page, "select count(id) from Qv_bizre where gsid=? and sh=1", member_id);
+  const std::string reviews = Count(page, "select count(id) from trustadv where bprid=?", member_id);
+  const std::string legal_status =
+      LookupTitle(page, "select title from Qv_cor_format where id=?", m.legal_status);
+  const std::string employees =
+      LookupTitle(page, "select title from Qv_cor_total where id=?", m.employees);
+  const std::string capital = LookupTitle(page, "select title from Qv_cor_bank where id=?", m.capital);
+
+  std::string card;
+  // Tab strip.
+  card += "<table border=0 cellspacing=0 cellpadding=0 width=100% id=secTable class=cardFont>";
+  card += "<tr align=center>";
+  card += "<td width=140 height=27 class=cardSelected1 onclick='secCard(1);secBoard(0);'>Zuv指数"
+          "<img src=../../images/trust.gif width=22 height=14 align=absmiddle border=0><strong>" +
+          m.trust_score + "</strong></td>";
+  card += "<td class=cardSpace width=6>&nbsp;</td>";
+  card += "<td width=95 height=27 class=cardNormal onclick='secCard(2);secBoard(1);'>公司信息</td>";
+  card += "<td class=cardSpace width=6>&nbsp;</td>";
+  card += "<td width=95 height=27 class=cardNormal onclick='secCard(3);secBoard(2);' nowrap>"
+          "<img src=../../images/icon_contact.gif width=23 height=15 align=absmiddle border=0 hspace=3>联系信息</td>";
+  card += "</tr>";
+  card += "</table>";
+
+  // Board.
+  card += "<table border=0 cellspacing=0 cellpadding=0 width=100% height=38 id=mainTable class=boardMain>";
+
+  // Section 1: the trust index.
+  card += "<tbody style='display:blank;'>";
+  card += "<tr>";
+  card += "<td width=100 align=center><img src=../../images/big_trustpass.gif width=75 height=75 align=absmiddle border=0></td>";
+  card += "<td align=center valign=middle> <table width=95% align=left border=0 cellspacing=0 cellpadding=0>";
+  card += "<tr>";
+  card += "<td><table width=100% border=0 cellspacing=0 cellpadding=0>";
+  card += "<tr>";
+  card += "<td class=S  style='line-height:180%;padding-top:5px'>";
+  card += " <strong>工商注册信息：</strong>";
+  card += "<a href=" + UnquotedUrl("/" + m.url + "#av") + " target=_blank>已通过认证</a><br>";
+  card += "<strong>Zuv会员：</strong><a href=" + UnquotedUrl("/" + m.url + "#histroy") +
+          " target=_blank>第一年</a> <img src=\"/images/trustpass_logo_min1.gif\" width=\"44\" height=\"15\" align=\"absmiddle\"><br>";
+  card += "<strong>证书及荣誉：</strong>";
+  card += "<a href=" + home + " target=_blank><FONT color=red><b>" + certificates + "</b></font>项</a>";
+  card += "<br>";
+  card += "<strong>会员评价总数：</strong>";
+  card += "<a href=" + home + " target=_blank><FONT color=red><b>" + reviews + "</b></font>条</a> ";
+  card += "<a href=javascript:win=window.open('" + web_url + "/trustadv/rempost.asp?id=" + m.id +
+          "','contact','width=600,height=600,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();>发表评价</a></td>";
+  card += "</tr>";
+  card += "</table></td>";
+  card += "</tr>";
+  card += "<tr>";
+  card += "<td height=20 class=S><div align=right>";
+  card += kPointIcon;
+  card += " <a href=" + home + " target=_blank>查看该公司Zuv档案</a></div></td>";
+  card += "</tr>";
+  card += "</table></td>";
+  card += "</tr>";
+  card += "</tbody>";
+
+  // Section 2: the company information.
+  card += "<tbody style='display:none;'>";
+  card += "<tr>";
+  card += "<td align=center> <table width=90% border=0 cellspacing=0 cellpadding=0>";
+  card += "<tr>";
+  card += "<td> <table width=100% border=0 cellspacing=0 cellpadding=0>";
+  card += "<tr>";
+  card += "<td class=\"S lh15\">";
+  card += "<strong>企业类型：</strong> " + legal_status + " <br>";
+  card += "<strong>经营模式：</strong> " + m.qylb + " <br>";
+  card += "<strong>员工人数：</strong> " + employees + " <br>";
+  card += "<strong>注册资金：</strong> " + capital;
+  card += "</td>";
+  card += "</tr>";
+  card += "</table></td>";
+  card += "</tr>";
+  card += "<tr>";
+  card += "<td height=20 align=right class=S> ";
+  card += kPointIcon;
+  card += " <a href=" + home + " target=_blank>查看该公司详细资料</a></td>";
+  card += "</tr>";
+  card += "</table></td>";
+  card += "</tr>";
+  card += "</tbody>";
+
+  // Section 3: the contact details.
+  card += "<tbody style='display:none;'>";
+  card += "<tr>";
+  card += "<td align=center valign=top> <table width=90% border=0 cellpadding=0 cellspacing=0>";
+  card += "<tr>";
+  card += "<td height=22><A href=" + UnquotedUrl("mailto:" + m.email) + ">" + m.name + "</A> " + m.ch;
+  if (!m.zw.empty()) card += "(" + m.zw + ")";
+  card += "<br> </td>";
+  card += "</tr>";
+  card += "</table>";
+  card += "<TABLE cellSpacing=0 cellPadding=0 width=90% align=center border=0>";
+  card += "<TBODY>";
+  card += ContactRow("<TD class=text13 vAlign=top noWrap height=18><strong>电　　话：</strong></TD>",
+                     "<TD class=text13>" + m.phone + "</TD>");
+  card += ContactRow("<TD class=text13 vAlign=top height=18><strong>传　　真：</strong></TD>",
+                     "<TD class=text13>" + m.fax + " </TD>");
+  card += ContactRow("<TD class=text13 vAlign=top noWrap height=18><strong>移动电话：</strong></TD>",
+                     "<TD class=text13>" + m.mobile + "</TD>");
+  card += ContactRow("<TD class=text13 vAlign=top noWrap height=18><strong>办公地址：</strong></TD>",
+                     "<TD class=lh13><SPAN class=text13>" + m.country + m.sf + m.city + m.address +
+                         "</SPAN></TD>");
+  card += ContactRow("<TD class=text13 vAlign=top height=18><strong>邮　　编：</strong></TD>",
+                     "<TD class=text13>" + m.post + "</TD>");
+  card += ContactRow("<TD class=text13 vAlign=top height=18><strong>公司主页：</strong></TD>",
+                     "<TD class=text13 style='WORD-BREAK: break-all'> <a href='" +
+                         labels::UrlAttribute(web_url + m.url) + "' target=_blank> " +
+                         labels::HtmlEscape(web_url + m.url) + "</a><br>" + "<a href=" +
+                         UnquotedUrl(m.web) + " target=_blank>" + labels::HtmlEscape(m.web) +
+                         "</a> </TD>");
+  card += "</TBODY>";
+  card += "</TABLE></td>";
+  card += "</tr>";
+  card += "</tbody>";
+  card += "</table>";
+
+  page[Qv_TR_CORCOUNT] = Variant(card);
+}
+
+}  // namespace qv::pages::productshow

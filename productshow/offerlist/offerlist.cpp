@@ -1,0 +1,485 @@
+// Class566, "\productshow\offerlist\offerlist.asp": the public list of the approved products of
+// one third-level trade category, 20 a page with the category's pager, rendered from the
+// product-list template; or a redirect to the category's static list when category lists are
+// static. The prologue counts the site statistics.
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "frame/fields.h"
+#include "frame/helpers.h"
+#include "frame/page_object.h"
+#include "frame/paging.h"
+#include "labels/escape.h"
+#include "labels/label_engine.h"
+#include "labels/site_statistics.h"
+#include "labels/template_store.h"
+#include "platform/ado/ado.h"
+#include "platform/vb/functions.h"
+#include "platform/web/web.h"
+#include "productshow/page_support.h"
+
+namespace qv::pages {
+namespace {
+
+using frame::PageObject;
+using vb::Variant;
+namespace f = frame::f;
+namespace ps = productshow;
+
+void ProductList(PageObject& page);
+
+const frame::PageClass kClass566{{
+    .class_name = "Class566",
+    .page_path = "\\productshow\\offerlist\\offerlist.asp",
+    .fields = frame::Fields(frame::kPrologueFields, "rs", "pencat", "currentPage", "currentPage2",
+                            "MaxPerPage", "mpage", "ttid", "tytid", "sttid", "msg_per_page",
+                            "totalrec", "mpage2", "rowcount", "tttid", "n", "rssort1", "rssort",
+                            "rssort2", "Qv_L_TRUST", "Qv_Qv_L_BODY", "t", "tmon", "Qv_L_BODY", "e",
+                            "icolor", "gopage", "totalpage", "blockPage", "strTemp", "lenstrTemp", "i",
+                            "Startinfo", "Endinfo", "w", "strarray", "Qv_TM_ONLINE", "Qv_L_TITLE",
+                            "Qv_L_LINKID", "Qv_L_SEARID", "Qv_L_LINKSORTID", "Qv_L_LINKTYPEID",
+                            "Qv_L_SORT", "Qv_L_TYPE", "Qv_L_TOTALPRO", "Qv_L_TOTALCOR", "todayinfot",
+                            "linkfile"),
+    .blocks = {{1, labels::StatisticsPrologue},
+               {2, frame::EmptyBlock},
+               {3, frame::EmptyBlock},
+               {4, ProductList}},  // static redirect, or category, rows, pager, template
+    .helpers = labels::Helpers(labels::TemplateHelpers(), labels::StatisticsHelpers(),
+                               labels::CategoryCounterHelpers(), frame::helpers::kCheckStr,
+                               frame::helpers::kFormatDate),
+    .on_create = [](PageObject& page) {
+      page.field("e") = ps::EmptySlots();
+      page.field("strarray") = ps::EmptySlots();
+    },
+}};
+QV_PAGE_CLASS(kClass566);
+
+const frame::Field pencat{"pencat"};
+const frame::Field currentPage2{"currentPage2"};
+const frame::Field MaxPerPage{"MaxPerPage"};
+const frame::Field mpage{"mpage"};
+const frame::Field ttid{"ttid"};
+const frame::Field tytid{"tytid"};
+const frame::Field sttid{"sttid"};
+const frame::Field mpage2{"mpage2"};
+const frame::Field rssort1{"rssort1"};
+const frame::Field rssort{"rssort"};
+const frame::Field rssort2{"rssort2"};
+const frame::Field Qv_L_TRUST{"Qv_L_TRUST"};
+const frame::Field t{"t"};
+const frame::Field tmon{"tmon"};
+const frame::Field Qv_L_BODY{"Qv_L_BODY"};
+const frame::Field e{"e"};
+const frame::Field icolor{"icolor"};
+const frame::Field gopage{"gopage"};
+const frame::Field totalpage{"totalpage"};
+const frame::Field blockPage{"blockPage"};
+const frame::Field Startinfo{"Startinfo"};
+const frame::Field Endinfo{"Endinfo"};
+const frame::Field w{"w"};
+const frame::Field strarray{"strarray"};
+const frame::Field Qv_TM_ONLINE{"Qv_TM_ONLINE"};
+const frame::Field Qv_L_TITLE{"Qv_L_TITLE"};
+const frame::Field Qv_L_LINKID{"Qv_L_LINKID"};
+const frame::Field Qv_L_SEARID{"Qv_L_SEARID"};
+const frame::Field Qv_L_LINKSORTID{"Qv_L_LINKSORTID"};
+const frame::Field Qv_L_LINKTYPEID{"Qv_L_LINKTYPEID"};
+const frame::Field Qv_L_SORT{"Qv_L_SORT"};
+const frame::Field Qv_L_TYPE{"Qv_L_TYPE"};
+const frame::Field Qv_L_TOTALPRO{"Qv_L_TOTALPRO"};
+const frame::Field Qv_L_TOTALCOR{"Qv_L_TOTALCOR"};
+
+constexpr std::string_view kCategoryQuery =
+    "select * from Qv_Class_3 where sortid=? and typeid=? and typeid_2=? order by typeid_2 desc";
+// A product without its member row is not listed. No order: rows come as the database returns them.
+constexpr std::string_view kProductsQuery =
+    "select productshow.*,Qv_User.id as corid,Qv_User.flag as corflag,Qv_User.qymc,Qv_User.tm,"
+    "Qv_User.[user],Qv_User.country,Qv_User.sf,Qv_User.city,Qv_User.web,Qv_User.url,"
+    "Qv_User.trust_score from productshow inner join Qv_User on Qv_User.id=productshow.gsid "
+    "where productshow.typeid_2=? and productshow.flag=1";
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kEmptyCategory =
+    "<br><br><div align='center' class='s'>此类暂无产品信息</div><br>";
+constexpr std::string_view kMessagePage = "/member/getprice/message_product.asp?id=";
+constexpr std::string_view kMessenger = "javascript:SendMsg('Tencent://Message/?Menu=YES&Exe=TM&Uin=";
+
+// Appends `text` to the page field `target` (the list block only ever appends to its fields).
+void Append(PageObject& page, const frame::Field& target, const Variant& text) {
+  page[target] = vb::Concat(page[target], text);
+}
+
+// The member values of one product row, as the row cells write them.
+struct ProductRow {
+  std::string id, detail_label, cpmc, qymc, url, trust_score, place, tm;
+  std::string thumb, picture;
+  bool paid_member = false;
+};
+
+ProductRow ReadRow(const ado::Recordset& rs) {
+  auto text = [&](std::string_view column) { return rs.Get(column).Text(); };
+  ProductRow r;
+  r.id = text("id");
+  r.detail_label = "{Qv_href(4," + text("sortid") + "," + text("typeid") + "," + text("typeid_2") +
+                   "," + r.id + ")}";
+  r.cpmc = text("cpmc");
+  r.qymc = text("qymc");
+  r.url = text("url");
+  r.trust_score = text("trust_score");
+  const std::string country = text("country");
+  r.place = country == "中国" ? text("sf") + text("city") : country;
+  r.tm = labels::DigitsOnly(text("tm"));
+  r.thumb = ps::PictureName(rs.Get("picture_summ"));
+  r.picture = ps::PictureName(rs.Get("picture"));
+  r.paid_member = vb::Equals(rs.Get("corflag"), Variant(int32_t{1}));
+  return r;
+}
+
+// The messenger cell's lines; `n` is the row's number among the rows with a messenger id.
+std::string MessengerCell(const ProductRow& r, const std::string& n, const std::string& k) {
+  std::string cell = "<TD class=text13 align=middle width=12%><div align=center>";
+  cell += kCrLf;
+  if (r.tm.empty()) {
+    cell += "<a href=";
+    cell += kMessagePage;
+    cell += r.id + " target=_blank class='lh15 S'>未使用TM通讯<br>请用网站留言</a>";
+    cell += kCrLf;
+  } else {
+    const std::string send = std::string(kMessenger) + r.tm + "')";
+    const std::string box = "document.getElementById('T" + n + "').style.display";
+    cell += "<script>";
+    cell += kCrLf;
+    cell += "if (online[" + k + "]==0)";
+    cell += kCrLf;
+    cell += "document.write(\"<a href=javascript:void(null) class='lh15 s' onClick=\\\"if(" + box +
+            "!='block'){" + box + "='block'}else{" + box + "='none'}\\\">"
+            "<img SRC=/images/list_mytlogo_offline.gif border=0><br>发送留言</a><br>"
+            "<div id=T" + n + " style='display:none'>"
+            "<table width=80 border=0 cellspacing=1 cellpadding=4 bgcolor=#000000><tr bgcolor=#FFFFCC>"
+            "<td align=center class=s><a href=" + std::string(kMessagePage) + r.id +
+            " target=_blank>网站留言</a></td>"
+            "<td align=center class=s><a href=" + send + ">用TM留言</a></td></tr></table></div>\");";
+    cell += kCrLf;
+    cell += "else";
+    cell += kCrLf;
+    cell += "document.write(\"<a href=" + send +
+            " class='lh15 s'><img SRC=/images/list_mytlogo_online.gif border=0><br>立即洽谈</a>\");";
+    cell += kCrLf;
+    cell += "</SCRIPT>";
+    cell += kCrLf;
+  }
+  cell += "</div></TD>";
+  return cell;
+}
+
+// One product's small table.
+std::string RowHtml(const ProductRow& r, bool white, const std::string& web_url, const std::string& n,
+                    const std::string& k) {
+  const std::string& d = r.detail_label;
+  std::string html = "<TABLE width=100% height=85 border=0 align=center cellPadding=0 cellSpacing=1>";
+  html += "<TBODY>";
+  html += "<TR";
+  html += white ? " bgColor=#ffffff" : " bgColor=#f6f6f6";
+  html += ">";
+
+  html += "<TD align=middle width=15%\\>";
+  html += "<TABLE class=porductborder height=64 cellSpacing=0 cellPadding=0 width=64 border=0>";
+  html += "<TBODY>";
+  html += "<TR>";
+  html += "<TD align=middle>";
+  if (!r.thumb.empty()) {
+    html += "<A href='../offerdetail/" + d + "' target=_blank class=s><IMG src=../../picture/" + r.thumb +
+            " border=0>" + "</A>";
+  } else if (!r.picture.empty()) {
+    html += "<A class=s href=../offerdetail/" + d + " target=_blank>";
+    html += "<IMG src=../../picture/" + r.picture +
+            " onload=\"javascript:if(this.height>this.width){this.height=64}else{this.width=64}\"" +
+            " border=0> </A>";
+  } else {
+    html += "<FONT class=C color=#cecfce>无图</FONT>";
+  }
+  html += "</TD></TR></TBODY></TABLE></TD>";
+
+  const std::string home = labels::UrlAttribute("/" + r.url);
+  html += "<TD class=cate width=40%>";
+  html += "<A class=M href=\"../offerdetail/" + d + "\" target=_blank><SPAN class=lh15>" + r.cpmc +
+          "</SPAN></A>";
+  html += "<BR>";
+  html += "<FONT color=#009900>";
+  if (r.paid_member) {
+    html += "<A href=\"" + home + "\" target=_blank><FONT color=#666666>" + labels::HtmlEscape(r.qymc) +
+            "</FONT></A>";
+  }
+  html += "<FONT color=#666666><BR>";
+  if (r.paid_member) {
+    html += "<A href=\"" + home + "\" target=_blank><FONT color=#666666>该会员所有产品</FONT></A> ";
+    html += "<A href=\"" + labels::UrlAttribute(web_url + r.url) +
+            "\" target=_blank><FONT color=#666666>查看该会员企业网站</FONT></A>";
+  }
+  html += "</FONT></FONT></TD>";
+
+  html += "<TD align=middle width=10%\\>";
+  if (r.paid_member) {
+    html += "<IMG height=14 alt=Zuv指数 src=/images/trust1.gif width=22 align=absMiddle border=0><BR>";
+    html += "<a href=" + ps::UnquotedUrl("/" + r.url) + " target=_blank title=Zuv指数><FONT class=c><b>" +
+            r.trust_score + "</b></FONT></A>";
+  }
+  html += "</TD>";
+
+  html += "<TD class=s align=middle width=15%\\><div align=center>" + r.place + "</div></TD>";
+  html += MessengerCell(r, n, k);
+  html += "</TR></TBODY></TABLE><br>";
+  return html;
+}
+
+// The pager of the list: blocks of ten page numbers, a page choice and the totals.
+std::string ListPager(PageObject& page) {
+  const int64_t current = vb::CLng(page[currentPage2]);
+  const int64_t pages = vb::CLng(page[mpage2]);
+  const int64_t per_page = vb::CLng(page[f::msg_per_page]);
+  const int64_t total = vb::CLng(page[f::totalrec]);
+  page[gopage] = page[currentPage2];
+  page[totalpage] = page[mpage2];
+  const std::string ids = page[sttid].Text() + "," + page[tytid].Text() + "," + page[ttid].Text();
+  auto link = [&](int64_t n) { return "{Qv_hrefnext(3," + ids + ",0," + std::to_string(n) + ")}"; };
+
+  std::string bar;
+  int64_t block = 10 * ((current - 1) / 10) + 1;
+  if (block == 1) {
+    bar += "<span disabled>【←前10页</span>&nbsp;";
+  } else {
+    bar += "<span disabled>【</span><a href=" + link(block - 10) + ">←前10页</a>&nbsp;";
+  }
+  for (int i = 1; i <= 10 && block <= pages; ++i, ++block) {
+    page[f::i] = Variant(int32_t{i});
+    if (block == current) {
+      bar += "<font color=#FF0000>[<b>" + std::to_string(block) + "</b>]</font>";
+    } else {
+      bar += " <a href=" + link(block) + ">[" + std::to_string(block) + "]</a> ";
+    }
+  }
+  page[blockPage] = Variant(block);
+  if (block > pages) {
+    bar += "&nbsp;<span disabled>后10页→】";
+  } else {
+    bar += "&nbsp;<a href=" + link(block) + ">后10页→</a><span disabled>】";
+  }
+
+  bar += " 直接到第 ";
+  bar += "<select onchange=if(this.options[this.selectedIndex].value!=''){location=this.options[this.selectedIndex].value;}>";
+  for (int64_t n = 1; n <= pages; ++n) {
+    bar += "<option value=" + link(n);
+    if (n == current) bar += "selected";
+    bar += ">" + std::to_string(n) + "</option>";
+  }
+  bar += "</select>";
+  bar += " 页<Br><Br>";
+
+  const int64_t first = (current - 1) * per_page + 1;
+  const int64_t last = std::min(current * per_page, total);
+  page[Startinfo] = Variant(first);
+  page[Endinfo] = Variant(last);
+  bar += "&nbsp;&nbsp;共 " + std::to_string(total) + " 条信息 当前显示第 " + std::to_string(first) + " - " +
+         std::to_string(last) + " 条 每页 " + std::to_string(per_page) + " 条信息 共 " +
+         std::to_string(pages) + " 页";
+  return bar;
+}
+
+// Step 16: the record set and the connection go.
+void Release(PageObject& page) {
+  page[f::rs] = Variant::Nothing();
+  ps::PageConnection(page)->Close();
+  page[f::conn] = Variant::Nothing();
+}
+
+void ProductList(PageObject& page) {
+  // 1. The category ids of the request.
+  const int32_t sort = ps::RequiredId(page, "sortid");
+  const int32_t type = ps::RequiredId(page, "typeid");
+  const int32_t type2 = ps::RequiredId(page, "typeid2");
+
+  // 2. The static category list, in this page's folder.
+  const bool static_pages = ps::SwitchOn(page[f::html_off]);
+  const bool static_lists = ps::SwitchOn(page[f::Sort_off]);
+  if (static_pages && static_lists) {
+    frame::Response().Redirect(std::to_string(sort) + "-" + std::to_string(type) + "-" +
+                               std::to_string(type2) + "." + page[f::html_shtml].Text());
+    frame::RaiseAbort();
+  }
+
+  // 3. The template.
+  page[pencat] = labels::ReadTemplate(page, "productshow_type2");
+
+  // 4. The category position and the list page.
+  page[f::currentPage] = Variant(ps::RequestedPosition("page"));
+  page[currentPage2] = Variant(ps::RequestedListPage("page2"));
+
+  // 5. The category; none at that position: nothing is written.
+  page[MaxPerPage] = Variant(int16_t{1});
+  {
+    auto rs = ps::OpenReadOnly(page, f::rs, kCategoryQuery, {Variant(sort), Variant(type), Variant(type2)});
+    const int64_t position = vb::CLng(page[f::currentPage]);
+    if (!rs->Eof()) {
+      rs->SetPageSize(vb::CLng(page[MaxPerPage]));
+      page[mpage] = Variant(rs->PageCount());
+      rs->Move(position - 1);
+      if (position <= page[mpage].as_long()) {
+        page[ttid] = rs->Get("typeid_2");
+        page[tytid] = rs->Get("typeid");
+        page[sttid] = rs->Get("sortid");
+      }
+    }
+    rs->Close();
+    const int64_t categories = page[mpage].is_empty() ? 0 : vb::CLng(page[mpage]);
+    if (position > categories) {
+      Release(page);
+      return;
+    }
+  }
+
+  // 6. The approved products of the category with their members.
+  page[f::msg_per_page] = Variant(int16_t{20});
+  auto products = ps::OpenReadOnly(page, f::rs, kProductsQuery, {page[ttid].Value()});
+  const bool has_rows = !products->Eof();
+
+  // 7. Paging. With a list page asked for and rows to show, the rest of the block passes over
+  // failing statements; its row loop still ends after its row count or at a cursor failure.
+  bool passing = false;
+  if (has_rows) {
+    page[f::totalrec] = Variant(products->RecordCount());
+    products->SetPageSize(vb::CLng(page[f::msg_per_page]));
+    page[mpage2] = Variant(products->PageCount());
+    if ((vb::CLng(page[currentPage2]) - 1) * int64_t{vb::CLng(page[f::msg_per_page])} >=
+        vb::CLng(page[f::totalrec])) {
+      page[currentPage2] = Variant(int16_t{1});
+    }
+    products->SetAbsolutePage(vb::CLng(page[currentPage2]));
+    page[f::rowcount] = Variant(products->PageSize());
+    passing = !ps::IsBlankValue(frame::Request()("page2"));
+  }
+  auto step = [&](const std::function<void()>& statement) {
+    if (passing) {
+      frame::resume_next(statement);
+    } else {
+      statement();
+    }
+  };
+
+  // 8. The category rows of the three levels.
+  step([&] { ps::OpenReadOnly(page, rssort1, "select * from Qv_Class_1 where sortid=?", {page[sttid].Value()}); });
+  step([&] { ps::OpenReadOnly(page, rssort, "select * from Qv_Class_2 where typeid=?", {page[tytid].Value()}); });
+  step([&] { ps::OpenReadOnly(page, rssort2, "select * from Qv_Class_3 where typeid_2=?", {page[ttid].Value()}); });
+
+  // 9. The trust-index sort link.
+  step([&] {
+    Append(page, Qv_L_TRUST,
+           Variant("<A href='/search/searchproduct.asp?typeid_2=" + page[ttid].Text() +
+                   "&show=trust_score' class=S><font color=#666666>按Zuv<br>指数排序</font></A>"));
+  });
+
+  // 10. The rows of this list page.
+  std::string body;
+  if (!has_rows) {
+    body += kEmptyCategory;
+  } else {
+    const std::string web_url = page[f::WebUrl].Text();
+    step([&] { page[t] = Variant(int32_t{1}); });
+    step([&] { page[tmon] = Variant(int32_t{0}); });
+    const int32_t rows = page[f::rowcount].as_long();
+    for (int32_t shown = 0; shown < rows; ++shown) {
+      // The end test and the move: in the passing-over mode a cursor failure ends the loop.
+      bool more = false;
+      if (passing) {
+        if (!frame::resume_next([&] { more = !products->Eof(); })) break;
+      } else {
+        more = !products->Eof();
+      }
+      if (!more) break;
+      step([&] {
+        const ProductRow r = ReadRow(*products);
+        const bool white = page[icolor].is_empty() || vb::Equals(page[icolor], Variant(int32_t{0}));
+        body += RowHtml(r, white, web_url, page[t].Text(), page[tmon].Text());
+        if (!r.tm.empty()) {
+          ps::ArraySlot(page[e], vb::CLng(page[t])) = Variant(r.tm);
+          page[t] = Variant(vb::CLng(page[t]) + 1);
+          page[tmon] = Variant(vb::CLng(page[tmon]) + 1);
+        }
+        page[icolor] = Variant(vb::CLng(page[icolor]) + 1);
+        if (vb::CLng(page[icolor]) > 1) page[icolor] = Variant(int32_t{0});
+      });
+      page[f::rowcount] = Variant(rows - shown - 1);
+      if (passing) {
+        if (!frame::resume_next([&] { products->MoveNext(); })) break;
+      } else {
+        products->MoveNext();
+      }
+    }
+  }
+
+  // 11. The pager frame.
+  body += "<br>";
+  body += "<TABLE width=100% border=0 align=center cellPadding=1 cellSpacing=0 style='BORDER-TOP: #9C9A9C 1px solid;BORDER-Bottom: #9C9A9C 1px solid'>";
+  body += "<TBODY>";
+  body += "<TR>";
+  body += "<TD>";
+  body += "<TABLE cellSpacing=0 cellPadding=4 width=100% border=0>";
+  body += "<TBODY>";
+  body += "<TR>";
+  body += "<TD class=M noWrap align=middle>";
+  if (has_rows) step([&] { body += ListPager(page); });
+  body += "</TD>";
+  body += "</TR>";
+  body += "</TBODY>";
+  body += "</TABLE></TD>";
+  body += "</TR>";
+  body += "</TBODY>";
+  body += "</TABLE>";
+  step([&] { Append(page, Qv_L_BODY, Variant(body)); });
+
+  // 12. The messenger ids of the rows shown, for the presence script.
+  if (has_rows) {
+    step([&] {
+      const int64_t slots = vb::CLng(page[t]) - 1;
+      std::string ids;
+      for (int64_t slot = 1; slot <= slots; ++slot) {
+        page[w] = Variant(slot);
+        ps::ArraySlot(page[strarray], slot) = ps::ArraySlot(page[e], slot);
+        ids += ps::ArraySlot(page[strarray], slot).Text() + ":";
+      }
+      Append(page, Qv_TM_ONLINE, Variant(ids));
+    });
+  }
+
+  // 13. The category fields.
+  step([&] { Append(page, Qv_L_TITLE, page[rssort2].As<ado::Recordset>()->Get("typename_2")); });
+  step([&] {
+    Append(page, Qv_L_LINKID,
+           Variant(page[sttid].Text() + "-" + page[tytid].Text() + "-" + page[ttid].Text()));
+  });
+  step([&] { Append(page, Qv_L_SEARID, page[ttid]); });
+  step([&] { Append(page, Qv_L_LINKSORTID, page[sttid]); });
+  step([&] { Append(page, Qv_L_LINKTYPEID, Variant(page[sttid].Text() + "-" + page[tytid].Text())); });
+  step([&] { Append(page, Qv_L_SORT, page[rssort1].As<ado::Recordset>()->Get("sort")); });
+  step([&] { Append(page, Qv_L_TYPE, page[rssort].As<ado::Recordset>()->Get("typename")); });
+
+  // 14. The category counts.
+  step([&] { Append(page, f::Qv_L_TOTALREC, Variant("(" + labels::listcount_sale_html_2(page).Text() + ")")); });
+  step([&] { Append(page, Qv_L_TOTALPRO, Variant("(" + labels::listcount_pro_html_2(page).Text() + ")")); });
+  step([&] { Append(page, Qv_L_TOTALCOR, Variant("(" + labels::listcount_cor_html_2(page).Text() + ")")); });
+
+  // 15. Expansion and output.
+  step([&] { page[f::rs].As<ado::Recordset>()->Close(); });
+  step([&] { page[rssort].As<ado::Recordset>()->Close(); });
+  step([&] { page[rssort1].As<ado::Recordset>()->Close(); });
+  step([&] { page[rssort2].As<ado::Recordset>()->Close(); });
+  step([&] { page[pencat] = labels::Yult_HtmlResult(page, page[pencat]); });
+  step([&] { frame::Response().Write(page[pencat]); });
+
+  // 16. Closing.
+  step([&] { Release(page); });
+}
+
+}  // namespace
+}  // namespace qv::pages

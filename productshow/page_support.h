@@ -1,0 +1,69 @@
+// What the public product pages share beyond the frame and the label engine: the id check of
+// their request keys, the static-page switch test, and member values made safe for the places
+// the pages write them: picture names, and addresses inside unquoted attribute values.
+// Stateless; runs on the page object's own thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "frame/page_object.h"
+#include "platform/ado/ado.h"
+
+namespace qv::pages::productshow {
+
+using frame::PageObject;
+using vb::Variant;
+
+// The picture name that means "no picture".
+inline constexpr std::string_view kNoPicture = "nopicture.gif";
+
+// Request(`key`) as a whole number: the value must pass Chkrequest (present, not blank,
+// numeric) and is converted like CLng. A value that fails redirects to the malformed-parameter
+// address and raises the abort code.
+int32_t RequiredId(PageObject& page, std::string_view key);
+
+// A request value that counts as not given: Empty, Null or the empty text.
+bool IsBlankValue(const Variant& v);
+
+// Request(`key`) as a 1-based position ("page"): empty gives 1, otherwise the value converted
+// to a 16-bit integer (halves to even; a value that does not convert raises), below 1 gives 1.
+int16_t RequestedPosition(std::string_view key);
+
+// Request(`key`) as a list page ("page2"): as RequestedPosition, except that a value that does
+// not convert gives 1 as well.
+int16_t RequestedListPage(std::string_view key);
+
+// Element `index` of the array in `array` (the messenger slots e and strarray); raises
+// Subscript out of range when `array` holds no array or the index lies outside it.
+Variant& ArraySlot(Variant& array, int64_t index);
+
+// A page array of 21 empty elements, indices 0 to 20.
+Variant EmptySlots();
+
+// A static-page switch (html_off, Sort_off) compared as a number: a switch no prologue loaded
+// counts as 0; loaded text that is not a number raises Type mismatch, so the block's error exit
+// logs it and writes nothing.
+bool SwitchOn(const Variant& v);
+
+// The picture file name to write after "../../picture/", or "" when the row has none: the name
+// "nopicture.gif", an empty name, or one that is not a plain file name (letters, digits, "_",
+// "-", "." and no "..").
+std::string PictureName(const Variant& v);
+
+// An address for an unquoted attribute value (href=/company/x): the address checked and
+// escaped as labels::UrlAttribute does (refused schemes give ""), and then the characters that
+// would end or split an unquoted value (blanks, quotes, "=", "<", ">", "`") percent-encoded.
+std::string UnquotedUrl(std::string_view url);
+
+// Opens a keyset, read-only record set on the page's connection `conn`, stores it in the page
+// field `slot` first (so the page object releases it) and returns it.
+std::shared_ptr<ado::Recordset> OpenReadOnly(PageObject& page, const frame::Field& slot,
+                                             std::string_view sql, const ado::Params& params = {});
+
+// The page's open connection `conn` (raises Object required when the prologue left none).
+ado::ConnectionRef PageConnection(PageObject& page);
+
+}  // namespace qv::pages::productshow
