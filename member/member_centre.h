@@ -1,8 +1,7 @@
-// The member-centre frame shared by the four save pages: the login, verification-code and
-// no-cache blocks, the member flags and the two links that depend on them, the menu blocks, the
-// single-value writers and the closing block, the referer helper ChkPost, and the small pieces
-// every save block is made of (cleaned request values, plain picture names, whole-number ids,
-// the refusals and the mark that the save stored its row in this request).
+// The member-centre frame shared by the four save pages: login, verification-code and no-cache
+// blocks, member flags and their links, menu, single-value writers, closing block, the referer
+// helper ChkPost, and the pieces every save block is made of (cleaned values, plain picture
+// names, whole-number ids, refusals, the mark that the row was stored in this request).
 // Stateless; everything runs on the page object's thread through its PageContext.
 #pragma once
 
