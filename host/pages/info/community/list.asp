@@ -1,0 +1,1 @@
+<% Velmarto1 %><% Velmarto2 %><% Velmarto3 %><% Velmarto4 %>

@@ -1,0 +1,29 @@
+// Class400, "\info\index.asp": the news home page. Its whole output is the info_index template
+// expanded with the site statistics, or, with static pages on, a redirect to its static copy
+// index.<extension> beside it. Its twin is the hot-news page (info/hot/index.cpp).
+#include "frame/fields.h"
+#include "frame/helpers.h"
+#include "frame/page_object.h"
+#include "info/news_support.h"
+#include "labels/label_engine.h"
+#include "labels/site_statistics.h"
+
+namespace qv::pages {
+namespace {
+
+const frame::PageClass kClass400{{
+    .class_name = "Class400",
+    .page_path = "\\info\\index.asp",
+    .fields = frame::Fields(frame::kPrologueFields, "rs", "pencat", "todayinfot"),
+    .blocks = {{1, labels::StatisticsPrologue},
+               {2, frame::EmptyBlock},
+               {3, frame::EmptyBlock},
+               {4, frame::EmptyBlock},
+               {5, news::TemplatePageBlock("info_index")}},  // template or static copy
+    .helpers = labels::Helpers(labels::TemplateHelpers(), labels::StatisticsHelpers(),
+                               frame::helpers::kFormatDate),
+}};
+QV_PAGE_CLASS(kClass400);
+
+}  // namespace
+}  // namespace qv::pages

@@ -1,0 +1,114 @@
+// The shared pieces of the public news pages: id and position keys, the static-page switches,
+// field appends, record sets on the page's connection, and the block of the two template-only
+// pages. Nothing here writes to the response except the malformed-id redirect and the block of
+// the template-only pages.
+#include "info/news_support.h"
+
+#include <cstdint>
+#include <string>
+
+#include "frame/fields.h"
+#include "frame/paging.h"
+#include "labels/label_engine.h"
+#include "labels/template_store.h"
+#include "platform/vb/functions.h"
+#include "platform/web/web.h"
+
+namespace qv::pages::news {
+
+namespace f = frame::f;
+
+namespace {
+
+const frame::Field pencat{"pencat"};
+
+bool IsBlank(const Variant& v) {
+  const Variant x = v.Value();
+  return x.is_empty() || x.is_null() || (x.is_string() && x.as_string().empty());
+}
+
+// Decimal digits with an optional sign and blanks around them, in the Long range.
+bool ParseWholeNumber(std::string_view text, int32_t& out) {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  bool negative = false;
+  if (b < e && (text[b] == '+' || text[b] == '-')) {
+    negative = text[b] == '-';
+    ++b;
+  }
+  if (b == e) return false;
+  int64_t value = 0;
+  for (size_t k = b; k < e; ++k) {
+    const char c = text[k];
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+    if (value > 2147483648LL) return false;
+  }
+  if (negative) value = -value;
+  if (value > 2147483647LL) return false;
+  out = static_cast<int32_t>(value);
+  return true;
+}
+
+}  // namespace
+
+Variant RequestId(std::string_view key) {
+  const Variant value = frame::Request()(key);
+  if (IsBlank(value)) return Variant();
+  int32_t id = 0;
+  if (!ParseWholeNumber(value.Text(), id)) {
+    frame::Response().Redirect(frame::kMalformedParameterRedirect);
+    frame::RaiseAbort();
+  }
+  return Variant(id);
+}
+
+std::string IdText(const Variant& id) { return id.is_empty() ? std::string() : id.Text(); }
+
+bool SwitchOn(const Variant& value) {
+  const Variant x = value.Value();
+  if (x.is_empty()) return false;
+  return vb::CDbl(x) != 0;
+}
+
+Variant RequestPosition(std::string_view key) {
+  const Variant value = frame::Request()(key);
+  if (IsBlank(value)) return Variant(int16_t{1});
+  const int16_t position = vb::CInt(value);
+  return Variant(position < 1 ? int16_t{1} : position);
+}
+
+void Append(Variant& field, std::string_view text) {
+  field = Variant(field.Text() + std::string(text));
+}
+
+ado::ConnectionRef PageConnection(PageObject& page) { return page[f::conn].As<ado::Connection>(); }
+
+std::shared_ptr<ado::Recordset> OpenReadOnly(PageObject& page, const frame::Field& slot,
+                                             std::string_view sql, const ado::Params& params) {
+  auto rs = std::make_shared<ado::Recordset>();
+  page[slot] = Variant(vb::ObjectRef(rs));
+  rs->Open(sql, PageConnection(page), ado::adOpenKeyset, ado::adLockReadOnly, params);
+  return rs;
+}
+
+void CloseConnection(PageObject& page) {
+  PageConnection(page)->Close();
+  page[f::conn] = Variant::Nothing();
+}
+
+frame::BlockFn TemplatePageBlock(std::string_view column) {
+  return [column = std::string(column)](PageObject& page) {
+    // Only html_off decides; the copy sits beside the page, so the address has no folder.
+    if (SwitchOn(page[f::html_off])) {
+      frame::Response().Redirect("index." + page[f::html_shtml].Text());
+      frame::RaiseAbort();
+    }
+    page[pencat] = labels::ReadTemplate(page, column);
+    page[pencat] = labels::Yult_HtmlResult(page, page[pencat]);
+    frame::Response().Write(page[pencat]);
+  };
+}
+
+}  // namespace qv::pages::news

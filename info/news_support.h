@@ -1,0 +1,57 @@
+// What the public news pages share: the check of their id keys ("typeid", "ttid"), the
+// static-page switches compared as numbers, the position keys ("page", "page2"), the append of a
+// page field, and the block of the news home and hot-news pages, which differ only in their
+// template column. Stateless; runs on the page object's own thread.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "frame/page_object.h"
+#include "platform/ado/ado.h"
+
+namespace qv::pages::news {
+
+using frame::PageObject;
+using vb::Variant;
+
+// The line break the pages put after their lines.
+inline constexpr std::string_view kCrLf = "\r\n";
+
+// Request(`key`) as an id: Empty when the value is absent or empty, else a Long. A value that
+// is not a whole number (optional blanks and sign around decimal digits, in the Long range)
+// redirects to the malformed-parameter address and raises the abort code.
+Variant RequestId(std::string_view key);
+
+// An id as a static copy's name joins it: "" for Empty, the number's digits otherwise.
+std::string IdText(const Variant& id);
+
+// A static-page switch (html_off, Sort_off) compared with 0: a switch no prologue loaded counts
+// as 0; loaded text that is not a number raises Type mismatch (the block's error exit).
+bool SwitchOn(const Variant& value);
+
+// A position key ("page", "page2"): 1 when absent or empty, else the value converted like CInt
+// (raises when it does not convert), and 1 for a result below 1.
+Variant RequestPosition(std::string_view key);
+
+// Appends `text` to a page field's present text (the Qv_L_ fields are only appended to).
+void Append(Variant& field, std::string_view text);
+
+// The page's open connection `conn` (raises Object required when no prologue opened one).
+ado::ConnectionRef PageConnection(PageObject& page);
+
+// Opens a keyset, read-only record set on `conn`, stores it in the page field `slot` first (so
+// the page object releases it) and returns it.
+std::shared_ptr<ado::Recordset> OpenReadOnly(PageObject& page, const frame::Field& slot,
+                                             std::string_view sql, const ado::Params& params = {});
+
+// Closes the page's connection and sets `conn` to Nothing.
+void CloseConnection(PageObject& page);
+
+// The own block of the news home and hot-news pages: with static pages off, the expanded
+// template of column `column` (info_index, info_hot) written once; with them on, the redirect to
+// "index." and the extension in the page's own folder, then the abort code.
+frame::BlockFn TemplatePageBlock(std::string_view column);
+
+}  // namespace qv::pages::news
