@@ -178,8 +178,27 @@ struct HostServer::Impl {
     }
     if (lower == "/login/verifycode.asp") return VerifyCodeImage(req, res);
     if (const frame::PageClass* cls = registry::FindByPagePath(path)) return RunPage(*cls, req, res);
-    if (post || EndsWith(lower, ".asp")) return NotFound(res);
+    if (!post && EndsWith(lower, ".asp")) return ServePlainHostPage(path, res);
+    if (post) return NotFound(res);
     ServeStatic(path, res);
+  }
+
+  // A host page file with no page class behind it (a member form) is served as it stands, as
+  // long as it is plain HTML: a file that calls blocks or writes fields needs its class.
+  void ServePlainHostPage(const std::string& path, httplib::Response& res) {
+    std::shared_ptr<const HostPageTemplate> tmpl;
+    try {
+      tmpl = pages.Find(path);
+    } catch (const std::exception&) {
+      tmpl = nullptr;
+    }
+    if (!tmpl) return NotFound(res);
+    std::string body;
+    for (const HostPagePiece& piece : tmpl->pieces()) {
+      if (piece.kind != HostPagePiece::Kind::Text) return NotFound(res);
+      body += piece.text;
+    }
+    SendHtml(res, 200, body);
   }
 
   static std::string QueryOf(const httplib::Request& req) {

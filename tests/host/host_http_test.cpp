@@ -377,6 +377,33 @@ TEST_P(HostHttp, PageWithoutHostPageRunsEveryBlockInAMinimalFrame) {
   EXPECT_EQ(ended->body.find("</html>"), std::string::npos);
 }
 
+TEST_P(HostHttp, HostPageWithoutClassIsServedOnlyWhenPlainHtml) {
+  fs::create_directories(site_->pages() / "forms");
+  { std::ofstream(site_->pages() / "forms" / "Plain.asp") << "<form>plain</form>"; }
+  { std::ofstream(site_->pages() / "forms" / "calls.asp") << "<p><% Velmarto1 %></p>"; }
+  auto c = site_->Client();
+  struct Case {
+    const char* path;
+    int status;
+  } cases[] = {
+      {"/forms/plain.asp", 200},   // a member form: served as it stands, any letter case
+      {"/forms/calls.asp", 404},   // calls a block, but no class stands behind it
+      {"/forms/missing.asp", 404},
+  };
+  for (const auto& k : cases) {
+    auto r = c.Get(k.path);
+    ASSERT_TRUE(r) << k.path;
+    EXPECT_EQ(r->status, k.status) << k.path;
+  }
+  auto plain = c.Get("/forms/plain.asp");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->body, "<form>plain</form>");
+  EXPECT_EQ(plain->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  auto posted = c.Post("/forms/plain.asp", "a=1", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->status, 404);
+}
+
 // ---- Sessions --------------------------------------------------------------------------------
 
 TEST_P(HostHttp, SessionCookieIsHttpOnlyLaxAndCarriesTheSession) {
