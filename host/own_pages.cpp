@@ -75,7 +75,8 @@ std::string MemberLoginPage(std::string_view message) {
 
 std::string MemberWelcomePage(std::string_view user, bool paid) {
   return Page("登录成功", "<h2>登录成功</h2>\n<p>欢迎您，" + HtmlEscape(user) + "（" +
-                              (paid ? "Zuv会员" : "普通会员") + "）。</p>\n<p><a href=\"/\">返回首页</a></p>");
+                              (paid ? "Zuv会员" : "普通会员") + "）。</p>\n<p><a href=\"/member/index.asp\">进入会员中心</a> | "
+                              "<a href=\"/\">返回首页</a></p>");
 }
 
 std::string ChkLoginPage(std::string_view login) {
