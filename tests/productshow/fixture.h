@@ -77,18 +77,46 @@ inline void AddProduct(PageHarness& h, const Product& p) {
           Variant(vb::CDate(Variant(p.idate))), Variant(p.flag), Variant(p.html_pass)});
 }
 
-// `count` approved products of category 2/21/`typeid_2` for member `gsid`, ids from `first_id`,
-// named "产品<id>", in one statement.
-inline void AddProducts(PageHarness& h, int count, int first_id = 1001, int gsid = 501, int typeid_2 = 211) {
+// `count` approved products of category `sortid`/`type_id`/`typeid_2` for member `gsid`, ids
+// from `first_id`, named "产品<id>", in one statement.
+struct ProductBatch {
+  int count = 1;
+  int first_id = 1001;
+  int gsid = 501;
+  int sortid = 9, type_id = 91, typeid_2 = 911;
+};
+inline void AddProducts(PageHarness& h, const ProductBatch& b) {
   std::string sql =
       "insert into productshow (id, cpmc, picture, picture_summ, Sortid, typeid, typeid_2, gsid, flag) values ";
-  for (int k = 0; k < count; ++k) {
-    const std::string id = std::to_string(first_id + k);
+  for (int k = 0; k < b.count; ++k) {
+    const std::string id = std::to_string(b.first_id + k);
     if (k) sql += ",";
-    sql += "(" + id + ",'产品" + id + "','nopicture.gif','nopicture.gif',2,21," + std::to_string(typeid_2) +
-           "," + std::to_string(gsid) + ",1)";
+    sql += "(" + id + ",'产品" + id + "','nopicture.gif','nopicture.gif'," + std::to_string(b.sortid) + "," +
+           std::to_string(b.type_id) + "," + std::to_string(b.typeid_2) + "," + std::to_string(b.gsid) + ",1)";
   }
   h.Exec(sql);
+}
+
+// A category path of the tests' own: 9 测试大类 / 91 测试中类 / 911 测试小类 by default. A level
+// whose name is empty is left out (a path with a missing parent).
+struct CategoryPath {
+  int sortid = 9;
+  std::string sort = "测试大类";
+  int type_id = 91;
+  std::string type_name = "测试中类";
+  int typeid_2 = 911;
+  std::string typename_2 = "测试小类";
+};
+inline void AddCategory(PageHarness& h, const CategoryPath& c = {}) {
+  if (!c.sort.empty()) {
+    h.Exec("insert into Qv_Class_1 (sortid, sort, sortorder) values (?,?,9)", {Variant(c.sortid), Variant(c.sort)});
+  }
+  if (!c.type_name.empty()) {
+    h.Exec("insert into Qv_Class_2 (typeid, sortid, typename) values (?,?,?)",
+           {Variant(c.type_id), Variant(c.sortid), Variant(c.type_name)});
+  }
+  h.Exec("insert into Qv_Class_3 (typeid_2, typeid, sortid, typename_2) values (?,?,?,?)",
+         {Variant(c.typeid_2), Variant(c.type_id), Variant(c.sortid), Variant(c.typename_2)});
 }
 
 struct Offer {
