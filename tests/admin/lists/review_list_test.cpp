@@ -1,0 +1,147 @@
+// Tests of the review-list kit's own rules: the search-word mark, the file-name and site-path
+// tests, the static-page name, and fso_DeleteFile on real files under a temporary site root.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "admin/lists/review_list.h"
+#include "tests/admin/lists/review_fixture.h"
+
+namespace qv::pages::lists {
+namespace {
+
+using review_test::PutFile;
+using review_test::PutSiteFile;
+using review_test::SiteFileExists;
+namespace fs = std::filesystem;
+
+TEST(ReviewListKitMark, MarksPlainTextLeftToRightWithoutOverlap) {
+  struct Case {
+    std::string text, word;
+    MarkCase mark_case;
+    std::string marked;
+  } cases[] = {
+      {"xABCx", "abc", MarkCase::IgnoreCase, "x<font color=red>ABC</font>x"},
+      {"ABC abc", "abc", MarkCase::IgnoreCase, "<font color=red>ABC</font> <font color=red>abc</font>"},
+      {"ABC abc", "abc", MarkCase::MatchCase, "ABC <font color=red>abc</font>"},
+      {"aaaa", "aa", MarkCase::IgnoreCase, "<font color=red>aa</font><font color=red>aa</font>"},
+      {"aaa", "aa", MarkCase::IgnoreCase, "<font color=red>aa</font>a"},
+      {"a.b[c] aXb[c", "a.b[", MarkCase::IgnoreCase, "<font color=red>a.b[</font>c] aXb[c"},  // no pattern
+      {"红灯笼 红灯", "红灯", MarkCase::IgnoreCase, "<font color=red>红灯</font>笼 <font color=red>红灯</font>"},
+      {"O''Neil", "o''neil", MarkCase::IgnoreCase, "<font color=red>O''Neil</font>"},
+      {"title", "", MarkCase::IgnoreCase, "title"},
+      {"", "x", MarkCase::IgnoreCase, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MarkSearchWord(c.text, c.word, c.mark_case), c.marked) << c.text << " / " << c.word;
+  }
+}
+
+TEST(ReviewListKitFiles, PlainFileNamesAndSitePaths) {
+  struct Case {
+    std::string name;
+    bool plain;
+    bool site_path;
+  } cases[] = {
+      {"a.jpg", true, true},
+      {"图片_1-2.gif", true, true},
+      {"", false, false},
+      {".", false, false},
+      {"..", false, false},
+      {"a..jpg", false, false},
+      {"x/a.jpg", false, true},
+      {"../x.gif", false, true},
+      {"a\\b.gif", false, false},
+      {"*.gif", false, false},
+      {"a?.gif", false, false},
+      {"c:a.gif", false, false},
+      {"https://host/a.gif", false, false},
+      {std::string("a\nb.gif"), false, false},
+      {"/tradeinfo/offerdetail/1-2-3-4.html", false, true},
+      {"../../tradeinfo/offerdetail/1-2--4.html", false, true},
+      {"/", false, false},
+      {"//a.gif", false, false},
+      {"/a/../b.gif", false, false},
+      {"/a/./b.gif", false, false},
+      {"/a/", false, false},
+      {"../", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsPlainFileName(c.name), c.plain) << c.name;
+    EXPECT_EQ(IsSitePath(c.name), c.site_path) << c.name;
+  }
+}
+
+TEST(ReviewListKitFiles, StaticPageNameTakesWholeNumbersOnly) {
+  const Variant null = Variant::Null();
+  struct Case {
+    StaticPageIds ids;
+    EmptyLevels levels;
+    std::optional<std::string> name;
+  } cases[] = {
+      {{Variant(int32_t{3}), Variant(int32_t{12}), Variant(int32_t{45}), Variant(int32_t{678})}, EmptyLevels::Refuse,
+       "3-12-45-678"},
+      {{Variant("3"), Variant("012"), Variant("0"), Variant(int32_t{7})}, EmptyLevels::Refuse, "3-12-0-7"},
+      {{Variant(int32_t{3}), Variant(int32_t{12}), null, Variant(int32_t{45})}, EmptyLevels::Allow, "3-12--45"},
+      {{Variant(int32_t{3}), Variant(int32_t{12}), Variant(""), Variant(int32_t{45})}, EmptyLevels::Allow, "3-12--45"},
+      {{Variant(int32_t{3}), Variant(int32_t{12}), null, Variant(int32_t{45})}, EmptyLevels::Refuse, std::nullopt},
+      {{Variant(int32_t{3}), Variant(int32_t{12}), Variant(int32_t{5}), null}, EmptyLevels::Allow, std::nullopt},
+      {{Variant("3/.."), Variant(int32_t{12}), Variant(int32_t{5}), Variant(int32_t{1})}, EmptyLevels::Allow, std::nullopt},
+      {{Variant("-3"), Variant(int32_t{12}), Variant(int32_t{5}), Variant(int32_t{1})}, EmptyLevels::Allow, std::nullopt},
+      {{Variant(int32_t{-3}), Variant(int32_t{12}), Variant(int32_t{5}), Variant(int32_t{1})}, EmptyLevels::Allow, std::nullopt},
+      {{Variant(2.5), Variant(int32_t{12}), Variant(int32_t{5}), Variant(int32_t{1})}, EmptyLevels::Allow, std::nullopt},
+      {{Variant(" 3"), Variant(int32_t{12}), Variant(int32_t{5}), Variant(int32_t{1})}, EmptyLevels::Allow, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StaticPageName(c.ids, c.levels), c.name) << c.ids.sortid.Text() << "-" << c.ids.typeid_.Text();
+  }
+}
+
+// fso_DeleteFile deletes one file given by a site path, read-only or not, and passes over every
+// name it must not or cannot act on, without a log line.
+TEST(ReviewListKitFiles, FsoDeleteFileActsOnlyOnSitePathsInsideTheRoot) {
+  frame::testing::PageHarness h;
+  h.Create("Quelvarin.Class198");  // a page in /admin/mysj/
+  const fs::path outside = PutFile(h.SiteRoot().parent_path(), "outside.txt");
+  struct Case {
+    Variant name;
+    std::string file;  // relative to the site root; "" for none
+    bool deleted;
+  } cases[] = {
+      {Variant("/tradeinfo/offerdetail/1-2-3-4.html"), "tradeinfo/offerdetail/1-2-3-4.html", true},
+      {Variant("../../seller/offerdetail/1-2-3-5.html"), "seller/offerdetail/1-2-3-5.html", true},
+      {Variant("local.html"), "admin/mysj/local.html", true},
+      {Variant("HTTP://localhost/a.html"), "a.html", false},
+      {Variant("/b*.html"), "b1.html", false},
+      {Variant("/c/"), "c/d.html", false},
+      {Variant("/c"), "c/e.html", false},  // a folder is no file
+      {Variant(""), "", false},
+      {Variant::Null(), "", false},
+      {Variant("https://localhost/f.html"), "", false},
+      {Variant("/../outside.txt"), "", false},
+      {Variant("../../../outside.txt"), "", false},
+      {Variant("/missing.html"), "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.Text());
+    if (!c.file.empty()) PutSiteFile(h, c.file);
+    frame::HelperArgs args{c.name};
+    EXPECT_TRUE(h.Page().CallHelper("fso_DeleteFile", args).is_empty());
+    if (!c.file.empty()) {
+      EXPECT_EQ(SiteFileExists(h, c.file), !c.deleted);
+    }
+  }
+  EXPECT_TRUE(fs::exists(outside));
+
+  const fs::path read_only = PutSiteFile(h, "ro.html");
+  fs::permissions(read_only, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  frame::HelperArgs args{Variant("/ro.html")};
+  h.Page().CallHelper("fso_DeleteFile", args);
+  EXPECT_FALSE(fs::exists(read_only));
+  EXPECT_TRUE(h.ErrorLog().empty());
+}
+
+}  // namespace
+}  // namespace qv::pages::lists
