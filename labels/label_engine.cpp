@@ -83,7 +83,7 @@ class StepText {
     occurrences_[static_cast<size_t>(d)].clear();
     store_.push_back(std::move(value));
     std::string_view v = store_.back();
-    bool has_brace = v.find_first_of("{}") != std::string_view::npos;
+    bool has_brace = v.find('{') != std::string_view::npos || v.find('}') != std::string_view::npos;
     for (int id : present) {
       Piece& p = pieces_[static_cast<size_t>(id)];
       if (p.label != d) continue;
@@ -157,13 +157,14 @@ class StepText {
     for (int q = pieces_[static_cast<size_t>(id)].prev; q >= 0 && budget > 0; q = pieces_[static_cast<size_t>(q)].prev) {
       const Piece& p = pieces_[static_cast<size_t>(q)];
       if (p.label >= 0) return {};
-      size_t from = p.text.size() > budget ? p.text.size() - budget : 0;
-      size_t b = p.text.find_last_of("{}");
-      if (b != std::string_view::npos && b >= from) {
-        if (p.text[b] == '}') return {};
-        return {true, q, b};
+      size_t n = p.text.size();
+      size_t from = n > budget ? n - budget : 0;
+      for (size_t b = n; b > from; --b) {
+        char c = p.text[b - 1];
+        if (c == '}') return {};
+        if (c == '{') return {true, q, b - 1};
       }
-      budget -= p.text.size() - from;
+      budget -= n - from;
     }
     return {};
   }
@@ -175,10 +176,10 @@ class StepText {
       const Piece& p = pieces_[static_cast<size_t>(q)];
       if (p.label >= 0) return {};
       size_t limit = p.text.size() < budget ? p.text.size() : budget;
-      size_t b = p.text.find_first_of("{}");
-      if (b != std::string_view::npos && b < limit) {
-        if (p.text[b] == '{') return {};
-        return {true, q, b};
+      for (size_t b = 0; b < limit; ++b) {
+        char c = p.text[b];
+        if (c == '{') return {};
+        if (c == '}') return {true, q, b};
       }
       budget -= limit;
     }
@@ -241,8 +242,9 @@ class StepText {
     while (true) {
       size_t a = r.find('{', pos);
       if (a == std::string_view::npos) break;
-      size_t b = r.find_first_of("{}", a + 1);
-      if (b == std::string_view::npos) break;
+      size_t b = a + 1;
+      while (b < r.size() && r[b] != '{' && r[b] != '}') ++b;
+      if (b == r.size()) break;
       if (r[b] == '{') {
         pos = b;
         continue;
@@ -275,8 +277,10 @@ class StepText {
 // ---- Scanning --------------------------------------------------------------------------------
 
 // The matches of `re` in `text`. A failure is RegExpTest's: logged under that name, no labels.
-std::vector<rx::Found> ScanLabels(PageObject& page, const rx::Regex& re, std::string_view text) {
+// Every match begins with `lead`; a text without it has none and is not scanned.
+std::vector<rx::Found> ScanLabels(PageObject& page, const rx::Regex& re, std::string_view lead, std::string_view text) {
   std::vector<rx::Found> found;
+  if (text.find(lead) == std::string_view::npos) return found;
   frame::RunMethod(page, "RegExpTest", [&] { found = re.Execute(text, true); });
   return found;
 }
@@ -364,8 +368,8 @@ std::string ResolveValue(PageObject& page, std::string_view label) {
 
 // ---- The steps -----------------------------------------------------------------------------
 
-std::string CustomStep(PageObject& page, const std::string& text) {
-  std::vector<rx::Found> found = ScanLabels(page, CustomRegex(), text);
+std::string CustomStep(PageObject& page, std::string text) {
+  std::vector<rx::Found> found = ScanLabels(page, CustomRegex(), kCustomPrefix, text);
   if (found.empty()) return text;
   StepText step(text, found);
   for (int d : step.entries()) {
@@ -375,8 +379,8 @@ std::string CustomStep(PageObject& page, const std::string& text) {
   return step.Result();
 }
 
-std::string GeneralStep(PageObject& page, const std::string& text) {
-  std::vector<rx::Found> found = ScanLabels(page, LabelRegex(), text);
+std::string GeneralStep(PageObject& page, std::string text) {
+  std::vector<rx::Found> found = ScanLabels(page, LabelRegex(), "{Qv_", text);
   if (found.empty()) return text;
   StepText step(text, found);
   for (int d : step.entries()) {
@@ -400,6 +404,13 @@ std::string GeneralStep(PageObject& page, const std::string& text) {
 
 // ---- Public methods ------------------------------------------------------------------------
 
+namespace {
+
+// The text of a value as `&` would join it.
+std::string TextOf(const Variant& v) { return v.is_string() ? v.as_string() : v.Value().Text(); }
+
+}  // namespace
+
 namespace detail {
 
 void YultHtmlResultBody(PageObject& page, Variant& strText, Variant& result) {
@@ -411,19 +422,21 @@ void YultHtmlResultBody(PageObject& page, Variant& strText, Variant& result) {
 
 void QvHtmlAllBody(PageObject& page, Variant& strText, Variant& result) {
   result = Variant("");
-  strText = Qv_htmlAllCus(page, strText);
-  std::string text = strText.Value().Text();
-  Variant done(GeneralStep(page, text));
-  strText = done;
-  result = done;
+  // The custom step runs as its own method (its failures are logged under its name and leave
+  // an empty text, with which the pass goes on).
+  std::string text = TextOf(strText);
+  std::string custom;
+  frame::RunMethod(page, "Qv_htmlAllCus", [&] { custom = CustomStep(page, std::move(text)); });
+  std::string done = GeneralStep(page, std::move(custom));
+  strText = Variant(done);
+  result = Variant(std::move(done));
 }
 
 void QvHtmlAllCusBody(PageObject& page, Variant& strText, Variant& result) {
   result = Variant("");
-  std::string text = strText.Value().Text();
-  Variant done(CustomStep(page, text));
-  strText = done;
-  result = done;
+  std::string done = CustomStep(page, TextOf(strText));
+  strText = Variant(done);
+  result = Variant(std::move(done));
 }
 
 void ReplceCusLabelBody(PageObject& page, const Variant& strText, Variant& result) {
