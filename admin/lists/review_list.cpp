@@ -102,7 +102,7 @@ const ListView& RequireListView(PageObject& page, ViewTable views) {
 
 // ---- Intake ----------------------------------------------------------------------------------
 
-void ReviewListIntake(PageObject& page, ViewTable views) {
+void ReviewListIntake(PageObject& page, ViewTable views, const frame::BatchDeleteFields& fields) {
   web::Request& request = frame::Request();
   const Variant action = request("action");
   if (IsBlank(action)) {
@@ -122,19 +122,23 @@ void ReviewListIntake(PageObject& page, ViewTable views) {
   if (!view) frame::AdminPermissionRefusal(frame::PathFormOf(page.page_path()));
   frame::RequireAdminPermission(page, view->code);
 
-  frame::BatchDelete(page);
+  frame::BatchDelete(page, fields);
 
   page[lf::action] = action;
   TakeSearchWord(page);
 }
 
-frame::BlockFn ReviewListIntakeBlock(ViewTable views) {
-  return [views](PageObject& page) { ReviewListIntake(page, views); };
+frame::BlockFn ReviewListIntakeBlock(ViewTable views, frame::BatchDeleteFields fields) {
+  return [views, fields = std::move(fields)](PageObject& page) { ReviewListIntake(page, views, fields); };
 }
 
-void DeleteThenTakeSearchWord(PageObject& page) {
-  frame::BatchDelete(page);
+void DeleteThenTakeSearchWord(PageObject& page, const frame::BatchDeleteFields& fields) {
+  frame::BatchDelete(page, fields);
   TakeSearchWord(page);
+}
+
+frame::BlockFn DeleteThenTakeSearchWordBlock(frame::BatchDeleteFields fields) {
+  return [fields = std::move(fields)](PageObject& page) { DeleteThenTakeSearchWord(page, fields); };
 }
 
 void TakeSearchWord(PageObject& page) {
@@ -417,8 +421,9 @@ void DeleteRow(PageObject& page, std::string_view statement, const Variant& id,
   }
 }
 
-frame::Helper DeleteAnnounce(std::function<void(PageObject&, const Variant& id)> cascade) {
-  return {"deleteannounce", {"id"},
+frame::Helper DeleteAnnounce(std::function<void(PageObject&, const Variant& id)> cascade,
+                             std::string param) {
+  return {"deleteannounce", {std::move(param)},
           [cascade = std::move(cascade)](PageObject& page, frame::HelperArgs& a, Variant&) {
             cascade(page, a[0]);
           }};

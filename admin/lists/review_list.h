@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "frame/page_object.h"
+#include "frame/paging.h"
 #include "platform/ado/ado.h"
 
 namespace qv::pages::lists {
@@ -63,13 +64,16 @@ inline constexpr std::string_view kStepBack = "javascript:history.back(-1)</SCRI
 // that is not numeric is redirected to /login/chklogin.asp?login=4; one outside the table or
 // whose code the administrator lacks goes to the error page; all three raise the abort code.
 // Then the batch delete of the ticked ids (frame::BatchDelete), then the fields action (as
-// received) and keywords (Replace_Text of "keywords").
-void ReviewListIntake(PageObject& page, ViewTable views);
+// received) and keywords (Replace_Text of "keywords"). `fields` names the batch delete's
+// fields on pages whose key has another name.
+void ReviewListIntake(PageObject& page, ViewTable views, const frame::BatchDeleteFields& fields = {});
 // ReviewListIntake as a block of a page's block table.
-frame::BlockFn ReviewListIntakeBlock(ViewTable views);
+frame::BlockFn ReviewListIntakeBlock(ViewTable views, frame::BatchDeleteFields fields = {});
 
 // The intake of a list without views: the batch delete, then keywords.
-void DeleteThenTakeSearchWord(PageObject& page);
+void DeleteThenTakeSearchWord(PageObject& page, const frame::BatchDeleteFields& fields = {});
+// DeleteThenTakeSearchWord as a block.
+frame::BlockFn DeleteThenTakeSearchWordBlock(frame::BatchDeleteFields fields = {});
 
 // keywords = Replace_Text of the request value "keywords".
 void TakeSearchWord(PageObject& page);
@@ -208,7 +212,9 @@ inline constexpr std::string_view kDeleteFailedMessage = "删 除 失 败 !<br>"
 void DeleteRow(PageObject& page, std::string_view statement, const Variant& id,
                std::string_view failure_message = {});
 
-// The helper-table entry deleteannounce(id) with a page's cascade.
-frame::Helper DeleteAnnounce(std::function<void(PageObject&, const Variant& id)> cascade);
+// The helper-table entry deleteannounce(<param>) with a page's cascade; the parameter is named
+// after the page's key ("id" on most pages).
+frame::Helper DeleteAnnounce(std::function<void(PageObject&, const Variant& id)> cascade,
+                             std::string param = "id");
 
 }  // namespace qv::pages::lists

@@ -49,7 +49,7 @@ const frame::PageClass kClass218{{
                {3, frame::PagePrologue},
                {4, frame::EmptyBlock},
                {5, frame::AdminAccessCheckFor("Class218")},  // code 43
-               {6, lists::DeleteThenTakeSearchWord},
+               {6, lists::DeleteThenTakeSearchWordBlock()},
                {7, lists::ListQueryBlock(kQuery)},
                {8, frame::EmptyBlock},
                {9, frame::PagingSetup},
