@@ -137,7 +137,18 @@ struct HostServer::Impl {
     }
     for (const auto* cls : registry::AllPageClasses()) {
       std::string p = SitePath(cls->page_path());
-      if (StartsWith(Lower(p), "/admin/")) admin_paths.push_back(p);
+      if (!StartsWith(Lower(p), "/admin/")) continue;
+      // A list with views opens on one of them ("action"); one whose view 0 is a real view has
+      // no page without it, so it gets a link per view only.
+      bool has_view_zero = false;
+      std::vector<std::string> views;
+      for (const auto& v : frame::AdminViewCodes()) {
+        if (v.class_name != cls->class_name()) continue;
+        views.push_back(p + "?action=" + std::string(v.view));
+        if (v.view == "0") has_view_zero = true;
+      }
+      if (!has_view_zero) admin_paths.push_back(p);
+      admin_paths.insert(admin_paths.end(), views.begin(), views.end());
     }
     std::sort(admin_paths.begin(), admin_paths.end());
   }

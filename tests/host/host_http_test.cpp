@@ -243,6 +243,18 @@ TEST_P(HostHttp, AdminHomeAndLogout) {
     EXPECT_EQ(home->status, 200) << path;
     EXPECT_NE(home->body.find("/admin/logout.asp"), std::string::npos) << path;
   }
+  // Lists with views are linked on their views; a list whose view 0 is a real view has no
+  // link without one (it would only answer with the malformed-request alert).
+  auto home = c.Get("/admin/login.asp", CookieHeader(cookie));
+  ASSERT_TRUE(home);
+  if (qv::registry::FindByProgId("Quelvarin.Class198")) {
+    EXPECT_NE(home->body.find("/admin/mysj/admin_Check.asp?action=0\""), std::string::npos);
+    EXPECT_EQ(home->body.find("/admin/mysj/admin_Check.asp\""), std::string::npos);
+  }
+  if (qv::registry::FindByProgId("Quelvarin.Class10")) {
+    EXPECT_NE(home->body.find("/admin/about/index.asp\""), std::string::npos);
+    EXPECT_NE(home->body.find("/admin/about/index.asp?action=1\""), std::string::npos);
+  }
   auto out = c.Get("/admin/logout.asp", CookieHeader(cookie));
   ASSERT_TRUE(out);
   EXPECT_EQ(out->status, 302);
