@@ -13,8 +13,9 @@ namespace qv::labels {
 std::string HtmlEscape(std::string_view text);
 
 // An address for an href or src attribute: "" when its scheme is anything but http, https,
-// ftp, mailto or tencent (javascript:, vbscript:, data: ... are refused; a relative address
-// passes), otherwise the address HTML-escaped as HtmlEscape does.
+// ftp, mailto or tencent (javascript:, vbscript:, data: ... are refused, also when blanks,
+// control characters or letter case disguise them; a relative address passes), otherwise the
+// address without control characters and outer blanks, HTML-escaped as HtmlEscape does.
 std::string UrlAttribute(std::string_view url);
 
 // The inside of a script string literal (either quote kind): backslash, quotes, < > &, line
