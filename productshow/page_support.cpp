@@ -1,4 +1,4 @@
-// The shared pieces of the public product pages: request ids, the static-page switch, picture
+// What the public product pages share: request ids, the static-page switch, picture
 // names and unquoted addresses. Nothing here writes to the response except the refusal
 // redirect of a malformed id.
 #include "productshow/page_support.h"
