@@ -68,6 +68,13 @@ std::string PictureName(const Variant& v) {
   return labels::PlainFileName(name);
 }
 
+std::string MemberSiteUrl(std::string_view web_url, std::string_view member_url) {
+  std::string out(web_url);
+  if (!out.empty() && out.back() != '/' && !member_url.empty() && member_url.front() != '/') out += '/';
+  out += member_url;
+  return out;
+}
+
 std::string UnquotedUrl(std::string_view url) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   const std::string escaped = labels::UrlAttribute(url);

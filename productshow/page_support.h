@@ -58,6 +58,10 @@ std::string PictureName(const Variant& v);
 // would end or split an unquoted value (blanks, quotes, "=", "<", ">", "`") percent-encoded.
 std::string UnquotedUrl(std::string_view url);
 
+// The full address of a member's page: the site address (without a final "/") and the member's
+// `url` (relative to the site root, without a leading "/") joined by one "/".
+std::string MemberSiteUrl(std::string_view web_url, std::string_view member_url);
+
 // Opens a keyset, read-only record set on the page's connection `conn`, stores it in the page
 // field `slot` first (so the page object releases it) and returns it.
 std::shared_ptr<ado::Recordset> OpenReadOnly(PageObject& page, const frame::Field& slot,

@@ -142,7 +142,8 @@ void BuildCompanyCard(PageObject& page, const ado::Recordset& row) {
   const Variant member_id = row.Get("id");
   // The member's page on the site, in an unquoted attribute after "/".
   const std::string home = UnquotedUrl("/" + m.url);
-  const std::string site_home = UnquotedUrl(web_url + m.url);
+  const std::string member_url = MemberSiteUrl(web_url, m.url);
+  const std::string site_home = UnquotedUrl(member_url);
 
   page[Qv_TM_H] = Variant(m.tm + ":");
 
@@ -266,8 +267,8 @@ void BuildCompanyCard(PageObject& page, const ado::Recordset& row) {
                      "<TD class=text13>" + m.post + "</TD>");
   card += ContactRow("<TD class=text13 vAlign=top height=18><strong>公司主页：</strong></TD>",
                      "<TD class=text13 style='WORD-BREAK: break-all'> <a href='" +
-                         labels::UrlAttribute(web_url + m.url) + "' target=_blank> " +
-                         labels::HtmlEscape(web_url + m.url) + "</a><br>" + "<a href=" +
+                         labels::UrlAttribute(member_url) + "' target=_blank> " +
+                         labels::HtmlEscape(member_url) + "</a><br>" + "<a href=" +
                          UnquotedUrl(m.web) + " target=_blank>" + labels::HtmlEscape(m.web) +
                          "</a> </TD>");
   card += "</TBODY>";

@@ -215,7 +215,7 @@ std::string RowHtml(const ProductRow& r, bool white, const std::string& web_url,
   html += "<FONT color=#666666><BR>";
   if (r.paid_member) {
     html += "<A href=\"" + home + "\" target=_blank><FONT color=#666666>该会员所有产品</FONT></A> ";
-    html += "<A href=\"" + labels::UrlAttribute(web_url + r.url) +
+    html += "<A href=\"" + labels::UrlAttribute(ps::MemberSiteUrl(web_url, r.url)) +
             "\" target=_blank><FONT color=#666666>查看该会员企业网站</FONT></A>";
   }
   html += "</FONT></FONT></TD>";

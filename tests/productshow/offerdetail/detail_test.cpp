@@ -375,7 +375,7 @@ TEST_P(ProductDetailPage, CompanyCardWithoutMessengerNumber) {
   h.Run(kDetail);
   EXPECT_EQ(Field("Qv_TM_H"), ":");
   EXPECT_EQ(Field("Qv_TR_CORNAME"),
-            "<A href=http://localhost:8080company/cardtest target=_blank>测试电子有限公司</A> "
+            "<A href=http://localhost:8080/company/cardtest target=_blank>测试电子有限公司</A> "
             "<img src=../../images/trust.gif width=22 height=14 align=middle alt=Zuv会员>");
   EXPECT_EQ(Field("Qv_TR_LIANXI"),
             "<A href=\"mailto:sales@cardtest.example\">王强</A> 先生 &nbsp; <img src=../../images/icon_tianjiasy.gif "
@@ -400,8 +400,8 @@ TEST_P(ProductDetailPage, CompanyCardWithoutMessengerNumber) {
   EXPECT_TRUE(Contains(card, "<td height=22><A href=mailto:sales@cardtest.example>王强</A> 先生<br> </td>"));
   EXPECT_TRUE(Contains(card, "<TD class=lh13><SPAN class=text13>中国广东深圳南山区1号</SPAN></TD>"));
   EXPECT_TRUE(Contains(card, "<TD class=text13>0755-2 </TD>"));
-  EXPECT_TRUE(Contains(card, "<TD class=text13 style='WORD-BREAK: break-all'> <a href='http://localhost:8080company/cardtest' "
-                             "target=_blank> http://localhost:8080company/cardtest</a><br><a href=http://www.cardtest.example "
+  EXPECT_TRUE(Contains(card, "<TD class=text13 style='WORD-BREAK: break-all'> <a href='http://localhost:8080/company/cardtest' "
+                             "target=_blank> http://localhost:8080/company/cardtest</a><br><a href=http://www.cardtest.example "
                              "target=_blank>http://www.cardtest.example</a> </TD>"));
   const std::string end = "</TBODY></TABLE></td></tr></tbody></table>";
   EXPECT_EQ(card.substr(card.size() - end.size()), end);
@@ -482,7 +482,7 @@ TEST_P(ProductDetailPage, MemberValuesAreEscapedAndTheDescriptionSanitized) {
   EXPECT_TRUE(Contains(Field("Qv_TM_ONLINE"), "Uin=100011')"));
   EXPECT_FALSE(Contains(Field("Qv_TM_ONLINE"), "alert"));
   EXPECT_EQ(Field("Qv_TR_CORNAME"),
-            "<A href=http://localhost:8080x%20onmouseover=alert(1) target=_blank>&lt;b&gt;坏&lt;/b&gt;公司</A> "
+            "<A href=http://localhost:8080/x%20onmouseover=alert(1) target=_blank>&lt;b&gt;坏&lt;/b&gt;公司</A> "
             "<img src=../../images/trust.gif width=22 height=14 align=middle alt=Zuv会员>");
   const std::string lx = Field("Qv_TR_LIANXI");
   EXPECT_TRUE(Contains(lx, "<A href=\"mailto:x&quot;onclick=&quot;alert(1)\">")) << lx;

@@ -278,7 +278,7 @@ TEST_P(ProductListPage, RowCells) {
       "<SPAN class=lh15>甲产品</SPAN></A><BR><FONT color=#009900>"
       "<A href=\"/company/cardtest\" target=_blank><FONT color=#666666>测试电子有限公司</FONT></A>"
       "<FONT color=#666666><BR><A href=\"/company/cardtest\" target=_blank><FONT color=#666666>该会员所有产品</FONT></A> "
-      "<A href=\"http://localhost:8080company/cardtest\" target=_blank><FONT color=#666666>查看该会员企业网站</FONT></A>"
+      "<A href=\"http://localhost:8080/company/cardtest\" target=_blank><FONT color=#666666>查看该会员企业网站</FONT></A>"
       "</FONT></FONT></TD>"
       "<TD align=middle width=10%\\><IMG height=14 alt=Zuv指数 src=/images/trust1.gif width=22 align=absMiddle border=0>"
       "<BR><a href=/company/cardtest target=_blank title=Zuv指数><FONT class=c><b>70</b></FONT></A></TD>"
