@@ -134,6 +134,6 @@ CREATE TABLE vipinfo (
   vipinfo_id  INTEGER PRIMARY KEY AUTOINCREMENT,
   title       VARCHAR(200),
   content     TEXT,
-  dateandtime DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  dateandtime DATETIME NOT NULL DEFAULT (datetime('now','localtime')),
   html_pass   INTEGER NOT NULL DEFAULT 0
 );

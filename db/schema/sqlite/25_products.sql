@@ -35,7 +35,7 @@ CREATE TABLE trustadv (
   bprid       INTEGER NOT NULL,
   pjrid       INTEGER,
   content     TEXT,
-  dateandtime DATETIME DEFAULT CURRENT_TIMESTAMP
+  dateandtime DATETIME DEFAULT (datetime('now','localtime'))
 );
 
 CREATE INDEX trustadv_bprid ON trustadv (bprid);
