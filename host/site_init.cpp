@@ -128,6 +128,14 @@ InitResult InitSite(const InitOptions& options) {
     auto conn = std::make_shared<ado::Connection>();
     conn->Open(config.connstr);
     ado::BuildDatabase(*conn, options.db_dir, /*with_demo=*/true);
+    // The demo site's own address, so the links its pages build lead back to it.
+    if (!options.listen.empty()) {
+      std::string host_port = options.listen;
+      if (host_port.rfind("0.0.0.0:", 0) == 0) host_port = "localhost" + host_port.substr(7);
+      const std::string host_only = host_port.substr(0, host_port.rfind(':'));
+      conn->Execute("update Qv_web_config set WebUrl = ?, WebUrl1 = ? where id = 1",
+                    {vb::Variant("http://" + host_port), vb::Variant(host_only)});
+    }
     conn->Close();
   } catch (...) {
     if (options.connstr.empty()) fs::remove(site / config.db);

@@ -22,6 +22,7 @@
 #include "host/server.h"
 #include "host/session_store.h"
 #include "host/site_init.h"
+#include "platform/ado/ado.h"
 #include "platform/ado/testing.h"
 #include "platform/web/web.h"
 #include "registry/class_table.h"
@@ -621,6 +622,14 @@ TEST_P(HostHttp, InitWroteAPrivateConfigurationAndRefusesASecondInit) {
   SiteConfig config = SiteConfig::Load(SiteConfig::PathIn(site_->root()));
   EXPECT_EQ(config.admin_cookie_key.size(), 64u);
   EXPECT_FALSE(config.connstr.empty());
+  // The demo settings carry the listen address, so the pages' links lead back to this site.
+  auto conn = std::make_shared<qv::ado::Connection>();
+  conn->Open(config.connstr);
+  auto rs = conn->Execute("select WebUrl, WebUrl1 from Qv_web_config where id = 1");
+  ASSERT_TRUE(rs && !rs->Eof());
+  EXPECT_EQ(rs->Get("WebUrl").Text(), "http://" + config.listen);
+  EXPECT_EQ(rs->Get("WebUrl1").Text(), config.listen.substr(0, config.listen.rfind(':')));
+  conn->Close();
   InitOptions again;
   again.site = site_->root();
   again.db_dir = SourceDir() / "db";
