@@ -10,7 +10,6 @@
 #include "frame/fields.h"
 #include "frame/paging.h"
 #include "labels/label_engine.h"
-#include "labels/template_store.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
 
@@ -105,7 +104,11 @@ frame::BlockFn TemplatePageBlock(std::string_view column) {
       frame::Response().Redirect("index." + page[f::html_shtml].Text());
       frame::RaiseAbort();
     }
-    page[pencat] = labels::ReadTemplate(page, column);
+    // The template row is read through the page's own `rs`, closed once the text is taken; a
+    // store without a row fails the read and leaves it open.
+    auto rs = OpenReadOnly(page, f::rs, "select " + column + " from Qv_pelk_Temp");
+    page[pencat] = Variant(rs->Get(column).Text());
+    rs->Close();
     page[pencat] = labels::Yult_HtmlResult(page, page[pencat]);
     frame::Response().Write(page[pencat]);
   };

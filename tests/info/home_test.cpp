@@ -45,6 +45,9 @@ TEST_P(NewsHomePages, WritesItsOwnTemplateExpanded) {
   EXPECT_EQ(out, "<h1>" + h.FieldValue("WebName").Text() +
                      "</h1>3//<a href=\"/info/community/list.asp?typeid=3\">x</a>");
   EXPECT_EQ(h.FieldValue("pencat").Text(), out);
+  // The template was read through the page's own rs, closed after the read.
+  ASSERT_TRUE(h.FieldValue("rs").is_object());
+  EXPECT_EQ(h.FieldValue("rs").As<ado::Recordset>()->State(), ado::adStateClosed);
   EXPECT_TRUE(h.ErrorLog().empty());
 }
 
@@ -93,6 +96,9 @@ TEST_P(NewsHomePages, FailuresWriteNothing) {
     h.Exec("delete from Qv_pelk_Temp");
     EXPECT_EQ(RunAfterPrologue(h, page().prog_id), "");
     EXPECT_EQ(LogLinesOf(h, page().log_prefix).size(), 1u);
+    // The failed read leaves the template's record set open in rs.
+    ASSERT_TRUE(h.FieldValue("rs").is_object());
+    EXPECT_EQ(h.FieldValue("rs").As<ado::Recordset>()->State(), ado::adStateOpen);
   }
   {
     SCOPED_TRACE("guard");

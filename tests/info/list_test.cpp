@@ -132,6 +132,43 @@ TEST_P(NewsListPage, ListPageFromPage2) {
   }
 }
 
+// The paging fields the host page may read after the block: page counts with and without a
+// remainder, the page asked for only when the list has it, the rows shown and where the
+// pager's block counter ends.
+TEST_P(NewsListPage, PagingFieldsAfterTheBlock) {
+  struct Case {
+    int items;
+    std::string page2;
+    std::string n, tttid, shown, first, last, block_page;
+  };
+  const Case cases[] = {
+      {20, "", "1", "1", "1", "1", "20", "2"},
+      {40, "2", "2", "2", "2", "21", "40", "3"},
+      {45, "4", "3", "", "1", "1", "20", "4"},      // past the end: page 1, tttid left alone
+      {130, "7", "7", "7", "7", "121", "130", "8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.items) + " items, page2=" + c.page2);
+    PageHarness h(GetParam());
+    Prepare(h, c.items);
+    h.Query("typeid=5" + (c.page2.empty() ? std::string() : "&page2=" + c.page2));
+    RunAfterPrologue(h, kList);
+    EXPECT_EQ(h.FieldValue("totalrec").Text(), std::to_string(c.items));
+    EXPECT_EQ(h.FieldValue("n").Text(), c.n);
+    EXPECT_EQ(h.FieldValue("mpage2").Text(), c.n);
+    EXPECT_EQ(h.FieldValue("totalpage").Text(), c.n);
+    EXPECT_EQ(h.FieldValue("tttid").Text(), c.tttid);
+    EXPECT_EQ(h.FieldValue("currentPage2").Text(), c.shown);
+    EXPECT_EQ(h.FieldValue("gopage").Text(), c.shown);
+    EXPECT_EQ(h.FieldValue("Startinfo").Text(), c.first);
+    EXPECT_EQ(h.FieldValue("Endinfo").Text(), c.last);
+    EXPECT_EQ(h.FieldValue("blockPage").Text(), c.block_page);
+    EXPECT_EQ(h.FieldValue("msg_per_page").Text(), "20");
+    EXPECT_EQ(h.FieldValue("ttid").Text(), "5");
+    EXPECT_EQ(h.FieldValue("ttname").Text(), "行业");
+  }
+}
+
 // Five page numbers at a time, with links to the blocks before and after.
 TEST_P(NewsListPage, PagerShowsFivePagesAtATime) {
   struct Case {
@@ -391,6 +428,17 @@ TEST_P(NewsListPage, FailuresArePassedOverOnceAListPageWasAsked) {
       EXPECT_EQ(LogLinesOf(h, kLogPrefix).size(), 1u);
     }
   }
+}
+
+// The 7-day count of the category is a counter of its own: without a connection it logs under
+// its own name and gives Empty.
+TEST_P(NewsListPage, SevenDayCountFailsUnderItsOwnName) {
+  PageHarness h(GetParam());
+  h.Create(kList);
+  const Variant count = h.Page().CallHelper("zixun_datetime_erji", frame::HelperArgs{});
+  EXPECT_TRUE(count.is_empty());
+  EXPECT_EQ(LogLinesOf(h, "\\info\\community\\list.asp, zixun_datetime_erji: ").size(), 1u);
+  EXPECT_EQ(h.ErrorLog().size(), 1u);
 }
 
 // The request guard stops the prologue: its line is all the page writes.
