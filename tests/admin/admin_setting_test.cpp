@@ -243,6 +243,53 @@ TEST_P(SettingsTest, FormShowsASampleRow) {
   EXPECT_TRUE(h.ErrorLog().empty());
 }
 
+// The buttons a stored switch preselects where the form's wording turns the values round: the
+// static-page switches ask whether to switch off ("是" is 0), the extension compares text, and
+// an integration address shows only while its switch is 1.
+TEST_P(SettingsTest, OptionsPreselectTheStoredValue) {
+  struct Case {
+    std::string_view column;
+    Variant stored;
+    std::string_view shown;
+  } cases[] = {
+      {"html_shtml", Variant("shtml"), "name=\"html_shtml\" value=\"shtml\" checked>shtml"},
+      {"html_shtml", Variant(""), "name=\"html_shtml\" value=\"html\" checked>html"},
+      {"html_off", Variant(1), "name=\"html_off\" value=\"1\" checked>否"},
+      {"html_off", Variant(0), "name=\"html_off\" value=\"0\" checked>是"},
+      {"Sort_off", Variant(1), "name=\"Sort_off\" value=\"1\" checked>否"},
+      {"Userweb_off", Variant(1), "name=\"Userweb_off\" value=\"1\" checked>是"},
+      {"Info_jj_off", Variant(0), "name=\"Info_jj_off\" value=\"0\" checked>否"},
+      {"cityinfokey", Variant(0), "name=\"cityinfokey\" value=\"0\" checked>需要审核"},
+      {"news_off", Variant(1), "新闻系统会员中心路径：<input name=\"newsUrl\" type=\"text\" value=\"\" size=\"45\">"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + "=" + c.stored.Text());
+    Site site(GetParam());
+    Store(site.h, c.column, c.stored);
+    site.h.AdminLogin("admin", {"01"});
+    const std::string form = EditorOutput(site);
+    EXPECT_TRUE(Has(form, c.shown));
+    EXPECT_TRUE(form.ends_with(kFormClosing));
+  }
+}
+
+// A form request that the guard refuses: its line, then the whole form over empty fields, since
+// no settings were loaded; nothing is logged or stored.
+TEST_P(SettingsTest, GuardRefusedFormRequestShowsEmptyFields) {
+  Site site(GetParam());
+  PageHarness& h = site.h;
+  const auto before = StoredRow(h);
+  h.Query("x=select").AdminLogin("admin", {"01"});
+  const std::string form = EditorOutput(site);
+  EXPECT_EQ(h.Body().rfind("请勿输入非法字符！", 0), 0u);
+  EXPECT_EQ(form.rfind(kFormOpening, 0), 0u);
+  EXPECT_TRUE(form.ends_with(kFormClosing));
+  EXPECT_TRUE(Has(form, "<input name=\"WebName\" type=\"text\" value=\"\" size=\"45\">"));
+  EXPECT_FALSE(Has(form, "全球商贸网"));
+  EXPECT_EQ(StoredRow(h), before);
+  EXPECT_TRUE(h.ErrorLog().empty());
+}
+
 // Row classes alternate by section as the form's layout gives them; both cells of a row share
 // the class, and rows under one label cell keep that cell's class.
 TEST_P(SettingsTest, RowClassesAlternateBySection) {
@@ -288,6 +335,7 @@ TEST_P(SettingsTest, DispatchesOnTheAction) {
       {"", "", true, false},
       {"action=", "", true, false},
       {"action=save", Encode(full), false, true},
+      {"", Encode(full) + "&action=save", false, true},                 // found in the form
       {"action=save", "", false, false},                                // a link, not a post
       {"action=save", "WebName=x&Stopreadme=", false, false},           // not this page's form
       {"action=Save", Encode(full), false, false},
@@ -316,6 +364,8 @@ TEST_P(SettingsTest, DispatchesOnTheAction) {
 TEST_P(SettingsTest, SaveStoresCleanedValuesAndSetsTheSession) {
   Site site(GetParam());
   PageHarness& h = site.h;
+  Store(h, "blog_off", Variant(0));  // its address input is not shown, so not posted
+  Store(h, "blogUrl", Variant("http://blog.example.com/"));
   h.AdminLogin("admin", {"01"});
   const auto before = StoredRow(h);
   Post post = ReadForm(GetForm(site));
@@ -340,6 +390,8 @@ TEST_P(SettingsTest, SaveStoresCleanedValuesAndSetsTheSession) {
   EXPECT_EQ(Stored(h, "bizrepic"), before.at("bizrepic"));
   EXPECT_EQ(Stored(h, "newspic"), before.at("newspic"));
   EXPECT_EQ(Stored(h, "Jfamily"), before.at("Jfamily"));
+  EXPECT_EQ(Stored(h, "blog_off"), "0");
+  EXPECT_EQ(Stored(h, "blogUrl"), "");
 
   // The approval switches go into the session; cityVIPinfokey does not.
   web::Session& session = frame::Session();
