@@ -92,6 +92,13 @@ std::shared_ptr<ado::Recordset> OpenReadOnly(PageObject& page, const frame::Fiel
   return rs;
 }
 
+Variant ReadTemplate(PageObject& page, std::string_view column) {
+  auto rs = OpenReadOnly(page, f::rs, "select " + std::string(column) + " from Qv_pelk_Temp");
+  Variant text(rs->Get(column).Text());
+  rs->Close();
+  return text;
+}
+
 void CloseConnection(PageObject& page) {
   PageConnection(page)->Close();
   page[f::conn] = Variant::Nothing();
@@ -104,11 +111,7 @@ frame::BlockFn TemplatePageBlock(std::string_view column) {
       frame::Response().Redirect("index." + page[f::html_shtml].Text());
       frame::RaiseAbort();
     }
-    // The template row is read through the page's own `rs`, closed once the text is taken; a
-    // store without a row fails the read and leaves it open.
-    auto rs = OpenReadOnly(page, f::rs, "select " + column + " from Qv_pelk_Temp");
-    page[pencat] = Variant(rs->Get(column).Text());
-    rs->Close();
+    page[pencat] = ReadTemplate(page, column);
     page[pencat] = labels::Yult_HtmlResult(page, page[pencat]);
     frame::Response().Write(page[pencat]);
   };

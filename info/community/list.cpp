@@ -20,7 +20,6 @@
 #include "info/news_support.h"
 #include "labels/label_engine.h"
 #include "labels/site_statistics.h"
-#include "labels/template_store.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
@@ -346,7 +345,7 @@ void NewsList(PageObject& page) {
   }
 
   // 3. The template.
-  page[pencat] = labels::ReadTemplate(page, "info_list");
+  page[pencat] = news::ReadTemplate(page, "info_list");
 
   // 4. The position of the category and the list page asked for.
   page[f::currentPage] = news::RequestPosition("page");

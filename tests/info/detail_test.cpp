@@ -211,6 +211,20 @@ TEST_P(NewsDetailPage, MissingItemOrCategoryWritesNothing) {
   EXPECT_EQ(LogLinesOf(h, kLogPrefix).size(), 1u);
 }
 
+// Without a template row the block stops at its template read: one line, nothing written, the
+// mark left alone and the template's record set still open in rs.
+TEST_P(NewsDetailPage, NoTemplateRowWritesNothing) {
+  PageHarness h(GetParam());
+  Prepare(h);
+  h.Exec("delete from Qv_pelk_Temp");
+  h.Query("typeid=7&ttid=35");
+  EXPECT_EQ(RunAfterPrologue(h, kDetail), "");
+  EXPECT_EQ(LogLinesOf(h, kLogPrefix).size(), 1u);
+  EXPECT_EQ(HtmlPass(h, 35), 0);
+  ASSERT_TRUE(h.FieldValue("rs").is_object());
+  EXPECT_EQ(h.FieldValue("rs").As<ado::Recordset>()->State(), ado::adStateOpen);
+}
+
 // A settings switch left NULL cannot be compared: one line, no redirect, nothing written.
 TEST_P(NewsDetailPage, SwitchThatIsNoNumberTakesTheErrorExit) {
   PageHarness h(GetParam());

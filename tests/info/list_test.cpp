@@ -348,6 +348,19 @@ TEST_P(NewsListPage, CategoriesAndPositionsThatWriteNothing) {
   }
 }
 
+// Without a template row the block stops at its template read: one line, nothing written, the
+// template's record set still open in rs.
+TEST_P(NewsListPage, NoTemplateRowWritesNothing) {
+  PageHarness h(GetParam());
+  Prepare(h, 3);
+  h.Exec("delete from Qv_pelk_Temp");
+  h.Query("typeid=5");
+  EXPECT_EQ(RunAfterPrologue(h, kList), "");
+  EXPECT_EQ(LogLinesOf(h, kLogPrefix).size(), 1u);
+  ASSERT_TRUE(h.FieldValue("rs").is_object());
+  EXPECT_EQ(h.FieldValue("rs").As<ado::Recordset>()->State(), ado::adStateOpen);
+}
+
 // Only both switches together send the list to its static copy, whatever page is asked for.
 TEST_P(NewsListPage, StaticCopyNeedsBothSwitches) {
   struct Case {
