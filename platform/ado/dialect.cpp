@@ -186,6 +186,7 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
   bool simple = true;  // no DISTINCT, GROUP BY, UNION, ... at the top level
   std::vector<Tok> from_items;
 
+  size_t escape_after = static_cast<size_t>(-1);  // the pattern operand of a LIKE, on PostgreSQL
   for (size_t i = 0; i < toks.size(); ++i) {
     const Tok& t = toks[i];
     if (t.kind != T::Space && t.kind != T::Word) after_select = false;
@@ -339,7 +340,9 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
           break;
         }
         if (w == "like" && pg) {
+          // PostgreSQL takes "\" as the pattern's escape by default; the site's patterns have none.
           out += "ILIKE";
+          if (n < toks.size() && (toks[n].kind == T::Param || toks[n].kind == T::String)) escape_after = n;
           break;
         }
         if (IsReservedColumnName(w) && !is_punct(n, "(")) {
@@ -351,6 +354,7 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
         break;
       }
     }
+    if (i == escape_after) out += " ESCAPE ''";
     if (clause == Clause::From && depth == 0 && t.kind != T::Space && !(t.kind == T::Word && Lower(t.text) == "from"))
       from_items.push_back(t);
   }

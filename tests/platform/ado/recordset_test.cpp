@@ -247,6 +247,7 @@ TEST_P(RecordsetTest, DialectAsRows) {
       {"select name from items where name like ? order by qty", {Variant("%an%")}, "banana"},
       {"select name from items where name like 'a%' order by qty", {}, "Apple,a_b"},
       {"select name from items where name like 'a_b'", {}, "a_b"},
+      {"select count(*) from items where name like ?", {Variant("a\\_b")}, "0"},  // "\" is no escape
       {"select i.name as n, o.name from items i inner join owners o on o.item_id = i.id order by o.id", {}, "Apple,cherry"},
       {"select count(*) from items, owners where owners.item_id=items.id", {}, "2"},
       {"select user from items where user=? order by qty", {Variant("ann")}, "ann,ann"},
