@@ -54,8 +54,9 @@ bool SwitchOn(const Variant& v);
 std::string PictureName(const Variant& v);
 
 // An address for an unquoted attribute value (href=/company/x): the address checked and
-// escaped as labels::UrlAttribute does (refused schemes give ""), and then the characters that
-// would end or split an unquoted value (blanks, quotes, "=", "<", ">", "`") percent-encoded.
+// escaped as labels::UrlAttribute does (refused schemes give ""; quotes and angle brackets
+// become entities), and then the characters that would end or split an unquoted value
+// (blanks and "`") percent-encoded.
 std::string UnquotedUrl(std::string_view url);
 
 // The full address of a member's page: the site address (without a final "/") and the member's

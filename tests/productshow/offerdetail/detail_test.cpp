@@ -191,8 +191,23 @@ TEST_P(ProductDetailPage, NoProductNoPageAndNoMark) {
     EXPECT_FALSE(run.aborted);
     EXPECT_EQ(h_->Body(), "");
     EXPECT_EQ(Mark().Text(), "0");
+    EXPECT_FALSE(h_->FieldValue("conn").is_nothing());  // only a written page closes it
     EXPECT_TRUE(h_->ErrorLog().empty()) << h_->ErrorLogTexts().front();
   }
+}
+
+// An empty html_off column is no number: the switch test fails before anything is read, with
+// one line of the block, and nothing is written or marked.
+TEST_P(ProductDetailPage, EmptyStaticSwitchIsLoggedAndWritesNothing) {
+  PageHarness& h = Fixture();
+  SetStaticPages(h, Variant::Null(), Variant(int32_t{0}));
+  h.Query(Ids());
+  const auto run = h.Run(kDetail);
+  EXPECT_FALSE(run.aborted);
+  EXPECT_EQ(h.Location(), "");
+  EXPECT_EQ(h.Body(), "");
+  EXPECT_EQ(h.ErrorLogTexts(), std::vector<std::string>{"\\productshow\\offerdetail\\detail.asp, Velmarto3: Type mismatch"});
+  EXPECT_EQ(Mark().Text(), "0");
 }
 
 // A category row missing for the product's ids, or no template row: one line, nothing written.

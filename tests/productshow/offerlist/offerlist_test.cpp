@@ -80,6 +80,30 @@ TEST_P(ProductListPage, StaticCategoryListsRedirectToTheCopy) {
   }
 }
 
+// Both switches are compared as numbers, the second also when the first is off: an empty
+// column fails the test with one line of the block, and nothing is written.
+TEST_P(ProductListPage, EmptyStaticSwitchIsLoggedAndWritesNothing) {
+  struct Case {
+    Variant html_off, sort_off;
+  } cases[] = {
+      {Variant::Null(), Variant(int32_t{1})},
+      {Variant(int32_t{0}), Variant::Null()},
+      {Variant(int32_t{1}), Variant::Null()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html_off.Text() + "/" + c.sort_off.Text());
+    PageHarness& h = Fixture();
+    SetStaticPages(h, c.html_off, c.sort_off);
+    h.Query(std::string(kCategory));
+    const auto run = h.Run(kList);
+    EXPECT_FALSE(run.aborted);
+    EXPECT_EQ(h.Location(), "");
+    EXPECT_EQ(h.Body(), "");
+    EXPECT_EQ(h.ErrorLogTexts(),
+              std::vector<std::string>{"\\productshow\\offerlist\\offerlist.asp, Velmarto4: Type mismatch"});
+  }
+}
+
 TEST_P(ProductListPage, MalformedIdsRedirectToTheRefusalPage) {
   const std::string queries[] = {"typeid=91&typeid2=911", "sortid=&typeid=91&typeid2=911",
                                  "sortid=abc&typeid=91&typeid2=911", "sortid=9&typeid=91",
