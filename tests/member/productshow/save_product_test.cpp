@@ -216,6 +216,31 @@ TEST_P(ProductSaveTest, ReviewStateFromCitycpkey) {
   }
 }
 
+TEST_P(ProductSaveTest, AttackPatternInTheAddressStoresNothing) {
+  // The prologue that finds the pattern logs it and redirects, and no later block runs; on this
+  // page a request that the guard of the first prologue refused meets the pattern in the second.
+  struct Case {
+    std::string query;
+    int last_block;
+  };
+  const Case cases[] = {
+      {"cpsb=" + web::UrlEncode("a or b"), 1},        // " or ": an address pattern, not a guard word
+      {"cpsb=" + web::UrlEncode("select or b"), 7},   // guard refusal first, pattern in Velmarto7
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    PageHarness h(GetParam());
+    const int64_t before = Products(h);
+    const int64_t logged = Count(h, "select count(*) from Qv_web_errlog");
+    h.Query(c.query);
+    const auto outcome = Post(h, BaseProduct());
+    EXPECT_EQ(outcome.blocks_run.back(), c.last_block);
+    EXPECT_EQ(h.Location(), "/Error.html");
+    EXPECT_EQ(Products(h), before);
+    EXPECT_EQ(Count(h, "select count(*) from Qv_web_errlog"), logged + 1);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, ProductSaveTest, ado::testing::AllEngines(),
                          [](const auto& info) { return ado::testing::EngineName(info); });
 

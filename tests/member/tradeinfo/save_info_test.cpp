@@ -348,6 +348,22 @@ TEST_P(OfferSaveTest, ValuesAreCleanedExceptTheDetails) {
   EXPECT_TRUE(vb::Equals(Newest(h, "FeedbackFlag"), Variant(0)));
 }
 
+TEST_P(OfferSaveTest, MemberIdHeldAsTextIsTheSameMember) {
+  // The member login may keep "id" as text; the save converts it for the queries and stores it.
+  for (std::string_view page : {kOrdinary, kFlagged}) {
+    SCOPED_TRACE(page);
+    PageHarness h(GetParam());
+    const int64_t before = Offers(h);
+    AsMember(h, "vipdemo");
+    h.SessionValue("id", Variant(MemberId(h, "vipdemo").Text()));
+    h.Form(FormBody(BaseOffer()));
+    h.Run(page);
+    EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts()[0];
+    ASSERT_EQ(Offers(h), before + 1);
+    EXPECT_TRUE(vb::Equals(Newest(h, "gsid"), MemberId(h, "vipdemo")));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, OfferSaveTest, ado::testing::AllEngines(),
                          [](const auto& info) { return ado::testing::EngineName(info); });
 
