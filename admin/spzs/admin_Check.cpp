@@ -105,8 +105,9 @@ void WriteRow(PageObject& page, ado::Recordset& product, bool generate) {
   page[lf::result] = Variant(lists::MarkSearchWord(product("cpmc").Text(), page[lf::keywords].Text()));
   Write("<TD width=\"253\" class=forumRow><a title=\"点击进去查看此信息\" href=edit.asp?id=" + id + ">" +
         page[lf::result].Text() + "</a>");
+  // A product without a picture name of its own has no icon: "nopicture.gif", or no name at all.
   const std::string picture = product("picture").Text();
-  if (picture != lists::kNoPicture) {
+  if (!picture.empty() && picture != lists::kNoPicture) {
     Write("&nbsp;<img src=\"../images/pre.gif\" border=\"0\" alt=\"包含标题图片：&lt;br&gt;&lt;img src=/picture/" +
           server.HTMLEncode(picture) + " border=1 \">");
   }

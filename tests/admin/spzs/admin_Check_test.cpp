@@ -125,6 +125,46 @@ TEST_P(ProductReviewTest, PendingRowsLinkTheApprovePage) {
   EXPECT_TRUE(Has(row, "<font color=\"#FF0000\">×</font>"));
 }
 
+// The picture icon stands only for a picture of the product's own: "nopicture.gif" and a
+// product with no picture name at all get none.
+TEST_P(ProductReviewTest, PictureIconOnlyForAPictureOfItsOwn) {
+  struct Case {
+    Variant picture;
+    bool icon;
+  } cases[] = {{Variant("p1.jpg"), true}, {Variant("nopicture.gif"), false}, {Variant(""), false},
+               {Variant::Null(), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture.is_null() ? "Null" : c.picture.Text());
+    PageHarness h(GetParam());
+    h.Exec("delete from productshow");
+    const int member = AddMember(h, "paid1", 1, "华通电子");
+    const int id = AddProduct(h, {.gsid = member, .flag = 0});
+    h.Exec("update productshow set picture=? where id=?", {c.picture, Variant(int32_t{id})});
+    h.Query("action=0").AdminLogin("admin", {"41"});
+    const std::string row = RunUpTo(h, kPage, kTableBlock);
+    EXPECT_EQ(Count(row, "../images/pre.gif"), c.icon ? 1 : 0) << row;
+    EXPECT_TRUE(h.ErrorLog().empty());
+  }
+}
+
+// A list query that fails leaves rs unopened: the query, paging, table and pager blocks each
+// log their own line and write nothing; the footer still follows.
+TEST_P(ProductReviewTest, FailedListQueryLogsInEveryListBlock) {
+  PageHarness h(GetParam());
+  h.Exec("alter table productshow rename to productshow_gone");
+  h.Query("action=0").AdminLogin("admin", {"41"});
+  RunUpTo(h, kPage, 6);
+  std::string written;
+  for (int b : {7, 9, kTableBlock, kPagerBlock}) written += RunNext(h, b);
+  EXPECT_EQ(written, "");
+  const std::vector<std::string> log = h.ErrorLogTexts();
+  ASSERT_EQ(log.size(), 4u);
+  const std::string prefixes[] = {"Velmarto7: ", "Velmarto9: ", "Velmarto16: ", "listPages: "};
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_TRUE(log[k].starts_with("\\admin\\spzs\\admin_Check.asp, " + prefixes[k])) << log[k];
+  }
+}
+
 TEST_P(ProductReviewTest, GenerateColumnOnlyInTheApprovedViewWithStaticPagesOn) {
   struct Case {
     int html_off;
