@@ -104,6 +104,22 @@ TEST_P(ProductListPage, EmptyStaticSwitchIsLoggedAndWritesNothing) {
   }
 }
 
+// A request the prologue's guard refuses: no settings, so the empty switches count as 0; the
+// block goes the dynamic way, fails at the template without a connection and logs one line.
+TEST_P(ProductListPage, GuardRefusalLeavesOnlyTheGuardMessage) {
+  PageHarness& h = Fixture();
+  SetStaticPages(h, Variant(int32_t{1}), Variant(int32_t{1}));  // not loaded, so not used
+  AddProducts(h, {.count = 2});
+  h.Query(std::string(kCategory) + "&keyword=count");
+  const auto run = h.Run(kList);
+  EXPECT_FALSE(run.aborted);
+  EXPECT_EQ(h.Location(), "");
+  EXPECT_EQ(h.Body(), "请勿输入非法字符！");
+  ASSERT_EQ(h.ErrorLogTexts().size(), 1u);
+  EXPECT_EQ(h.ErrorLogTexts()[0].rfind("\\productshow\\offerlist\\offerlist.asp, Velmarto4: ", 0), 0u);
+  EXPECT_TRUE(h.FieldValue("Qv_allinfo_sale").is_empty());  // no counter ran
+}
+
 TEST_P(ProductListPage, MalformedIdsRedirectToTheRefusalPage) {
   const std::string queries[] = {"typeid=91&typeid2=911", "sortid=&typeid=91&typeid2=911",
                                  "sortid=abc&typeid=91&typeid2=911", "sortid=9&typeid=91",
