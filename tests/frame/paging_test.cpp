@@ -203,6 +203,61 @@ TEST_P(Paging, TenAndElevenPages) {
   }
 }
 
+// The whole bar, byte for byte, where a block boundary matters: the last page of a block, the
+// page that opens the next block alone, and both ends of a list of exactly ten pages.
+TEST_P(Paging, TheWholeBarAtTheBlockBoundaries) {
+  const std::string link = "list.asp?action=1&page=";
+  auto other = [&](int p) {
+    return " <a href=" + link + std::to_string(p) + ">[" + std::to_string(p) + "]</a> ";
+  };
+  auto current = [](int p) { return "<font color=#FF0000>[<b>" + std::to_string(p) + "</b>]</font>"; };
+  auto select = [&](int pages, int cur) {
+    std::string s = std::string(" 直接到第 ") + kSelect;
+    for (int p = 1; p <= pages; ++p) {
+      s += "<option value='" + link + std::to_string(p) + "'" + (p == cur ? "selected" : "") + ">" +
+           std::to_string(p) + "</option>";
+    }
+    return s + "</select> 页<Br><Br>";
+  };
+  auto totals = [](int rows, int cur, int pages) {
+    return "&nbsp;&nbsp;共 " + std::to_string(rows) + " 条信息 当前显示第 " + std::to_string(cur) + " - " +
+           std::to_string(cur) + " 条 每页 1 条信息 共 " + std::to_string(pages) + " 页";
+  };
+  const std::string no_prev = "<span disabled>【←前10页</span>&nbsp;";
+  const std::string no_next = "&nbsp;<span disabled>后10页→】";
+  auto run_of = [&](int from, int to, int cur) {
+    std::string s;
+    for (int p = from; p <= to; ++p) s += p == cur ? current(p) : other(p);
+    return s;
+  };
+
+  struct Case {
+    int rows;
+    int page;
+    std::string bar;
+  };
+  const Case cases[] = {
+      {11, 1,
+       no_prev + run_of(1, 10, 1) + "&nbsp;<a href=" + link + "11>后10页→</a><span disabled>】" + select(11, 1) +
+           totals(11, 1, 11)},
+      {11, 10,
+       no_prev + run_of(1, 10, 10) + "&nbsp;<a href=" + link + "11>后10页→</a><span disabled>】" +
+           select(11, 10) + totals(11, 10, 11)},
+      {11, 11,
+       "<span disabled>【</span><a href=" + link + "1>←前10页</a>&nbsp;" + current(11) + no_next +
+           select(11, 11) + totals(11, 11, 11)},
+      {10, 1, no_prev + run_of(1, 10, 1) + no_next + select(10, 1) + totals(10, 1, 10)},
+      {10, 10, no_prev + run_of(1, 10, 10) + no_next + select(10, 10) + totals(10, 10, 10)},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Fill(c.rows);
+    Shown s = Show("per=1&page=" + std::to_string(c.page));
+    EXPECT_EQ(s.pager, c.bar) << c.rows << " rows, page " << c.page;
+    EXPECT_EQ(s.rows, "[" + std::to_string(c.page) + "]");
+  }
+}
+
 TEST_P(Paging, TheSeparatorDependsOnAQuestionMarkNearTheStart) {
   // The page's own address here is "http://localhost/admin/frametest/list.asp": 41 characters.
   const std::string a = "http://localhost/admin/frametest/list.asp";
