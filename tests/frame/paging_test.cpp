@@ -266,6 +266,7 @@ TEST_P(Paging, TheSeparatorDependsOnAQuestionMarkNearTheStart) {
     std::string link;
     std::string port;
     const char* sep;
+    const char* https = "off";
   };
   const Case cases[] = {
       {"list.asp", "80", "?page="},
@@ -273,14 +274,17 @@ TEST_P(Paging, TheSeparatorDependsOnAQuestionMarkNearTheStart) {
       {std::string(41, 'x') + "?a=1", "80", "&page="},   // "?" is character 42 = L + 1
       {std::string(42, 'x') + "?a=1", "80", "?page="},   // beyond L + 1
       {std::string(42, 'x') + "?a=1", "8080", "&page="}, // the port makes L longer
+      {std::string(42, 'x') + "?a=1", "80", "&page=", "on"},   // "https://" is one longer
+      {std::string(42, 'x') + "?a=1", "80", "?page=", "OFF"},  // "off" in any letter case
   };
   for (const Case& c : cases) {
     SetUp();
     Fill(3);
     h_->ServerVariable("SERVER_PORT", c.port);
+    h_->ServerVariable("HTTPS", c.https);
     Shown s = Show("link=" + web::UrlEncode(c.link));
     EXPECT_NE(s.pager.find("<option value='" + c.link + c.sep + "1'selected>"), std::string::npos)
-        << c.link << " port " << c.port;
+        << c.link << " port " << c.port << " https " << c.https;
   }
 }
 
