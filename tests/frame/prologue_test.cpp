@@ -7,6 +7,7 @@
 #include "frame/prologue.h"
 #include "frame/testing/harness.h"
 #include "platform/ado/ado.h"
+#include "platform/vb/clock.h"
 #include "platform/vb/functions.h"
 
 namespace qv::frame {
@@ -298,6 +299,21 @@ TEST_P(Prologue, TheFooterAndTheSiteNamePrintTheLoadedSettings) {
             "\r\n      \r\nA&amp;B 商贸");
   EXPECT_EQ(h.Page()[f::Qv_Webname].Text(), "A&amp;B 商贸");
   EXPECT_EQ(h.Body().find("change-me"), std::string::npos);
+}
+
+TEST_P(Prologue, ASecondRunTakesTheDatesFromItsOwnClockReading) {
+  PageHarness h(Options());
+  h.Create("Class9123");
+  h.RunBlock(1);
+  EXPECT_EQ(h.Page()[f::Qv_FormatDatedate].Text(), "2008年07月05日");
+  EXPECT_EQ(h.Page()[f::Qv_dates].Text(), "2008.7");
+  {
+    vb::ScopedClock later(vb::MakeDate(2008, 12, 25, 8, 0, 0));
+    h.RunBlock(2);
+  }
+  EXPECT_EQ(h.Page()[f::Qv_FormatDatedate].Text(), "2008年12月25日");
+  EXPECT_EQ(h.Page()[f::Qv_dates].Text(), "2008.12");
+  EXPECT_EQ(h.Page()[f::Qv_nows].as_date(), vb::MakeDate(2008, 12, 25, 8, 0, 0));
 }
 
 TEST_P(Prologue, AnEmptyStrDirLeavesTheSiteAddressAsIs) {
