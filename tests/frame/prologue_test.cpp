@@ -121,6 +121,27 @@ TEST_P(Prologue, LoadsTheSettingsAndFillsTheDisplayFields) {
   EXPECT_EQ(p[f::Qv_TEXTAREAs201].Text().find("id=\"content\""), std::string::npos);
 }
 
+TEST_P(Prologue, TheCommentBoxesAreWrittenExactly) {
+  const std::string grey =
+      "style='border-color: #9A9A9A;color: #000000; border-style: solid; border-top-width: 1px; "
+      "border-right-width: 1px; border-bottom-width: 1px; border-left-width: 1px'></TEXTAREA>\r\n";
+  const struct {
+    const Field& field;
+    std::string text;
+  } cases[] = {
+      {f::Qv_TEXTAREAs,
+       "<TEXTAREA name=content cols=\"18\" rows=3 style=\"BORDER-RIGHT: #7e9eb7 1px solid; BORDER-TOP: "
+       "#7e9eb7 1px solid; BORDER-LEFT: #7e9eb7 1px solid; COLOR: #000000; BORDER-BOTTOM: #7e9eb7 1px "
+       "solid\"></TEXTAREA>\r\n"},
+      {f::Qv_TEXTAREAs201, "<TEXTAREA name=content cols=\"40\" rows=3 " + grey},
+      {f::Qv_TEXTAREAs301, "<TEXTAREA name=content cols=\"25\" rows=3 id=\"content\" " + grey},
+      {f::Qv_TEXTAREAs401, "<TEXTAREA name=content cols=\"30\" rows=3 " + grey},
+  };
+  PageHarness h(Options());
+  h.Run("Class9121");
+  for (const auto& c : cases) EXPECT_EQ(h.Page()[c.field].Text(), c.text) << c.field.name();
+}
+
 TEST_P(Prologue, StatisticsPagesTakeTheirCountsFromTheirOwnCounters) {
   PageHarness h(Options());
   h.Run("Class9124");
