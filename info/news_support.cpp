@@ -21,11 +21,6 @@ namespace {
 
 const frame::Field pencat{"pencat"};
 
-bool IsBlank(const Variant& v) {
-  const Variant x = v.Value();
-  return x.is_empty() || x.is_null() || (x.is_string() && x.as_string().empty());
-}
-
 // Decimal digits with an optional sign and blanks around them, in the Long range.
 bool ParseWholeNumber(std::string_view text, int32_t& out) {
   size_t b = 0, e = text.size();
@@ -65,31 +60,10 @@ Variant RequestId(std::string_view key) {
 
 std::string IdText(const Variant& id) { return id.is_empty() ? std::string() : id.Text(); }
 
-bool SwitchOn(const Variant& value) {
-  const Variant x = value.Value();
-  if (x.is_empty()) return false;
-  return vb::CDbl(x) != 0;
-}
-
-Variant RequestPosition(std::string_view key) {
-  const Variant value = frame::Request()(key);
-  if (IsBlank(value)) return Variant(int16_t{1});
-  const int16_t position = vb::CInt(value);
-  return Variant(position < 1 ? int16_t{1} : position);
-}
+Variant RequestPosition(std::string_view key) { return Variant(frame::RequestedPosition(key)); }
 
 void Append(Variant& field, std::string_view text) {
   field = Variant(field.Text() + std::string(text));
-}
-
-ado::ConnectionRef PageConnection(PageObject& page) { return page[f::conn].As<ado::Connection>(); }
-
-std::shared_ptr<ado::Recordset> OpenReadOnly(PageObject& page, const frame::Field& slot,
-                                             std::string_view sql, const ado::Params& params) {
-  auto rs = std::make_shared<ado::Recordset>();
-  page[slot] = Variant(vb::ObjectRef(rs));
-  rs->Open(sql, PageConnection(page), ado::adOpenKeyset, ado::adLockReadOnly, params);
-  return rs;
 }
 
 Variant ReadTemplate(PageObject& page, std::string_view column) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "frame/page_object.h"
+#include "frame/page_values.h"
 #include "platform/ado/ado.h"
 
 namespace qv::pages::news {
@@ -27,9 +28,10 @@ Variant RequestId(std::string_view key);
 // An id as a static copy's name joins it: "" for Empty, the number's digits otherwise.
 std::string IdText(const Variant& id);
 
-// A static-page switch (html_off, Sort_off) compared with 0: a switch no prologue loaded counts
-// as 0; loaded text that is not a number raises Type mismatch (the block's error exit).
-bool SwitchOn(const Variant& value);
+using frame::IsBlank;
+using frame::OpenReadOnly;
+using frame::PageConnection;
+using frame::SwitchOn;
 
 // A position key ("page", "page2"): 1 when absent or empty, else the value converted like CInt
 // (raises when it does not convert), and 1 for a result below 1.
@@ -37,14 +39,6 @@ Variant RequestPosition(std::string_view key);
 
 // Appends `text` to a page field's present text (the Qv_L_ fields are only appended to).
 void Append(Variant& field, std::string_view text);
-
-// The page's open connection `conn` (raises Object required when no prologue opened one).
-ado::ConnectionRef PageConnection(PageObject& page);
-
-// Opens a keyset, read-only record set on `conn`, stores it in the page field `slot` first (so
-// the page object releases it) and returns it.
-std::shared_ptr<ado::Recordset> OpenReadOnly(PageObject& page, const frame::Field& slot,
-                                             std::string_view sql, const ado::Params& params = {});
 
 // The text of template column `column` (a constant of the calling page) in the first row of
 // Qv_pelk_Temp, NULL as "", read through the page field `rs`, which is closed after the read.

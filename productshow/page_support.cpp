@@ -27,18 +27,6 @@ int32_t RequiredId(PageObject& page, std::string_view key) {
   return id;
 }
 
-bool IsBlankValue(const Variant& v) {
-  const Variant x = v.Value();
-  return x.is_empty() || x.is_null() || (x.is_string() && x.as_string().empty());
-}
-
-int16_t RequestedPosition(std::string_view key) {
-  const Variant value = frame::Request()(key);
-  if (IsBlankValue(value)) return 1;
-  const int16_t position = vb::CInt(value);
-  return position >= 1 ? position : int16_t{1};
-}
-
 int16_t RequestedListPage(std::string_view key) {
   int16_t page = 1;
   frame::resume_next([&] { page = RequestedPosition(key); });
@@ -55,12 +43,6 @@ Variant& ArraySlot(Variant& array, int64_t index) {
 }
 
 Variant EmptySlots() { return Variant(std::vector<Variant>(21)); }
-
-bool SwitchOn(const Variant& v) {
-  const Variant x = v.Value();
-  if (x.is_empty()) return false;
-  return vb::CDbl(x) != 0;
-}
 
 std::string PictureName(const Variant& v) {
   const std::string name = v.Value().Text();
@@ -90,16 +72,6 @@ std::string UnquotedUrl(std::string_view url) {
     }
   }
   return out;
-}
-
-ado::ConnectionRef PageConnection(PageObject& page) { return page[f::conn].As<ado::Connection>(); }
-
-std::shared_ptr<ado::Recordset> OpenReadOnly(PageObject& page, const frame::Field& slot,
-                                             std::string_view sql, const ado::Params& params) {
-  auto rs = std::make_shared<ado::Recordset>();
-  page[slot] = Variant(vb::ObjectRef(rs));
-  rs->Open(sql, PageConnection(page), ado::adOpenKeyset, ado::adLockReadOnly, params);
-  return rs;
 }
 
 }  // namespace qv::pages::productshow

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "frame/page_object.h"
+#include "frame/page_values.h"
 #include "platform/ado/ado.h"
 
 namespace qv::pages::productshow {
@@ -25,12 +26,11 @@ inline constexpr std::string_view kNoPicture = "nopicture.gif";
 // address and raises the abort code.
 int32_t RequiredId(PageObject& page, std::string_view key);
 
-// A request value that counts as not given: Empty, Null or the empty text.
-bool IsBlankValue(const Variant& v);
-
-// Request(`key`) as a 1-based position ("page"): empty gives 1, otherwise the value converted
-// to a 16-bit integer (halves to even; a value that does not convert raises), below 1 gives 1.
-int16_t RequestedPosition(std::string_view key);
+using frame::IsBlank;
+using frame::OpenReadOnly;
+using frame::PageConnection;
+using frame::RequestedPosition;
+using frame::SwitchOn;
 
 // Request(`key`) as a list page ("page2"): as RequestedPosition, except that a value that does
 // not convert gives 1 as well.
@@ -42,11 +42,6 @@ Variant& ArraySlot(Variant& array, int64_t index);
 
 // A page array of 21 empty elements, indices 0 to 20.
 Variant EmptySlots();
-
-// A static-page switch (html_off, Sort_off) compared as a number: a switch no prologue loaded
-// counts as 0; loaded text that is not a number raises Type mismatch, so the block's error exit
-// logs it and writes nothing.
-bool SwitchOn(const Variant& v);
 
 // The picture file name to write after "../../picture/", or "" when the row has none: the name
 // "nopicture.gif", an empty name, or one that is not a plain file name (letters, digits, "_",
@@ -63,12 +58,5 @@ std::string UnquotedUrl(std::string_view url);
 // `url` (relative to the site root, without a leading "/") joined by one "/".
 std::string MemberSiteUrl(std::string_view web_url, std::string_view member_url);
 
-// Opens a keyset, read-only record set on the page's connection `conn`, stores it in the page
-// field `slot` first (so the page object releases it) and returns it.
-std::shared_ptr<ado::Recordset> OpenReadOnly(PageObject& page, const frame::Field& slot,
-                                             std::string_view sql, const ado::Params& params = {});
-
-// The page's open connection `conn` (raises Object required when the prologue left none).
-ado::ConnectionRef PageConnection(PageObject& page);
 
 }  // namespace qv::pages::productshow

@@ -120,7 +120,7 @@ bool FindPosition(PageObject& page, int32_t sort, int32_t type, int32_t type2, i
   if (!rs->Eof()) {
     rs->SetPageSize(vb::CLng(page[MaxPerPage]));
     page[mpage] = Variant(rs->PageCount());
-    if (!ps::IsBlankValue(page[TopNew])) {
+    if (!ps::IsBlank(page[TopNew])) {
       page[currentPage] = Variant(page[mpage].as_long() - vb::CDbl(page[TopNew]));
     }
     const double position = vb::CDbl(page[currentPage]);
@@ -333,7 +333,7 @@ void ProductDetail(PageObject& page) {
   // 4. The position.
   page[currentPage] = Variant(ps::RequestedPosition("page"));
   const Variant top_new = frame::Request()("TopNew");
-  if (!ps::IsBlankValue(top_new)) {
+  if (!ps::IsBlank(top_new)) {
     Variant para = top_new;
     if (!vb::CBool(frame::Chkrequest(page, para))) {
       frame::Response().Redirect(frame::kMalformedParameterRedirect);

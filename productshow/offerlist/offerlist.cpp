@@ -357,7 +357,7 @@ void ProductList(PageObject& page) {
     }
     products->SetAbsolutePage(vb::CLng(page[currentPage2]));
     page[f::rowcount] = Variant(products->PageSize());
-    passing = !ps::IsBlankValue(frame::Request()("page2"));
+    passing = !ps::IsBlank(frame::Request()("page2"));
   }
   auto step = [&](const std::function<void()>& statement) {
     if (passing) {

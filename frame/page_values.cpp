@@ -1,0 +1,38 @@
+// Shared readings of page values; see page_values.h.
+#include "frame/page_values.h"
+
+#include "frame/fields.h"
+#include "platform/vb/functions.h"
+#include "platform/web/web.h"
+
+namespace qv::frame {
+
+bool IsBlank(const Variant& v) {
+  const Variant x = v.Value();
+  return x.is_empty() || x.is_null() || (x.is_string() && x.as_string().empty());
+}
+
+bool SwitchOn(const Variant& v) {
+  const Variant x = v.Value();
+  if (x.is_empty()) return false;
+  return vb::CDbl(x) != 0;
+}
+
+int16_t RequestedPosition(std::string_view key) {
+  const Variant value = Request()(key);
+  if (IsBlank(value)) return 1;
+  const int16_t position = vb::CInt(value);
+  return position >= 1 ? position : int16_t{1};
+}
+
+ado::ConnectionRef PageConnection(PageObject& page) { return page[f::conn].As<ado::Connection>(); }
+
+std::shared_ptr<ado::Recordset> OpenReadOnly(PageObject& page, const Field& slot, std::string_view sql,
+                                             const ado::Params& params) {
+  auto rs = std::make_shared<ado::Recordset>();
+  page[slot] = Variant(vb::ObjectRef(rs));
+  rs->Open(sql, PageConnection(page), ado::adOpenKeyset, ado::adLockReadOnly, params);
+  return rs;
+}
+
+}  // namespace qv::frame

@@ -1,0 +1,35 @@
+// Small readings of page values that many page classes share: a value that counts as not
+// given, a site switch compared as a number, a position key of the request, and the page's
+// connection with the read-only record set opened on it. Stateless; each runs on the page
+// object's own thread and reaches the request only through the thread's PageContext.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "frame/page_object.h"
+#include "platform/ado/ado.h"
+
+namespace qv::frame {
+
+// A value that counts as not given: Empty, Null or the empty text.
+bool IsBlank(const Variant& v);
+
+// A site switch (html_off, Sort_off, ...) compared with 0: a switch no prologue loaded counts as
+// 0; loaded text that is not a number raises Type mismatch (the calling block's error exit).
+bool SwitchOn(const Variant& v);
+
+// Request(`key`) as a 1-based position ("page", "page2"): 1 when blank, otherwise the value
+// converted like CInt (halves to even; a value that does not convert raises), 1 below 1.
+int16_t RequestedPosition(std::string_view key);
+
+// The page's open connection `conn` (raises Object required when no prologue opened one).
+ado::ConnectionRef PageConnection(PageObject& page);
+
+// Opens a keyset, read-only record set on the page's connection, stores it in the page field
+// `slot` first (so the page object releases it, also when the open fails) and returns it.
+std::shared_ptr<ado::Recordset> OpenReadOnly(PageObject& page, const Field& slot, std::string_view sql,
+                                             const ado::Params& params = {});
+
+}  // namespace qv::frame
