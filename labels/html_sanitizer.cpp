@@ -12,6 +12,7 @@
 #include <gumbo.h>
 
 #include <string>
+#include <vector>
 
 #include "labels/escape.h"
 
@@ -95,12 +96,99 @@ bool IsSafeStyle(std::string_view value) {
   return true;
 }
 
+// The parser spends time by the square of the nesting depth on some deeply nested fragments
+// (each block tag searches the stack of open elements). A fragment with more tags than any
+// product description holds keeps its first kMaxTags tags (start and end tags, comments and
+// declarations); later ones are dropped and their text stays.
+constexpr size_t kMaxTags = 10000;
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether "<" followed by `next` opens markup for the HTML tokenizer (a tag, an end tag, a
+// comment or declaration); any other "<" is text.
+bool OpensMarkup(char next) { return IsAsciiLetter(next) || next == '/' || next == '!' || next == '?'; }
+
+size_t CountTags(std::string_view html) {
+  size_t n = 0;
+  for (size_t i = 0; i + 1 < html.size(); ++i)
+    if (html[i] == '<' && OpensMarkup(html[i + 1])) ++n;
+  return n;
+}
+
+// `html` with every tag after the first kMaxTags removed, up to and including its ">" (a
+// comment up to its "-->"). Every "<" that is text becomes "&lt;" (which the parser reads as
+// the same text), so no removal can join the pieces around it into a new tag.
+std::string DropTagsAfterLimit(std::string_view html) {
+  std::string out;
+  out.reserve(html.size());
+  size_t tags = 0;
+  for (size_t i = 0; i < html.size(); ++i) {
+    char c = html[i];
+    if (c != '<') {
+      out.push_back(c);
+      continue;
+    }
+    std::string_view rest = html.substr(i);
+    if (rest.size() < 2 || !OpensMarkup(rest[1])) {
+      out += "&lt;";
+      continue;
+    }
+    bool comment = rest.rfind("<!--", 0) == 0;
+    size_t end = comment ? rest.find("-->", 4) : rest.find('>', 1);
+    end = end == std::string_view::npos ? rest.size() : end + (comment ? 3 : 1);
+    if (++tags <= kMaxTags) out.append(rest.substr(0, end));
+    i += end - 1;
+  }
+  return out;
+}
+
+// Writes the allowed part of a parsed tree. The walk keeps its own stack instead of recursing,
+// so a deeply nested fragment cannot exhaust the thread's stack.
 class Writer {
  public:
   std::string out;
 
   void Children(const GumboVector& children) {
-    for (unsigned i = 0; i < children.length; ++i) Node(static_cast<const GumboNode*>(children.data[i]));
+    struct Open {
+      const GumboVector* children;
+      unsigned next;
+      const char* close;  // the end tag to write after the children, or nullptr
+    };
+    std::vector<Open> stack{{&children, 0, nullptr}};
+    while (!stack.empty()) {
+      Open& top = stack.back();
+      if (top.next == top.children->length) {
+        if (top.close) {
+          out += "</";
+          out += top.close;
+          out.push_back('>');
+        }
+        stack.pop_back();
+        continue;
+      }
+      const GumboNode* node = static_cast<const GumboNode*>(top.children->data[top.next++]);
+      switch (node->type) {
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_WHITESPACE:
+        case GUMBO_NODE_CDATA:
+          Text(node->v.text.text);
+          break;
+        case GUMBO_NODE_ELEMENT: {
+          const GumboElement& el = node->v.element;
+          // Foreign content (SVG, MathML) can carry scripts of its own: dropped whole.
+          if (el.tag_namespace != GUMBO_NAMESPACE_HTML || IsDroppedWithContent(el.tag)) break;
+          if (!IsAllowed(el.tag)) {
+            stack.push_back({&el.children, 0, nullptr});
+            break;
+          }
+          const char* name = StartTag(el);
+          if (!IsVoid(el.tag)) stack.push_back({&el.children, 0, name});
+          break;
+        }
+        default:  // comments, documents, templates
+          break;
+      }
+    }
   }
 
  private:
@@ -115,30 +203,8 @@ class Writer {
     }
   }
 
-  void Node(const GumboNode* node) {
-    switch (node->type) {
-      case GUMBO_NODE_TEXT:
-      case GUMBO_NODE_WHITESPACE:
-      case GUMBO_NODE_CDATA:
-        Text(node->v.text.text);
-        return;
-      case GUMBO_NODE_ELEMENT:
-        Element(node);
-        return;
-      default:  // comments, documents, templates
-        return;
-    }
-  }
-
-  void Element(const GumboNode* node) {
-    const GumboElement& el = node->v.element;
-    // Foreign content (SVG, MathML) can carry scripts of its own: dropped whole.
-    if (el.tag_namespace != GUMBO_NAMESPACE_HTML) return;
-    if (IsDroppedWithContent(el.tag)) return;
-    if (!IsAllowed(el.tag)) {
-      Children(el.children);
-      return;
-    }
+  // Writes the start tag of an allowed element with its allowed attributes; returns its name.
+  const char* StartTag(const GumboElement& el) {
     const char* name = gumbo_normalized_tagname(el.tag);
     out.push_back('<');
     out += name;
@@ -178,11 +244,7 @@ class Writer {
     // A link that opens a new window must not hand that window a handle on this page.
     if (has_target) out += " rel=\"noopener noreferrer\"";
     out.push_back('>');
-    if (IsVoid(el.tag)) return;
-    Children(el.children);
-    out += "</";
-    out += name;
-    out.push_back('>');
+    return name;
   }
 };
 
@@ -190,9 +252,17 @@ class Writer {
 
 std::string SanitizeHtml(std::string_view html) {
   if (html.empty()) return "";
+  std::string limited;
+  if (CountTags(html) > kMaxTags) {
+    limited = DropTagsAfterLimit(html);
+    html = limited;
+  }
   GumboOptions options = kGumboDefaultOptions;
   options.fragment_context = GUMBO_TAG_DIV;
   options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+  // Parse errors are of no use here, and each one copies the stack of open elements, which
+  // makes a deeply nested fragment cost memory by the square of its depth.
+  options.max_errors = 0;
   GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
   if (!output) return HtmlEscape(html);
   Writer w;

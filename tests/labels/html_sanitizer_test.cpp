@@ -90,6 +90,24 @@ TEST(HtmlSanitizerTest, OutputIsStable) {
   }
 }
 
+TEST(HtmlSanitizerTest, DeeplyNestedAndTagHeavyFragments) {
+  // A hundred thousand nested blocks: once a stack overflow in the writer and minutes of parsing.
+  // The first 10,000 tags are kept; the rest lose their tags and keep their text.
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<div>";
+  std::string want;
+  for (int i = 0; i < 10000; ++i) want += "<div>";
+  want += "x";
+  for (int i = 0; i < 10000; ++i) want += "</div>";
+  EXPECT_EQ(SanitizeHtml(deep + "x"), want);
+
+  // Past the limit, dropping a tag cannot join the text around it into a new tag.
+  std::string heavy;
+  for (int i = 0; i < 5000; ++i) heavy += "<b></b>";
+  std::string out = SanitizeHtml(heavy + "<<b>script>alert(1)<</b>/script><img src=x onerror=alert(2)>z");
+  EXPECT_EQ(out, heavy + "&lt;script&gt;alert(1)&lt;/script&gt;z");
+}
+
 TEST(EscapeTest, Contexts) {
   EXPECT_EQ(HtmlEscape("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
   EXPECT_EQ(HtmlEscape("中文"), "中文");

@@ -3,6 +3,7 @@
 // prologue's fields, the category counters, and the failure rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,39 @@ TEST(StatisticsPrologueTest, ARefusedRequestCountsNothing) {
   for (const char* f : kFormattedFields) EXPECT_TRUE(h.FieldValue(f).is_empty()) << f;
   EXPECT_TRUE(h.FieldValue("conn").is_empty());
   EXPECT_TRUE(h.ErrorLog().empty());
+}
+
+TEST(StatisticsPrologueTest, SeventeenCallsInOrderAroundTheOtherDisplayFields) {
+  PageHarness h;
+  // Every counted table gone: each call writes one line, so the log shows the calls in order.
+  for (const char* table : {"info", "Qv_User", "vipinfo", "news", "Qv_Class_1", "Qv_Class_2"})
+    h.Exec(std::string("drop table if exists ") + table);
+  h.Create(StatisticsPage());
+  h.RunBlocks();
+  const char* const order[] = {"yesterdayinfo_all", "allQv_User",    "allinfo_sale",   "allinfo_buy",
+                               "zxshangji_all",     "zixun_all",     "sort_all",       "type_all",
+                               "zixun_datetime",    "todayinfo_sale", "todayinfo_buy", "allQv_User",
+                               "allinfo_sale",      "allinfo_buy",   "zxshangji_all"};
+  const std::vector<std::string> log = h.ErrorLogTexts();
+  ASSERT_EQ(log.size(), std::size(order) + 2);
+  auto method = [](const std::string& line) {
+    size_t from = line.find(", ") + 2;
+    return line.substr(from, line.find(':', from) - from);
+  };
+  for (size_t i = 0; i < std::size(order); ++i) EXPECT_EQ(method(log[i]), order[i]) << log[i];
+  // Then the two day counts once more for their sum.
+  std::vector<std::string> sum = {method(log[15]), method(log[16])};
+  std::sort(sum.begin(), sum.end());
+  EXPECT_EQ(sum, (std::vector<std::string>{"todayinfo_buy", "todayinfo_sale"}));
+  for (const char* f : kRawFields) EXPECT_TRUE(h.FieldValue(f).is_empty()) << f;
+  for (const char* f : kFormattedFields) EXPECT_EQ(h.FieldValue(f).Text(), "0") << f;
+  EXPECT_EQ(h.FieldValue("Qv_todayinfot").Text(), "0");
+  // The rest of the display step still runs.
+  EXPECT_EQ(h.FieldValue("Qv_Title").Text(), h.FieldValue("WebName").Text());
+  EXPECT_FALSE(h.FieldValue("Qv_Title").Text().empty());
+  EXPECT_EQ(h.FieldValue("Qv_Web_Url").Text(), h.FieldValue("WebUrl").Text() + h.FieldValue("strDir").Text());
+  EXPECT_EQ(h.FieldValue("Qv_dates").Text(), "2008.7");
+  EXPECT_EQ(h.Body(), "");
 }
 
 TEST(StatisticsPrologueTest, CountersWithoutAConnectionLogAndGiveNothing) {
