@@ -6,12 +6,15 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
 #include "frame/admin_cookie.h"
 #include "frame/error_log.h"
 #include "platform/ado/schema.h"
+#include "platform/ado/testing.h"
 #include "platform/vb/clock.h"
 #include "platform/web/codec.h"
 #include "platform/web/objects.h"
@@ -347,5 +350,28 @@ std::vector<std::string> PageHarness::ErrorLogTexts() const {
 }
 
 PageHarness::World& PageHarness::world() { return *w_; }
+
+std::string ReadHostPage(std::string_view file) {
+  std::ifstream in(ado::testing::SourceDbDir().parent_path() / "host" / "pages" / std::string(file),
+                   std::ios::binary);
+  if (!in) return "";
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<int> HostPageBlockCalls(std::string_view html) {
+  static const std::regex kCall(R"re(<%\s*Velmarto(\d+)\s*%>)re");
+  std::vector<int> blocks;
+  const std::string text(html);
+  for (std::sregex_iterator it(text.begin(), text.end(), kCall), end; it != end; ++it) {
+    blocks.push_back(std::stoi((*it)[1]));
+  }
+  return blocks;
+}
+
+std::vector<int> ListedBlocks(const PageClass& cls) {
+  std::vector<int> listed;
+  for (const Block& b : cls.blocks()) listed.push_back(b.number);
+  return listed;
+}
 
 }  // namespace qv::frame::testing

@@ -129,4 +129,12 @@ class PageHarness {
   std::unique_ptr<World> w_;
 };
 
+// The text of the host page file `file` (relative to the source tree's host/pages, such as
+// "admin/about/index.asp"); "" when there is none.
+std::string ReadHostPage(std::string_view file);
+// The block numbers a host page text calls ("<% VelmartoN %>"), in the order it calls them.
+std::vector<int> HostPageBlockCalls(std::string_view html);
+// The block numbers a page class lists, in ascending order.
+std::vector<int> ListedBlocks(const PageClass& cls);
+
 }  // namespace qv::frame::testing

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/page_object.h"
+#include "frame/testing/harness.h"
 #include "registry/class_table.h"
 #include "tests/info/news_fixture.h"
 
@@ -54,19 +55,6 @@ TEST_P(NewsDemoPages, DemoTemplatesRenderCompletely) {
 
 INSTANTIATE_TEST_SUITE_P(Db, NewsDemoPages, ado::testing::AllEngines(), ado::testing::EngineName);
 
-std::vector<int> CalledBlocks(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string html = text.str();
-  std::vector<int> blocks;
-  static const std::regex kCall(R"re(<%\s*Velmarto(\d+)\s*%>)re");
-  for (std::sregex_iterator it(html.begin(), html.end(), kCall), end; it != end; ++it) {
-    blocks.push_back(std::stoi((*it)[1]));
-  }
-  return blocks;
-}
-
 TEST(NewsHostPages, EveryListedBlockIsCalledInOrder) {
   const char* root = std::getenv("QV_SOURCE_DIR");
   ASSERT_NE(root, nullptr);
@@ -81,9 +69,7 @@ TEST(NewsHostPages, EveryListedBlockIsCalledInOrder) {
     const frame::PageClass* cls = registry::FindByProgId(prog_id);
     ASSERT_NE(cls, nullptr);
     EXPECT_EQ(registry::FindByPagePath("/" + std::string(file)), cls);
-    std::vector<int> listed;
-    for (const frame::Block& b : cls->blocks()) listed.push_back(b.number);
-    EXPECT_EQ(CalledBlocks(std::filesystem::path(root) / "host/pages" / file), listed);
+    EXPECT_EQ(frame::testing::HostPageBlockCalls(frame::testing::ReadHostPage(file)), frame::testing::ListedBlocks(*cls));
   }
 }
 

@@ -13,28 +13,11 @@
 #include <vector>
 
 #include "frame/page_object.h"
+#include "frame/testing/harness.h"
 #include "registry/class_table.h"
 
 namespace qv::pages::member::testing {
 namespace {
-
-std::string ReadHostPage(std::string_view file) {
-  const char* root = std::getenv("QV_SOURCE_DIR");
-  if (!root) return "";
-  std::ifstream in(std::filesystem::path(root) / "host/pages" / file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<int> CalledBlocks(const std::string& html) {
-  std::vector<int> blocks;
-  static const std::regex kCall(R"re(<%\s*Velmarto(\d+)\s*%>)re");
-  for (std::sregex_iterator it(html.begin(), html.end(), kCall), end; it != end; ++it) {
-    blocks.push_back(std::stoi((*it)[1]));
-  }
-  return blocks;
-}
 
 TEST(MemberHostPagesTest, EveryListedBlockIsCalledInOrder) {
   ASSERT_NE(std::getenv("QV_SOURCE_DIR"), nullptr);
@@ -48,9 +31,7 @@ TEST(MemberHostPagesTest, EveryListedBlockIsCalledInOrder) {
     SCOPED_TRACE(file);
     const frame::PageClass* cls = registry::FindByProgId(prog_id);
     ASSERT_NE(cls, nullptr);
-    std::vector<int> listed;
-    for (const frame::Block& b : cls->blocks()) listed.push_back(b.number);
-    EXPECT_EQ(CalledBlocks(ReadHostPage(file)), listed);
+    EXPECT_EQ(frame::testing::HostPageBlockCalls(frame::testing::ReadHostPage(file)), frame::testing::ListedBlocks(*cls));
   }
 }
 
@@ -84,9 +65,9 @@ TEST(MemberHostPagesTest, FormsPostTheKeysOfTheirSavePage) {
   static const std::regex kName(R"re(name="([^"]+)")re");
   for (const Form& f : forms) {
     SCOPED_TRACE(f.file);
-    const std::string html = ReadHostPage(f.file);
+    const std::string html = frame::testing::ReadHostPage(f.file);
     EXPECT_NE(html.find("<form method=\"post\" action=\"" + std::string(f.action) + "\">"), std::string::npos);
-    EXPECT_TRUE(CalledBlocks(html).empty());  // plain HTML, no page class behind it
+    EXPECT_TRUE(frame::testing::HostPageBlockCalls(html).empty());  // plain HTML, no page class behind it
     std::set<std::string> names;
     for (std::sregex_iterator it(html.begin(), html.end(), kName), end; it != end; ++it) names.insert((*it)[1]);
     for (const std::string& key : f.keys) EXPECT_TRUE(names.count(key)) << key;

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "frame/admin_access.h"
@@ -62,6 +63,20 @@ TEST(ClassTable, EveryPageClassIsWellFormed) {
         EXPECT_NE(c->FindBlock(row->block), nullptr) << c->class_name() << " lacks its check block";
       }
     }
+  }
+}
+
+// A block that a host page leaves out never runs in the browser: every page class of the
+// library has a host page that calls each of its blocks once, in ascending order.
+TEST(ClassTable, EveryHostPageCallsItsClassBlocksInOrder) {
+  for (const frame::PageClass* c : AllPageClasses()) {
+    if (IsTestClass(*c)) continue;
+    std::string file = c->page_path().substr(1);
+    std::replace(file.begin(), file.end(), '\\', '/');
+    SCOPED_TRACE(file);
+    const std::string html = frame::testing::ReadHostPage(file);
+    ASSERT_FALSE(html.empty()) << "no host page for " << c->class_name();
+    EXPECT_EQ(frame::testing::HostPageBlockCalls(html), frame::testing::ListedBlocks(*c));
   }
 }
 

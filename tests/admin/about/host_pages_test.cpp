@@ -11,23 +11,11 @@
 #include <vector>
 
 #include "frame/page_object.h"
+#include "frame/testing/harness.h"
 #include "registry/class_table.h"
 
 namespace qv::pages {
 namespace {
-
-std::vector<int> CalledBlocks(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string html = text.str();
-  std::vector<int> blocks;
-  static const std::regex kCall(R"re(<%\s*Velmarto(\d+)\s*%>)re");
-  for (std::sregex_iterator it(html.begin(), html.end(), kCall), end; it != end; ++it) {
-    blocks.push_back(std::stoi((*it)[1]));
-  }
-  return blocks;
-}
 
 TEST(AboutHostPagesTest, EveryListedBlockIsCalledInOrder) {
   const char* root = std::getenv("QV_SOURCE_DIR");
@@ -43,9 +31,7 @@ TEST(AboutHostPagesTest, EveryListedBlockIsCalledInOrder) {
     SCOPED_TRACE(file);
     const frame::PageClass* cls = registry::FindByProgId(prog_id);
     ASSERT_NE(cls, nullptr);
-    std::vector<int> listed;
-    for (const frame::Block& b : cls->blocks()) listed.push_back(b.number);
-    EXPECT_EQ(CalledBlocks(std::filesystem::path(root) / "host/pages" / file), listed);
+    EXPECT_EQ(frame::testing::HostPageBlockCalls(frame::testing::ReadHostPage(file)), frame::testing::ListedBlocks(*cls));
   }
 }
 
