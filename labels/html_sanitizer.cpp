@@ -97,10 +97,18 @@ bool IsSafeStyle(std::string_view value) {
 }
 
 // The parser spends time by the square of the nesting depth on some deeply nested fragments
-// (each block tag searches the stack of open elements). A fragment with more tags than any
-// product description holds keeps its first kMaxTags tags (start and end tags, comments and
-// declarations); later ones are dropped and their text stays.
+// (each block tag searches the stack of open elements), and time by the depth for each
+// character of text under open formatting elements. A fragment with more tags than any product
+// description holds keeps its first TagLimit() tags (start and end tags, comments and
+// declarations); later ones are dropped and their text stays. The limit is 10,000 tags, and
+// fewer in a text over 50,000 bytes, so that tags times bytes stays under 5 x 10^8.
 constexpr size_t kMaxTags = 10000;
+constexpr size_t kTagByteBudget = 500'000'000;
+
+size_t TagLimit(size_t bytes) {
+  size_t by_size = kTagByteBudget / (bytes == 0 ? 1 : bytes);
+  return by_size < kMaxTags ? by_size : kMaxTags;
+}
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -115,10 +123,10 @@ size_t CountTags(std::string_view html) {
   return n;
 }
 
-// `html` with every tag after the first kMaxTags removed, up to and including its ">" (a
+// `html` with every tag after the first `limit` removed, up to and including its ">" (a
 // comment up to its "-->"). Every "<" that is text becomes "&lt;" (which the parser reads as
 // the same text), so no removal can join the pieces around it into a new tag.
-std::string DropTagsAfterLimit(std::string_view html) {
+std::string DropTagsAfterLimit(std::string_view html, size_t limit) {
   std::string out;
   out.reserve(html.size());
   size_t tags = 0;
@@ -136,7 +144,7 @@ std::string DropTagsAfterLimit(std::string_view html) {
     bool comment = rest.rfind("<!--", 0) == 0;
     size_t end = comment ? rest.find("-->", 4) : rest.find('>', 1);
     end = end == std::string_view::npos ? rest.size() : end + (comment ? 3 : 1);
-    if (++tags <= kMaxTags) out.append(rest.substr(0, end));
+    if (++tags <= limit) out.append(rest.substr(0, end));
     i += end - 1;
   }
   return out;
@@ -253,8 +261,9 @@ class Writer {
 std::string SanitizeHtml(std::string_view html) {
   if (html.empty()) return "";
   std::string limited;
-  if (CountTags(html) > kMaxTags) {
-    limited = DropTagsAfterLimit(html);
+  size_t limit = TagLimit(html.size());
+  if (CountTags(html) > limit) {
+    limited = DropTagsAfterLimit(html, limit);
     html = limited;
   }
   GumboOptions options = kGumboDefaultOptions;

@@ -91,21 +91,37 @@ TEST(HtmlSanitizerTest, OutputIsStable) {
 }
 
 TEST(HtmlSanitizerTest, DeeplyNestedAndTagHeavyFragments) {
-  // A hundred thousand nested blocks: once a stack overflow in the writer and minutes of parsing.
-  // The first 10,000 tags are kept; the rest lose their tags and keep their text.
-  std::string deep;
-  for (int i = 0; i < 100000; ++i) deep += "<div>";
-  std::string want;
-  for (int i = 0; i < 10000; ++i) want += "<div>";
-  want += "x";
-  for (int i = 0; i < 10000; ++i) want += "</div>";
-  EXPECT_EQ(SanitizeHtml(deep + "x"), want);
-
-  // Past the limit, dropping a tag cannot join the text around it into a new tag.
-  std::string heavy;
-  for (int i = 0; i < 5000; ++i) heavy += "<b></b>";
-  std::string out = SanitizeHtml(heavy + "<<b>script>alert(1)<</b>/script><img src=x onerror=alert(2)>z");
-  EXPECT_EQ(out, heavy + "&lt;script&gt;alert(1)&lt;/script&gt;z");
+  auto repeat = [](std::string_view piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  // A fragment keeps at most 10,000 tags, and at most 5 x 10^8 / its length; later tags are
+  // dropped and their text stays.
+  struct Limited {
+    const char* what;
+    std::string in;
+    std::string out;
+  };
+  const Limited cases[] = {
+      // Once a stack overflow in the writer and minutes of parsing. 500,001 bytes: 999 tags.
+      {"a hundred thousand nested blocks", repeat("<div>", 100000) + "x",
+       repeat("<div>", 999) + "x" + repeat("</div>", 999)},
+      // Once seconds of parsing: every character searched the stack. 1,030,000 bytes: 485 tags.
+      {"a long text under ten thousand open formatting elements",
+       repeat("<b>", 10000) + std::string(1000000, 'y'),
+       repeat("<b>", 485) + std::string(1000000, 'y') + repeat("</b>", 485)},
+      {"under the limit nothing is dropped", repeat("<i>", 16000) + "x",
+       repeat("<i>", 10000) + "x" + repeat("</i>", 10000)},
+      // Past the limit, dropping a tag cannot join the text around it into a new tag.
+      {"tags dropped between the halves of a script tag",
+       repeat("<b></b>", 5000) + "<<b>script>alert(1)<</b>/script><img src=x onerror=alert(2)>z",
+       repeat("<b></b>", 5000) + "&lt;script&gt;alert(1)&lt;/script&gt;z"},
+  };
+  for (const Limited& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SanitizeHtml(c.in), c.out);
+  }
 }
 
 TEST(EscapeTest, Contexts) {
