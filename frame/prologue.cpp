@@ -212,7 +212,10 @@ void FillDisplayFields(PageObject& page) {
   set(f::Qv_formatnumberbuy, [&] { return formatted("allinfo_buy"); });
   set(f::Qv_formatnumberall, [&] { return formatted("zxshangji_all"); });
   set(f::Qv_todayinfot, [&] {
-    return vb::Add(AsNumber(counter("todayinfo_sale")), AsNumber(counter("todayinfo_buy")));
+    // Sales first, then buys: the counts run (and log) in this order.
+    const Variant sale = AsNumber(counter("todayinfo_sale"));
+    const Variant buy = AsNumber(counter("todayinfo_buy"));
+    return vb::Add(sale, buy);
   });
   set(f::Qv_Myworldname, [] { return Variant(Request().Cookies().Value("Myworldname")); });
   set(f::Qv_TEXTAREAs, [] { return Variant(std::string(kTextArea1) + "\r\n"); });

@@ -207,10 +207,9 @@ TEST(StatisticsPrologueTest, SeventeenCallsInOrderAroundTheOtherDisplayFields) {
     return line.substr(from, line.find(':', from) - from);
   };
   for (size_t i = 0; i < std::size(order); ++i) EXPECT_EQ(method(log[i]), order[i]) << log[i];
-  // Then the two day counts once more for their sum.
-  std::vector<std::string> sum = {method(log[15]), method(log[16])};
-  std::sort(sum.begin(), sum.end());
-  EXPECT_EQ(sum, (std::vector<std::string>{"todayinfo_buy", "todayinfo_sale"}));
+  // Then the two day counts once more for their sum, sales first.
+  EXPECT_EQ(method(log[15]), "todayinfo_sale") << log[15];
+  EXPECT_EQ(method(log[16]), "todayinfo_buy") << log[16];
   for (const char* f : kRawFields) EXPECT_TRUE(h.FieldValue(f).is_empty()) << f;
   for (const char* f : kFormattedFields) EXPECT_EQ(h.FieldValue(f).Text(), "0") << f;
   EXPECT_EQ(h.FieldValue("Qv_todayinfot").Text(), "0");
