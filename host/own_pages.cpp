@@ -2,6 +2,8 @@
 // comes from a request or the database is escaped before it is written.
 #include "host/own_pages.h"
 
+#include "platform/web/codec.h"
+
 namespace qv::host {
 
 namespace {
@@ -31,21 +33,7 @@ std::string LoginForm(std::string_view action, std::string_view title, std::stri
 
 }  // namespace
 
-std::string HtmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
+std::string HtmlEscape(std::string_view text) { return web::HtmlEscape(text); }
 
 std::string AdminLoginPage(std::string_view message) {
   return Page("管理员登录", LoginForm("/admin/login.asp", "管理员登录", message));

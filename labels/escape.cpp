@@ -2,25 +2,13 @@
 // gives text that cannot leave its context.
 #include "labels/escape.h"
 
+#include "platform/web/codec.h"
+
 #include <cstdio>
 
 namespace qv::labels {
 
-std::string HtmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
+std::string HtmlEscape(std::string_view text) { return web::HtmlEscape(text); }
 
 namespace {
 

@@ -164,7 +164,8 @@ std::string UrlEncode(std::string_view text) {
   return out;
 }
 
-std::string HtmlEncode(std::string_view text) {
+namespace {
+std::string HtmlEntities(std::string_view text, bool apostrophe) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
   for (const char c : text) {
@@ -173,11 +174,22 @@ std::string HtmlEncode(std::string_view text) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
+      case '\'':
+        if (apostrophe) {
+          out += "&#39;";
+          break;
+        }
+        [[fallthrough]];
       default: out.push_back(c);
     }
   }
   return out;
 }
+}  // namespace
+
+std::string HtmlEncode(std::string_view text) { return HtmlEntities(text, false); }
+
+std::string HtmlEscape(std::string_view text) { return HtmlEntities(text, true); }
 
 Collection ParseQueryString(std::string_view text) {
   Collection c;

@@ -23,6 +23,8 @@ std::optional<std::string> UrlDecodeStrict(std::string_view text);
 std::string UrlEncode(std::string_view text);
 // "&" "<" ">" and the double quote as &amp; &lt; &gt; &quot;; every other character unchanged.
 std::string HtmlEncode(std::string_view text);
+// As HtmlEncode, and the apostrophe as &#39; too: safe inside either kind of quoted attribute.
+std::string HtmlEscape(std::string_view text);
 
 // Reads "k1=v1&k2=v2" into a collection, leniently decoded: empty pieces are skipped, a piece
 // without "=" is a key with an empty value. The whole text is kept as given.

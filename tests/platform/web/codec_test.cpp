@@ -77,6 +77,11 @@ TEST(HtmlEncode, OnlyFourCharactersChange) {
   for (const auto& c : cases) EXPECT_EQ(HtmlEncode(c.in), c.out) << c.in;
 }
 
+TEST(HtmlEscape, AlsoTheApostrophe) {
+  EXPECT_EQ(HtmlEscape("<a href='x' title=\"y\">&"), "&lt;a href=&#39;x&#39; title=&quot;y&quot;&gt;&amp;");
+  EXPECT_EQ(HtmlEscape("中文"), "中文");
+}
+
 TEST(ServerVariableName, OfHeaders) {
   EXPECT_EQ(ServerVariableNameOfHeader("User-Agent"), "HTTP_USER_AGENT");
   EXPECT_EQ(ServerVariableNameOfHeader("referer"), "HTTP_REFERER");
