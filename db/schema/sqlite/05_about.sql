@@ -14,7 +14,7 @@ CREATE TABLE Qv_tarvoni_about (
   typeid      INTEGER NOT NULL DEFAULT 1,
   tj          INTEGER NOT NULL DEFAULT 0,
   content     TEXT,
-  dateandtime DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP
+  dateandtime DATETIME NOT NULL DEFAULT (datetime('now','localtime'))
 );
 
 CREATE INDEX Qv_tarvoni_about_typeid ON Qv_tarvoni_about (typeid);

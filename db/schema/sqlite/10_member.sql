@@ -30,7 +30,7 @@ CREATE TABLE Qv_User (
   post                 VARCHAR(20),
   web                  VARCHAR(200),
   url                  VARCHAR(200),
-  idate                DATETIME DEFAULT CURRENT_TIMESTAMP,
+  idate                DATETIME DEFAULT (datetime('now','localtime')),
   uflag                INTEGER DEFAULT 0,
   hybz                 INTEGER DEFAULT 0,
   flag                 INTEGER DEFAULT 0,

@@ -17,7 +17,7 @@ CREATE TABLE news (
   typeid      INTEGER DEFAULT 0,
   title       VARCHAR(255),
   content     TEXT,
-  dateandtime DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  dateandtime DATETIME NOT NULL DEFAULT (datetime('now','localtime')),
   nform       VARCHAR(100),
   picture     VARCHAR(100) DEFAULT 'nopicture.gif',
   homehot     INTEGER DEFAULT 0,
