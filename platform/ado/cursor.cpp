@@ -161,8 +161,12 @@ Result CursorState::RunWindow(int64_t limit, int64_t offset, bool describe_only)
     cells.push_back(std::move(c));
   }
   const Engine e = driver->engine();
-  const std::string sql =
-      tr.sql + " LIMIT " + Placeholder(e, cells.size() - 1) + " OFFSET " + Placeholder(e, cells.size());
+  std::string sql = tr.sql;
+  // PostgreSQL orders rows that tie on the ORDER BY differently for different LIMITs, so that
+  // two windows of one set could repeat some rows and miss others. The row's physical address
+  // makes the order total for a single table; SQLite's sort already keeps ties in one order.
+  if (e == Engine::PostgreSQL && tr.single_table && tr.order_by != std::string::npos) sql += ", ctid";
+  sql += " LIMIT " + Placeholder(e, cells.size() - 1) + " OFFSET " + Placeholder(e, cells.size());
   return describe_only ? driver->DescribeQuery(sql, cells) : driver->RunCells(sql, cells);
 }
 

@@ -53,6 +53,31 @@ const Case kCases[] = {
     {"select info.*,Qv_User.flag as corflag from info,Qv_User where Qv_User.id=info.gsid",
      "select info.*,Qv_User.flag as corflag from info,Qv_User where Qv_User.id=info.gsid",
      "select info.*,Qv_User.flag as corflag from info,Qv_User where Qv_User.id=info.gsid", "joins pass unchanged"},
+    // Forms of the list, review, member and schedule pages.
+    {"select top 1 *  from YK_timing where id=2", "select *  from YK_timing where id=2",
+     "select *  from YK_timing where id=2", "top 1 with the page's double blank"},
+    {"select * from Qv_User where uflag=1 and hybz=1 and flag=1 and enddate>getdate() order by id desc",
+     "select * from Qv_User where uflag=1 and hybz=1 and flag=1 and enddate>? order by id desc",
+     "select * from Qv_User where uflag=1 and hybz=1 and flag=1 and enddate>CAST($1 AS timestamp) order by id desc",
+     "end date against the clock"},
+    {"select * from Qv_User where uflag=1 and hybz=1 and flag=1 and EndDate>#2008-5-10# order by id desc",
+     "select * from Qv_User where uflag=1 and hybz=1 and flag=1 and EndDate>'2008-05-10 00:00:00' order by id desc",
+     "select * from Qv_User where uflag=1 and hybz=1 and flag=1 and EndDate>TIMESTAMP '2008-05-10 00:00:00' order by id desc",
+     "end date against the short date form"},
+    {"select * from Qv_User where uflag=0 and qyjj is NULL and ([user] like ? or qymc like ?) order by id desc",
+     "select * from Qv_User where uflag=0 and qyjj is NULL and (\"user\" like ? or qymc like ?) order by id desc",
+     "select * from Qv_User where uflag=0 and qyjj is NULL and (\"user\" ILIKE $1 ESCAPE '' or qymc ILIKE $2 ESCAPE '') "
+     "order by id desc",
+     "two searched columns, each pattern without an escape"},
+    {"select * from Qv_User where flag=1 and (tjbz like '%01%' or tjbz like '%02%' or tjbz like '%03%') order by id desc",
+     "select * from Qv_User where flag=1 and (tjbz like '%01%' or tjbz like '%02%' or tjbz like '%03%') order by id desc",
+     "select * from Qv_User where flag=1 and (tjbz ILIKE '%01%' ESCAPE '' or tjbz ILIKE '%02%' ESCAPE '' or "
+     "tjbz ILIKE '%03%' ESCAPE '') order by id desc",
+     "literal patterns"},
+    {"delete from memberRelation where [user]=? or secuser=?", "delete from memberRelation where \"user\"=? or secuser=?",
+     "delete from memberRelation where \"user\"=$1 or secuser=$2", "delete by a reserved column"},
+    {"select max(sortorder) From qv_class_1", "select max(sortorder) From qv_class_1",
+     "select max(sortorder) From qv_class_1", "an aggregate, FROM in mixed case"},
 };
 
 TEST(Dialect, TranslatesThePagesStatements) {

@@ -1,6 +1,7 @@
 // Record sets on both engines: paging and movement at the boundaries, values and their types,
 // field lookup, forward-only results of Execute, and the dialect as rows.
 #include <cmath>
+#include <set>
 
 #include "tests/platform/ado/fixture.h"
 
@@ -62,6 +63,28 @@ TEST_P(RecordsetTest, PagingAtTheBoundaries) {
       }
       EXPECT_EQ(n, r.on_page);
     }
+  }
+}
+
+// Lists order by columns that many rows share ("order by sortorder", "order by typeid_2 desc"):
+// the pages of such a list, and a sequential read across windows, still give every row once.
+TEST_P(RecordsetTest, TiedOrderGivesEveryRowOnce) {
+  Fill(300);
+  conn_->Execute("update items set sort = qty - (qty / 3) * 3");
+  for (const char* sql : {"select * from items order by sort", "select * from items i where qty>0 order by i.sort desc"}) {
+    SCOPED_TRACE(sql);
+    std::set<int32_t> seen;
+    auto rs = Open(sql);
+    rs->SetPageSize(20);
+    ASSERT_EQ(rs->PageCount(), 15);
+    for (int32_t page = 1; page <= 15; ++page) {
+      rs->SetAbsolutePage(page);
+      for (int n = 0; n < 20 && !rs->Eof(); ++n, rs->MoveNext()) seen.insert(Qty(*rs));
+    }
+    EXPECT_EQ(seen.size(), 300u);
+    seen.clear();
+    for (auto fw = conn_->Execute(sql); !fw->Eof(); fw->MoveNext()) seen.insert(Qty(*fw));
+    EXPECT_EQ(seen.size(), 300u);
   }
 }
 
@@ -253,6 +276,20 @@ TEST_P(RecordsetTest, DialectAsRows) {
       {"select user from items where user=? order by qty", {Variant("ann")}, "ann,ann"},
       {"select [add] from items where add='y'", {}, "y"},
       {"select name from items where id in (select top 1 item_id from owners order by id desc)", {}, "cherry"},
+      // Forms of the list, review and member pages.
+      {"select top 1 *  from items where qty=2", {}, "2"},
+      {"select count(*) from items where made>#2008-5-1#", {}, "3"},  // strict: the end at that moment is out
+      {"select name from items where made>getdate() order by qty", {}, ""},
+      {"select name from items where qty>0 and (name like '%an%' or name like '%RR%') order by qty", {}, "banana,cherry"},
+      {"select name from items where [user] like ? or name like ? order by qty desc", {Variant("%NN%"), Variant("%ap%")},
+       "cherry,Apple"},
+      {"select count(*) from items where note is NULL", {}, "3"},
+      {"select max(qty) From items", {}, "4"},
+      {"select  name  from items where flag=0 and qty=1", {}, "Apple"},
+      {"select count(*) from items where flag='0'", {}, "4"},  // a flag written as text still compares as a number
+      {"select name from items where type='卖' and flag=0 order by made", {}, "a_b,cherry,Apple"},
+      {"select name from items where id in (1,3) order by id desc", {}, "cherry,Apple"},
+      {"select items.*,owners.name as oname from items,owners where owners.item_id=items.id and owners.id=2", {}, "3"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.sql);
