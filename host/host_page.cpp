@@ -132,7 +132,17 @@ std::shared_ptr<const HostPageTemplate> HostPageCache::Find(std::string_view pag
     }
   }
   std::lock_guard<std::mutex> lock(mu_);
+  if (!found) {
+    if (misses_ >= kMaxMisses) return nullptr;
+    if (cache_.emplace(key, nullptr).second) ++misses_;
+    return nullptr;
+  }
   return cache_.emplace(key, found).first->second;
+}
+
+std::size_t HostPageCache::size() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return cache_.size();
 }
 
 }  // namespace qv::host

@@ -46,9 +46,17 @@ class HostPageCache {
   // The folder searched.
   const std::filesystem::path& folder() const { return folder_; }
 
+  // Number of page paths remembered (found files and misses).
+  std::size_t size() const;
+
+  // At most this many misses are remembered: request paths are chosen by visitors, so an
+  // unbounded list of misses would grow with every made-up path.
+  static constexpr std::size_t kMaxMisses = 1024;
+
  private:
   std::filesystem::path folder_;
-  std::mutex mu_;
+  mutable std::mutex mu_;
+  std::size_t misses_ = 0;
   std::map<std::string, std::shared_ptr<const HostPageTemplate>> cache_;  // lower-case path
 };
 

@@ -39,6 +39,11 @@ namespace {
 
 constexpr const char* kHtml = "text/html; charset=utf-8";
 
+// Set once the request handler has written the access line of the request this worker thread
+// is answering; the server's logger writes it for the answers httplib makes on its own (a
+// malformed request, a body over the cap), which never reach the handler.
+thread_local bool t_access_logged = false;
+
 std::string Lower(std::string_view s) {
   std::string out(s);
   std::transform(out.begin(), out.end(), out.begin(),
@@ -163,10 +168,34 @@ struct HostServer::Impl {
       std::cerr << "error serving " << req.path << ": " << e.what() << "\n";
       res = httplib::Response();
       SendHtml(res, 500, MessagePage("500 Internal Server Error", "服务器内部错误，请稍后再试。"));
+    } catch (...) {
+      std::cerr << "error serving " << req.path << "\n";
+      res = httplib::Response();
+      SendHtml(res, 500, MessagePage("500 Internal Server Error", "服务器内部错误，请稍后再试。"));
     }
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     access.Write(req.method, req.path, res.status, ms);
+    t_access_logged = true;
+  }
+
+  // An answer that httplib made without the handler (400, 413, ...) gets a page like every
+  // other answer of the host, instead of an empty body without a type.
+  httplib::Server::HandlerResponse ErrorPage(const httplib::Request&, httplib::Response& res) {
+    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    const char* reason = res.status == 400   ? "Bad Request"
+                         : res.status == 413 ? "Payload Too Large"
+                         : res.status == 414 ? "URI Too Long"
+                         : res.status == 416 ? "Range Not Satisfiable"
+                                             : "Error";
+    const std::string title = std::to_string(res.status) + " " + reason;
+    SendHtml(res, res.status, MessagePage(title, "无法处理此请求。"));
+    return httplib::Server::HandlerResponse::Handled;
+  }
+
+  void LogUnhandled(const httplib::Request& req, const httplib::Response& res) {
+    if (!t_access_logged) access.Write(req.method, req.path, res.status, 0.0);
+    t_access_logged = false;
   }
 
   void Dispatch(const httplib::Request& req, httplib::Response& res) {
@@ -251,7 +280,7 @@ struct HostServer::Impl {
     auto response = std::make_shared<web::BufferedResponse>();
     auto server = std::make_shared<web::SiteServer>(site_root, cls.page_path());
     auto session = SessionOf(req);
-    {
+    try {
       frame::ScopedCallContext context({application, server, session, request, response});
       frame::PageObjectRef page = frame::CreatePageObject(cls);
       if (tmpl) {
@@ -259,6 +288,11 @@ struct HostServer::Impl {
       } else {
         PlayAllBlocks(cls, *page, *response);
       }
+    } catch (...) {
+      // The page object outlives the request and holds the session: unlock it here, or every
+      // later request of this visitor would wait for it forever.
+      session->Release();
+      throw;
     }
     FinishSession(*session, res);
 
@@ -403,6 +437,13 @@ HostServer::HostServer(HostSettings settings) {
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     impl_->Handle(req, res);
   };
+  impl_->http.set_error_handler(httplib::Server::HandlerWithResponse(
+      [this](const httplib::Request& req, httplib::Response& res) {
+        return impl_->ErrorPage(req, res);
+      }));
+  impl_->http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    impl_->LogUnhandled(req, res);
+  });
   impl_->http.Get(".*", handler);
   impl_->http.Post(".*", handler);
   impl_->http.Put(".*", handler);

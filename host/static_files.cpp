@@ -34,13 +34,14 @@ std::vector<std::string_view> Segments(std::string_view path) {
   return out;
 }
 
+// `name` is lower case. Database names count wherever ".db" or ".sqlite" stands in them, so a
+// copy such as "quelvarin.db.bak" or "site.db1" is as private as the database itself.
 bool IsPrivateFileName(const std::string& name) {
-  static constexpr std::string_view kSuffixes[] = {
-      ".db", ".db-wal", ".db-shm", ".db-journal", ".mdb", ".ldb", ".conf", ".conf.tmp", ".log"};
+  static constexpr std::string_view kSuffixes[] = {".mdb", ".ldb", ".conf", ".conf.tmp", ".log"};
   for (auto s : kSuffixes) {
     if (EndsWith(name, s)) return true;
   }
-  return name.find(".sqlite") != std::string::npos;
+  return name.find(".db") != std::string::npos || name.find(".sqlite") != std::string::npos;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace qv::host {
 
 // True when `url_path` (decoded, starting with "/") names something never served: a ".."
 // or "." segment, a segment starting with ".", a backslash or NUL, the data folder, the
-// configuration file, or a database file (*.db, *.db-wal, *.db-shm, *.db-journal, *.sqlite*,
+// configuration file, or a database file (*.db* such as *.db-wal or a copy *.db.bak, *.sqlite*,
 // *.mdb, *.ldb, *.conf, *.log).
 bool IsForbiddenStaticPath(std::string_view url_path);
 

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <stdlib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "frame/admin_cookie.h"
@@ -104,7 +108,8 @@ void WriteFile(const fs::path& p, const std::string& text) {
 // A demo site made by init and served by a HostServer on a free port of 127.0.0.1.
 class Site {
  public:
-  explicit Site(Engine engine) {
+  // `access_log`: where the access lines go (none when null).
+  explicit Site(Engine engine, std::ostream* access_log = nullptr) {
     fs::create_directories(dir_.path() / "log");
     qv::frame::SetErrorLogFolder(dir_.path() / "log");
     if (engine == Engine::PostgreSQL) pg_ = std::make_unique<qv::ado::testing::TestDatabase>(engine);
@@ -127,7 +132,8 @@ class Site {
     s.config = SiteConfig::Load(SiteConfig::PathIn(opt.site));
     s.pages_dir = dir_.path() / "pages";
     s.threads = 8;
-    s.log_requests = false;
+    s.access_log = access_log;
+    s.log_requests = access_log != nullptr;
     server_ = std::make_unique<HostServer>(std::move(s));
     port_ = server_->Bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_->Serve(); });
@@ -175,6 +181,33 @@ class Site {
   int port_ = -1;
   std::thread thread_;
 };
+
+// Sends `request` as it stands on a fresh connection and returns all that comes back.
+std::string RawExchange(int port, const std::string& request) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return "";
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string out;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+    // Read one whole answer (head and Content-Length bytes of body), not up to the close: the
+    // server may keep the connection open for a next request.
+    char buf[4096];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) {
+      out.append(buf, static_cast<size_t>(n));
+      const auto head_end = out.find("\r\n\r\n");
+      if (head_end == std::string::npos) continue;
+      const auto cl = out.find("Content-Length: ");
+      const size_t body = cl < head_end ? std::stoul(out.substr(cl + 16)) : 0;
+      if (out.size() >= head_end + 4 + body) break;
+    }
+  }
+  ::close(fd);
+  return out;
+}
 
 httplib::Headers CookieHeader(const std::string& cookie) { return {{"Cookie", cookie}}; }
 
@@ -608,11 +641,51 @@ TEST_P(HostHttp, StaticFilesAndPrivateFiles) {
     EXPECT_EQ(r->body.find("secret"), std::string::npos) << p;
     EXPECT_EQ(r->body.find("AdminCookieKey"), std::string::npos) << p;
   }
-  // A database copied into the served part of the site is not served either.
-  fs::copy_file(site_->root() / "Error.html", site_->root() / "images" / "copy.db");
-  auto db = c.Get("/images/copy.db");
-  ASSERT_TRUE(db);
-  EXPECT_EQ(db->status, 404);
+  // A database copied into the served part of the site is not served either, nor a backup copy.
+  for (const char* name : {"copy.db", "quelvarin.db.bak", "Site.DB.old"}) {
+    fs::copy_file(site_->root() / "Error.html", site_->root() / "images" / name);
+    auto db = c.Get("/images/" + std::string(name));
+    ASSERT_TRUE(db) << name;
+    EXPECT_EQ(db->status, 404) << name;
+  }
+}
+
+// Requests that httplib refuses before the host's handler sees them still get an HTML page and
+// an access line.
+TEST_P(HostHttp, RefusedRequestsGetAPageAndAnAccessLine) {
+  std::ostringstream log;
+  {
+    Site site(GetParam(), &log);
+    struct Case {
+      const char* name;
+      std::string request;
+      const char* status_line;
+    } cases[] = {
+        {"multipart without a boundary",
+         "POST /login/login1.asp HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+         "Content-Type: multipart/form-data\r\nContent-Length: 3\r\n\r\nabc",
+         "HTTP/1.1 400 "},
+        {"multipart cut off before its closing boundary",
+         "POST /login/login1.asp HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+         "Content-Type: multipart/form-data; boundary=XX\r\nContent-Length: 51\r\n\r\n"
+         "--XX\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nb",
+         "HTTP/1.1 400 "},
+        {"body over the cap",
+         "POST /admin/login.asp HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 33554433\r\n\r\n" +
+             std::string(33554433, 'a'),
+         "HTTP/1.1 413 "},
+    };
+    for (const auto& c : cases) {
+      const std::string answer = RawExchange(site.port(), c.request);
+      EXPECT_EQ(answer.rfind(c.status_line, 0), 0u) << c.name << "\n" << answer;
+      EXPECT_NE(answer.find("Content-Type: text/html; charset=utf-8"), std::string::npos) << c.name;
+      EXPECT_NE(answer.find("<html>"), std::string::npos) << c.name;
+    }
+  }
+  const std::string lines = log.str();
+  EXPECT_NE(lines.find("POST /login/login1.asp 400 "), std::string::npos) << lines;
+  EXPECT_NE(lines.find("POST /admin/login.asp 413 "), std::string::npos) << lines;
 }
 
 TEST_P(HostHttp, InitWroteAPrivateConfigurationAndRefusesASecondInit) {

@@ -165,6 +165,9 @@ TEST(StaticFiles, ForbiddenPaths) {
       {"/x/site.DB", true},              // database files wherever they are
       {"/x/site.db-wal", true},
       {"/x/site.db-shm", true},
+      {"/x/quelvarin.db.bak", true},     // copies of a database keep its name inside theirs
+      {"/x/Quelvarin.DB1", true},
+      {"/x/old.sqlite.gz", true},
       {"/collect.mdb", true},
       {"/x.sqlite3", true},
       {"/a\\..\\b", true},               // backslash
@@ -244,6 +247,19 @@ TEST(HostPageCacheTest, FindsFilesWithoutRegardToCase) {
   EXPECT_EQ(cache.Find("/admin/about/other.asp"), nullptr);
   EXPECT_EQ(cache.Find("/admin/../admin/about/index.asp"), nullptr);
   EXPECT_THROW(cache.Find("/admin/broken.asp"), std::runtime_error);
+}
+
+TEST(HostPageCacheTest, MadeUpPathsDoNotGrowTheCacheWithoutBound) {
+  TempDir dir;
+  WriteFile(dir.path() / "admin" / "index.asp", "<p>x</p>");
+  HostPageCache cache(dir.path());
+  for (int i = 0; i < 3 * static_cast<int>(HostPageCache::kMaxMisses); ++i) {
+    EXPECT_EQ(cache.Find("/made/up/" + std::to_string(i) + ".asp"), nullptr);
+  }
+  EXPECT_LE(cache.size(), HostPageCache::kMaxMisses);
+  // Real files are still found and kept once the misses are full.
+  EXPECT_TRUE(cache.Find("/admin/index.asp"));
+  EXPECT_EQ(cache.Find("/admin/index.asp"), cache.Find("/ADMIN/Index.asp"));
 }
 
 TEST(VerifyCodePicture, IsAWellFormedBmp) {
