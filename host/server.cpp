@@ -27,6 +27,7 @@
 #include "host/session_store.h"
 #include "host/static_files.h"
 #include "host/verify_code.h"
+#include "platform/vb/functions.h"
 #include "platform/web/codec.h"
 #include "platform/web/objects.h"
 #include "registry/class_table.h"
@@ -133,11 +134,14 @@ struct HostServer::Impl {
         access(settings.access_log ? *settings.access_log : std::cout, settings.log_requests),
         accounts(settings.config.connstr),
         application(MakeApplication(settings.config)) {
+    // Read as the frame reads it, so the host's login page and the pages agree on whether an
+    // administrator is still logged in: a positive number of seconds, else the default.
     auto it = settings.config.extra.find("AdminCookieLifetime");
     if (it != settings.config.extra.end()) {
-      try {
-        cookie_lifetime = std::stoll(it->second);
-      } catch (...) {
+      const vb::Variant v(it->second);
+      if (vb::IsNumeric(v)) {
+        const double seconds = vb::CDbl(v);
+        if (seconds > 0 && seconds < 1e12) cookie_lifetime = static_cast<int64_t>(seconds);
       }
     }
     for (const auto* cls : registry::AllPageClasses()) {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -108,8 +109,10 @@ void WriteFile(const fs::path& p, const std::string& text) {
 // A demo site made by init and served by a HostServer on a free port of 127.0.0.1.
 class Site {
  public:
-  // `access_log`: where the access lines go (none when null).
-  explicit Site(Engine engine, std::ostream* access_log = nullptr) {
+  // `access_log`: where the access lines go (none when null); `settings`: extra lines of the
+  // configuration, applied before the server starts.
+  explicit Site(Engine engine, std::ostream* access_log = nullptr,
+                const std::map<std::string, std::string>& settings = {}) {
     fs::create_directories(dir_.path() / "log");
     qv::frame::SetErrorLogFolder(dir_.path() / "log");
     if (engine == Engine::PostgreSQL) pg_ = std::make_unique<qv::ado::testing::TestDatabase>(engine);
@@ -130,6 +133,7 @@ class Site {
     HostSettings s;
     s.site = opt.site;
     s.config = SiteConfig::Load(SiteConfig::PathIn(opt.site));
+    for (const auto& [k, v] : settings) s.config.extra[k] = v;
     s.pages_dir = dir_.path() / "pages";
     s.threads = 8;
     s.access_log = access_log;
@@ -293,6 +297,25 @@ TEST_P(HostHttp, AdminHomeAndLogout) {
   ASSERT_TRUE(out);
   EXPECT_EQ(out->status, 302);
   EXPECT_NE(out->get_header_value("Set-Cookie").find("Max-Age=0"), std::string::npos);
+}
+
+// The host's login page and the frame read the cookie lifetime setting alike: a value that is not
+// a positive number leaves the default, so a fresh cookie counts on both.
+TEST_P(HostHttp, CookieLifetimeSettingReadAlikeByLoginPageAndPages) {
+  for (const char* lifetime : {"0", "-5", "abc", "12abc"}) {
+    Site site(GetParam(), nullptr, {{"AdminCookieLifetime", lifetime}});
+    const std::string cookie = site.AdminCookie();
+    ASSERT_FALSE(cookie.empty()) << lifetime;
+    auto c = site.Client();
+    auto home = c.Get("/admin/login.asp", CookieHeader(cookie));
+    ASSERT_TRUE(home) << lifetime;
+    EXPECT_NE(home->body.find("/admin/logout.asp"), std::string::npos) << lifetime;
+    if (qv::registry::FindByProgId("Quelvarin.Class10")) {
+      auto list = c.Get("/admin/about/index.asp", CookieHeader(cookie));
+      ASSERT_TRUE(list) << lifetime;
+      EXPECT_EQ(list->body.find(kUpLoginScript), std::string::npos) << lifetime;
+    }
+  }
 }
 
 TEST_P(HostHttp, SettingsPageAfterAdminLogin) {
