@@ -24,14 +24,6 @@ namespace {
 constexpr int32_t kVariableUndefined = 500;      // "Variable is undefined"
 constexpr int32_t kWrongArgumentCount = 450;     // "Wrong number of arguments or invalid property assignment"
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // "velmarto12" -> 12; -1 when the name is no block name.
 int BlockNumberOf(std::string_view name) {
   constexpr std::string_view kPrefix = "velmarto";
@@ -65,7 +57,7 @@ FieldNames& Interned() {
 
 uint32_t InternFieldName(std::string_view name) {
   FieldNames& t = Interned();
-  std::string key = Lower(name);
+  std::string key = vb::LCase(name);
   std::lock_guard<std::mutex> lock(t.mu);
   auto it = t.ids.find(key);
   if (it != t.ids.end()) return it->second;
@@ -125,7 +117,7 @@ PageClass::PageClass(PageClassSpec spec) : spec_(std::move(spec)) {
     throw std::logic_error(cn + ": page path must start with a backslash");
   prog_id_ = "Quelvarin." + cn;
   for (size_t i = 0; i < spec_.fields.size(); ++i) {
-    if (!slots_.emplace(Lower(spec_.fields[i]), static_cast<int>(i)).second)
+    if (!slots_.emplace(vb::LCase(spec_.fields[i]), static_cast<int>(i)).second)
       throw std::logic_error(cn + ": field '" + spec_.fields[i] + "' declared twice");
   }
   std::stable_sort(spec_.blocks.begin(), spec_.blocks.end(),
@@ -140,7 +132,7 @@ PageClass::PageClass(PageClassSpec spec) : spec_(std::move(spec)) {
   for (size_t i = 0; i < spec_.helpers.size(); ++i) {
     const Helper& h = spec_.helpers[i];
     if (h.name.empty() || !h.body) throw std::logic_error(cn + ": helper without a name or body");
-    std::string key = Lower(h.name);
+    std::string key = vb::LCase(h.name);
     if (slots_.count(key) || BlockNumberOf(key) > 0)
       throw std::logic_error(cn + ": helper '" + h.name + "' clashes with a field or block");
     if (!helpers_.emplace(std::move(key), static_cast<int>(i)).second)
@@ -149,7 +141,7 @@ PageClass::PageClass(PageClassSpec spec) : spec_(std::move(spec)) {
 }
 
 int PageClass::FieldSlot(std::string_view name) const {
-  auto it = slots_.find(Lower(name));
+  auto it = slots_.find(vb::LCase(name));
   return it == slots_.end() ? -1 : it->second;
 }
 
@@ -160,7 +152,7 @@ const Block* PageClass::FindBlock(int n) const {
 }
 
 const Helper* PageClass::FindHelper(std::string_view name) const {
-  auto it = helpers_.find(Lower(name));
+  auto it = helpers_.find(vb::LCase(name));
   return it == helpers_.end() ? nullptr : &spec_.helpers[static_cast<size_t>(it->second)];
 }
 
@@ -169,7 +161,7 @@ void RegisterPageClass(const PageClass& cls) {
   std::lock_guard<std::mutex> lock(list.mu);
   for (const PageClass* c : list.classes) {
     if (c == &cls) return;
-    if (Lower(c->class_name()) == Lower(cls.class_name()))
+    if (vb::LCase(c->class_name()) == vb::LCase(cls.class_name()))
       throw std::logic_error("page class " + cls.class_name() + " registered twice");
   }
   list.classes.push_back(&cls);

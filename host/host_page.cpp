@@ -8,16 +8,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/vb/functions.h"
+
 namespace qv::host {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return out;
-}
 
 std::string_view Strip(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -70,7 +65,7 @@ HostPageTemplate HostPageTemplate::Parse(std::string_view source) {
     } else {
       std::string_view call = Strip(inner);
       constexpr std::string_view kPrefix = "velmarto";
-      bool ok = call.size() > kPrefix.size() && Lower(call.substr(0, kPrefix.size())) == kPrefix;
+      bool ok = call.size() > kPrefix.size() && vb::LCase(call.substr(0, kPrefix.size())) == kPrefix;
       int number = 0;
       if (ok) {
         for (char c : call.substr(kPrefix.size())) {
@@ -90,7 +85,7 @@ HostPageTemplate HostPageTemplate::Parse(std::string_view source) {
 }
 
 std::shared_ptr<const HostPageTemplate> HostPageCache::Find(std::string_view page_path) {
-  const std::string key = Lower(page_path);
+  const std::string key = vb::LCase(page_path);
   {
     std::lock_guard<std::mutex> lock(mu_);
     auto it = cache_.find(key);
@@ -105,7 +100,7 @@ std::shared_ptr<const HostPageTemplate> HostPageCache::Find(std::string_view pag
   while (ok && !rest.empty()) {
     rest.remove_prefix(1);  // the '/'
     std::size_t slash = rest.find('/');
-    std::string seg = Lower(rest.substr(0, slash));
+    std::string seg = vb::LCase(rest.substr(0, slash));
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
     if (seg.empty() || seg == "." || seg == "..") {
       ok = false;
@@ -113,7 +108,7 @@ std::shared_ptr<const HostPageTemplate> HostPageCache::Find(std::string_view pag
     }
     bool matched = false;
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-      if (Lower(it->path().filename().string()) == seg) {
+      if (vb::LCase(it->path().filename().string()) == seg) {
         dir = it->path();
         matched = true;
         break;

@@ -45,13 +45,6 @@ constexpr const char* kHtml = "text/html; charset=utf-8";
 // malformed request, a body over the cap), which never reach the handler.
 thread_local bool t_access_logged = false;
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return out;
-}
-
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool EndsWith(std::string_view s, std::string_view t) {
   return s.size() >= t.size() && s.substr(s.size() - t.size()) == t;
@@ -146,7 +139,7 @@ struct HostServer::Impl {
     }
     for (const auto* cls : registry::AllPageClasses()) {
       std::string p = SitePath(cls->page_path());
-      if (!StartsWith(Lower(p), "/admin/")) continue;
+      if (!StartsWith(vb::LCase(p), "/admin/")) continue;
       // A list with views opens on one of them ("action"); one whose view 0 is a real view has
       // no page without it, so it gets a link per view only.
       bool has_view_zero = false;
@@ -204,7 +197,7 @@ struct HostServer::Impl {
 
   void Dispatch(const httplib::Request& req, httplib::Response& res) {
     const std::string& path = req.path;
-    const std::string lower = Lower(path);
+    const std::string lower = vb::LCase(path);
     const bool post = req.method == "POST";
     if (req.method != "GET" && req.method != "HEAD" && !post) {
       res.set_header("Allow", "GET, HEAD, POST");

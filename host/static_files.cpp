@@ -7,16 +7,11 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/vb/functions.h"
+
 namespace qv::host {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return out;
-}
 
 bool EndsWith(const std::string& s, std::string_view tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -54,7 +49,7 @@ bool IsForbiddenStaticPath(std::string_view url_path) {
   }
   auto segments = Segments(url_path);
   for (std::size_t i = 0; i < segments.size(); ++i) {
-    std::string seg = Lower(segments[i]);
+    std::string seg = vb::LCase(segments[i]);
     if (seg.front() == '.') return true;  // ".", "..", and hidden files
     if (i == 0 && seg == "data") return true;
     if (IsPrivateFileName(seg)) return true;
@@ -84,7 +79,7 @@ std::optional<std::filesystem::path> ResolveStaticFile(const std::filesystem::pa
 }
 
 std::string ContentTypeFor(const std::filesystem::path& file) {
-  std::string ext = Lower(file.extension().string());
+  std::string ext = vb::LCase(file.extension().string());
   struct Entry {
     std::string_view ext, type;
   };

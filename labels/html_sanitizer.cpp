@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "labels/escape.h"
+#include "platform/vb/functions.h"
 
 namespace qv::labels {
 
@@ -62,13 +63,6 @@ bool IsDroppedWithContent(GumboTag t) {
 
 bool IsVoid(GumboTag t) {
   return t == GUMBO_TAG_BR || t == GUMBO_TAG_HR || t == GUMBO_TAG_IMG || t == GUMBO_TAG_COL;
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 // Presentational attributes every allowed element may keep.
@@ -219,7 +213,7 @@ class Writer {
     bool has_target = false;
     for (unsigned i = 0; i < el.attributes.length; ++i) {
       const GumboAttribute* a = static_cast<const GumboAttribute*>(el.attributes.data[i]);
-      std::string attr = Lower(a->name);
+      std::string attr = vb::LCase(a->name);
       std::string_view value = a->value;
       std::string kept;
       if (IsPlainAttribute(attr)) {
@@ -233,10 +227,10 @@ class Writer {
       } else if (attr == "src" && el.tag == GUMBO_TAG_IMG) {
         kept = UrlAttribute(value);
         // Pictures come over the web or from the site; mail and messenger schemes do not.
-        std::string lv = Lower(kept);
+        std::string lv = vb::LCase(kept);
         if (kept.empty() || lv.rfind("mailto:", 0) == 0 || lv.rfind("tencent:", 0) == 0) continue;
       } else if (attr == "target" && el.tag == GUMBO_TAG_A) {
-        std::string lv = Lower(value);
+        std::string lv = vb::LCase(value);
         if (lv != "_blank" && lv != "_self" && lv != "_top" && lv != "_parent") continue;
         kept = lv;
         has_target = has_target || lv == "_blank";

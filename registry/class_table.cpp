@@ -12,23 +12,16 @@
 #include "platform/com/com.h"
 #include "platform/fso/fso.h"
 #include "platform/regexp/regexp.h"
+#include "platform/vb/functions.h"
 #include "platform/web/web.h"
 
 namespace qv::registry {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // "/admin/about/index.asp" and "\Admin\About\index.asp" both as "\admin\about\index.asp".
 std::string PathKey(std::string_view path) {
-  std::string p = Lower(path);
+  std::string p = vb::LCase(path);
   std::replace(p.begin(), p.end(), '/', '\\');
   if (p.empty() || p[0] != '\\') p.insert(p.begin(), '\\');
   return p;
@@ -55,7 +48,7 @@ const Index& TheIndex() {
                        return ClassNumber(*a) < ClassNumber(*b);
                      });
     for (const frame::PageClass* c : ix.sorted) {
-      ix.by_prog_id.emplace(Lower(c->prog_id()), c);
+      ix.by_prog_id.emplace(vb::LCase(c->prog_id()), c);
       ix.by_path.emplace(PathKey(c->page_path()), c);
     }
     return ix;
@@ -69,7 +62,7 @@ std::vector<const frame::PageClass*> AllPageClasses() { return TheIndex().sorted
 
 const frame::PageClass* FindByProgId(std::string_view prog_id) {
   const Index& ix = TheIndex();
-  auto it = ix.by_prog_id.find(Lower(prog_id));
+  auto it = ix.by_prog_id.find(vb::LCase(prog_id));
   return it == ix.by_prog_id.end() ? nullptr : it->second;
 }
 

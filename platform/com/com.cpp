@@ -5,20 +5,10 @@
 
 #include <mutex>
 
+#include "platform/vb/functions.h"
 #include "platform/vb/script_error.h"
 
 namespace qv::com {
-namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-}  // namespace
 
 Registry& Registry::Global() {
   static Registry registry;
@@ -28,17 +18,17 @@ Registry& Registry::Global() {
 void Registry::Register(std::string_view progid, Factory factory) {
   if (progid.empty() || !factory) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
   std::unique_lock lock(mu_);
-  entries_[Lower(progid)] = Entry{std::string(progid), std::move(factory)};
+  entries_[vb::LCase(progid)] = Entry{std::string(progid), std::move(factory)};
 }
 
 bool Registry::Unregister(std::string_view progid) {
   std::unique_lock lock(mu_);
-  return entries_.erase(Lower(progid)) > 0;
+  return entries_.erase(vb::LCase(progid)) > 0;
 }
 
 bool Registry::Contains(std::string_view progid) const {
   std::shared_lock lock(mu_);
-  return entries_.count(Lower(progid)) > 0;
+  return entries_.count(vb::LCase(progid)) > 0;
 }
 
 std::vector<std::string> Registry::ProgIds() const {
@@ -53,7 +43,7 @@ vb::ObjectRef Registry::Create(std::string_view progid) const {
   Factory factory;
   {
     std::shared_lock lock(mu_);
-    auto it = entries_.find(Lower(progid));
+    auto it = entries_.find(vb::LCase(progid));
     if (it == entries_.end()) throw vb::ScriptError(vb::err::kInvalidClassString);
     factory = it->second.factory;
   }

@@ -196,13 +196,6 @@ DateValue FromParts(int64_t day, int64_t seconds) {
   return detail::FromSeconds(total);
 }
 
-std::string LowerAscii(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
 // Rounds a count of intervals as the date functions do (half to even) and keeps it in range.
 int64_t WholeNumber(double n) {
   if (!(std::fabs(n) < 1e12)) throw ScriptError(err::kInvalidProcedureCall);
@@ -284,7 +277,7 @@ DateValue Time() {
 }
 
 DateValue DateAdd(std::string_view interval0, double number, const Variant& date) {
-  const std::string interval = LowerAscii(interval0);
+  const std::string interval = LCase(interval0);
   const DateValue start = CDate(date);
   const int64_t n = WholeNumber(number);
   const int64_t secs = detail::ToSeconds(start);
@@ -314,7 +307,7 @@ DateValue DateAdd(std::string_view interval0, double number, const Variant& date
 }
 
 int64_t DateDiff(std::string_view interval0, const Variant& date1, const Variant& date2) {
-  const std::string interval = LowerAscii(interval0);
+  const std::string interval = LCase(interval0);
   const DateValue d1 = CDate(date1);
   const DateValue d2 = CDate(date2);
   const int64_t s1 = detail::ToSeconds(d1);

@@ -320,6 +320,17 @@ std::string Trim(std::string_view s) {
 std::string LCase(std::string_view s) { return AsciiCase(s, false); }
 std::string UCase(std::string_view s) { return AsciiCase(s, true); }
 
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
 int32_t Len(std::string_view s) {
   int32_t n = 0;
   for (size_t i = 0; i < s.size(); i += CharLen(s, i)) ++n;

@@ -37,6 +37,8 @@ std::string LTrim(std::string_view s);
 std::string RTrim(std::string_view s);
 std::string LCase(std::string_view s);   // ASCII letters only; other characters unchanged
 std::string UCase(std::string_view s);
+// Equal texts when ASCII letters are compared without regard to case (LCase of both equal).
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 int32_t Len(std::string_view s);
 std::string Left(std::string_view s, int32_t n);
 std::string Right(std::string_view s, int32_t n);

@@ -14,14 +14,6 @@
 namespace qv::web {
 namespace {
 
-std::string LowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 bool HasLineBreak(std::string_view s) {
   return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
@@ -251,18 +243,18 @@ std::string SiteServer::MapPath(std::string_view path) const {
 
 vb::Variant MemorySession::Get(std::string_view key) const {
   std::lock_guard lock(mu_);
-  auto it = values_.find(LowerAscii(key));
+  auto it = values_.find(vb::LCase(key));
   return it == values_.end() ? vb::Variant() : it->second;
 }
 
 void MemorySession::Set(std::string_view key, vb::Variant value) {
   std::lock_guard lock(mu_);
-  values_[LowerAscii(key)] = std::move(value);
+  values_[vb::LCase(key)] = std::move(value);
 }
 
 void MemorySession::Remove(std::string_view key) {
   std::lock_guard lock(mu_);
-  values_.erase(LowerAscii(key));
+  values_.erase(vb::LCase(key));
 }
 
 std::vector<std::string> MemorySession::Keys() const {
@@ -276,13 +268,13 @@ std::vector<std::string> MemorySession::Keys() const {
 
 vb::Variant MemoryApplication::Get(std::string_view key) const {
   std::shared_lock lock(mu_);
-  auto it = values_.find(LowerAscii(key));
+  auto it = values_.find(vb::LCase(key));
   return it == values_.end() ? vb::Variant() : it->second;
 }
 
 void MemoryApplication::Set(std::string_view key, vb::Variant value) {
   std::unique_lock lock(mu_);
-  values_[LowerAscii(key)] = std::move(value);
+  values_[vb::LCase(key)] = std::move(value);
 }
 
 }  // namespace qv::web

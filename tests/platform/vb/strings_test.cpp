@@ -33,6 +33,9 @@ TEST(Case, ChangesAsciiLettersOnly) {
   EXPECT_EQ(LCase("SeLeCt"), "select");
   EXPECT_EQ(UCase("abc-xyz"), "ABC-XYZ");
   EXPECT_EQ(LCase("ÄÖ İ"), "ÄÖ İ");  // no Unicode case mapping: "İ" must not become "i̇"
+  EXPECT_TRUE(EqualsIgnoreCase("Quelvarin.CLASS10", "quelvarin.class10"));
+  EXPECT_FALSE(EqualsIgnoreCase("Ä", "ä"));          // the same ASCII-only folding as LCase
+  EXPECT_FALSE(EqualsIgnoreCase("class1", "class10"));
   EXPECT_EQ(UCase("straße"), "STRAßE");
 }
 
