@@ -45,11 +45,6 @@ constexpr const char* kHtml = "text/html; charset=utf-8";
 // malformed request, a body over the cap), which never reach the handler.
 thread_local bool t_access_logged = false;
 
-bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool EndsWith(std::string_view s, std::string_view t) {
-  return s.size() >= t.size() && s.substr(s.size() - t.size()) == t;
-}
-
 // "\admin\about\index.asp" as a site path "/admin/about/index.asp".
 std::string SitePath(std::string_view page_path) {
   std::string out(page_path);
@@ -139,7 +134,7 @@ struct HostServer::Impl {
     }
     for (const auto* cls : registry::AllPageClasses()) {
       std::string p = SitePath(cls->page_path());
-      if (!StartsWith(vb::LCase(p), "/admin/")) continue;
+      if (!vb::LCase(p).starts_with("/admin/")) continue;
       // A list with views opens on one of them ("action"); one whose view 0 is a real view has
       // no page without it, so it gets a link per view only.
       bool has_view_zero = false;
@@ -204,18 +199,18 @@ struct HostServer::Impl {
       SendHtml(res, 405, MessagePage("405 Method Not Allowed", "不支持此请求方法。"));
       return;
     }
-    if (StartsWith(lower, "/admin/") && EndsWith(lower, "/login.asp")) return AdminLogin(req, res);
+    if (lower.starts_with("/admin/") && lower.ends_with("/login.asp")) return AdminLogin(req, res);
     if (lower == "/admin/logout.asp") return AdminLogout(res);
-    if (StartsWith(lower, "/admin/") && EndsWith(lower, "/err.asp")) {
+    if (lower.starts_with("/admin/") && lower.ends_with("/err.asp")) {
       return SendHtml(res, 403, AdminPermissionErrorPage());
     }
-    if (EndsWith(lower, "/login/login1.asp")) return MemberLogin(req, res);
-    if (EndsWith(lower, "/login/chklogin.asp")) {
+    if (lower.ends_with("/login/login1.asp")) return MemberLogin(req, res);
+    if (lower.ends_with("/login/chklogin.asp")) {
       return SendHtml(res, 200, ChkLoginPage(web::ParseQueryString(QueryOf(req)).ItemText("login")));
     }
     if (lower == "/login/verifycode.asp") return VerifyCodeImage(req, res);
     if (const frame::PageClass* cls = registry::FindByPagePath(path)) return RunPage(*cls, req, res);
-    if (!post && EndsWith(lower, ".asp")) return ServePlainHostPage(path, res);
+    if (!post && lower.ends_with(".asp")) return ServePlainHostPage(path, res);
     if (post) return NotFound(res);
     ServeStatic(path, res);
   }

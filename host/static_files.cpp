@@ -13,10 +13,6 @@ namespace qv::host {
 
 namespace {
 
-bool EndsWith(const std::string& s, std::string_view tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 std::vector<std::string_view> Segments(std::string_view path) {
   std::vector<std::string_view> out;
   std::size_t i = 0;
@@ -34,7 +30,7 @@ std::vector<std::string_view> Segments(std::string_view path) {
 bool IsPrivateFileName(const std::string& name) {
   static constexpr std::string_view kSuffixes[] = {".mdb", ".ldb", ".conf", ".conf.tmp", ".log"};
   for (auto s : kSuffixes) {
-    if (EndsWith(name, s)) return true;
+    if (name.ends_with(s)) return true;
   }
   return name.find(".db") != std::string::npos || name.find(".sqlite") != std::string::npos;
 }

@@ -563,7 +563,9 @@ std::string FormatNumber(const Variant& v0, int digits, bool leading_zero, bool 
   return out;
 }
 
-Variant Int(const Variant& v0) {
+namespace {
+// Int and Fix: whole numbers stay as they are, others are cut by `cut` (floor or trunc).
+Variant WholePart(const Variant& v0, double (*cut)(double)) {
   Variant holder;
   const Variant& v = detail::Resolve(v0, holder);
   switch (v.type()) {
@@ -572,24 +574,15 @@ Variant Int(const Variant& v0) {
     case VarType::Boolean: return Variant(static_cast<int16_t>(v.as_bool() ? -1 : 0));
     case VarType::Integer:
     case VarType::Long: return v;
-    case VarType::Date: return Variant(DateValue{std::floor(v.as_date().serial)});
-    default: return Variant(std::floor(ToDouble(v)));
+    case VarType::Date: return Variant(DateValue{cut(v.as_date().serial)});
+    default: return Variant(cut(ToDouble(v)));
   }
 }
+}  // namespace
 
-Variant Fix(const Variant& v0) {
-  Variant holder;
-  const Variant& v = detail::Resolve(v0, holder);
-  switch (v.type()) {
-    case VarType::Null: return v;
-    case VarType::Empty: return Variant(int16_t{0});
-    case VarType::Boolean: return Variant(static_cast<int16_t>(v.as_bool() ? -1 : 0));
-    case VarType::Integer:
-    case VarType::Long: return v;
-    case VarType::Date: return Variant(DateValue{std::trunc(v.as_date().serial)});
-    default: return Variant(std::trunc(ToDouble(v)));
-  }
-}
+Variant Int(const Variant& v) { return WholePart(v, [](double d) { return std::floor(d); }); }
+
+Variant Fix(const Variant& v) { return WholePart(v, [](double d) { return std::trunc(d); }); }
 
 Variant Abs(const Variant& v0) {
   Variant holder;
