@@ -10,6 +10,7 @@
 #include "frame/fields.h"
 #include "frame/helpers.h"
 #include "frame/page_object.h"
+#include "frame/page_values.h"
 #include "frame/prologue.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
@@ -483,7 +484,7 @@ void WriteForm(PageObject& page) {
 // Only this page's own form is saved: a POST that carries every field the form always posts.
 // Anything else (a link, a crafted request with a few fields) would blank the settings.
 bool IsSettingsFormPost(web::Request& request) {
-  if (vb::UCase(request.ServerVariable("REQUEST_METHOD")) != "POST") return false;
+  if (!frame::RequestIsPost()) return false;
   const web::Collection& form = request.Form();
   for (const Column& c : kColumns) {
     if (c.always_posted && !form.Has(c.field.name())) return false;

@@ -7,6 +7,8 @@
 
 namespace qv::frame {
 
+bool RequestIsPost() { return vb::UCase(Request().ServerVariable("REQUEST_METHOD")) == "POST"; }
+
 bool IsBlank(const Variant& v) {
   const Variant x = v.Value();
   return x.is_empty() || x.is_null() || (x.is_string() && x.as_string().empty());

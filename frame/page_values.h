@@ -13,6 +13,10 @@
 
 namespace qv::frame {
 
+// True when the request is a POST. A page changes data only on a POST: a link or a picture
+// that carries the same values (a GET) must never delete, move or store anything.
+bool RequestIsPost();
+
 // A value that counts as not given: Empty, Null or the empty text.
 bool IsBlank(const Variant& v);
 
