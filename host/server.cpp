@@ -437,7 +437,22 @@ HostServer::HostServer(HostSettings settings) {
     impl_->LogUnhandled(req, res);
   });
   impl_->http.Get(".*", handler);
-  impl_->http.Post(".*", handler);
+  // POST bodies are read here rather than by httplib: the library, as built, refuses a url-encoded
+  // body over 8 KB when it reads one itself, and back-office forms post whole templates. The
+  // payload limit above still holds.
+  impl_->http.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
+                                const httplib::ContentReader& read) {
+    httplib::Request whole = req;
+    bool ok = false;
+    if (req.is_multipart_form_data()) {
+      auto part = whole.files.end();
+      ok = read([&](const httplib::MultipartFormData& file) { part = whole.files.emplace(file.name, file); return true; },
+                [&](const char* data, size_t n) { part->second.content.append(data, n); return true; });
+    } else {
+      ok = read([&](const char* data, size_t n) { whole.body.append(data, n); return true; });
+    }
+    if (ok) impl_->Handle(whole, res);
+  });
   impl_->http.Put(".*", handler);
   impl_->http.Delete(".*", handler);
   impl_->http.Options(".*", handler);
