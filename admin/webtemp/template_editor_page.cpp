@@ -17,6 +17,7 @@
 #include "frame/helpers.h"
 #include "frame/page_values.h"
 #include "frame/prologue.h"
+#include "frame/writers.h"
 #include "labels/template_store.h"
 #include "platform/ado/ado.h"
 #include "platform/web/codec.h"
@@ -88,7 +89,7 @@ void View(const Editor& e, PageObject& page) {
   AppendPieces(out, e.data.head, page, package_site);
   for (const Pieces& row : e.data.rows) AppendPieces(out, row, page, package_site);
   AppendPieces(out, e.data.foot, page, package_site);
-  frame::Response().Write(Variant(std::move(out)));
+  frame::Write(out);
 
   rs->Close();
   page[f::rs] = Variant::Nothing();
@@ -144,7 +145,7 @@ void Save(const Editor& e, PageObject& page) {
        }) {
     out += piece;
   }
-  frame::Response().Write(Variant(std::move(out)));
+  frame::Write(out);
 }
 
 // The editor block: the form for an empty action, the save for "saveedit" (compared exactly),
