@@ -30,10 +30,11 @@ const frame::Field rs1{"rs1"};
 const frame::Field sql1{"sql1"};
 
 constexpr int32_t kFilteringViews[] = {0, 1};  // any other number lists every exhibition
+constexpr lists::NumberFilter kViewFilter[] = {{.key = "pass", .column = "sh", .only = kFilteringViews}};
 
 constexpr lists::ListQuery kQuery{
     .select = "select * from expo",
-    .number_filter = {.key = "pass", .column = "sh", .only = kFilteringViews},
+    .number_filters = kViewFilter,
     .search_column = "title",
     .order = "id desc",
 };

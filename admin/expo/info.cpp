@@ -29,9 +29,11 @@ const frame::Field typeid_{"typeid"};  // (typeid is a C++ keyword)
 const frame::Field rs1{"rs1"};
 const frame::Field rs5{"rs5"};
 
+constexpr lists::NumberFilter kCategoryFilter[] = {{.key = "typeid", .column = "typeid"}};
+
 constexpr lists::ListQuery kQuery{
     .select = "select * from expoinfo",
-    .number_filter = {.key = "typeid", .column = "typeid"},
+    .number_filters = kCategoryFilter,
     .search_column = "title",
     .order = "id desc",
 };

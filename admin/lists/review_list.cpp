@@ -212,8 +212,10 @@ void OpenList(PageObject& page, const ListQuery& query) {
       params.emplace_back(type);
     }
   }
-  if (std::string number = NumberCondition(page, query.number_filter, params); !number.empty()) {
-    conditions.push_back(std::move(number));
+  for (const NumberFilter& filter : query.number_filters) {
+    if (std::string number = NumberCondition(page, filter, params); !number.empty()) {
+      conditions.push_back(std::move(number));
+    }
   }
   const std::string word = page[lf::keywords].Text();
   if (!query.search_column.empty() && !word.empty()) {

@@ -105,14 +105,14 @@ struct NumberFilter {
 // A list's query: select list and tables, a fixed condition, the views, the filters bound from
 // the request and the order. The statement reads
 //   <select> where <condition> and <view condition> and <type_column>=? and <number column>=?
-//   and <search_column> like ? order by <order>
+//   ... and <search_column> like ? order by <order>
 // leaving out what is empty.
 struct ListQuery {
   std::string_view select = {};    // "select info.*,Qv_User.flag as corflag from info,Qv_User"
   std::string_view condition = {}; // "Qv_User.id=info.gsid and Qv_User.flag=1"; "" for none
   ViewTable views = {};            // empty: a list without views
   std::string_view type_column = {};    // filtered by the request value "type" when it is not empty
-  NumberFilter number_filter = {};      // filtered by a number the intake took
+  std::span<const NumberFilter> number_filters = {};  // each filters by a number the intake took
   std::string_view search_column = {};  // searched for keywords with LIKE "%" word "%"
   std::string_view order = {};     // "info_ID desc"
 };

@@ -118,6 +118,25 @@ TEST_P(ExpoInfoListTest, WritesTheHeaderAndEveryPieceOfARow) {
   EXPECT_TRUE(h.ErrorLog().empty());
 }
 
+// A category filter is a number: one that no id can equal lists nothing, on either engine.
+TEST_P(ExpoInfoListTest, CategoryFilterThatNoIdEquals) {
+  for (std::string typeid_ : {"1.5", "99999999999", "-1", "{news}.0"}) {
+    SCOPED_TRACE(typeid_);
+    PageHarness h(GetParam());
+    const Articles s = AddArticles(h);
+    const bool same_number = typeid_ == "{news}.0";
+    if (same_number) typeid_ = Str(s.news) + ".0";
+    h.Query("typeid=" + typeid_).AdminLogin("admin", {"83"});
+    const std::string table = RunUpTo(h, kPage, kTableBlock);
+    if (same_number) {
+      EXPECT_EQ(ShownIds(table), (std::vector<int>{s.c, s.a}));
+    } else {
+      EXPECT_EQ(table, kNoData);
+    }
+    EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts().front();
+  }
+}
+
 // The recommend icon for tj 1 only; the picture icon for any picture text but nopicture.gif,
 // an empty one included, and none for NULL.
 TEST_P(ExpoInfoListTest, Icons) {
