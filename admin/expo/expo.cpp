@@ -100,8 +100,7 @@ void WriteHeader() {
   Write("<td width=\"130\" align=\"center\" class=bodytitle><font color=\"#ff7300\"><b>发布时间</b></font></td>\r\n");
   Write("<td width=\"112\" align=\"center\" class=bodytitle><font color=\"#ff7300\"><b>操作</b></font></td>\r\n");
   Write("<td width=\"46\" align=\"center\" class=bodytitle><font color=\"#ff7300\"><b>推荐</b></font></td>\r\n");
-  Write("<td width=\"54\" align=\"center\" class=bodytitle><input type='submit' value='删除' "
-        "onclick=\"{if(confirm('您确定执行操作吗?')){this.document.even.submit();return true;}return false;}\"></td>\r\n");
+  Write("<td width=\"54\" align=\"center\" class=bodytitle>" + lists::DeleteButton("您确定执行操作吗?") + "</td>\r\n");
   Write("</tr>\r\n");
 }
 
@@ -155,8 +154,7 @@ void WriteRow(PageObject& page, ado::Recordset& expo) {
   Write(NonZeroNumber(expo("tj")) ? "<font color=red>已推荐</font>" : "未推荐");
   Write("</a></td>\r\n");
 
-  Write("<td width=\"54\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" + id +
-        "'></td>\r\n");
+  Write("<td width=\"54\" align=\"center\" class=forumRow>" + lists::TickBox(id) + "</td>\r\n");
   Write("</tr>\r\n");
 }
 

@@ -91,7 +91,8 @@ void WriteHeader() {
   Write("      <td width=\"12%\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>所属类别</b></font></td>\r\n");
   Write("      <td width=\"14%\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>发布日期</b></font></td>\r\n");
   Write("      <td width=\"7%\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>修改</b></font></td>\r\n");
-  Write("      <td width=\"7%\" align=\"center\" class=bodytitle><input name=\"submit2\" type='submit' value='删除'></td>\r\n");
+  Write("      <td width=\"7%\" align=\"center\" class=bodytitle>" + lists::DeleteButton(lists::DeleteConfirm::InForm) +
+        "</td>\r\n");
   Write("    </tr>\r\n");
   Write("    ");
 }
@@ -130,8 +131,7 @@ void WriteRow(PageObject& page, ado::Recordset& article) {
   Write("      <td width=\"113\" align=\"center\" class=forumRow>" + frame::FormatDate(page, date, style).Text() +
         "　</td>\r\n");
   Write("      <td align=\"center\" class=forumRow><a href=\"editinfo.asp?id=" + id + "\">修改</a></td>\r\n");
-  Write("      <td width=\"57\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" + id +
-        "'></td>\r\n");
+  Write("      <td width=\"57\" align=\"center\" class=forumRow>" + lists::TickBox(id) + "</td>\r\n");
   Write("    </tr>\r\n    ");
 }
 

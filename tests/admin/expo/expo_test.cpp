@@ -265,6 +265,16 @@ TEST_P(ExpoListTest, DeletesThenChecksTheView) {
   }
 }
 
+// A link or a search that carries ticked ids (a GET) deletes nothing and lists as without them.
+TEST_P(ExpoListTest, GetDeletesNothing) {
+  PageHarness h(GetParam());
+  h.Exec("delete from expo");
+  const int id = AddExpo(h, {.title = "甲"});
+  h.Query("pass=2&selAnnounce=" + Str(id)).AdminLogin("admin", {"81"});
+  EXPECT_EQ(ShownIds(RunUpTo(h, kPage, kTableBlock)), std::vector<int>{id});
+  EXPECT_TRUE(ExpoExists(h, id));
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, ExpoListTest, ado::testing::AllEngines(), ado::testing::EngineName);
 
 }  // namespace

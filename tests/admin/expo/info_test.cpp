@@ -257,6 +257,15 @@ TEST_P(ExpoInfoListTest, CategoryOptions) {
   EXPECT_FALSE(Has(options, "selected"));
 }
 
+// A GET with ticked ids deletes nothing.
+TEST_P(ExpoInfoListTest, GetDeletesNothing) {
+  PageHarness h(GetParam());
+  const Articles s = AddArticles(h);
+  h.Query("selAnnounce=" + Str(s.a)).AdminLogin("admin", {"83"});
+  EXPECT_EQ(ShownIds(RunUpTo(h, kPage, kTableBlock)), (std::vector<int>{s.c, s.b, s.a}));
+  EXPECT_TRUE(ArticleExists(h, s.a));
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, ExpoInfoListTest, ado::testing::AllEngines(), ado::testing::EngineName);
 
 }  // namespace
