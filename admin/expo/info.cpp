@@ -61,7 +61,7 @@ const frame::PageClass kClass46{{
     .page_path = "\\admin\\expo\\info.asp",
     .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "idlist", "idarr", "i", "log_id",
                             "keywords", "typeid", "sql", "rs", "msg_per_page", "totalrec", "n", "currentPage",
-                            "rowcount", "rs1", "rs5", "result"),
+                            "rowcount", "rs1", "rs5"),
     .blocks = {{1, frame::AdminAccessCheckFor("Class46")},  // guard, login and code 83
                {2, frame::PagePrologue},
                {3, frame::EmptyBlock},
@@ -102,10 +102,9 @@ void WriteRow(PageObject& page, ado::Recordset& article) {
   Write("\r\n");
   Write("    <tr height=\"20\">\r\n");
   // Titles are written by administrators only and shown as stored; the mark is letter for letter.
-  page[lf::result] = Variant(lists::MarkSearchWord(article("title").Text(), page[lf::keywords].Text(),
-                                                   lists::MarkCase::MatchCase));
   Write("      <td align=\"left\" class=forumRow> <a href=\"editinfo.asp?id=" + id + "\" target=\"_blank\">" +
-        page[lf::result].Text() + "</a> ");
+        lists::MarkSearchWord(article("title").Text(), page[lf::keywords].Text(), lists::MarkCase::MatchCase) +
+        "</a> ");
   if (lists::IsNumber(article("tj"), 1)) {
     Write("<img src=\"../images/thanx.gif\" alt=\"此条信息已设置推荐,点击修改可重新设置推荐属性！\" width=\"19\" "
           "height=\"19\" align=\"absmiddle\">");
