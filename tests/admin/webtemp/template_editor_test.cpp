@@ -36,10 +36,11 @@ const EditorCase& Editor(std::string_view prog_id) {
 // ---- Running an editor -----------------------------------------------------------------------
 
 // Runs every block of the editor as its host page does and returns what the editor block wrote.
-// `form`: the body of a POST; none makes the request a GET.
+// `form`: the body of a POST; none makes the request a GET. `method` overrides the method.
 std::string RunEditor(PageHarness& h, const EditorCase& e, const std::string& query,
-                      const std::optional<std::string>& form = std::nullopt) {
-  h.Query(query).Form(form.value_or("")).Method(form ? "POST" : "GET");
+                      const std::optional<std::string>& form = std::nullopt, std::string method = "") {
+  if (method.empty()) method = form ? "POST" : "GET";
+  h.Query(query).Form(form.value_or("")).Method(method);
   h.Create(e.prog_id);
   std::string out;
   for (const frame::Block& b : h.Page().page_class().blocks()) {
@@ -249,44 +250,56 @@ TEST_P(TemplateEditorTest, ShowingAndPostingBackAnUnchangedFormStoresTheSameText
 // ---- Dispatch ----------------------------------------------------------------------------------
 
 TEST_P(TemplateEditorTest, OnlyAPostOfSaveeditWithSlotFieldsStores) {
-  struct Case {
-    const char* fault;
-    std::string query;
-    std::optional<std::string> form;
+  // Each action with each kind of request: only an empty action shows the form, only
+  // "saveedit" on a POST that carries a slot field stores.
+  struct Action {
+    const char* query;  // the action part of the query string
     bool shows_form;
-    bool stores;
+    bool saves;
   };
-  const Case cases[] = {
-      {"no action shows the form", "", std::nullopt, true, false},
-      {"an empty action shows the form", "action=", std::nullopt, true, false},
-      {"an empty action on a POST shows the form and stores nothing", "action=", "css1=posted", true, false},
-      {"a GET of saveedit stores nothing", "action=saveedit", std::nullopt, false, false},
-      {"a GET carrying the texts stores nothing", "action=saveedit&css1=posted", std::nullopt, false, false},
-      {"the word in other capitals", "action=SaveEdit", "css1=posted", false, false},
-      {"another action", "action=save", "css1=posted", false, false},
-      {"a POST without slot fields", "action=saveedit", "B1=x&other=posted", false, false},
-      {"a POST without a body", "action=saveedit", "", false, false},
-      {"a POST of the form", "action=saveedit", "css1=posted", false, true},
-      {"the action in the posted form", "", "action=saveedit&css1=posted", false, true},
+  const Action actions[] = {
+      {"", true, false}, {"action=", true, false}, {"action=saveedit", false, true},
+      {"action=SaveEdit", false, false}, {"action=save", false, false},
+  };
+  struct Request {
+    const char* what;
+    const char* query_extra;  // slot values a GET carries in its query string
+    std::optional<std::string> form;
+    const char* method;
+    bool carries_slots;
+  };
+  const Request requests[] = {
+      {"a GET carrying the texts", "&css1=posted", std::nullopt, "GET", false},
+      {"a GET with the form as its body", "", "css1=posted&B1=x", "GET", false},
+      {"a POST of the form", "", "css1=posted&B1=x", "POST", true},
+      {"a POST without slot fields", "", "B1=x&other=posted", "POST", false},
+      {"a POST without a body", "", "", "POST", false},
   };
   for (const EditorCase* e : {&Editor("Quelvarin.Class244"), &Editor("Quelvarin.Class245")}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(e->page) + ": " + c.fault);
-      PageHarness& h = Site({std::string(e->code)});
-      Store(h, "css1", Variant("stored"));
-      const std::string out = RunEditor(h, *e, c.query, c.form);
-      if (c.shows_form) {
-        EXPECT_EQ(out.substr(0, 4), "  \r\n");
-        EXPECT_NE(out.find("<textarea name=\"css1\""), std::string::npos);
-      } else if (c.stores) {
-        EXPECT_EQ(out, ResultTable(*e));
-      } else {
-        EXPECT_EQ(out, "");
+    PageHarness& h = Site({std::string(e->code)});
+    for (const Action& a : actions) {
+      for (const Request& r : requests) {
+        SCOPED_TRACE(std::string(e->page) + " [" + a.query + "] " + r.what);
+        Store(h, "css1", Variant("stored"));
+        const bool stores = a.saves && r.carries_slots;
+        const std::string out = RunEditor(h, *e, a.query + std::string(r.query_extra), r.form, r.method);
+        if (a.shows_form) {
+          EXPECT_EQ(out.substr(0, 4), "  \r\n");
+          EXPECT_NE(out.find("<textarea name=\"css1\" id=\"css1\" cols=\"100\" rows=\"5\">stored</textarea>"),
+                    std::string::npos);
+        } else {
+          EXPECT_EQ(out, stores ? ResultTable(*e) : "");
+        }
+        EXPECT_EQ(h.Scalar("select css1 from Qv_pelk_Temp where id=1").Text(), stores ? "posted" : "stored");
+        EXPECT_TRUE(h.ErrorLogTexts().empty());
       }
-      EXPECT_EQ(h.Scalar("select css1 from Qv_pelk_Temp where id=1").Text(), c.stores ? "posted" : "stored");
-      EXPECT_TRUE(h.ErrorLogTexts().empty());
     }
   }
+  // The action is looked up in the posted form too.
+  PageHarness& h = Site({"73"});
+  EXPECT_EQ(RunEditor(h, Editor("Quelvarin.Class244"), "", "action=saveedit&css1=posted"),
+            ResultTable(Editor("Quelvarin.Class244")));
+  EXPECT_EQ(h.Scalar("select css1 from Qv_pelk_Temp where id=1").Text(), "posted");
 }
 
 // A post that lacks some slots stores the slots it carries; the others keep their texts, and
