@@ -162,7 +162,12 @@ TEST_P(TemplateEditorsHttp, StyleSheetReachesTheOtherEditorAndTheProductPage) {
 
   auto by_get = s.Get("/admin/webtemp/tarvoni_css.asp?action=saveedit&css1=changed");
   ASSERT_TRUE(by_get);
+  EXPECT_EQ(by_get->status, 200);
   EXPECT_FALSE(Has(by_get->body, "保存成功"));
+  auto empty_post = s.Post("/admin/webtemp/tarvoni_css.asp?action=saveedit", {});
+  ASSERT_TRUE(empty_post);
+  EXPECT_EQ(empty_post->status, 200);
+  EXPECT_FALSE(Has(empty_post->body, "保存成功"));
   EXPECT_EQ(s.Stored("css1"), sheet);
 }
 
