@@ -126,26 +126,17 @@ void Save(const Editor& e, PageObject& page) {
   frame::PageConnection(page)->Close();
   page[f::conn] = Variant::Nothing();
 
-  std::string out;
-  for (std::string_view piece : {
-           std::string_view("<br><table cellpadding=2 cellspacing=1 border=0 width=400 class=tableBorder align=center>"),
-           std::string_view("<TR>"),
-           std::string_view("<TH class=tableHeaderText colSpan=2 height=25>"),
-           std::string_view(e.data.result_header),
-           std::string_view("</TH>"),
-           std::string_view("<TR><tr><td height=85 valign=top class=forumRow><div align=center><br><br>"),
-           std::string_view(e.data.result_message),
-           std::string_view("</div></td></tr>"),
-           std::string_view("<tr align=center><td height=30 class=forumRowHighlight><a href='"),
-           std::string_view(e.data.back_link),
-           std::string_view("'>&lt;&lt; 返回上一页</a></td>"),
-           std::string_view("</tr>"),
-           std::string_view("</table>"),
-           std::string_view("<br><br>"),
-       }) {
-    out += piece;
-  }
-  frame::Write(out);
+  // The result table: header, message and the link back, with no line breaks.
+  frame::Write("<br><table cellpadding=2 cellspacing=1 border=0 width=400 class=tableBorder align=center>"
+               "<TR>"
+               "<TH class=tableHeaderText colSpan=2 height=25>" + e.data.result_header + "</TH>"
+               "<TR><tr><td height=85 valign=top class=forumRow><div align=center><br><br>" +
+               e.data.result_message + "</div></td></tr>"
+               "<tr align=center><td height=30 class=forumRowHighlight><a href='" + e.data.back_link +
+               "'>&lt;&lt; 返回上一页</a></td>"
+               "</tr>"
+               "</table>"
+               "<br><br>");
 }
 
 // The editor block: the form for an empty action, the save for "saveedit" (compared exactly),
