@@ -55,7 +55,7 @@ constexpr std::string_view kNameQuery = "select * from Qv_ad where Name=?";
 constexpr std::string_view kNameInUse =
     "<script>alert(' 操作错误! \\n\\n 广告ID重复,请使用其他ID !');history.back();</script>";
 // How often an insert that lost its number to a concurrent add takes the next one.
-constexpr int kNumberAttempts = 5;
+constexpr int kNumberAttempts = 10;
 
 // Stores the row being added. An insert refused because another add took the number meanwhile
 // takes the next free number and tries again; any other refusal goes to the caller.
