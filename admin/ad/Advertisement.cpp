@@ -8,6 +8,7 @@
 #include "frame/helpers.h"
 #include "frame/page_object.h"
 #include "frame/prologue.h"
+#include "frame/writers.h"
 #include "platform/web/web.h"
 
 namespace qv::pages {
@@ -45,9 +46,9 @@ void ReadNumber(PageObject& page) {
 // Velmarto7: the script element that loads the advertisement; the value reaches its source
 // only URL-encoded, so it stays one quoted attribute whatever it holds.
 void WritePreview(PageObject& page) {
-  ad::Write("<script language='javascript' src='" + page[f::Web_url].Text() + "ad/ad.asp?adid=" +
+  frame::Write("<script language='javascript' src='" + page[f::Web_url].Text() + "ad/ad.asp?adid=" +
             frame::Server().URLEncode(page[adid].Text()) + "'>");
-  ad::Write("</script>");
+  frame::Write("</script>");
 }
 
 }  // namespace

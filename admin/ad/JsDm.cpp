@@ -12,6 +12,7 @@
 #include "frame/page_object.h"
 #include "frame/page_values.h"
 #include "frame/prologue.h"
+#include "frame/writers.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
@@ -71,16 +72,16 @@ void OpenName(PageObject& page) {
 }
 
 // Velmarto7, 9, 10 and 12: the advertisement's name as stored.
-void WriteName(PageObject& page) { ad::Write(page[f::rs].As<ado::Recordset>()->Get("Name").Text()); }
+void WriteName(PageObject& page) { frame::Write(page[f::rs].As<ado::Recordset>()->Get("Name").Text()); }
 
 std::string NumberText(PageObject& page) { return std::to_string(vb::CLng(page[adid])); }
 
 void WriteServerSnippet(PageObject& page) {
-  ad::Write("<script src='{Qv_Web_Url}ad/ad.asp?adid=" + NumberText(page) + "'></script>");
+  frame::Write("<script src='{Qv_Web_Url}ad/ad.asp?adid=" + NumberText(page) + "'></script>");
 }
 
 void WriteFileSnippet(PageObject& page) {
-  ad::Write("<script src='{Qv_Web_Url}ad/Js/" + NumberText(page) + ".js'></script>");
+  frame::Write("<script src='{Qv_Web_Url}ad/Js/" + NumberText(page) + ".js'></script>");
 }
 
 // Velmarto13: closes and releases the record set, then the connection.

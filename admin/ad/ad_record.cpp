@@ -89,6 +89,4 @@ int32_t RequireWholeNumber(const Variant& value) {
   return *number;
 }
 
-void Write(std::string_view text) { frame::Response().Write(Variant(text)); }
-
 }  // namespace qv::pages::ad

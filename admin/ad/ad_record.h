@@ -63,7 +63,4 @@ bool AdNumberTaken(PageObject& page, int32_t number);
 // abort code; otherwise the number.
 int32_t RequireWholeNumber(const Variant& value);
 
-// Writes `text` into the response.
-void Write(std::string_view text);
-
 }  // namespace qv::pages::ad

@@ -12,6 +12,7 @@
 #include "frame/page_object.h"
 #include "frame/page_values.h"
 #include "frame/prologue.h"
+#include "frame/writers.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
@@ -85,7 +86,7 @@ void AddAdvertisement(PageObject& page) {
   page[f::rs] = Variant(vb::ObjectRef(row));
   row->Open(kNameQuery, frame::PageConnection(page), ado::adOpenKeyset, ado::adLockOptimistic, {name});
   if (!row->Eof()) {
-    ad::Write(kNameInUse);
+    frame::Write(kNameInUse);
     frame::Response().End();
     frame::RaiseAbort();
   }
@@ -103,9 +104,9 @@ void AddAdvertisement(PageObject& page) {
   frame::PageConnection(page)->Close();
   page[f::conn] = Variant::Nothing();
 
-  ad::Write("<script language='javascript'>");
-  ad::Write("alert('添加广告成功！');");
-  ad::Write("this.location.href='list.asp';</SCRIPT>");
+  frame::Write("<script language='javascript'>");
+  frame::Write("alert('添加广告成功！');");
+  frame::Write("this.location.href='list.asp';</SCRIPT>");
   frame::Response().End();
   frame::RaiseAbort();
 }
@@ -113,9 +114,9 @@ void AddAdvertisement(PageObject& page) {
 // The form's default stop date: the same day of next month, or that month's last day.
 vb::DateValue DefaultStopDate() { return vb::DateAdd("m", 1, Variant(vb::Date())); }
 
-void WriteStopYear(PageObject&) { ad::Write(std::to_string(vb::Year(Variant(DefaultStopDate())))); }
-void WriteStopMonth(PageObject&) { ad::Write(std::to_string(vb::Month(Variant(DefaultStopDate())))); }
-void WriteStopDay(PageObject&) { ad::Write(std::to_string(vb::Day(Variant(DefaultStopDate())))); }
+void WriteStopYear(PageObject&) { frame::Write(std::to_string(vb::Year(Variant(DefaultStopDate())))); }
+void WriteStopMonth(PageObject&) { frame::Write(std::to_string(vb::Month(Variant(DefaultStopDate())))); }
+void WriteStopDay(PageObject&) { frame::Write(std::to_string(vb::Day(Variant(DefaultStopDate())))); }
 
 }  // namespace
 }  // namespace qv::pages

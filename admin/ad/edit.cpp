@@ -13,6 +13,7 @@
 #include "frame/page_object.h"
 #include "frame/page_values.h"
 #include "frame/prologue.h"
+#include "frame/writers.h"
 #include "labels/escape.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
@@ -53,8 +54,8 @@ constexpr std::string_view kNoRow = "没有找到此条信息。";
 
 // The red error line with `what` after it; the response ends there.
 void WriteErrorLine(std::string_view what) {
-  frame::resume_next([] { ad::Write(kErrorLine); });
-  frame::resume_next([&] { ad::Write(what); });
+  frame::resume_next([] { frame::Write(kErrorLine); });
+  frame::resume_next([&] { frame::Write(what); });
   frame::resume_next([] { frame::Response().End(); });
 }
 
@@ -65,7 +66,7 @@ class FormLines {
  public:
   explicit FormLines(ado::Recordset& row) : row_(row), server_(frame::Server()) {}
 
-  void Line(std::string_view text) { ad::Write(std::string(text) + "\r\n"); }
+  void Line(std::string_view text) { frame::Write(std::string(text) + "\r\n"); }
   // A stored value escaped for a double-quoted attribute or the text area.
   std::string Stored(std::string_view column) const { return server_.HTMLEncode(row_(column).Text()); }
   // A text input holding the stored value of its column.
@@ -191,9 +192,9 @@ void Save(PageObject& page, ado::Recordset& row) {
     WriteErrorLine(*refused);
     return;
   }
-  frame::resume_next([] { ad::Write("<script language='javascript'>"); });
-  frame::resume_next([] { ad::Write("alert('修改广告成功！');"); });
-  frame::resume_next([] { ad::Write("this.location.href='list.asp';</SCRIPT>"); });
+  frame::resume_next([] { frame::Write("<script language='javascript'>"); });
+  frame::resume_next([] { frame::Write("alert('修改广告成功！');"); });
+  frame::resume_next([] { frame::Write("this.location.href='list.asp';</SCRIPT>"); });
   frame::resume_next([] { frame::Response().End(); });
 }
 
@@ -209,7 +210,7 @@ void Editor(PageObject& page) {
   Variant requested;
   step([&] { requested = frame::Request().QueryString().Item("id"); });
   if (frame::IsBlank(requested)) {
-    frame::resume_next([] { ad::Write(kNoId); });
+    frame::resume_next([] { frame::Write(kNoId); });
     return;
   }
   step([&] { page[id] = requested; });
@@ -234,7 +235,7 @@ void Editor(PageObject& page) {
 
   frame::resume_next([&] { WriteForm(*row, number); });
   frame::resume_next([&] {
-    ad::Write("<Script language=javascript>ChangeType('" + labels::ScriptString(row->Get("ADType").Text()) +
+    frame::Write("<Script language=javascript>ChangeType('" + labels::ScriptString(row->Get("ADType").Text()) +
               "')</Script>");
   });
   frame::resume_next([&] { row->Close(); });
