@@ -154,6 +154,7 @@ class Site {
   int port() const { return port_; }
   const InitResult& init() const { return init_; }
   fs::path root() const { return dir_.path() / "site"; }
+  fs::path docroot() const { return SiteDocumentRoot(root()); }
   fs::path pages() const { return dir_.path() / "pages"; }
   fs::path log() const { return dir_.path() / "log" / "PageErrorLog.Log"; }
   SessionStore& sessions() { return server_->sessions(); }
@@ -633,7 +634,7 @@ TEST_P(HostHttp, StaticFilesAndPrivateFiles) {
   ASSERT_TRUE(err);
   EXPECT_EQ(err->status, 200);
   EXPECT_EQ(err->get_header_value("Content-Type"), "text/html; charset=utf-8");
-  std::ifstream in(site_->root() / "Error.html", std::ios::binary);
+  std::ifstream in(site_->docroot() / "Error.html", std::ios::binary);
   std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(err->body, file);
   auto gif = c.Get("/images/plus.gif");
@@ -641,7 +642,7 @@ TEST_P(HostHttp, StaticFilesAndPrivateFiles) {
   EXPECT_EQ(gif->status, 200);
   EXPECT_EQ(gif->get_header_value("Content-Type"), "image/gif");
 
-  WriteFile(site_->root().parent_path() / "outside.txt", "secret");
+  WriteFile(site_->docroot().parent_path() / "outside.txt", "secret");
   const char* refused[] = {
       "/quelvarin.conf",
       "/QUELVARIN.CONF",
@@ -666,7 +667,7 @@ TEST_P(HostHttp, StaticFilesAndPrivateFiles) {
   }
   // A database copied into the served part of the site is not served either, nor a backup copy.
   for (const char* name : {"copy.db", "quelvarin.db.bak", "Site.DB.old"}) {
-    fs::copy_file(site_->root() / "Error.html", site_->root() / "images" / name);
+    fs::copy_file(site_->docroot() / "Error.html", site_->docroot() / "images" / name);
     auto db = c.Get("/images/" + std::string(name));
     ASSERT_TRUE(db) << name;
     EXPECT_EQ(db->status, 404) << name;
