@@ -43,6 +43,32 @@ void Accounts::SetAdmin(const std::string& user, const std::string& password,
     conn->Execute("insert into Qv_host_admin (username, password_hash, permissions) values (?,?,?)",
                   {vb::Variant(user), vb::Variant(hash), vb::Variant(permissions)});
   }
+  conn->Execute("delete from Qv_host_admin_login where username=?", {vb::Variant(user)});
+  conn->Close();
+}
+
+void Accounts::RecordAdminLogin(const std::string& login_id, const std::string& user,
+                                int64_t issued, int64_t expired_before) const {
+  auto conn = Open(connstr_);
+  conn->Execute("delete from Qv_host_admin_login where issued < ?", {vb::Variant(expired_before)});
+  conn->Execute("delete from Qv_host_admin_login where login_id=?", {vb::Variant(login_id)});
+  conn->Execute("insert into Qv_host_admin_login (login_id, username, issued) values (?,?,?)",
+                {vb::Variant(login_id), vb::Variant(user), vb::Variant(issued)});
+  conn->Close();
+}
+
+bool Accounts::AdminLoginLive(const std::string& login_id, const std::string& user) const {
+  auto conn = Open(connstr_);
+  auto rs = conn->Execute("select username from Qv_host_admin_login where login_id=?",
+                          {vb::Variant(login_id)});
+  const bool live = rs && !rs->Eof() && rs->Get(0).Text() == user;
+  conn->Close();
+  return live;
+}
+
+void Accounts::RevokeAdminLogin(const std::string& login_id) const {
+  auto conn = Open(connstr_);
+  conn->Execute("delete from Qv_host_admin_login where login_id=?", {vb::Variant(login_id)});
   conn->Close();
 }
 

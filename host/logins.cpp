@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "host/answers.h"
+#include "host/crypto.h"
 #include "host/http_objects.h"
 #include "host/own_pages.h"
 #include "platform/vb/functions.h"
@@ -87,7 +88,7 @@ Logins::Logins(const SiteConfig& config, SessionStore& sessions, std::vector<std
   }
 }
 
-std::optional<frame::AdminCookie> Logins::ConfirmedAdmin(const HttpRequest& req) const {
+std::optional<frame::AdminCookie> Logins::SignedAdmin(const HttpRequest& req) const {
   auto cookies = web::ParseCookieHeader(req.Header("Cookie"));
   const std::string name(frame::kAdminCookieName);
   frame::AdminCookie c{cookies.Value(name, frame::kAdminNameKey),
@@ -99,6 +100,17 @@ std::optional<frame::AdminCookie> Logins::ConfirmedAdmin(const HttpRequest& req)
     return std::nullopt;
   }
   return c;
+}
+
+std::optional<frame::AdminCookie> Logins::ConfirmedAdmin(const HttpRequest& req) const {
+  auto c = SignedAdmin(req);
+  if (c && !accounts_.AdminLoginLive(Sha256Hex(c->sign), c->name)) return std::nullopt;
+  return c;
+}
+
+bool Logins::AdminCookieLive(const HttpRequest& req) const {
+  auto c = SignedAdmin(req);
+  return !c || accounts_.AdminLoginLive(Sha256Hex(c->sign), c->name);
 }
 
 void Logins::AdminLogin(const HttpRequest& req, const std::string& form, HttpResponse& res) {
@@ -120,13 +132,15 @@ void Logins::AdminLogin(const HttpRequest& req, const std::string& form, HttpRes
     return SendHtml(res, 200, AdminLoginPage(kWrongLogin));
   }
   throttle_.Succeeded(keys);
-  auto cookie = frame::IssueAdminCookie(config_.admin_cookie_key, user, *permissions,
-                                        frame::IssueTimeNow());
+  const int64_t now = frame::IssueTimeNow();
+  auto cookie = frame::IssueAdminCookie(config_.admin_cookie_key, user, *permissions, now);
+  accounts_.RecordAdminLogin(Sha256Hex(cookie.sign), user, now, now - cookie_lifetime_);
   res.Add("Set-Cookie", AdminCookieHeader(cookie.CookieValue(), false));
   Redirect(res, "/admin/login.asp");
 }
 
-void Logins::AdminLogout(HttpResponse& res) {
+void Logins::AdminLogout(const HttpRequest& req, HttpResponse& res) {
+  if (auto c = SignedAdmin(req)) accounts_.RevokeAdminLogin(Sha256Hex(c->sign));
   res.Add("Set-Cookie", AdminCookieHeader("", true));
   Redirect(res, "/admin/login.asp");
 }

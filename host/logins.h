@@ -1,4 +1,5 @@
-// The host's two logins: the administrator's (a signed cookie, then the back-office home page)
+// The host's two logins: the administrator's (a signed cookie, recorded in the database as a
+// login that logout and a new password revoke; then the back-office home page)
 // and the member's (a fresh session holding the member's id, flag and name), and the limit on
 // guessing: failed logins lock the account name and the client address for a time that grows
 // with each further failure. Thread-safe; one per server.
@@ -59,14 +60,22 @@ class Logins {
   // GET: the login form, or the home page of an administrator whose cookie holds; POST (with
   // the url-encoded `form`): the cookie and a redirect, or the form with its message.
   void AdminLogin(const HttpRequest& req, const std::string& form, HttpResponse& res);
-  void AdminLogout(HttpResponse& res);
+  // Revokes the login of the request's cookie, and removes the cookie.
+  void AdminLogout(const HttpRequest& req, HttpResponse& res);
   // GET: the form; POST: a fresh session and the welcome page, or the form with its message.
   void MemberLogin(const HttpRequest& req, const std::string& form, HttpResponse& res);
 
-  // The administrator cookie of `req` when it is signed by the site and still valid.
+  // The administrator cookie of `req` when it is signed by the site, still valid, and its
+  // login not revoked.
   std::optional<frame::AdminCookie> ConfirmedAdmin(const HttpRequest& req) const;
+  // False when `req` carries an administrator cookie whose login was revoked (or was never
+  // recorded): the pages must not see that cookie.
+  bool AdminCookieLive(const HttpRequest& req) const;
 
  private:
+  // The signed cookie of `req`, without the check of its login.
+  std::optional<frame::AdminCookie> SignedAdmin(const HttpRequest& req) const;
+
   const SiteConfig& config_;
   SessionStore& sessions_;
   Accounts accounts_;

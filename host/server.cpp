@@ -56,6 +56,28 @@ std::size_t Setting(const SiteConfig& config, const char* name, std::size_t fall
   return value > 0 ? value : fallback;
 }
 
+// Removes the administrator cookie from every Cookie header of `req`.
+void RemoveAdminCookie(HttpRequest& req) {
+  for (auto& [name, value] : req.headers) {
+    if (!web::EqualsIgnoreCase(name, "Cookie")) continue;
+    std::string kept;
+    std::size_t i = 0;
+    while (i <= value.size()) {
+      std::size_t j = value.find(';', i);
+      if (j == std::string::npos) j = value.size();
+      std::string item = value.substr(i, j - i);
+      const std::size_t b = item.find_first_not_of(' ');
+      item = b == std::string::npos ? "" : item.substr(b);
+      if (!item.empty() && item.substr(0, item.find('=')) != frame::kAdminCookieName) {
+        if (!kept.empty()) kept += "; ";
+        kept += item;
+      }
+      i = j + 1;
+    }
+    value = kept;
+  }
+}
+
 // The origin "scheme://host:port" of a URL or an Origin value, in lower case with the default
 // port written out; "" when it has none.
 std::string OriginOfUrl(std::string_view url) {
@@ -163,7 +185,14 @@ struct HostServer::Impl {
   void Handle(const HttpRequest& req, HttpResponse& res) {
     const auto start = std::chrono::steady_clock::now();
     try {
-      Dispatch(req, res);
+      if (logins->AdminCookieLive(req)) {
+        Dispatch(req, res);
+      } else {
+        // A cookie of a revoked login: the pages see a visitor without one.
+        HttpRequest without = req;
+        RemoveAdminCookie(without);
+        Dispatch(without, res);
+      }
     } catch (const std::exception& e) {
       std::cerr << "error serving " << req.path << ": " << e.what() << "\n";
       res = HttpResponse();
@@ -228,7 +257,7 @@ struct HostServer::Impl {
     if (lower.starts_with("/admin/") && lower.ends_with("/login.asp")) {
       return logins->AdminLogin(req, form.text, res);
     }
-    if (lower == "/admin/logout.asp") return logins->AdminLogout(res);
+    if (lower == "/admin/logout.asp") return logins->AdminLogout(req, res);
     if (lower.starts_with("/admin/") && lower.ends_with("/err.asp")) {
       return SendHtml(res, 403, AdminPermissionErrorPage());
     }

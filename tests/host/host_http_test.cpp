@@ -24,6 +24,7 @@
 #include "frame/admin_cookie.h"
 #include "frame/error_log.h"
 #include "frame/page_object.h"
+#include "host/accounts.h"
 #include "host/http_objects.h"
 #include "host/server.h"
 #include "host/session_store.h"
@@ -1063,6 +1064,37 @@ TEST_P(HostHttp, ViewingAForgedPictureChangesNothing) {
   EXPECT_NE(StatusOf(saved), 0);
   EXPECT_EQ(Scalar(*site_, "select count(*) from info").as_long(), before);
   EXPECT_EQ(Scalar(*site_, "select count(*) from info where showname='forged'").as_long(), 0);
+}
+
+// A copied administrator cookie is worth nothing after its logout, nor after a new password.
+TEST_P(HostHttp, LogoutAndNewPasswordRevokeTheCookie) {
+  if (!qv::registry::FindByPagePath("/admin/about/index.asp")) GTEST_SKIP() << "no about-us list";
+  auto c = site_->Client();
+  auto logged_in = [&](const std::string& cookie) {
+    auto list = c.Get("/admin/about/index.asp", CookieHeader(cookie));
+    auto home = c.Get("/admin/login.asp", CookieHeader(cookie));
+    EXPECT_TRUE(list && home);
+    const bool list_open = list && list->body.find(kUpLoginScript) == std::string::npos;
+    const bool home_open = home && home->body.find("/admin/logout.asp") != std::string::npos;
+    EXPECT_EQ(list_open, home_open) << "the login page and the pages disagree";
+    return list_open;
+  };
+  const std::string copied = site_->AdminCookie();
+  const std::string other = site_->AdminCookie();
+  ASSERT_TRUE(logged_in(copied));
+  auto out = c.Get("/admin/logout.asp", CookieHeader(copied));
+  ASSERT_TRUE(out);
+  EXPECT_FALSE(logged_in(copied));
+  // Another login of the same administrator lives on, until the password changes.
+  if (other != copied) {
+    EXPECT_TRUE(logged_in(other));
+  }
+  std::string codes;
+  for (const auto& code : AllAdminPermissionCodes()) codes += (codes.empty() ? "" : ",") + code;
+  qv::host::Accounts(SiteConfig::Load(SiteConfig::PathIn(site_->root())).connstr)
+      .SetAdmin("admin", kAdminPassword, codes);
+  EXPECT_FALSE(logged_in(other));
+  EXPECT_TRUE(logged_in(site_->AdminCookie()));
 }
 
 // Failed logins lock the name and the address for a while: the right password after a guessing
