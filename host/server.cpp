@@ -17,6 +17,7 @@
 
 #include "frame/admin_access.h"
 #include "frame/admin_cookie.h"
+#include "frame/error_log.h"
 #include "frame/page_object.h"
 #include "host/access_log.h"
 #include "host/answers.h"
@@ -144,6 +145,7 @@ struct HostServer::Impl {
         application(MakeApplication(settings.config)),
         max_form_fields(Setting(settings.config, "MaxFormFields", kDefaultFormFields)) {
     CheckSiteLayout(settings.site);
+    frame::SetErrorLogLimit(Setting(settings.config, "ErrorLogLimit", frame::kDefaultErrorLogLimit));
     std::vector<std::string> admin_paths;  // back-office pages for the administrator's home page
     for (const auto* cls : registry::AllPageClasses()) {
       std::string p = SitePath(cls->page_path());

@@ -1097,6 +1097,23 @@ TEST_P(HostHttp, LogoutAndNewPasswordRevokeTheCookie) {
   EXPECT_TRUE(logged_in(site_->AdminCookie()));
 }
 
+// The error log keeps its line format and is rotated at its size limit, one older copy kept.
+TEST_P(HostHttp, ErrorLogIsRotatedAtItsLimit) {
+  Site site(GetParam(), nullptr, {{"ErrorLogLimit", "2000"}});
+  fs::remove(site.pages() / "hosttest" / "Contract.asp");  // every block runs; block 2 fails
+  auto c = site.Client();
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(c.Get("/hosttest/contract.asp?stop=end"));
+  const fs::path older = site.log().string() + ".1";
+  ASSERT_TRUE(fs::exists(site.log()));
+  ASSERT_TRUE(fs::exists(older));
+  EXPECT_LE(fs::file_size(site.log()), 2000u);
+  EXPECT_LE(fs::file_size(older), 2000u);
+  std::ifstream in(older, std::ios::binary);
+  std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(lines.find("    \\hosttest\\contract.asp, Velmarto2: Type mismatch\r\n"), std::string::npos);
+  EXPECT_EQ(lines.substr(lines.size() - 2), "\r\n");  // whole lines only
+}
+
 // Failed logins lock the name and the address for a while: the right password after a guessing
 // loop is refused with the same answer as a wrong one, for known and unknown names alike.
 TEST_P(HostHttp, PasswordGuessingIsSlowedDown) {
