@@ -8,9 +8,11 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -26,6 +28,7 @@
 #include "frame/page_object.h"
 #include "host/accounts.h"
 #include "host/http_objects.h"
+#include "host/http_transport.h"
 #include "host/server.h"
 #include "host/session_store.h"
 #include "host/site_init.h"
@@ -1211,6 +1214,97 @@ TEST_P(HostHttp, BrokenHostPageIsAnErrorNotAPage) {
   auto r = c.Get("/forms/broken.asp");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 500);
+}
+
+// ---- The connections ---------------------------------------------------------------------
+
+namespace {
+
+// True when the server closed `fd` within `within` (reading what it sent before).
+bool ClosedWithin(int fd, std::chrono::milliseconds within) {
+  timeval tv{};
+  tv.tv_sec = static_cast<time_t>(within.count() / 1000);
+  tv.tv_usec = static_cast<suseconds_t>((within.count() % 1000) * 1000);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n == 0) return true;
+    if (n < 0) return errno == ECONNRESET;
+  }
+}
+
+// A transport on a free port of 127.0.0.1 that answers every request with "ok".
+class Transport {
+ public:
+  explicit Transport(TransportLimits limits)
+      : http_(limits,
+              [](const HttpRequest& req, HttpResponse& res) { res.SetContent(200, "ok:" + req.body, "text/plain"); },
+              [](int status, const HttpRequest&, HttpResponse& res) { res.SetContent(status, "refused", "text/plain"); }) {
+    port_ = http_.Bind("127.0.0.1", 0);
+    thread_ = std::thread([this] { http_.Serve(); });
+    for (int i = 0; i < 500 && !http_.IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ~Transport() {
+    http_.Stop();
+    thread_.join();
+  }
+  int port() const { return port_; }
+
+ private:
+  HttpTransport http_;
+  int port_ = -1;
+  std::thread thread_;
+};
+
+}  // namespace
+
+// A request that has not arrived by its deadline is cut: the header within the header deadline,
+// the body within a time in proportion to its length.
+TEST(HostTransport, RequestsThatDoNotArriveInTimeAreCut) {
+  TransportLimits limits;
+  limits.header_deadline = std::chrono::milliseconds(300);
+  limits.body_deadline_base = std::chrono::milliseconds(300);
+  limits.body_min_rate = 1000;  // bytes a second
+  Transport t(limits);
+  // A header sent a line at a time, each within any idle time-out, but never finished.
+  const int head = OpenAndSend(t.port(), "GET / HTTP/1.1\r\n");
+  ASSERT_GE(head, 0);
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::send(head, "X-A: b\r\n", 8, MSG_NOSIGNAL);
+  }
+  EXPECT_TRUE(ClosedWithin(head, std::chrono::milliseconds(1500)));
+  ::close(head);
+  // A 1,000-byte body has 300 ms + 1 s; one sent half is cut after that.
+  const int body = OpenAndSend(t.port(), "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n" + std::string(500, 'a'));
+  ASSERT_GE(body, 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(ClosedWithin(body, std::chrono::milliseconds(3000)));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  ::close(body);
+  // A request that arrives whole in time is answered.
+  const std::string answer = RawExchange(t.port(), "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nConnection: close\r\n\r\nabc");
+  EXPECT_EQ(StatusOf(answer), 200);
+  EXPECT_EQ(BodyOf(answer), "ok:abc");
+}
+
+// One client address holds at most its share of connections; a further one is closed at once,
+// and others of the address are served again once its connections close.
+TEST(HostTransport, ConnectionsPerAddressAreCapped) {
+  TransportLimits limits;
+  limits.max_connections_per_address = 3;
+  Transport t(limits);
+  std::vector<int> held;
+  for (int i = 0; i < 3; ++i) held.push_back(OpenAndSend(t.port(), "GET / HTTP/1.1\r\n"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const int fourth = OpenAndSend(t.port(), "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_GE(fourth, 0);
+  EXPECT_TRUE(ClosedWithin(fourth, std::chrono::milliseconds(1000)));
+  ::close(fourth);
+  for (int fd : held) ::close(fd);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(StatusOf(RawExchange(t.port(), "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")), 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, HostHttp, qv::ado::testing::AllEngines(),
