@@ -112,7 +112,7 @@ struct HttpTransport::Impl {
   // Declared after what connections use in their destructors: destroying the context destroys
   // the connections its pending handlers hold.
   asio::io_context io;
-  tcp::acceptor acceptor{io};
+  tcp::acceptor acceptor{asio::make_strand(io)};  // used on its own strand only, once serving
   std::optional<asio::thread_pool> workers;
 
   Impl(TransportLimits l, Handler h, Refusal r)
@@ -356,7 +356,7 @@ void HttpTransport::Impl::Accept() {
       }
       c->Start();
     }
-    Accept();
+    if (!stopping) Accept();
   });
 }
 
@@ -398,6 +398,7 @@ int HttpTransport::Bind(const std::string& host, int port) {
 
 bool HttpTransport::Serve() {
   if (!impl_->acceptor.is_open() || impl_->stopping) return false;
+  // Stop before this point closes nothing yet: its close waits in the context and runs below.
   impl_->workers.emplace(static_cast<std::size_t>(std::max(1, impl_->limits.workers)));
   impl_->Accept();
   impl_->running = true;
@@ -413,12 +414,9 @@ bool HttpTransport::Serve() {
 
 void HttpTransport::Stop() {
   if (!impl_ || impl_->stopping.exchange(true)) return;
-  if (!impl_->running) {
-    beast::error_code e;
-    impl_->acceptor.close(e);
-    return;
-  }
-  asio::post(impl_->io, [impl = impl_.get()] { impl->CloseAll(); });
+  // On the acceptor's strand, so it never runs beside an accept; before Serve, it runs (or is
+  // dropped) with the context.
+  asio::post(impl_->acceptor.get_executor(), [impl = impl_.get()] { impl->CloseAll(); });
 }
 
 bool HttpTransport::IsRunning() const { return impl_->running; }
