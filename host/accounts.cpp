@@ -3,6 +3,8 @@
 // answer time does not tell which names exist.
 #include "host/accounts.h"
 
+#include <iostream>
+
 #include "host/crypto.h"
 #include "platform/ado/ado.h"
 
@@ -94,8 +96,9 @@ std::vector<MemberAccount> Accounts::Members() const {
   std::shared_ptr<ado::Recordset> rs;
   try {
     rs = conn->Execute("select id, flag, [user] from Qv_User order by id");
-  } catch (const vb::ScriptError&) {
-    return out;  // no member table yet
+  } catch (const vb::ScriptError& e) {
+    std::cerr << "members: " << e.description() << "\n";  // no member table yet, say
+    return out;
   }
   while (rs && !rs->Eof()) {
     out.push_back({rs->Get(0), rs->Get(1), rs->Get(2).Text()});
@@ -124,8 +127,9 @@ std::optional<MemberAccount> Accounts::CheckMember(const std::string& user,
   try {
     auto rs = conn->Execute("select id, flag, [user] from Qv_User where [user]=?", {vb::Variant(user)});
     if (rs && !rs->Eof()) member = MemberAccount{rs->Get(0), rs->Get(1), rs->Get(2).Text()};
-  } catch (const vb::ScriptError&) {
-    // no member table yet: nobody can log in
+  } catch (const vb::ScriptError& e) {
+    // No member table yet, say: nobody can log in.
+    std::cerr << "member login: " << e.description() << "\n";
   }
   auto hash = member ? StoredHash(*conn,
                                   "select password_hash from Qv_host_member_password "

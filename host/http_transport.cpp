@@ -247,12 +247,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
     auto self = shared_from_this();
     asio::post(*owner_->workers, [self, guard = asio::make_work_guard(owner_->io)] {
       auto response = std::make_shared<HttpResponse>();
+      auto failed = [&](const std::string& what) {
+        std::cerr << "error serving " << self->request_.path << ": " << what << "\n";
+        *response = HttpResponse();
+        self->owner_->refusal(500, self->request_, *response);
+      };
       try {
         self->owner_->handler(self->request_, *response);
       } catch (const std::exception& e) {
-        std::cerr << "error serving " << self->request_.path << ": " << e.what() << "\n";
-        *response = HttpResponse();
-        self->owner_->refusal(500, self->request_, *response);
+        failed(e.what());
+      } catch (...) {
+        failed("an exception that is not a std::exception");
       }
       asio::post(self->stream_.get_executor(),
                  [self, response] { self->Write(std::move(*response), false); });

@@ -196,18 +196,21 @@ struct HostServer::Impl {
         Dispatch(without, res);
       }
     } catch (const std::exception& e) {
-      std::cerr << "error serving " << req.path << ": " << e.what() << "\n";
-      res = HttpResponse();
-      SendHtml(res, 500, MessagePage("500 Internal Server Error", "服务器内部错误，请稍后再试。"));
+      Failed(req, e.what(), res);
     } catch (...) {
-      std::cerr << "error serving " << req.path << ": an exception that is not a std::exception\n";
-      res = HttpResponse();
-      SendHtml(res, 500, MessagePage("500 Internal Server Error", "服务器内部错误，请稍后再试。"));
+      Failed(req, "an exception that is not a std::exception", res);
     }
     SafetyHeaders(res);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     access.Write(req.method, req.path, res.status, ms);
+  }
+
+  // A request whose run failed: the fault is logged, the visitor gets the error page only.
+  static void Failed(const HttpRequest& req, const std::string& what, HttpResponse& res) {
+    std::cerr << "error serving " << req.path << ": " << what << "\n";
+    res = HttpResponse();
+    SendHtml(res, 500, MessagePage("500 Internal Server Error", "服务器内部错误，请稍后再试。"));
   }
 
   // The answer for a request the transport refused, or for one whose handler failed.
