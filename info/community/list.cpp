@@ -18,6 +18,7 @@
 #include "frame/helpers.h"
 #include "frame/page_object.h"
 #include "info/news_support.h"
+#include "labels/escape.h"
 #include "labels/label_engine.h"
 #include "labels/site_statistics.h"
 #include "platform/ado/ado.h"
@@ -155,8 +156,8 @@ std::string PageHref(const std::string& category, int32_t page_no) {
 // The title as the list shows it: whole up to 30 characters, else its first 28 and "...".
 std::string ListTitle(const Variant& title) {
   const std::string text = title.Text();
-  if (vb::Len(text) > 30) return vb::Left(text, 28) + "...";
-  return text;
+  if (vb::Len(text) > 30) return labels::LabelSafe(vb::Left(text, 28)) + "...";
+  return labels::LabelSafe(text);
 }
 
 // Runs the block's statements: each one by itself, passing over its failure, once a list page
@@ -293,7 +294,7 @@ void WriteNewestBox(PageObject& page, const Statements& run) {
     run([&] {
       news::Append(page[Qv_L_NEW], "<a href='" + ItemHref(*box) +
                                        "' target='_blank' class=white><font color='#FFFFFF'>" +
-                                       box->Get("title").Text() +
+                                       labels::LabelSafe(box->Get("title").Text()) +
                                        "</font></a>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
     });
     run([&] { box->MoveNext(); });
@@ -320,14 +321,14 @@ void WriteFirstRowBox(PageObject& page, const Statements& run, const std::string
 
 std::string PictureBox(const ado::Recordset& row) {
   return "<DIV align=center><a href='" + ItemHref(row) +
-         "' target='_blank' class='s'><img src='/UploadFile/" + row.Get("picture").Text() +
+         "' target='_blank' class='s'><img src='/UploadFile/" + labels::LabelSafe(row.Get("picture").Text()) +
          "' width='170' height='142' hspace='5' vspace'5' class='porductborder'><br><br>" +
-         vb::Left(row.Get("title").Text(), 13) + "</a></div>";
+         labels::LabelSafe(vb::Left(row.Get("title").Text(), 13)) + "</a></div>";
 }
 
 std::string RecommendedBox(const ado::Recordset& row) {
   return "<a href='" + ItemHref(row) + "' target='_blank' class=white><FONT class=S1 color=#3D362B>" +
-         row.Get("title").Text() + "</font></a>";
+         labels::LabelSafe(row.Get("title").Text()) + "</font></a>";
 }
 
 void NewsList(PageObject& page) {
