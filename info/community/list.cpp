@@ -18,7 +18,6 @@
 #include "frame/helpers.h"
 #include "frame/page_object.h"
 #include "info/news_support.h"
-#include "labels/escape.h"
 #include "labels/label_engine.h"
 #include "labels/site_statistics.h"
 #include "platform/ado/ado.h"
@@ -156,8 +155,8 @@ std::string PageHref(const std::string& category, int32_t page_no) {
 // The title as the list shows it: whole up to 30 characters, else its first 28 and "...".
 std::string ListTitle(const Variant& title) {
   const std::string text = title.Text();
-  if (vb::Len(text) > 30) return labels::LabelSafe(vb::Left(text, 28)) + "...";
-  return labels::LabelSafe(text);
+  if (vb::Len(text) > 30) return vb::Left(text, 28) + "...";
+  return text;
 }
 
 // Runs the block's statements: each one by itself, passing over its failure, once a list page
@@ -294,7 +293,7 @@ void WriteNewestBox(PageObject& page, const Statements& run) {
     run([&] {
       news::Append(page[Qv_L_NEW], "<a href='" + ItemHref(*box) +
                                        "' target='_blank' class=white><font color='#FFFFFF'>" +
-                                       labels::LabelSafe(box->Get("title").Text()) +
+                                       box->Get("title").Text() +
                                        "</font></a>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
     });
     run([&] { box->MoveNext(); });
@@ -321,14 +320,14 @@ void WriteFirstRowBox(PageObject& page, const Statements& run, const std::string
 
 std::string PictureBox(const ado::Recordset& row) {
   return "<DIV align=center><a href='" + ItemHref(row) +
-         "' target='_blank' class='s'><img src='/UploadFile/" + labels::LabelSafe(row.Get("picture").Text()) +
+         "' target='_blank' class='s'><img src='/UploadFile/" + row.Get("picture").Text() +
          "' width='170' height='142' hspace='5' vspace'5' class='porductborder'><br><br>" +
-         labels::LabelSafe(vb::Left(row.Get("title").Text(), 13)) + "</a></div>";
+         vb::Left(row.Get("title").Text(), 13) + "</a></div>";
 }
 
 std::string RecommendedBox(const ado::Recordset& row) {
   return "<a href='" + ItemHref(row) + "' target='_blank' class=white><FONT class=S1 color=#3D362B>" +
-         labels::LabelSafe(row.Get("title").Text()) + "</font></a>";
+         row.Get("title").Text() + "</font></a>";
 }
 
 void NewsList(PageObject& page) {

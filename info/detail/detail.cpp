@@ -12,7 +12,6 @@
 #include "frame/paging.h"
 #include "frame/prologue.h"
 #include "info/news_support.h"
-#include "labels/escape.h"
 #include "labels/label_engine.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
@@ -151,7 +150,7 @@ void NewsDetail(PageObject& page) {
 
   // 9. The content block; without a current row the read of the body fails here.
   news::Append(page[Qv_L_BODY], kBodyHead);
-  news::Append(page[Qv_L_BODY], labels::LabelSafe(item->Get("content").Text()) + std::string(kBodyTail));
+  news::Append(page[Qv_L_BODY], item->Get("content").Text() + std::string(kBodyTail));
 
   // 10. The category: the general one by name, any other as a link to its list.
   page[sqltype] = Variant(std::string(kCategoryQuery) + RowNumber(page[type_id]));
@@ -171,10 +170,10 @@ void NewsDetail(PageObject& page) {
   // 12. Title fields, expansion and output.
   if (vb::Compare(page[mpage], page[currentPage]) != vb::CompareResult::Less) {
     page[newsid] = page[ttid];
-    news::Append(page[Qv_L_TITLE], labels::LabelSafe(item->Get("title").Text()));
+    news::Append(page[Qv_L_TITLE], item->Get("title").Text());
     news::Append(page[Qv_L_DATE], item->Get("dateandtime").Text());
     news::Append(page[Qv_L_TTID], page[ttid].Text());
-    news::Append(page[Qv_L_NFORM], labels::LabelSafe(item->Get("nform").Text()));
+    news::Append(page[Qv_L_NFORM], item->Get("nform").Text());
     news::Append(page[Qv_L_TYPID], page[type_id].Text());
     news::Append(page[Qv_L_PL], page[news_com].Text());
     page[pencat] = labels::Yult_HtmlResult(page, page[pencat]);
