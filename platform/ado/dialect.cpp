@@ -186,10 +186,17 @@ size_t SkipQuoted(std::string_view s, size_t i, char close, bool backslash) {
   return s.size();
 }
 
-// The parameters that `engine` itself would find in `sql`, read by its own lexical rules:
-// strings (PostgreSQL's E'' with backslash escapes and $tag$ quoting), quoted names, comments
-// (nested on PostgreSQL); then "$n" on PostgreSQL, and "?", "?NNN", ":name", "@name", "$name"
-// and "#name" on SQLite.
+// Column names that the engines reject or misread when written bare (PostgreSQL reads a bare
+// `user` as the session user): the site's schema uses them as plain column names.
+bool IsReservedColumnName(const std::string& lower) { return lower == "add" || lower == "user"; }
+
+bool ClauseWord(const std::string& w) {
+  return w == "where" || w == "group" || w == "order" || w == "having" || w == "union" || w == "limit" ||
+         w == "except" || w == "intersect";
+}
+
+}  // namespace
+
 size_t EngineParameterCount(std::string_view s, Engine engine) {
   const bool pg = engine == Engine::PostgreSQL;
   size_t count = 0;
@@ -257,23 +264,14 @@ size_t EngineParameterCount(std::string_view s, Engine engine) {
   return count;
 }
 
-// Column names that the engines reject or misread when written bare (PostgreSQL reads a bare
-// `user` as the session user): the site's schema uses them as plain column names.
-bool IsReservedColumnName(const std::string& lower) { return lower == "add" || lower == "user"; }
-
-bool ClauseWord(const std::string& w) {
-  return w == "where" || w == "group" || w == "order" || w == "having" || w == "union" || w == "limit" ||
-         w == "except" || w == "intersect";
-}
-
-}  // namespace
-
 std::string Placeholder(Engine engine, size_t n) {
   return engine == Engine::SQLite ? std::string("?") : "$" + std::to_string(n);
 }
 
 Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
                       vb::DateValue now) {
+  // The engines end a statement's text at a NUL: what follows it would go unread.
+  if (sql.find('\0') != std::string_view::npos) Fail("The statement holds a NUL character.");
   const std::vector<Tok> toks = Tokenize(sql);
   const bool pg = engine == Engine::PostgreSQL;
   Translation tr;

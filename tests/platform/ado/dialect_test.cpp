@@ -138,7 +138,7 @@ TEST(Dialect, NotesWhatRecordSetsNeed) {
 
 TEST(Dialect, RefusesWhatItCannotSendSafely) {
   struct {
-    const char* sql;
+    std::string_view sql;
     Params params;
   } rows[] = {
       {"select * from t where a='open", {}},
@@ -151,6 +151,7 @@ TEST(Dialect, RefusesWhatItCannotSendSafely) {
       {"select * from t where d>getdate()+1e-400", {}},
       {"select top 1e400 * from t", {}},
       {"select top (1e300) * from t", {}},
+      {std::string_view("select * from t where a=1\0 or 1=1", 33), {}},
   };
   for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
     for (const auto& r : rows) {
