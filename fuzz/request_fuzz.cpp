@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (in.ConsumeBool()) part.filename = in.ConsumeRandomLengthString(16);
     req.files.emplace(part.name, part);
   }
-  req.body = in.ConsumeRemainingAsString();
+  req.body = in.ConsumeRandomLengthString(in.remaining_bytes());
   try {
     web::MemoryRequest request(host::RequestPartsOf(req));
     CheckRequest(request);
