@@ -2,9 +2,8 @@
 // Null / Empty cases that page code meets in request values and record-set fields.
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "platform/vb/functions.h"
