@@ -33,8 +33,8 @@ fs::path SourceDir() {
   return s ? fs::path(s) : fs::path(QV_HOST_TEST_SOURCE_DIR);
 }
 
-// A demo site made by init, with a template-package site in its configuration file, served on a
-// free port of 127.0.0.1 from the source tree's host pages.
+// A demo site made by init, with a template-package site and a larger body limit in its
+// configuration file, served on a free port of 127.0.0.1 from the source tree's host pages.
 class EditorSite {
  public:
   explicit EditorSite(Engine engine) {
@@ -51,7 +51,9 @@ class EditorSite {
     if (pg_) opt.connstr = pg_->connstr();
     qv::host::InitSite(opt);
     const fs::path conf = qv::host::SiteConfig::PathIn(opt.site);
-    std::ofstream(conf, std::ios::app) << "TemplatePackageSite=http://mb.example.com\n";
+    // A site that takes whole style sheets: the form post of a 2 MB sheet is larger than the
+    // host's default body limit.
+    std::ofstream(conf, std::ios::app) << "TemplatePackageSite=http://mb.example.com\nRequestBodyLimit=16777216\n";
 
     qv::host::HostSettings s;
     s.site = opt.site;
