@@ -83,13 +83,13 @@ std::string Html(std::string_view text) { return web::HtmlEscape(text); }
 // A query value inside a link.
 std::string Query(std::string_view text) { return web::UrlEncode(text); }
 
-// A path inside a link address: each segment percent-encoded, the "/" between them kept.
-std::string PathEncode(std::string_view path) {
+// `text` with every byte outside A-Z, a-z, 0-9 and `kept` percent-encoded.
+std::string PercentEncode(std::string_view text, std::string_view kept) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : path) {
+  for (unsigned char c : text) {
     const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
+                       (c != 0 && kept.find(static_cast<char>(c)) != std::string_view::npos);
     if (plain) {
       out.push_back(static_cast<char>(c));
     } else {
@@ -101,23 +101,11 @@ std::string PathEncode(std::string_view path) {
   return out;
 }
 
+// A path inside a link address: each segment percent-encoded, the "/" between them kept.
+std::string PathEncode(std::string_view path) { return PercentEncode(path, "-_.~/"); }
+
 // The request's host inside a link address: letters, digits, ".", "-", ":", "[" and "]" kept.
-std::string HostEncode(std::string_view host) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : host) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
-    if (plain) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string HostEncode(std::string_view host) { return PercentEncode(host, ".-:[]"); }
 
 std::string Text(PageObject& page, const frame::Field& f) { return page[f].Text(); }
 

@@ -162,6 +162,19 @@ TEST_P(ServerInfoTest, TheNamedTestAsksTheRegistry) {
   }
   EXPECT_EQ(created, 0);
 
+  // A page class of the library is registered, yet naming it makes no page object: the page
+  // keeps its own context and reaches its footer.
+  PageHarness own(GetParam());
+  own.AdminLogin("admin", {"01"}).Form("classname=Quelvarin.Class257");
+  frame::PageObject& page = own.Create(kPage);
+  own.RunBlocks(1, 9);
+  EXPECT_EQ(own.RunBlockText(10),
+            "<br>您指定的组件的检查结果：<br><font color=red>恭喜！该服务器支持 Quelvarin.Class257 组件。该组件版本是：</font><br>");
+  EXPECT_EQ(frame::CurrentPageObject().get(), &page);
+  const auto rest = own.RunBlocks(11);
+  EXPECT_EQ(rest.blocks_run.back(), 20);
+  EXPECT_FALSE(own.RunBlockText(20).empty());
+
   PageHarness query_only(WithRegistry());
   query_only.AdminLogin("admin", {"01"}).Query("classname=Some.Thing");
   query_only.Create(kPage);
