@@ -18,6 +18,7 @@
 
 #include "frame/page_object.h"
 #include "frame/paging.h"
+#include "frame/writers.h"
 #include "platform/ado/ado.h"
 
 namespace qv::pages::lists {
@@ -78,18 +79,41 @@ frame::BlockFn DeleteThenTakeSearchWordBlock(frame::BatchDeleteFields fields = {
 // keywords = Replace_Text of the request value "keywords".
 void TakeSearchWord(PageObject& page);
 
+// A list whose view is a number named by its own key ("pass"): a missing or empty value gets
+// the alert above and ends the response; one that Chkrequest refuses is redirected to
+// /login/chklogin.asp?login=4; both raise the abort code. Otherwise the page field `key` takes
+// the request value as received.
+void TakeRequiredNumber(PageObject& page, std::string_view key);
+// An optional numeric filter named by its key ("typeid"): a non-empty request value that
+// Chkrequest refuses (letters, blanks) is redirected to /login/chklogin.asp?login=4 and raises
+// the abort code; an accepted value goes into the page field `key` as received; an absent or
+// empty one leaves the field as it is.
+void TakeNumberFilter(PageObject& page, std::string_view key);
+
 // ---- Query -----------------------------------------------------------------------------------
+
+// A filter by a number that the intake took into a page field (TakeRequiredNumber,
+// TakeNumberFilter): the column equals the field's value as a number. An empty field filters
+// nothing. With `only`, just those numbers filter and any other number lists every row (a
+// view "2" of all rows). A number that is no whole number in the Long range matches no row of an
+// id column.
+struct NumberFilter {
+  std::string_view key = {};           // the page field, named after its request key: "typeid"
+  std::string_view column = {};        // "expoinfo.typeid"; "" for no filter
+  std::span<const int32_t> only = {};  // {0, 1}: the numbers that filter
+};
 
 // A list's query: select list and tables, a fixed condition, the views, the filters bound from
 // the request and the order. The statement reads
-//   <select> where <condition> and <view condition> and <type_column>=? and <search_column>
-//   like ? order by <order>
+//   <select> where <condition> and <view condition> and <type_column>=? and <number column>=?
+//   ... and <search_column> like ? order by <order>
 // leaving out what is empty.
 struct ListQuery {
   std::string_view select = {};    // "select info.*,Qv_User.flag as corflag from info,Qv_User"
   std::string_view condition = {}; // "Qv_User.id=info.gsid and Qv_User.flag=1"; "" for none
   ViewTable views = {};            // empty: a list without views
   std::string_view type_column = {};    // filtered by the request value "type" when it is not empty
+  std::span<const NumberFilter> number_filters = {};  // each filters by a number the intake took
   std::string_view search_column = {};  // searched for keywords with LIKE "%" word "%"
   std::string_view order = {};     // "info_ID desc"
 };
@@ -103,15 +127,17 @@ void OpenList(PageObject& page, const ListQuery& query);
 // OpenList as a block.
 frame::BlockFn ListQueryBlock(const ListQuery& query);
 
-// ---- Value blocks of the search form -------------------------------------------------------------
+// ---- Writers ---------------------------------------------------------------------------------
 
-// The value blocks keep a reference to `field`: pass a namespace-scope handle.
-// Writes a field as held.
-frame::BlockFn WriteField(const frame::Field& field);
-// Writes "selected" when the field equals `value` as text (an unset field is "").
-frame::BlockFn SelectedWhen(const frame::Field& field, std::string_view value);
-// Writes a request value HTML-escaped.
-frame::BlockFn WriteRequestEscaped(std::string_view key);
+// The frame's writers (frame/writers.h) and the tick box and delete button beside the batch
+// delete (frame/paging.h), so that list pages find the whole kit under lists::.
+using frame::DeleteButton;
+using frame::DeleteConfirm;
+using frame::SelectedWhen;
+using frame::TickBox;
+using frame::Write;
+using frame::WriteField;
+using frame::WriteRequestEscaped;
 
 // ---- Rows ------------------------------------------------------------------------------------
 
@@ -129,9 +155,11 @@ bool IsNumber(const Variant& value, double n);
 // The row of Qv_User whose id is `gsid`, opened into the page field `into` (keyset, read-only).
 std::shared_ptr<ado::Recordset> OpenMember(PageObject& page, const frame::Field& into,
                                            const Variant& gsid);
-
-// Writes text into the response.
-void Write(std::string_view text);
+// The link to a member's company in the administration, from its Qv_User row:
+// <a href='../Company/edit.asp?id=ID'>QYMC</a>.
+std::string MemberLink(ado::Recordset& member);
+// The paid member's mark after the link: the trust icon and the member's trust score.
+std::string TrustMark(ado::Recordset& member);
 
 // ---- Links -----------------------------------------------------------------------------------
 
