@@ -13,6 +13,7 @@
 #include "frame/helpers.h"
 #include "frame/page_object.h"
 #include "frame/prologue.h"
+#include "frame/writers.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
 #include "platform/web/web.h"
@@ -21,6 +22,7 @@ namespace qv::pages {
 namespace {
 
 using frame::PageObject;
+using frame::Write;
 using vb::Variant;
 
 const frame::Field f_ObjTotest{"ObjTotest"}, f_iie{"iie"}, f_TestObj{"TestObj"}, f_IsObj{"IsObj"},
@@ -108,8 +110,6 @@ const frame::PageClass kClass257{{
     .on_create = SizeTable,
 }};
 QV_PAGE_CLASS(kClass257);
-
-void Write(std::string_view text) { frame::Response().Write(Variant(text)); }
 
 std::vector<Variant>& Row(PageObject& page, int r) {
   return page[f_ObjTotest].as_array().at(static_cast<size_t>(r)).as_array();

@@ -19,6 +19,7 @@
 #include "frame/page_object.h"
 #include "frame/page_values.h"
 #include "frame/prologue.h"
+#include "frame/writers.h"
 #include "platform/fso/fso.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
@@ -28,6 +29,7 @@ namespace qv::pages {
 namespace {
 
 using frame::PageObject;
+using frame::Write;
 using vb::Variant;
 namespace fs = std::filesystem;
 
@@ -75,8 +77,6 @@ const frame::PageClass kClass270{{
                 frame::helpers::kFormatDate},
 }};
 QV_PAGE_CLASS(kClass270);
-
-void Write(std::string_view text) { frame::Response().Write(Variant(text)); }
 
 std::string Html(std::string_view text) { return web::HtmlEscape(text); }
 

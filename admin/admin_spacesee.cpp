@@ -14,6 +14,7 @@
 #include "frame/fields.h"
 #include "frame/page_object.h"
 #include "frame/prologue.h"
+#include "frame/writers.h"
 #include "platform/fso/fso.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
@@ -63,13 +64,13 @@ std::string SizeText(std::optional<int64_t> bytes) {
 
 void ShowSpaceInfo(PageObject&, const Variant& drvpath) {
   const std::string text = SizeText(FolderSize(drvpath.Value().Text()));
-  frame::Response().Write(Variant(text));
+  frame::Write(text);
 }
 
 void Showspecialspaceinfo(PageObject&, const Variant& method) {
   std::optional<int64_t> bytes;
   if (method.Value().Text() == "All") bytes = FolderSize("\\");
-  frame::Response().Write(Variant(SizeText(bytes)));
+  frame::Write(SizeText(bytes));
 }
 
 void Drawbar(PageObject&, const Variant& drvpath, Variant& result) {
@@ -92,13 +93,13 @@ frame::BlockFn BarBlock(std::string_view folder) {
 frame::BlockFn SizeBlock(std::string_view folder) {
   return [folder](PageObject& page) {
     page.CallHelper("ShowSpaceInfo", {Variant(folder)});
-    frame::Response().Write(Variant("\r\n"));
+    frame::Write("\r\n");
   };
 }
 
 void TotalBlock(PageObject& page) {
   page.CallHelper("Showspecialspaceinfo", {Variant("All")});
-  frame::Response().Write(Variant("\r\n"));
+  frame::Write("\r\n");
 }
 
 std::vector<frame::Block> Blocks() {
