@@ -155,6 +155,7 @@ void OpenList(PageObject& page, const ListQuery& query) {
   if (!query.views.empty()) {
     const ListView& view = RequireListView(page, query.views);
     if (!view.condition.empty()) conditions.emplace_back(view.condition);
+    if (view.condition_of) conditions.push_back(view.condition_of(page));
   }
   if (!query.type_column.empty()) {
     const std::string type = frame::Request()("type").Text();
@@ -165,8 +166,15 @@ void OpenList(PageObject& page, const ListQuery& query) {
   }
   const std::string word = page[lf::keywords].Text();
   if (!query.search_column.empty() && !word.empty()) {
-    conditions.push_back(std::string(query.search_column) + " like ?");
-    params.emplace_back("%" + word + "%");
+    const std::string pattern = "%" + word + "%";
+    if (query.second_search_column.empty()) {
+      conditions.push_back(std::string(query.search_column) + " like ?");
+    } else {
+      conditions.push_back("(" + std::string(query.search_column) + " like ? or " +
+                           std::string(query.second_search_column) + " like ?)");
+      params.emplace_back(pattern);
+    }
+    params.emplace_back(pattern);
   }
 
   std::string statement(query.select);
@@ -177,7 +185,7 @@ void OpenList(PageObject& page, const ListQuery& query) {
   auto list = std::make_shared<ado::Recordset>();
   page[f::rs] = Variant(vb::ObjectRef(list));
   list->Open(statement, PageConnection(page), ado::adOpenKeyset, ado::adLockReadOnly, params);
-  page[f::msg_per_page] = Variant(kRowsPerPage);
+  page[f::msg_per_page] = Variant(query.page_size);
 }
 
 frame::BlockFn ListQueryBlock(const ListQuery& query) {
@@ -407,10 +415,19 @@ void DeleteProduct(PageObject& page, const Variant& id) {
   conn->Execute("delete from productshow where id=?", {key});
 }
 
+Variant WholeNumberId(const Variant& id) {
+  const Variant v = id.Value();
+  if (v.is_empty() || v.is_null() || v.is_array() || v.is_object() || !vb::IsNumeric(v) ||
+      vb::CDbl(v) != std::floor(vb::CDbl(v))) {
+    throw vb::ScriptError(vb::err::kTypeMismatch);
+  }
+  return Variant(vb::CLng(v));
+}
+
 void DeleteRow(PageObject& page, std::string_view statement, const Variant& id,
                std::string_view failure_message) {
   try {
-    PageConnection(page)->Execute(statement, {id.Value()});
+    PageConnection(page)->Execute(statement, {WholeNumberId(id)});
   } catch (const vb::ScriptError& e) {
     if (frame::IsAbort(e)) throw;
     if (!failure_message.empty()) frame::resume_next([&] { Write(failure_message); });
