@@ -1,7 +1,8 @@
 // List paging and batch delete. The record set pages itself: the total is its RecordCount and
 // AbsolutePage moves it straight to the first row of the page. A page number that does not
 // convert, lies below 1 or past the last page shows page 1. The batch delete converts every
-// ticked id before it deletes anything, so a malformed piece deletes nothing.
+// ticked id before it deletes anything, so a malformed piece deletes nothing, and it acts on a
+// POST only, so a page merely viewed (a link, a picture) never deletes.
 #include "frame/paging.h"
 
 #include <cmath>
@@ -9,6 +10,8 @@
 
 #include "frame/fields.h"
 #include "frame/helpers.h"
+#include "frame/page_values.h"
+#include "frame/writers.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
@@ -16,9 +19,6 @@
 namespace qv::frame {
 
 namespace {
-
-void Write(std::string_view text) { Response().Write(Variant(text)); }
-void Write(const std::string& text) { Response().Write(Variant(text)); }
 
 std::shared_ptr<ado::Recordset> ListRecordset(PageObject& page) {
   return page[f::rs].As<ado::Recordset>();
@@ -115,7 +115,7 @@ void ListPagesBody(PageObject& page, const Variant& linkfile_value, Variant& res
   Variant& i = page[f::i];
 
   if (s == 1) {
-    Write(std::string_view("<span disabled>【←前10页</span>&nbsp;"));
+    Write("<span disabled>【←前10页</span>&nbsp;");
   } else {
     Write("<span disabled>【</span><a href=" + link(s - 10) + ">←前10页</a>&nbsp;");
   }
@@ -131,20 +131,19 @@ void ListPagesBody(PageObject& page, const Variant& linkfile_value, Variant& res
     i = Variant(vb::CLng(i) + 1);
   }
   if (p > n) {
-    Write(std::string_view("&nbsp;<span disabled>后10页→】"));
+    Write("&nbsp;<span disabled>后10页→】");
   } else {
     Write("&nbsp;<a href=" + link(p) + ">后10页→</a><span disabled>】");
   }
-  Write(std::string_view(" 直接到第 "));
-  Write(std::string_view(
-      "<select onchange=if(this.options[this.selectedIndex].value!=''){location=this.options[this.selectedIndex].value;}>"));
+  Write(" 直接到第 ");
+  Write("<select onchange=if(this.options[this.selectedIndex].value!=''){location=this.options[this.selectedIndex].value;}>");
   for (i = Variant(static_cast<int32_t>(1)); vb::CLng(i) <= n; i = Variant(vb::CLng(i) + 1)) {
     int32_t k = vb::CLng(i);
     Write("<option value='" + link(k) + "'" + (k == cp ? "selected" : "") + ">" + std::to_string(k) +
           "</option>");
   }
-  Write(std::string_view("</select>"));
-  Write(std::string_view(" 页<Br><Br>"));
+  Write("</select>");
+  Write(" 页<Br><Br>");
   const int64_t first = static_cast<int64_t>(cp - 1) * per + 1;
   const int64_t last = std::min<int64_t>(static_cast<int64_t>(cp) * per, total);
   Write("&nbsp;&nbsp;共 " + page[f::totalrec].Text() + " 条信息 当前显示第 " + std::to_string(first) +
@@ -172,7 +171,9 @@ void ForEachListRow(PageObject& page, const std::function<void()>& write_row) {
 }
 
 void BatchDelete(PageObject& page, const BatchDeleteFields& fields) {
-  Variant selected = Request().Item("selAnnounce");
+  // A link or a picture that carries ticked ids (a GET) must never delete.
+  if (!RequestIsPost()) return;
+  Variant selected = Request().Item(kTickBoxName);
   if (selected.is_empty() || selected.is_null() || vb::Trim(selected.Text()).empty()) return;
   page.field(fields.idlist) = selected;
 
@@ -199,6 +200,16 @@ void BatchDelete(PageObject& page, const BatchDeleteFields& fields) {
     HelperArgs args{Variant(ids[k])};
     page.CallHelper("deleteannounce", args);
   }
+}
+
+std::string TickBox(std::string_view id) {
+  return "<input type='checkbox' name='" + std::string(kTickBoxName) + "' value='" + std::string(id) + "'>";
+}
+
+std::string DeleteButton(DeleteConfirm confirm) {
+  if (confirm == DeleteConfirm::InForm) return "<input name=\"submit2\" type='submit' value='删除'>";
+  return "<input type='submit' value='删除' "
+         "onclick=\"{if(confirm('您确定执行的操作吗?')){this.document.even.submit();return true;}return false;}\">";
 }
 
 }  // namespace qv::frame

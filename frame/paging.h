@@ -35,11 +35,27 @@ struct BatchDeleteFields {
   std::string idarr = "idarr";
   std::string log_id = "log_id";
 };
-// The batch delete of the ticked ids "selAnnounce": split at ",", blanks trimmed; every piece
-// must be a whole number in the Long range, or the request is redirected to
-// kMalformedParameterRedirect and the abort code raised before anything is deleted. Then
-// calls the page's helper deleteannounce once per id, in order. Call it inside a block, after
-// the view's permission has been granted.
+// The name of the rows' tick boxes, whose ticked values the batch delete reads.
+inline constexpr std::string_view kTickBoxName = "selAnnounce";
+
+// The batch delete of the ticked ids (request value kTickBoxName), on a POST only: any other
+// request deletes nothing and leaves the fields alone, as if nothing were ticked. The value is
+// split at ",", blanks trimmed; every piece must be a whole number in the Long range, or the
+// request is redirected to kMalformedParameterRedirect and the abort code raised before
+// anything is deleted. Then calls the page's helper deleteannounce once per id, in order. Call
+// it inside a block, after the view's permission has been granted.
 void BatchDelete(PageObject& page, const BatchDeleteFields& fields = {});
+
+// The tick box of one row of a list: <input type='checkbox' name='selAnnounce' value='ID'>.
+// `id` is the row's key as stored (a number), written as it is.
+std::string TickBox(std::string_view id);
+
+// How a list's delete button asks before the form is sent.
+enum class DeleteConfirm {
+  OnClick,   // the button asks ("您确定执行的操作吗?") and submits the form named "even"
+  InForm,    // the host page's form asks in its onsubmit; the button is named "submit2"
+};
+// The submit button of a list's delete form, labelled "删除".
+std::string DeleteButton(DeleteConfirm confirm = DeleteConfirm::OnClick);
 
 }  // namespace qv::frame

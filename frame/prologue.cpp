@@ -12,6 +12,7 @@
 
 #include "frame/fields.h"
 #include "frame/helpers.h"
+#include "frame/writers.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/functions.h"
@@ -39,8 +40,6 @@ constexpr std::string_view kFooterIndent = "      ";
 constexpr std::string_view kFooterNotice = ", Copyright &copy; 2005-2008 <a href=\"";
 constexpr std::string_view kFooterLinkMid = "\" target=\"_blank\"><font color=#708796><b>·</b>";
 constexpr std::string_view kFooterEnd = "</font></a>, All Rights Reserved ,\r\n";
-
-void Write(std::string_view text) { Response().Write(Variant(text)); }
 
 // A counter as a number for the day-count sum: Empty as 0, numeric text as its number.
 Variant AsNumber(const Variant& v) {

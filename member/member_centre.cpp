@@ -20,7 +20,8 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-void Write(std::string_view text) { frame::Response().Write(Variant(text)); }
+using frame::Write;
+
 void WriteLine(std::string_view text) {
   Write(text);
   Write(kCrLf);
@@ -195,10 +196,6 @@ void MemberMenu5(PageObject& page) {
   if (!SwitchIs(page[f::news_off], 1)) return;
   WriteCentreCell(page, f::newsUrl, "进入资讯会员中心");
   WriteLine("</TR>");
-}
-
-frame::BlockFn WriteField(const frame::Field& field) {
-  return [&field](PageObject& page) { frame::Response().Write(page[field]); };
 }
 
 void WriteSessionId(PageObject& page) { frame::Response().Write(frame::Session().Get("id")); }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "frame/page_object.h"
+#include "frame/writers.h"
 
 namespace qv::pages::member {
 
@@ -74,8 +75,8 @@ void MemberMenu2(PageObject& page);
 void MemberMenu3(PageObject& page);
 void MemberMenu4(PageObject& page);
 void MemberMenu5(PageObject& page);
-// A block that writes one page field unchanged.
-frame::BlockFn WriteField(const frame::Field& field);
+// A block that writes one page field unchanged (frame/writers.h).
+using frame::WriteField;
 // Writes Session "id".
 void WriteSessionId(PageObject& page);
 // Closes rs and rs2 when open, releases rs, closes and releases conn.

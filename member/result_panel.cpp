@@ -23,7 +23,7 @@ const frame::Field kSortid{"sortid"};
 constexpr std::string_view kGeneratorRoot = "../../admin/makehtml/";
 constexpr std::string_view kSellType = "卖";
 
-void Write(std::string_view text) { frame::Response().Write(Variant(text)); }
+using frame::Write;
 
 // The paid-membership notice of save_info.asp. It first closes the two spans that the host page
 // opened around the panel; the bold red sentence it begins ends inside the table's first cell.

@@ -10,6 +10,7 @@
 #include "frame/fields.h"
 #include "frame/helpers.h"
 #include "frame/page_object.h"
+#include "frame/page_values.h"
 #include "frame/paging.h"
 #include "frame/prologue.h"
 #include "platform/ado/ado.h"
@@ -65,7 +66,7 @@ const frame::Field rs5{"rs5"};
 
 constexpr std::string_view kCrLf = "\r\n";
 
-ado::ConnectionRef PageConnection(PageObject& page) { return page[f::conn].As<ado::Connection>(); }
+using frame::PageConnection;
 
 // The type filter as the value the query binds: a Long for a whole number, else the number.
 Variant TypeFilterValue(const Variant& filter) {
@@ -182,8 +183,7 @@ void WriteListRow(PageObject& page, ado::Recordset& list) {
          frame::FormatDate(page, when, style).Text() + "　</td>\r\n";
   row += "      <td align=\"center\" class=forumRow><a href=\"edit.asp?id=" + id +
          "\">修改</a></td>\r\n";
-  row += "      <td width=\"57\" align=\"center\" class=forumRow><input type='checkbox' "
-         "name='selAnnounce' value='" + id + "'></td>\r\n";
+  row += "      <td width=\"57\" align=\"center\" class=forumRow>" + frame::TickBox(id) + "</td>\r\n";
   row += "    </tr>\r\n    ";
   frame::Response().Write(Variant(row));
 }
@@ -199,7 +199,9 @@ void WriteListTable(PageObject& page) {
         "      <td width=\"12%\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>所属类别</b></font></td>\r\n"
         "      <td width=\"14%\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>发布日期</b></font></td>\r\n"
         "      <td width=\"7%\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>修改</b></font></td>\r\n"
-        "      <td width=\"7%\" align=\"center\" class=bodytitle><input name=\"submit2\" type='submit' value='删除'></td>\r\n"
+        "      <td width=\"7%\" align=\"center\" class=bodytitle>" +
+        frame::DeleteButton(frame::DeleteConfirm::InForm) +
+        "</td>\r\n"
         "    </tr>\r\n"
         "    "));
   }

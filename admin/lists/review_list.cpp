@@ -13,6 +13,7 @@
 #include "frame/admin_access.h"
 #include "frame/fields.h"
 #include "frame/helpers.h"
+#include "frame/page_values.h"
 #include "frame/paging.h"
 #include "platform/fso/fso.h"
 #include "platform/vb/functions.h"
@@ -25,9 +26,8 @@ namespace f = frame::f;
 
 namespace {
 
-ado::ConnectionRef PageConnection(PageObject& page) { return page[f::conn].As<ado::Connection>(); }
-
-bool IsBlank(const Variant& v) { return v.is_empty() || v.is_null() || v.Text().empty(); }
+using frame::IsBlank;
+using frame::PageConnection;
 
 std::shared_ptr<fso::FileSystemObject> CreateFileSystemObject() {
   vb::ObjectRef obj = frame::Server().CreateObject("Scripting.FileSystemObject");
@@ -192,24 +192,6 @@ frame::BlockFn ListQueryBlock(const ListQuery& query) {
   return [query](PageObject& page) { OpenList(page, query); };
 }
 
-// ---- Value blocks ----------------------------------------------------------------------------
-
-frame::BlockFn WriteField(const frame::Field& field) {
-  return [&field](PageObject& page) { frame::Response().Write(page[field]); };
-}
-
-frame::BlockFn SelectedWhen(const frame::Field& field, std::string_view value) {
-  return [&field, value](PageObject& page) {
-    if (page[field].Text() == value) Write("selected");
-  };
-}
-
-frame::BlockFn WriteRequestEscaped(std::string_view key) {
-  return [key](PageObject&) {
-    Write(frame::Server().HTMLEncode(frame::Request()(key).Text()));
-  };
-}
-
 // ---- Rows ------------------------------------------------------------------------------------
 
 std::string MarkSearchWord(std::string_view text, std::string_view word, MarkCase mark_case) {
@@ -247,7 +229,14 @@ std::shared_ptr<ado::Recordset> OpenMember(PageObject& page, const frame::Field&
   return member;
 }
 
-void Write(std::string_view text) { frame::Response().Write(Variant(text)); }
+std::string MemberLink(ado::Recordset& member) {
+  return "<a href='../Company/edit.asp?id=" + member("id").Text() + "'>" + member("qymc").Text() + "</a>";
+}
+
+std::string TrustMark(ado::Recordset& member) {
+  return " <IMG src=\"../../images/trust1.gif\" alt=\"Zuv会员\" width=22 height=14 border=0 align=top> " +
+         member("trust_score").Text();
+}
 
 // ---- Links -----------------------------------------------------------------------------------
 

@@ -18,6 +18,7 @@
 
 #include "frame/page_object.h"
 #include "frame/paging.h"
+#include "frame/writers.h"
 #include "platform/ado/ado.h"
 
 namespace qv::pages::lists {
@@ -113,15 +114,17 @@ void OpenList(PageObject& page, const ListQuery& query);
 // OpenList as a block.
 frame::BlockFn ListQueryBlock(const ListQuery& query);
 
-// ---- Value blocks of the search form -------------------------------------------------------------
+// ---- Writers ---------------------------------------------------------------------------------
 
-// The value blocks keep a reference to `field`: pass a namespace-scope handle.
-// Writes a field as held.
-frame::BlockFn WriteField(const frame::Field& field);
-// Writes "selected" when the field equals `value` as text (an unset field is "").
-frame::BlockFn SelectedWhen(const frame::Field& field, std::string_view value);
-// Writes a request value HTML-escaped.
-frame::BlockFn WriteRequestEscaped(std::string_view key);
+// The frame's writers (frame/writers.h) and the tick box and delete button beside the batch
+// delete (frame/paging.h), so that list pages find the whole kit under lists::.
+using frame::DeleteButton;
+using frame::DeleteConfirm;
+using frame::SelectedWhen;
+using frame::TickBox;
+using frame::Write;
+using frame::WriteField;
+using frame::WriteRequestEscaped;
 
 // ---- Rows ------------------------------------------------------------------------------------
 
@@ -139,9 +142,11 @@ bool IsNumber(const Variant& value, double n);
 // The row of Qv_User whose id is `gsid`, opened into the page field `into` (keyset, read-only).
 std::shared_ptr<ado::Recordset> OpenMember(PageObject& page, const frame::Field& into,
                                            const Variant& gsid);
-
-// Writes text into the response.
-void Write(std::string_view text);
+// The link to a member's company in the administration, from its Qv_User row:
+// <a href='../Company/edit.asp?id=ID'>QYMC</a>.
+std::string MemberLink(ado::Recordset& member);
+// The paid member's mark after the link: the trust icon and the member's trust score.
+std::string TrustMark(ado::Recordset& member);
 
 // ---- Links -----------------------------------------------------------------------------------
 

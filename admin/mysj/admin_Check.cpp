@@ -86,9 +86,6 @@ const frame::PageClass kClass198{{
 }};
 QV_PAGE_CLASS(kClass198);
 
-constexpr std::string_view kDeleteButton =
-    "<input type='submit' value='删除' onclick=\"{if(confirm('您确定执行的操作吗?')){this.document.even.submit();return true;}return false;}\">";
-
 // The generate column: static pages on and a view other than the one awaiting review.
 bool ShowsGenerateColumn(PageObject& page) {
   return lists::IsNumber(page[f::html_off], 1) && page[lf::action].Text() != "0";
@@ -108,7 +105,7 @@ void WriteHeader(bool generate) {
     Write("      ");
   }
   Write("\r\n\t  <TD width=\"52\" align=\"center\" class=bodytitle>");
-  Write(kDeleteButton);
+  Write(lists::DeleteButton());
   Write("</TD>\r\n");
   Write("</TR>\r\n");
 }
@@ -147,11 +144,9 @@ void WriteRow(PageObject& page, ado::Recordset& offer, bool generate) {
 
   Write("<TD width=\"306\" class=forumRow>\r\n");
   auto member = lists::OpenMember(page, rs3, offer("gsid"));
-  const std::string company = "<a href='../Company/edit.asp?id=" + (*member)("id").Text() + "'>" +
-                              (*member)("qymc").Text() + "</a>";
+  const std::string company = lists::MemberLink(*member);
   if (lists::IsNumber((*member)("flag"), 1)) {
-    Write(company + " <IMG src=\"../../images/trust1.gif\" alt=\"Zuv会员\" width=22 height=14 border=0 align=top> " +
-          (*member)("trust_score").Text());
+    Write(company + lists::TrustMark(*member));
   } else {
     Write(company + " (普)");  // the member lost the paid membership after the list was read
   }
@@ -186,8 +181,8 @@ void WriteRow(PageObject& page, ado::Recordset& offer, bool generate) {
           id + "\" title=\"点击生成此信息\" target=\"_blank\">生成</a></td>\r\n");
   }
 
-  Write("\r\n<TD width=\"52\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" +
-        offer("info_ID").Text() + "'></td>\r\n</TR>\r\n");
+  Write("\r\n<TD width=\"52\" align=\"center\" class=forumRow>" + lists::TickBox(offer("info_ID").Text()) +
+        "</td>\r\n</TR>\r\n");
 }
 
 void WriteRows(PageObject& page) {

@@ -96,8 +96,7 @@ void WriteHeader(bool generate) {
   if (generate) {
     Write("\t  <TD width=\"60\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>操作</b></font></TD>\r\n");
   }
-  Write("\t  <TD width=\"52\" align=\"center\" class=bodytitle><input type='submit' value='删除' "
-        "onclick=\"{if(confirm('您确定执行的操作吗?')){this.document.even.submit();return true;}return false;}\"></TD>\r\n");
+  Write("\t  <TD width=\"52\" align=\"center\" class=bodytitle>" + lists::DeleteButton() + "</TD>\r\n");
   Write("</TR>\r\n");
 }
 
@@ -131,7 +130,7 @@ void WriteRow(PageObject& page, ado::Recordset& offer, bool generate) {
 
   Write("<TD width=\"345\" class=forumRow>");
   auto member = lists::OpenMember(page, rs3, offer("gsid"));
-  Write("<a href='../Company/edit.asp?id=" + (*member)("id").Text() + "'>" + (*member)("qymc").Text() + "</a>");
+  Write(lists::MemberLink(*member));
   Write("</td>\r\n");
 
   Write("<TD width=\"143\" class=forumRow>" + offer("dateandtime").Text() + "</td>\r\n");
@@ -162,8 +161,7 @@ void WriteRow(PageObject& page, ado::Recordset& offer, bool generate) {
           id + "\" title=\"点击生成此信息\" target=\"_blank\">生成</a></td>\r\n");
   }
 
-  Write("<TD width=\"52\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" + id +
-        "'></td>\r\n");
+  Write("<TD width=\"52\" align=\"center\" class=forumRow>" + lists::TickBox(id) + "</td>\r\n");
   Write("</TR>\r\n");
 }
 

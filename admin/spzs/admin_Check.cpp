@@ -90,8 +90,7 @@ void WriteHeader(bool generate) {
   if (generate) {
     Write("<TD width=\"59\" class=bodytitle align=center><font color=\"#ff7300\"><b>操作</b></font></TD>\r\n");
   }
-  Write("<TD width=\"40\" align=center class=bodytitle><input type='submit' value='删除' "
-        "onclick=\"{if(confirm('您确定执行的操作吗?')){this.document.even.submit();return true;}return false;}\"></TD>\r\n");
+  Write("<TD width=\"40\" align=center class=bodytitle>" + lists::DeleteButton() + "</TD>\r\n");
   Write("</TR>\r\n");
 }
 
@@ -115,9 +114,7 @@ void WriteRow(PageObject& page, ado::Recordset& product, bool generate) {
 
   Write("<TD width=\"226\" class=forumRow>");
   auto member = lists::OpenMember(page, rs3, product("gsid"));
-  Write("<a href='../Company/edit.asp?id=" + (*member)("id").Text() + "'>" + (*member)("qymc").Text() +
-        "</a> <IMG src=\"../../images/trust1.gif\" alt=\"Zuv会员\" width=22 height=14 border=0 align=top> " +
-        (*member)("trust_score").Text());
+  Write(lists::MemberLink(*member) + lists::TrustMark(*member));
   Write("</td>\r\n");
 
   Write("<TD width=\"92\" class=forumRow align=center>" + product("idate").Text() + "</td>\r\n");
@@ -147,8 +144,7 @@ void WriteRow(PageObject& page, ado::Recordset& product, bool generate) {
           id + "\" title=\"点击生成此信息\" target=\"_blank\">生成</a></td>\r\n");
   }
 
-  Write("<TD width=\"40\" align=center class=forumRow><input type='checkbox' name='selAnnounce' value='" + id +
-        "'></td>\r\n");
+  Write("<TD width=\"40\" align=center class=forumRow>" + lists::TickBox(id) + "</td>\r\n");
   Write("</TR>\r\n");
 }
 

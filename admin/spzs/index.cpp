@@ -77,8 +77,7 @@ void WriteHeader() {
   Write("      <TD width=\"114\" class=bodytitle align=center><font color=\"#ff7300\"><b>发布时间</b></font></TD>\r\n");
   Write("      <TD width=\"82\" class=bodytitle align=center><font color=\"#ff7300\"><b>推荐情况</b></font></TD>\r\n");
   Write("      <TD width=\"66\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>操作</b></font></TD>\r\n");
-  Write("<TD width=\"61\" align=\"center\" class=bodytitle><input type='submit' value='删除' "
-        "onclick=\"{if(confirm('您确定执行的操作吗?')){this.document.even.submit();return true;}return false;}\"></TD>\r\n");
+  Write("<TD width=\"61\" align=\"center\" class=bodytitle>" + lists::DeleteButton() + "</TD>\r\n");
   Write("</TR>\r\n");
 }
 
@@ -89,16 +88,13 @@ void WriteRow(PageObject& page, ado::Recordset& product) {
         lists::MarkSearchWord(product("cpmc").Text(), page[lf::keywords].Text()) + "</a>&nbsp;</td>\r\n");
   Write("<TD width=\"340\" class=forumRow>\r\n");
   auto member = lists::OpenMember(page, rs3, product("gsid"));
-  Write("<a href='../Company/edit.asp?id=" + (*member)("id").Text() + "'>" + (*member)("qymc").Text() +
-        "</a> <IMG src=\"../../images/trust1.gif\" alt=\"Zuv会员\" width=22 height=14 border=0 align=top> " +
-        (*member)("trust_score").Text());
+  Write(lists::MemberLink(*member) + lists::TrustMark(*member));
   Write("</td>\r\n");
   Write("<TD width=\"114\" class=forumRow align=center>" + product("idate").Text() + "</td>\r\n");
   Write("<TD width=\"82\" class=forumRow align=center><font color=red>已推荐</font><br></td>\r\n");
   Write("<TD width=\"66\" class=forumRow align=\"center\"><a href=\"javascript:win=window.open('set.asp?id=" + id +
         "','contact','width=500,height=180,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();\">设置</a></td>\r\n");
-  Write("<TD width=\"61\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" + id +
-        "'></td>\r\n");
+  Write("<TD width=\"61\" align=\"center\" class=forumRow>" + lists::TickBox(id) + "</td>\r\n");
   Write("</TR>\r\n");
 }
 

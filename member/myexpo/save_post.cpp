@@ -3,6 +3,7 @@
 // a time in a fixed order, and a title that any exhibition already has is refused.
 #include "frame/fields.h"
 #include "frame/helpers.h"
+#include "frame/page_values.h"
 #include "frame/prologue.h"
 #include "member/member_centre.h"
 #include "member/result_panel.h"
@@ -58,7 +59,9 @@ constexpr std::string_view kStoredFields[] = {
 bool IsEmptyText(const Variant& v) { return v.Text().empty(); }
 
 void SaveExhibition(frame::PageObject& page) {
-  // 1-2. A post from this site by a paid member; no field has been read yet.
+  // Only a POST stores: a link or a picture that carries the form's values stores nothing.
+  if (!frame::RequestIsPost()) return;
+  // A post from this site by a paid member; no field has been read yet.
   if (!ChkPost(page)) RedirectAndAbort(kForeignPostPage);
   if (!IsPaidMember()) RedirectAndAbort(kSaveLoginPage);
 

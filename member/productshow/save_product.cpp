@@ -4,6 +4,7 @@
 // on the second connection.
 #include "frame/fields.h"
 #include "frame/helpers.h"
+#include "frame/page_values.h"
 #include "frame/prologue.h"
 #include "member/member_centre.h"
 #include "member/result_panel.h"
@@ -32,7 +33,9 @@ constexpr std::string_view kLeadingTexts[] = {"bigclassid", "smallclassid", "cpm
 constexpr std::string_view kTrailingTexts[] = {"more_info", "cpsb", "Quantity", "Packaging", "Cpjg", "Cpbh"};
 
 void SaveProduct(frame::PageObject& page) {
-  // 1-2. A post from this site by a paid member (MemberLoginCheck has seen the login).
+  // Only a POST stores: a link or a picture that carries the form's values stores nothing.
+  if (!frame::RequestIsPost()) return;
+  // A post from this site by a paid member (MemberLoginCheck has seen the login).
   if (!ChkPost(page)) RedirectAndAbort(kForeignPostPage);
   if (!IsPaidMember()) RedirectAndAbort(kSaveLoginPage);
 

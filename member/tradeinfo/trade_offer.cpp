@@ -9,6 +9,7 @@
 
 #include "frame/fields.h"
 #include "frame/helpers.h"
+#include "frame/page_values.h"
 #include "frame/prologue.h"
 #include "member/member_centre.h"
 #include "platform/ado/ado.h"
@@ -46,7 +47,9 @@ bool IsText(const Variant& v, std::string_view text) {
 }  // namespace
 
 void SaveTradeOffer(frame::PageObject& page, const OfferPage& kind) {
-  // 1-3. Where the post comes from and who sends it.
+  // Only a POST stores: a link or a picture that carries the form's values stores nothing.
+  if (!frame::RequestIsPost()) return;
+  // Where the post comes from and who sends it.
   if (!ChkPost(page)) RedirectAndAbort(kForeignPostPage);
   if (NoMemberInSession()) RedirectAndAbort(kSaveLoginPage);
   if (kind.flagged_members_only && !IsFlaggedMember(page)) RedirectAndAbort(kSaveLoginPage);

@@ -241,6 +241,24 @@ TEST_P(ProductSaveTest, AttackPatternInTheAddressStoresNothing) {
   }
 }
 
+// A link or a picture that carries the whole form (a GET) stores nothing, and the page shows as
+// it does without the values.
+TEST_P(ProductSaveTest, AGetCarryingTheFormStoresNothing) {
+  PageHarness viewed(GetParam());
+  const int64_t before = Products(viewed);
+  AsMember(viewed, "vipdemo");
+  viewed.Query(FormBody(BaseProduct()));
+  viewed.Run(kProductPage);
+  EXPECT_EQ(Products(viewed), before);
+  EXPECT_TRUE(viewed.ErrorLog().empty());
+
+  PageHarness bare(GetParam());
+  AsMember(bare, "vipdemo");
+  bare.Run(kProductPage);
+  EXPECT_EQ(viewed.Body(), bare.Body());
+  EXPECT_EQ(viewed.Location(), bare.Location());
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, ProductSaveTest, ado::testing::AllEngines(),
                          [](const auto& info) { return ado::testing::EngineName(info); });
 

@@ -1,0 +1,98 @@
+// A list page merely viewed deletes nothing: a link or a picture that carries ticked ids (a GET
+// with "selAnnounce") leaves every row in place and the page shows as it does without them; the
+// same values posted from the list's form delete. Every administrator list with a batch delete,
+// on both engines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/admin/lists/review_fixture.h"
+
+namespace qv::pages {
+namespace {
+
+using frame::testing::Engine;
+using namespace review_test;
+
+struct ListCase {
+  std::string_view page;
+  std::string view;  // "action=..&" or ""
+  std::vector<std::string> codes;
+  std::function<int(PageHarness&)> add_row;  // adds a row the view lists; returns its id
+  std::string_view key_query;                // "select .. where <key>=?"
+};
+
+std::vector<ListCase> Lists() {
+  return {
+      {"Quelvarin.Class202", "action=0&", {"31"},
+       [](PageHarness& h) { return AddOffer(h, {.gsid = AddMember(h, "plain1", 0, "明达机械")}); },
+       "select count(*) from info where info_id=?"},
+      {"Quelvarin.Class198", "action=0&", {"33"},
+       [](PageHarness& h) { return AddOffer(h, {.gsid = AddMember(h, "paid1", 1, "华通电子")}); },
+       "select count(*) from info where info_id=?"},
+      {"Quelvarin.Class216", "action=0&", {"41"},
+       [](PageHarness& h) { return AddProduct(h, {.gsid = AddMember(h, "paid1", 1, "华通电子")}); },
+       "select count(*) from productshow where id=?"},
+      {"Quelvarin.Class218", "", {"43"},
+       [](PageHarness& h) {
+         return AddProduct(h, {.gsid = AddMember(h, "paid1", 1, "华通电子"), .flag = 1, .zsbz = "01"});
+       },
+       "select count(*) from productshow where id=?"},
+      {"Quelvarin.Class10", "action=1&", {"03"},
+       [](PageHarness& h) {
+         h.Exec("insert into Qv_tarvoni_about (id, title, typeid, tj) values (9001, '关于我们', 1, 0)");
+         return 9001;
+       },
+       "select count(*) from Qv_tarvoni_about where id=?"},
+  };
+}
+
+class ViewedListTest : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override { QV_REQUIRE_ENGINE(GetParam()); }
+};
+
+bool RowExists(PageHarness& h, const ListCase& c, int id) {
+  return vb::CLng(h.Scalar(c.key_query, {Variant(int32_t{id})})) == 1;
+}
+
+TEST_P(ViewedListTest, AGetWithTickedIdsDeletesNothingAndShowsTheList) {
+  for (const ListCase& c : Lists()) {
+    SCOPED_TRACE(c.page);
+    // The list as shown without ticked ids.
+    PageHarness bare(GetParam());
+    const int bare_id = c.add_row(bare);
+    bare.Query(c.view).AdminLogin("admin", c.codes);
+    bare.Run(c.page);
+    const std::vector<int> shown = ShownIds(bare.Body());
+    ASSERT_NE(std::find(shown.begin(), shown.end(), bare_id), shown.end()) << "the row is listed";
+
+    // A well-formed id and one that is not a number: neither deletes, neither redirects.
+    for (const std::string& ticked : {std::string("%ID%"), std::string("abc")}) {
+      PageHarness viewed(GetParam());
+      const int id = c.add_row(viewed);
+      const std::string value = ticked == "%ID%" ? std::to_string(id) : ticked;
+      viewed.Query(c.view + "selAnnounce=" + value).AdminLogin("admin", c.codes);
+      viewed.Run(c.page);
+      EXPECT_TRUE(RowExists(viewed, c, id)) << value;
+      EXPECT_EQ(viewed.Location(), "") << value;
+      EXPECT_EQ(viewed.Body(), bare.Body()) << value;
+      EXPECT_TRUE(viewed.ErrorLog().empty()) << value;
+    }
+
+    // Posted from the list's form, the same id is deleted.
+    PageHarness posted(GetParam());
+    const int id = c.add_row(posted);
+    posted.Query(c.view).Form("selAnnounce=" + std::to_string(id)).AdminLogin("admin", c.codes);
+    posted.Run(c.page);
+    EXPECT_FALSE(RowExists(posted, c, id));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ViewedListTest, ado::testing::AllEngines(), ado::testing::EngineName);
+
+}  // namespace
+}  // namespace qv::pages
