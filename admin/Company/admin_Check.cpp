@@ -100,8 +100,7 @@ void WriteHeader() {
   Write("      <TD width=\"191\" class=bodytitle><font color=\"#ff7300\"><b>Zuv服务起始日期</b></font></TD>\r\n");
   Write("      <TD width=\"184\" class=bodytitle align=center><font color=\"#ff7300\"><b>推荐情况</b></font></TD>\r\n");
   Write("      <TD width=\"70\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>操作</b></font></TD>\r\n");
-  Write("<TD width=\"54\" align=\"center\" class=bodytitle><input type='submit' value='删除' "
-        "onclick=\"{if(confirm('您确定执行的操作吗?')){this.document.even.submit();return true;}return false;}\"></TD>\r\n");
+  Write("<TD width=\"54\" align=\"center\" class=bodytitle>" + lists::DeleteButton() + "</TD>\r\n");
   Write("</TR>\r\n");
 }
 

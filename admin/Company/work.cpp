@@ -83,7 +83,8 @@ void WriteHeader() {
   Write("      <td width=\"30%\" align=\"center\" class=bodytitle width=\"263\"><font color=\"ff6600\"><b>发布公司</b></font></td>\r\n");
   Write("      <td width=\"14%\" align=\"center\" class=bodytitle width=\"113\"><font color=\"ff6600\"><b>发布日期</b></font></td>\r\n");
   Write("      <td width=\"7%\" align=\"center\" class=bodytitle width=\"62\"><font color=\"ff6600\"><b>修改</b></font></td>\r\n");
-  Write("      <td width=\"7%\" align=\"center\" class=bodytitle width=\"57\"><input name=\"submit2\" type='submit' value='删除'></td>\r\n");
+  Write("      <td width=\"7%\" align=\"center\" class=bodytitle width=\"57\">" +
+        lists::DeleteButton(lists::DeleteConfirm::InForm) + "</td>\r\n");
   Write("    </tr>\r\n");
   Write("    ");
 }
@@ -110,8 +111,7 @@ void WriteRow(PageObject& page, ado::Recordset& post) {
   Write("      <td width=\"113\" align=\"center\" class=forumRow>" + frame::FormatDate(page, date, style).Text() +
         "　</td>\r\n");
   Write("      <td align=\"center\" class=forumRow><a href=\"workedit.asp?Info_ID=" + id + "\">修改</a></td>\r\n");
-  Write("      <td width=\"57\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" + id +
-        "'></td>\r\n");
+  Write("      <td width=\"57\" align=\"center\" class=forumRow>" + lists::TickBox(id) + "</td>\r\n");
   Write("    </tr>\r\n");
   Write("    ");
 }

@@ -155,8 +155,7 @@ void WriteRow(PageObject& page, ado::Recordset& member) {
   }
 
   Write("<TD width=\"91\" class=forumRow align=\"center\">" + ActionLink(page, id) + "</TD>\r\n");
-  Write("<TD width=\"61\" class=forumRow align=\"center\"><input type='checkbox' name='selAnnounce' value='" + id +
-        "'></TD>\r\n");
+  Write("<TD width=\"61\" class=forumRow align=\"center\">" + lists::TickBox(id) + "</TD>\r\n");
   Write("</TR>\r\n");
 }
 

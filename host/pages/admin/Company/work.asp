@@ -28,7 +28,7 @@ a { color: #1f4f8f; text-decoration: none; }
     </td>
   </tr>
 </table>
-<% Velmarto8 %><% Velmarto9 %><form name="even" method="post" action="work.asp">
+<% Velmarto8 %><% Velmarto9 %><form name="even" method="post" action="work.asp" onsubmit="return confirm('您确定执行的操作吗?');">
   <table width="98%" border=0 align=center cellpadding=3 cellspacing=1 class=tableBorder>
     <tr>
       <td colspan=5 class=forumRowHighlight>
