@@ -41,6 +41,18 @@ std::vector<ListCase> Lists() {
          return AddProduct(h, {.gsid = AddMember(h, "paid1", 1, "华通电子"), .flag = 1, .zsbz = "01"});
        },
        "select count(*) from productshow where id=?"},
+      {"Quelvarin.Class27", "action=1&", {"21"},
+       [](PageHarness& h) { return AddMember(h, "paid9", 1, "恒达贸易"); },
+       "select count(*) from Qv_User where id=?"},
+      {"Quelvarin.Class229", "action=5&", {"16"},
+       [](PageHarness& h) { return AddMember(h, "plain9", 0, "恒达贸易"); },
+       "select count(*) from Qv_User where id=?"},
+      {"Quelvarin.Class37", "", {"23"},
+       [](PageHarness& h) {
+         h.Exec("insert into work (showname, gsid) values ('招聘', ?)", {Variant(AddMember(h, "paid9", 1, "恒达贸易"))});
+         return vb::CLng(h.Scalar("select max(Info_ID) from work"));
+       },
+       "select count(*) from work where Info_ID=?"},
       {"Quelvarin.Class10", "action=1&", {"03"},
        [](PageHarness& h) {
          h.Exec("insert into Qv_tarvoni_about (id, title, typeid, tj) values (9001, '关于我们', 1, 0)");
