@@ -5,6 +5,7 @@
 // that is not made of whole numbers stay; a member that cannot be deleted keeps everything.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -150,20 +151,13 @@ TEST_P(MemberCascadeTest, MissingMemberDeletesNothingAndTheBatchGoesOn) {
 // deleted): every row and static page of that member stays, and the batch goes on with the
 // next id; with the table gone, no member can be deleted and each failure is logged.
 TEST_P(MemberCascadeTest, LateFailureKeepsEverythingOfThatMember) {
-  const bool sqlite = GetParam() == Engine::SQLite;
   struct Case {
     std::string what;
-    std::string script;
+    std::function<void(PageHarness&)> fault;
     bool next_goes;
   } cases[] = {
-      {"one member's categories refused",
-       sqlite ? "CREATE TRIGGER keep_7 BEFORE DELETE ON productclass WHEN old.gsid=7 "
-                "BEGIN SELECT RAISE(ABORT, 'refused'); END"
-              : "CREATE FUNCTION keep_7() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                "IF OLD.gsid = 7 THEN RAISE EXCEPTION 'refused'; END IF; RETURN OLD; END $$; "
-                "CREATE TRIGGER keep_7 BEFORE DELETE ON productclass FOR EACH ROW EXECUTE FUNCTION keep_7()",
-       true},
-      {"the categories' table dropped", "DROP TABLE productclass", false},
+      {"one member's categories refused", [](PageHarness& h) { RefuseDeletes(h, "productclass", "gsid", 7); }, true},
+      {"the categories' table dropped", [](PageHarness& h) { h.Exec("drop table productclass"); }, false},
   };
   for (const Case& c : cases) {
     for (const CascadePage& p : {kPaidList, kMembersView5}) {
@@ -175,7 +169,7 @@ TEST_P(MemberCascadeTest, LateFailureKeepsEverythingOfThatMember) {
       const int next_offer = AddOffer(h, {.gsid = next});
       const std::string next_page = "tradeinfo/offerdetail/1-11-111-" + std::to_string(next_offer) + ".html";
       PutSiteFile(h, next_page);
-      h.Db().ExecuteScript(c.script);
+      c.fault(h);
       const std::map<std::string, int> before = RowsNaming(h, 7, "abc");
 
       Post(h, p, "7%2C+" + std::to_string(next));
