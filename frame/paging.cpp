@@ -208,8 +208,12 @@ std::string TickBox(std::string_view id) {
 
 std::string DeleteButton(DeleteConfirm confirm) {
   if (confirm == DeleteConfirm::InForm) return "<input name=\"submit2\" type='submit' value='删除'>";
-  return "<input type='submit' value='删除' "
-         "onclick=\"{if(confirm('您确定执行的操作吗?')){this.document.even.submit();return true;}return false;}\">";
+  return DeleteButton("您确定执行的操作吗?");
+}
+
+std::string DeleteButton(std::string_view question) {
+  return "<input type='submit' value='删除' onclick=\"{if(confirm('" + std::string(question) +
+         "')){this.document.even.submit();return true;}return false;}\">";
 }
 
 }  // namespace qv::frame
