@@ -104,22 +104,17 @@ void WriteHeader() {
   Write("</TR>\r\n");
 }
 
-// Member text came from the site's registration pages: it is escaped where it enters HTML.
-std::string Escaped(const ado::Recordset& member, std::string_view column) {
-  return frame::Server().HTMLEncode(member(column).Text());
-}
-
 void WriteRow(PageObject& page, ado::Recordset& member) {
   const std::string id = member("id").Text();
   Write("\r\n<TR height=\"20\"> \r\n");
 
   Write("<TD width=\"248\" class=forumRow><a title=\"查看或修改企业资料\" href=\"../company/edit.asp?id=" + id +
-        "\">\r\n  " + lists::MarkSearchWord(Escaped(member, "qymc"), page[lf::keywords].Text()) + "</a></td>\r\n");
+        "\">\r\n  " + lists::MarkSearchWord(lists::ShownText(member, "qymc"), page[lf::keywords].Text()) + "</a></td>\r\n");
 
-  Write("<TD width=\"177\" class=forumRow><a title=\"email\" href=\"mailto:" + Escaped(member, "email") + "\">" +
-        Escaped(member, "name") + "(" + Escaped(member, "ch") +
+  Write("<TD width=\"177\" class=forumRow><a title=\"email\" href=\"mailto:" + lists::ShownText(member, "email") + "\">" +
+        lists::ShownText(member, "name") + "(" + lists::ShownText(member, "ch") +
         ")</a> | <a title=\"查看或修改会员基本资料\" href=\"../user/edit.asp?id=" + id +
-        "\"><font color=\"#FF0000\">修改</font></a><br>\r\n" + Escaped(member, "phone") + "\r\n</td>\r\n");
+        "\"><font color=\"#FF0000\">修改</font></a><br>\r\n" + lists::ShownText(member, "phone") + "\r\n</td>\r\n");
 
   Write("<TD width=\"191\" class=forumRow>注册会员时间：" + member("idate").Text() + "<br>");
   if (lists::IsNumber(member("flag"), 1)) {

@@ -94,13 +94,13 @@ std::string CompanyLink(PageObject& page, const Variant& gsid) {
   auto member = lists::OpenMember(page, rs5, gsid);
   if (member->Eof()) return "";
   return "<a href='../company/edit.asp?id=" + (*member)("id").Text() + "'>" +
-         frame::Server().HTMLEncode((*member)("qymc").Text()) + "</a>";
+         lists::ShownText(*member, "qymc") + "</a>";
 }
 
 void WriteRow(PageObject& page, ado::Recordset& post) {
   const std::string id = post("Info_ID").Text();
   // Posts come from the site's member pages: the title is escaped where it enters HTML.
-  const std::string title = lists::MarkSearchWord(frame::Server().HTMLEncode(post("showname").Text()),
+  const std::string title = lists::MarkSearchWord(lists::ShownText(post, "showname"),
                                                   page[lf::keywords].Text(), lists::MarkCase::MatchCase);
   Variant date = post("dateandtime");
   Variant style(int32_t{2});

@@ -124,24 +124,19 @@ std::string ActionLink(PageObject& page, const std::string& id) {
   return "";
 }
 
-// Member text came from the site's registration pages: it is escaped where it enters HTML.
-std::string Escaped(const ado::Recordset& member, std::string_view column) {
-  return frame::Server().HTMLEncode(member(column).Text());
-}
-
 void WriteRow(PageObject& page, ado::Recordset& member) {
   const std::string id = member("id").Text();
   const std::string word = page[lf::keywords].Text();
   Write("<TR height=\"20\">\r\n");
 
-  page[lf::result] = Variant(lists::MarkSearchWord(Escaped(member, "user"), word));
+  page[lf::result] = Variant(lists::MarkSearchWord(lists::ShownText(member, "user"), word));
   Write("<TD width=\"87\" class=forumRow><a title=\"查看或修改用户资料\" href=\"edit.asp?id=" + id + "\">" +
         page[lf::result].Text() + "</a></TD>\r\n");
 
-  Write("<TD width=\"132\" class=forumRow><a title=\"email\" href=\"mailto:" + Escaped(member, "email") + "\">" +
-        Escaped(member, "name") + "(" + Escaped(member, "ch") + ")</a></TD>\r\n");
+  Write("<TD width=\"132\" class=forumRow><a title=\"email\" href=\"mailto:" + lists::ShownText(member, "email") + "\">" +
+        lists::ShownText(member, "name") + "(" + lists::ShownText(member, "ch") + ")</a></TD>\r\n");
 
-  page[lf::result] = Variant(lists::MarkSearchWord(Escaped(member, "qymc"), word));
+  page[lf::result] = Variant(lists::MarkSearchWord(lists::ShownText(member, "qymc"), word));
   Write("<TD width=\"265\" class=forumRow><a title=\"查看或修改企业资料\" href=\"../company/edit.asp?id=" + id + "\">" +
         page[lf::result].Text() + "</a></TD>\r\n");
 

@@ -16,6 +16,7 @@
 #include "frame/helpers.h"
 #include "frame/page_values.h"
 #include "frame/paging.h"
+#include "labels/escape.h"
 #include "platform/fso/fso.h"
 #include "platform/vb/functions.h"
 #include "platform/vb/script_error.h"
@@ -281,6 +282,10 @@ std::shared_ptr<ado::Recordset> OpenMember(PageObject& page, const frame::Field&
   member->Open("select * from Qv_User where id=?", PageConnection(page), ado::adOpenKeyset,
                ado::adLockReadOnly, {gsid.Value()});
   return member;
+}
+
+std::string ShownText(const ado::Recordset& row, std::string_view column) {
+  return labels::DisplayEscape(row(column).Text());
 }
 
 std::string MemberLink(ado::Recordset& member) {

@@ -165,6 +165,11 @@ bool IsNumber(const Variant& value, double n);
 // The row of Qv_User whose id is `gsid`, opened into the page field `into` (keyset, read-only).
 std::shared_ptr<ado::Recordset> OpenMember(PageObject& page, const frame::Field& into,
                                            const Variant& gsid);
+// A stored text column of the current row as a list shows it: escaped for element text and
+// double-quoted attributes, shown as typed also when it was stored HTML-encoded
+// (labels::DisplayEscape). For text that members wrote through pages outside the system.
+std::string ShownText(const ado::Recordset& row, std::string_view column);
+
 // The link to a member's company in the administration, from its Qv_User row:
 // <a href='../Company/edit.asp?id=ID'>QYMC</a>.
 std::string MemberLink(ado::Recordset& member);

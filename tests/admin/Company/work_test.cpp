@@ -62,7 +62,8 @@ TEST_P(JobPostListTest, OnlyAnAdministratorWithTheCodeDeletes) {
 TEST_P(JobPostListTest, WritesTheTable) {
   PageHarness h(GetParam());
   RemoveAllMembers(h);
-  const int member = AddMemberWith(h, "m1", "明达<机械>");
+  // A company name with markup, and one character stored already encoded: shown as typed.
+  const int member = AddMemberWith(h, "m1", "明达<机械>&amp;");
   const int first = AddPost(h, member, "<i>Abc</i> abc ABC", "2008-06-18 09:05:00");
   const int orphan = AddPost(h, 99, "Abc工程师", "2008-07-01 00:00:00");
   h.Query("keywords=Abc").AdminLogin("admin", {"23"});
@@ -92,7 +93,7 @@ TEST_P(JobPostListTest, WritesTheTable) {
       "      <td align=\"left\" class=forumRow> <a href=\"workedit.asp?Info_ID=" + a +
       "\">&lt;i&gt;<font color=red>Abc</font>&lt;/i&gt; abc ABC</a> </td>\r\n"
       "      <td class=forumRow align=\"center\">\r\n        <a href='../company/edit.asp?id=" + g +
-      "'>明达&lt;机械&gt;</a></td>\r\n"
+      "'>明达&lt;机械&gt;&amp;</a></td>\r\n"
       "      <td width=\"113\" align=\"center\" class=forumRow>2008/06/18　</td>\r\n"
       "      <td align=\"center\" class=forumRow><a href=\"workedit.asp?Info_ID=" + a + "\">修改</a></td>\r\n"
       "      <td width=\"57\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" + a +
