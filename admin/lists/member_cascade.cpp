@@ -69,10 +69,12 @@ std::vector<StaticPage> ReadStaticPages(ado::Connection& conn, const PageColumns
 void MemberDeleteCascade(PageObject& page, const Variant& id, std::string_view failure_message) {
   std::vector<StaticPage> offers, products;
   ado::ConnectionRef conn;
+  bool began = false;  // a transaction that someone else opened is not ours to undo
   try {
     conn = frame::PageConnection(page);
     const Variant key = WholeNumberId(id);
     conn->BeginTrans();
+    began = true;
     {
       // A missing member has no current row: reading its login name fails here.
       auto member = conn->Execute("select [user] from Qv_User where id=?", {key});
@@ -84,7 +86,7 @@ void MemberDeleteCascade(PageObject& page, const Variant& id, std::string_view f
     for (std::string_view statement : kById) conn->Execute(statement, Repeated(statement, key));
     conn->CommitTrans();
   } catch (...) {
-    if (conn && conn->InTransaction()) frame::resume_next([&] { conn->RollbackTrans(); });
+    if (began && conn->InTransaction()) frame::resume_next([&] { conn->RollbackTrans(); });
     if (!failure_message.empty()) frame::resume_next([&] { Write(failure_message); });
     throw;
   }
