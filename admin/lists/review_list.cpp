@@ -465,11 +465,15 @@ void DeleteProduct(PageObject& page, const Variant& id) {
 
 Variant WholeNumberId(const Variant& id) {
   const Variant v = id.Value();
-  if (v.is_empty() || v.is_null() || v.is_array() || v.is_object() || !vb::IsNumeric(v) ||
-      vb::CDbl(v) != std::floor(vb::CDbl(v))) {
-    throw vb::ScriptError(vb::err::kTypeMismatch);
+  std::optional<int32_t> n;
+  if (v.is_string()) {
+    n = frame::WholeLong(v.as_string());
+  } else if (v.is_number()) {
+    const double d = vb::CDbl(v);
+    if (d == std::floor(d) && d >= INT32_MIN && d <= INT32_MAX) n = static_cast<int32_t>(d);
   }
-  return Variant(vb::CLng(v));
+  if (!n) throw vb::ScriptError(vb::err::kTypeMismatch);
+  return Variant(*n);
 }
 
 void DeleteRow(PageObject& page, std::string_view statement, const Variant& id,

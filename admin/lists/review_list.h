@@ -250,7 +250,7 @@ void DeleteProduct(PageObject& page, const Variant& id);
 inline constexpr std::string_view kDeleteFailedMessage = "删 除 失 败 !<br>";
 
 // A row id as deletes bind it: a Long, when `id` is a whole number in the Long range (a number,
-// or a text that reads as one); raises Type mismatch otherwise.
+// or a text of digits as frame::WholeLong reads it); raises Type mismatch otherwise.
 Variant WholeNumberId(const Variant& id);
 
 // The delete of one row by a statement with one "?" for the id (a whole number, WholeNumberId).
