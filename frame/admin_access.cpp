@@ -104,10 +104,6 @@ constexpr FileManagerRoot kFileManagerRoots[] = {
     {9, "/service/expo", "84"},        {10, "/UploadFile/expouppic", "85"}, {11, "/help/bin", "93"},
 };
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && vb::LCase(a) == vb::LCase(b);
-}
-
 // The lifetime of an issued cookie: the application value "AdminCookieLifetime" in seconds when
 // it is a positive number, else the default.
 int64_t CookieLifetime() {
@@ -223,7 +219,7 @@ std::span<const AdminPageCheck> AdminPageChecks() { return kPageChecks; }
 
 const AdminPageCheck* FindAdminPageCheck(std::string_view class_name) {
   for (const AdminPageCheck& row : kPageChecks) {
-    if (EqualsNoCase(row.class_name, class_name)) return &row;
+    if (vb::EqualsIgnoreCase(row.class_name, class_name)) return &row;
   }
   return nullptr;
 }
@@ -232,7 +228,7 @@ std::span<const AdminViewCode> AdminViewCodes() { return kViewCodes; }
 
 std::optional<std::string_view> FindAdminViewCode(std::string_view class_name, std::string_view view) {
   for (const AdminViewCode& row : kViewCodes) {
-    if (EqualsNoCase(row.class_name, class_name) && row.view == view) return row.code;
+    if (vb::EqualsIgnoreCase(row.class_name, class_name) && row.view == view) return row.code;
   }
   return std::nullopt;
 }

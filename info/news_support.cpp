@@ -58,14 +58,6 @@ Variant RequestId(std::string_view key) {
   return Variant(id);
 }
 
-std::string IdText(const Variant& id) { return id.is_empty() ? std::string() : id.Text(); }
-
-Variant RequestPosition(std::string_view key) { return Variant(frame::RequestedPosition(key)); }
-
-void Append(Variant& field, std::string_view text) {
-  field = Variant(field.Text() + std::string(text));
-}
-
 Variant ReadTemplate(PageObject& page, std::string_view column) {
   auto rs = OpenReadOnly(page, f::rs, "select " + std::string(column) + " from Qv_pelk_Temp");
   Variant text(rs->Get(column).Text());

@@ -36,32 +36,12 @@ std::shared_ptr<fso::FileSystemObject> CreateFileSystemObject() {
   return fs;
 }
 
-// The decimal text of a stored id: a whole number of at most 18 digits, no sign, written without
-// leading zeros; "" for an empty level when `empty_ok`; nullopt otherwise.
-std::optional<std::string> IdText(const Variant& stored, bool empty_ok) {
-  const Variant v = stored.Value();
-  if (v.is_empty() || v.is_null()) return empty_ok ? std::optional<std::string>("") : std::nullopt;
-  if (v.is_string()) {
-    const std::string& s = v.as_string();
-    if (s.empty()) return empty_ok ? std::optional<std::string>("") : std::nullopt;
-    if (s.size() > 18) return std::nullopt;
-    for (char c : s) {
-      if (c < '0' || c > '9') return std::nullopt;
-    }
-    size_t first = s.find_first_not_of('0');
-    return first == std::string::npos ? std::string("0") : s.substr(first);
-  }
-  if (v.type() == vb::VarType::Integer || v.type() == vb::VarType::Long) {
-    const int32_t n = v.type() == vb::VarType::Integer ? v.as_integer() : v.as_long();
-    if (n < 0) return std::nullopt;
-    return std::to_string(n);
-  }
-  if (v.type() == vb::VarType::Double) {
-    const double d = v.as_double();
-    if (!(d >= 0) || d != std::floor(d) || d > 1e17) return std::nullopt;
-    return std::to_string(static_cast<int64_t>(d));
-  }
-  return std::nullopt;
+// The id text of one part of a static page's name: a whole number without a sign (frame::IdText);
+// "" for an empty level only when `empty_ok`.
+std::optional<std::string> NamePart(const Variant& stored, bool empty_ok) {
+  std::optional<std::string> text = frame::IdText(stored);
+  if (!text || text->starts_with('-') || (text->empty() && !empty_ok)) return std::nullopt;
+  return text;
 }
 
 // The site's static-page extension when it is a plain extension other than "html".
@@ -304,10 +284,10 @@ Variant fso_DeleteFile(PageObject& page, Variant& PhFileName) {
 
 std::optional<std::string> StaticPageName(const StaticPageIds& ids, EmptyLevels levels) {
   const bool empty_ok = levels == EmptyLevels::Allow;
-  auto sortid = IdText(ids.sortid, empty_ok);
-  auto typeid_ = IdText(ids.typeid_, empty_ok);
-  auto typeid_2 = IdText(ids.typeid_2, empty_ok);
-  auto id = IdText(ids.id, false);
+  auto sortid = NamePart(ids.sortid, empty_ok);
+  auto typeid_ = NamePart(ids.typeid_, empty_ok);
+  auto typeid_2 = NamePart(ids.typeid_2, empty_ok);
+  auto id = NamePart(ids.id, false);
   if (!sortid || !typeid_ || !typeid_2 || !id) return std::nullopt;
   return *sortid + "-" + *typeid_ + "-" + *typeid_2 + "-" + *id;
 }

@@ -134,13 +134,6 @@ std::string RowNumber(const Variant& v) {
 
 int32_t Whole(const Variant& v) { return vb::CLng(v); }
 
-// The list page asked for: as a position, except that a value that does not convert gives 1.
-Variant RequestListPage() {
-  Variant page_no{int16_t{1}};
-  frame::resume_next([&] { page_no = news::RequestPosition("page2"); });
-  return page_no;
-}
-
 // The link of one item to its detail page, as a call label the second pass expands.
 std::string ItemHref(const ado::Recordset& row) {
   return "/info/detail/{Qv_href(4,0," + row.Get("typeid").Text() + ",0," +
@@ -340,7 +333,7 @@ void NewsList(PageObject& page) {
   const bool static_pages = news::SwitchOn(page[f::html_off]);
   const bool static_lists = news::SwitchOn(page[f::Sort_off]);
   if (static_pages && static_lists) {
-    response.Redirect(news::IdText(category_id) + "." + page[f::html_shtml].Text());
+    response.Redirect(news::IdText(category_id).value_or("") + "." + page[f::html_shtml].Text());
     frame::RaiseAbort();
   }
 
@@ -348,8 +341,8 @@ void NewsList(PageObject& page) {
   page[pencat] = news::ReadTemplate(page, "info_list");
 
   // 4. The position of the category and the list page asked for.
-  page[f::currentPage] = news::RequestPosition("page");
-  page[currentPage2] = RequestListPage();
+  page[f::currentPage] = Variant(news::RequestedPosition("page"));
+  page[currentPage2] = Variant(news::RequestedListPage("page2"));
 
   // 5. The category; only position 1 stands on it.
   page[MaxPerPage] = Variant(int16_t{1});
@@ -392,7 +385,7 @@ void NewsList(PageObject& page) {
     const int32_t total = list->RecordCount();
     page[f::totalrec] = Variant(total);
     page[f::n] = Variant(total / kRowsPerPage + (total % kRowsPerPage != 0 ? 1 : 0));
-    page[currentPage2] = RequestListPage();
+    page[currentPage2] = Variant(news::RequestedListPage("page2"));
     if (kRowsPerPage * (Whole(page[currentPage2]) - 1) >= total) page[currentPage2] = Variant(int16_t{1});
     list->SetAbsolutePage(page[currentPage2]);
     page[f::rowcount] = Variant(list->PageSize());

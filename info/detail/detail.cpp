@@ -106,7 +106,7 @@ void NewsDetail(PageObject& page) {
 
   // 2. The static copy, in this page's folder; nothing is read or written for it.
   if (news::SwitchOn(page[f::html_off])) {
-    response.Redirect(news::IdText(category_id) + "-" + news::IdText(item_id) + "." +
+    response.Redirect(news::IdText(category_id).value_or("") + "-" + news::IdText(item_id).value_or("") + "." +
                       page[f::html_shtml].Text());
     frame::RaiseAbort();
   }
@@ -115,7 +115,7 @@ void NewsDetail(PageObject& page) {
   page[pencat] = news::ReadTemplate(page, "info_detail");
 
   // 4. The position asked for.
-  page[currentPage] = news::RequestPosition("page");
+  page[currentPage] = Variant(news::RequestedPosition("page"));
 
   // 5. "TopNew" counts the position back from the last one.
   const Variant top_new = frame::Request()("TopNew");

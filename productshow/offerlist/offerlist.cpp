@@ -106,10 +106,6 @@ constexpr std::string_view kEmptyCategory =
 constexpr std::string_view kMessagePage = "/member/getprice/message_product.asp?id=";
 constexpr std::string_view kMessenger = "javascript:SendMsg('Tencent://Message/?Menu=YES&Exe=TM&Uin=";
 
-// Appends `text` to the page field `target` (the list block only ever appends to its fields).
-void Append(PageObject& page, const frame::Field& target, const Variant& text) {
-  page[target] = vb::Concat(page[target], text);
-}
 
 // The member values of one product row, as the row cells write them.
 struct ProductRow {
@@ -374,9 +370,9 @@ void ProductList(PageObject& page) {
 
   // 9. The trust-index sort link.
   step([&] {
-    Append(page, Qv_L_TRUST,
-           Variant("<A href='/search/searchproduct.asp?typeid_2=" + page[ttid].Text() +
-                   "&show=trust_score' class=S><font color=#666666>按Zuv<br>指数排序</font></A>"));
+    frame::Append(page[Qv_L_TRUST],
+           "<A href='/search/searchproduct.asp?typeid_2=" + page[ttid].Text() +
+                   "&show=trust_score' class=S><font color=#666666>按Zuv<br>指数排序</font></A>");
   });
 
   // 10. The rows of this list page.
@@ -436,7 +432,7 @@ void ProductList(PageObject& page) {
   body += "</TR>";
   body += "</TBODY>";
   body += "</TABLE>";
-  step([&] { Append(page, Qv_L_BODY, Variant(body)); });
+  step([&] { frame::Append(page[Qv_L_BODY], body); });
 
   // 12. The messenger ids of the rows shown, for the presence script.
   if (has_rows) {
@@ -448,26 +444,26 @@ void ProductList(PageObject& page) {
         ps::ArraySlot(page[strarray], slot) = ps::ArraySlot(page[e], slot);
         ids += ps::ArraySlot(page[strarray], slot).Text() + ":";
       }
-      Append(page, Qv_TM_ONLINE, Variant(ids));
+      frame::Append(page[Qv_TM_ONLINE], ids);
     });
   }
 
   // 13. The category fields.
-  step([&] { Append(page, Qv_L_TITLE, page[rssort2].As<ado::Recordset>()->Get("typename_2")); });
+  step([&] { frame::Append(page[Qv_L_TITLE], page[rssort2].As<ado::Recordset>()->Get("typename_2").Text()); });
   step([&] {
-    Append(page, Qv_L_LINKID,
-           Variant(page[sttid].Text() + "-" + page[tytid].Text() + "-" + page[ttid].Text()));
+    frame::Append(page[Qv_L_LINKID],
+           page[sttid].Text() + "-" + page[tytid].Text() + "-" + page[ttid].Text());
   });
-  step([&] { Append(page, Qv_L_SEARID, page[ttid]); });
-  step([&] { Append(page, Qv_L_LINKSORTID, page[sttid]); });
-  step([&] { Append(page, Qv_L_LINKTYPEID, Variant(page[sttid].Text() + "-" + page[tytid].Text())); });
-  step([&] { Append(page, Qv_L_SORT, page[rssort1].As<ado::Recordset>()->Get("sort")); });
-  step([&] { Append(page, Qv_L_TYPE, page[rssort].As<ado::Recordset>()->Get("typename")); });
+  step([&] { frame::Append(page[Qv_L_SEARID], page[ttid].Text()); });
+  step([&] { frame::Append(page[Qv_L_LINKSORTID], page[sttid].Text()); });
+  step([&] { frame::Append(page[Qv_L_LINKTYPEID], page[sttid].Text() + "-" + page[tytid].Text()); });
+  step([&] { frame::Append(page[Qv_L_SORT], page[rssort1].As<ado::Recordset>()->Get("sort").Text()); });
+  step([&] { frame::Append(page[Qv_L_TYPE], page[rssort].As<ado::Recordset>()->Get("typename").Text()); });
 
   // 14. The category counts.
-  step([&] { Append(page, f::Qv_L_TOTALREC, Variant("(" + labels::listcount_sale_html_2(page).Text() + ")")); });
-  step([&] { Append(page, Qv_L_TOTALPRO, Variant("(" + labels::listcount_pro_html_2(page).Text() + ")")); });
-  step([&] { Append(page, Qv_L_TOTALCOR, Variant("(" + labels::listcount_cor_html_2(page).Text() + ")")); });
+  step([&] { frame::Append(page[f::Qv_L_TOTALREC], "(" + labels::listcount_sale_html_2(page).Text() + ")"); });
+  step([&] { frame::Append(page[Qv_L_TOTALPRO], "(" + labels::listcount_pro_html_2(page).Text() + ")"); });
+  step([&] { frame::Append(page[Qv_L_TOTALCOR], "(" + labels::listcount_cor_html_2(page).Text() + ")"); });
 
   // 15. Expansion and output.
   step([&] { page[f::rs].As<ado::Recordset>()->Close(); });
