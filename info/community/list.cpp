@@ -17,6 +17,7 @@
 #include "frame/fields.h"
 #include "frame/helpers.h"
 #include "frame/page_object.h"
+#include "frame/statements.h"
 #include "info/news_support.h"
 #include "labels/label_engine.h"
 #include "labels/site_statistics.h"
@@ -152,31 +153,15 @@ std::string ListTitle(const Variant& title) {
   return text;
 }
 
-// Runs the block's statements: each one by itself, passing over its failure, once a list page
-// number was asked for; otherwise a failure leaves the block through its error exit.
-class Statements {
- public:
-  void PassOverFailures() { passing_ = true; }
-  void operator()(const std::function<void()>& statement) const {
-    if (passing_) {
-      frame::resume_next(statement);
-    } else {
-      statement();
-    }
-  }
-
- private:
-  bool passing_ = false;
-};
+using frame::Statements;
 
 void WriteRows(PageObject& page, const Statements& run, const std::shared_ptr<ado::Recordset>& list) {
   Variant& body = page[Qv_L_BODY];
   run([&] { news::Append(body, kListHead); });
   // rowcount only goes down, so the loop ends even when the record set keeps failing.
   while (Whole(page[f::rowcount]) > 0) {
-    bool more = true;  // a failing end test goes on, as the row count still bounds the loop
-    run([&] { more = !list->Eof(); });
-    if (!more) break;
+    // A failing end test goes on, as the row count still bounds the loop.
+    if (!run.Test([&] { return !list->Eof(); }, /*on_failure=*/true)) break;
     run([&] {
       const bool first_colour = page[icolor].is_empty() || Whole(page[icolor]) == 0;
       news::Append(body, std::string("<tr ") + (first_colour ? "bgColor=#f9f9f9" : "bgColor=#ffffff") +
@@ -273,16 +258,13 @@ void WriteNewestBox(PageObject& page, const Statements& run) {
                         " order by NewsID Desc");
     OpenBox(page, *box);
   });
-  bool none = true;  // a box whose query failed shows its text for no rows
-  run([&] { none = box->Eof(); });
-  if (none) {
+  // A box whose query failed shows its text for no rows.
+  if (run.Test([&] { return box->Eof(); }, /*on_failure=*/true)) {
     run([&] { news::Append(page[Qv_L_NEW], kNoNewest); });
     return;
   }
   for (int32_t row = 0; row < kNewestRows; ++row) {
-    bool more = false;
-    run([&] { more = !box->Eof(); });
-    if (!more) break;
+    if (!run.Test([&] { return !box->Eof(); }, /*on_failure=*/false)) break;
     run([&] {
       news::Append(page[Qv_L_NEW], "<a href='" + ItemHref(*box) +
                                        "' target='_blank' class=white><font color='#FFFFFF'>" +
@@ -302,9 +284,7 @@ void WriteFirstRowBox(PageObject& page, const Statements& run, const std::string
     page[sql] = Variant("select * from news where typeid=" + RowNumber(page[ttid]) + condition);
     OpenBox(page, *box);
   });
-  bool none = true;
-  run([&] { none = box->Eof(); });
-  if (none) {
+  if (run.Test([&] { return box->Eof(); }, /*on_failure=*/true)) {
     run([&] { news::Append(page[target], none_text); });
   } else {
     run([&] { news::Append(page[target], show(*box)); });
@@ -393,9 +373,7 @@ void NewsList(PageObject& page) {
   }
 
   // 9. The rows, or the text for a category without items.
-  bool empty = true;
-  run([&] { empty = list->Eof(); });
-  if (empty) {
+  if (run.Test([&] { return list->Eof(); }, /*on_failure=*/true)) {
     run([&] { news::Append(page[Qv_L_BODY], kNoItems); });
   } else {
     WriteRows(page, run, list);

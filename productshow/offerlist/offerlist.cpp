@@ -11,6 +11,7 @@
 #include "frame/helpers.h"
 #include "frame/page_object.h"
 #include "frame/paging.h"
+#include "frame/statements.h"
 #include "labels/escape.h"
 #include "labels/label_engine.h"
 #include "labels/site_statistics.h"
@@ -342,7 +343,7 @@ void ProductList(PageObject& page) {
 
   // 7. Paging. With a list page asked for and rows to show, the rest of the block passes over
   // failing statements; its row loop still ends after its row count or at a cursor failure.
-  bool passing = false;
+  frame::Statements step;
   if (has_rows) {
     page[f::totalrec] = Variant(products->RecordCount());
     products->SetPageSize(vb::CLng(page[f::msg_per_page]));
@@ -353,15 +354,8 @@ void ProductList(PageObject& page) {
     }
     products->SetAbsolutePage(vb::CLng(page[currentPage2]));
     page[f::rowcount] = Variant(products->PageSize());
-    passing = !ps::IsBlank(frame::Request()("page2"));
+    if (!ps::IsBlank(frame::Request()("page2"))) step.PassOverFailures();
   }
-  auto step = [&](const std::function<void()>& statement) {
-    if (passing) {
-      frame::resume_next(statement);
-    } else {
-      statement();
-    }
-  };
 
   // 8. The category rows of the three levels.
   step([&] { ps::OpenReadOnly(page, rssort1, "select * from Qv_Class_1 where sortid=?", {page[sttid].Value()}); });
@@ -385,14 +379,8 @@ void ProductList(PageObject& page) {
     step([&] { page[tmon] = Variant(int32_t{0}); });
     const int32_t rows = page[f::rowcount].as_long();
     for (int32_t shown = 0; shown < rows; ++shown) {
-      // The end test and the move: in the passing-over mode a cursor failure ends the loop.
-      bool more = false;
-      if (passing) {
-        if (!frame::resume_next([&] { more = !products->Eof(); })) break;
-      } else {
-        more = !products->Eof();
-      }
-      if (!more) break;
+      // The end test and the move: once failures are passed over, a cursor failure ends the loop.
+      if (!step.Test([&] { return !products->Eof(); }, /*on_failure=*/false)) break;
       step([&] {
         const ProductRow r = ReadRow(*products);
         const bool white = page[icolor].is_empty() || vb::Equals(page[icolor], Variant(int32_t{0}));
@@ -406,11 +394,7 @@ void ProductList(PageObject& page) {
         if (vb::CLng(page[icolor]) > 1) page[icolor] = Variant(int32_t{0});
       });
       page[f::rowcount] = Variant(rows - shown - 1);
-      if (passing) {
-        if (!frame::resume_next([&] { products->MoveNext(); })) break;
-      } else {
-        products->MoveNext();
-      }
+      if (!step([&] { products->MoveNext(); })) break;
     }
   }
 

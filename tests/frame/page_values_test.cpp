@@ -1,10 +1,13 @@
-// Tests of the shared page values: the id text that static copies' names and links are made of.
+// Tests of the shared page values (the id text that static copies' names and links are made of)
+// and of the statements that from some point on pass over their failures.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "frame/page_values.h"
+#include "frame/statements.h"
+#include "platform/vb/script_error.h"
 
 namespace qv::frame {
 namespace {
@@ -34,6 +37,33 @@ TEST(IdText, WholeNumbersAsDigitsBlanksAsEmptyTheRestRefused) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IdText(c.id), c.text) << c.id.Text();
+  }
+}
+
+TEST(Statements, AFailureLeavesUntilFailuresArePassedOver) {
+  Statements run;
+  auto fail = [] { throw vb::ScriptError(vb::err::kTypeMismatch); };
+  EXPECT_THROW(run(fail), vb::ScriptError);
+  EXPECT_THROW(run.Test([]() -> bool { throw vb::ScriptError(vb::err::kTypeMismatch); }, true),
+               vb::ScriptError);
+  EXPECT_TRUE(run([] {}));
+
+  run.PassOverFailures();
+  int after = 0;
+  EXPECT_FALSE(run(fail));
+  EXPECT_TRUE(run([&] { ++after; }));
+  EXPECT_EQ(after, 1) << "the next statement still runs";
+}
+
+TEST(Statements, AFailingTestCountsAsTheResultItsCallerNames) {
+  Statements run;
+  run.PassOverFailures();
+  auto failing = []() -> bool { throw vb::ScriptError(vb::err::kTypeMismatch); };
+  for (bool on_failure : {true, false}) {
+    EXPECT_EQ(run.Test(failing, on_failure), on_failure);
+    // A test that completes gives its own result, whatever the failure would count as.
+    EXPECT_TRUE(run.Test([] { return true; }, on_failure));
+    EXPECT_FALSE(run.Test([] { return false; }, on_failure));
   }
 }
 
