@@ -33,11 +33,6 @@ using frame::RequestedListPage;
 using frame::RequestedPosition;
 using frame::SwitchOn;
 
-// The text of template column `column` (a constant of the calling page) in the first row of
-// Qv_pelk_Temp, NULL as "", read through the page field `rs`, which is closed after the read.
-// Without a row the read raises and `rs` stays open until the page object goes.
-Variant ReadTemplate(PageObject& page, std::string_view column);
-
 // Closes the page's connection and sets `conn` to Nothing.
 void CloseConnection(PageObject& page);
 

@@ -21,6 +21,7 @@
 #include "info/news_support.h"
 #include "labels/label_engine.h"
 #include "labels/site_statistics.h"
+#include "labels/template_store.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
@@ -318,7 +319,7 @@ void NewsList(PageObject& page) {
   }
 
   // 3. The template.
-  page[pencat] = news::ReadTemplate(page, "info_list");
+  page[pencat] = labels::ReadTemplate(page, "info_list", &f::rs);
 
   // 4. The position of the category and the list page asked for.
   page[f::currentPage] = Variant(news::RequestedPosition("page"));

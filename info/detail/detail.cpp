@@ -13,6 +13,7 @@
 #include "frame/prologue.h"
 #include "info/news_support.h"
 #include "labels/label_engine.h"
+#include "labels/template_store.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
@@ -112,7 +113,7 @@ void NewsDetail(PageObject& page) {
   }
 
   // 3. The template.
-  page[pencat] = news::ReadTemplate(page, "info_detail");
+  page[pencat] = labels::ReadTemplate(page, "info_detail", &f::rs);
 
   // 4. The position asked for.
   page[currentPage] = Variant(news::RequestedPosition("page"));
