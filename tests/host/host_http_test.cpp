@@ -321,9 +321,7 @@ TEST_P(HostHttp, CookieLifetimeSettingReadAlikeByLoginPageAndPages) {
 TEST_P(HostHttp, SettingsPageAfterAdminLogin) {
   std::string cookie = site_->AdminCookie();
   ASSERT_FALSE(cookie.empty());
-  if (!qv::registry::FindByPagePath("/admin/admin_setting.asp")) {
-    GTEST_SKIP() << "the settings page class is not in this build";
-  }
+  ASSERT_TRUE(qv::registry::FindByPagePath("/admin/admin_setting.asp"));
   auto c = site_->Client();
   auto r = c.Get("/admin/admin_setting.asp", CookieHeader(cookie));
   ASSERT_TRUE(r);
@@ -338,9 +336,7 @@ TEST_P(HostHttp, SettingsPageAfterAdminLogin) {
 }
 
 TEST_P(HostHttp, AboutListRefusesMissingAndForgedCookies) {
-  if (!qv::registry::FindByPagePath("/admin/about/index.asp")) {
-    GTEST_SKIP() << "the about-us list class is not in this build";
-  }
+  ASSERT_TRUE(qv::registry::FindByPagePath("/admin/about/index.asp"));
   std::string cookie = site_->AdminCookie();
   ASSERT_FALSE(cookie.empty());
   // A forged cookie: the real one with its permission list changed, and one signed with a key
@@ -572,8 +568,7 @@ TEST_P(HostHttp, MemberLogin) {
   EXPECT_NE(wrong->body.find("用户名或密码错误"), std::string::npos);
   EXPECT_FALSE(wrong->has_header("Set-Cookie"));
 
-  if (site_->init().members.empty()) GTEST_SKIP() << "no member table in this build's demo data";
-  EXPECT_EQ(site_->init().members.size(), 2u);
+  ASSERT_EQ(site_->init().members.size(), 2u);
   const auto& [user, paid] = site_->init().members.front();
   auto bad = c.Post("/login/login1.asp", "username=" + user + "&password=wrong",
                     "application/x-www-form-urlencoded");
