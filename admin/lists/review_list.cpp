@@ -66,6 +66,20 @@ void DeleteSitePath(PageObject& page, const std::string& path) {
 
 // ---- Views -----------------------------------------------------------------------------------
 
+namespace {
+std::vector<ListViews>& ViewRegistry() {
+  static std::vector<ListViews> registry;
+  return registry;
+}
+}  // namespace
+
+bool RegisterListViews(const frame::PageClass& page_class, ViewTable views) {
+  ViewRegistry().push_back({&page_class, views});
+  return true;
+}
+
+const std::vector<ListViews>& RegisteredListViews() { return ViewRegistry(); }
+
 const ListView* FindView(ViewTable views, std::string_view action) {
   for (const ListView& v : views) {
     if (v.action == action) return &v;

@@ -47,6 +47,19 @@ struct ListView {
 };
 using ViewTable = std::span<const ListView>;
 
+// Every list page with views registers its table once, after its class, so that a test can prove
+// that the views' codes are the ones of the access table (frame/admin_access.cpp), the table the
+// administrator's grants are made from:
+//   const bool kViewsRegistered = lists::RegisterListViews(kClass202, kViews);
+// Registration happens while static constants are initialised; reading is for tests.
+struct ListViews {
+  const frame::PageClass* page_class;
+  ViewTable views;
+};
+bool RegisterListViews(const frame::PageClass& page_class, ViewTable views);
+// The registered tables, in registration order.
+const std::vector<ListViews>& RegisteredListViews();
+
 // The view whose value equals `action` exactly (as text), or nullptr.
 const ListView* FindView(ViewTable views, std::string_view action);
 

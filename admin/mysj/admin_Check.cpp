@@ -85,6 +85,7 @@ const frame::PageClass kClass198{{
                 frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass198);
+const bool kViewsRegistered = lists::RegisterListViews(kClass198, kViews);
 
 // The generate column: static pages on and a view other than the one awaiting review.
 bool ShowsGenerateColumn(PageObject& page) {

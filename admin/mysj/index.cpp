@@ -79,6 +79,7 @@ const frame::PageClass kClass202{{
                 frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass202);
+const bool kViewsRegistered = lists::RegisterListViews(kClass202, kViews);
 
 // The generate column: in the approved view unless static pages are switched off.
 bool ShowsGenerateColumn(PageObject& page) {

@@ -73,6 +73,7 @@ const frame::PageClass kClass216{{
                 frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass216);
+const bool kViewsRegistered = lists::RegisterListViews(kClass216, kViews);
 
 // The generate column: static pages on, in the approved view.
 bool ShowsGenerateColumn(PageObject& page) {
