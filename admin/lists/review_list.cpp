@@ -330,20 +330,20 @@ void DeleteOffer(PageObject& page, const Variant& id, EmptyLevels levels) {
   const ado::ConnectionRef conn = PageConnection(page);
   const Variant key = id.Value();
 
-  // 1. The static pages, named from the row.
+  // The static pages, named from the row.
   {
-    ado::Recordset offer;
-    offer.Open("select * from info where info_id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
-    while (!offer.Eof()) {
+    auto offer = std::make_shared<ado::Recordset>();
+    offer->Open("select * from info where info_id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
+    while (!offer->Eof()) {
       DeleteOfferStaticPages(
-          page, {offer("sortid"), offer("typeid"), offer("typeid_2"), offer("info_id")}, offer("type"),
-          levels);
-      offer.MoveNext();
+          page, {(*offer)("sortid"), (*offer)("typeid"), (*offer)("typeid_2"), (*offer)("info_id")},
+          (*offer)("type"), levels);
+      offer->MoveNext();
     }
-    offer.Close();
+    offer->Close();
   }
 
-  // 2. The picture, through the page's rs.
+  // The picture, through the page's rs.
   auto pictures = std::make_shared<ado::Recordset>();
   page[f::rs] = Variant(vb::ObjectRef(pictures));
   pictures->Open("select picture from info where info_id=?", conn, ado::adOpenKeyset,
@@ -365,11 +365,11 @@ void DeleteOffer(PageObject& page, const Variant& id, EmptyLevels levels) {
       pictures->MoveNext();
     }
   }
-  // 3. rs is released.
+  // Rs is released.
   pictures->Close();
   page[f::rs] = Variant::Nothing();
 
-  // 4. The row.
+  // The row.
   constexpr std::string_view kDelete = "delete from info where info_id=?";
   if (Variant* sql = page.find_field("sql")) *sql = Variant(kDelete);
   conn->Execute(kDelete, {key});
@@ -379,13 +379,13 @@ void DeleteProduct(PageObject& page, const Variant& id) {
   const ado::ConnectionRef conn = PageConnection(page);
   const Variant key = id.Value();
   {
-    ado::Recordset product;
-    product.Open("select * from productshow where id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
-    if (!product.Eof()) {
-      DeleteProductStaticPage(page,
-                              {product("sortid"), product("typeid"), product("typeid_2"), product("id")});
+    auto product = std::make_shared<ado::Recordset>();
+    product->Open("select * from productshow where id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
+    if (!product->Eof()) {
+      DeleteProductStaticPage(
+          page, {(*product)("sortid"), (*product)("typeid"), (*product)("typeid_2"), (*product)("id")});
     }
-    product.Close();
+    product->Close();
   }
   conn->Execute("delete from productshow where id=?", {key});
 }

@@ -48,23 +48,6 @@ std::vector<frame::Helper> ListHelpers() {
                          frame::helpers::kFormatDate);
 }
 
-const frame::PageClass kClass393{{
-    .class_name = "Class393",
-    .page_path = "\\info\\community\\list.asp",
-    .fields = frame::Fields(frame::kPrologueFields, "rs", "pencat", "currentPage", "currentPage2",
-                            "MaxPerPage", "mpage", "ttid", "ttname", "msg_per_page", "totalrec",
-                            "mpage2", "rowcount", "tttid", "n", "Qv_L_BODY", "icolor", "gopage",
-                            "totalpage", "blockPage", "strTemp", "lenstrTemp", "i", "Startinfo",
-                            "Endinfo", "sql", "Qv_L_NEW", "Qv_L_PICPT", "Qv_L_PICTJ", "Qv_L_HOT",
-                            "Qv_L_TITLE", "Qv_L_DATE", "Qv_L_TYPID", "todayinfot", "linkfile"),
-    .blocks = {{1, labels::StatisticsPrologue},
-               {2, frame::EmptyBlock},
-               {3, frame::EmptyBlock},
-               {4, NewsList}},  // static redirect, or the category's list from its template
-    .helpers = ListHelpers(),
-}};
-QV_PAGE_CLASS(kClass393);
-
 const frame::Field pencat{"pencat"};
 const frame::Field currentPage2{"currentPage2"};
 const frame::Field MaxPerPage{"MaxPerPage"};
@@ -88,6 +71,23 @@ const frame::Field Qv_L_HOT{"Qv_L_HOT"};
 const frame::Field Qv_L_TITLE{"Qv_L_TITLE"};
 const frame::Field Qv_L_DATE{"Qv_L_DATE"};
 const frame::Field Qv_L_TYPID{"Qv_L_TYPID"};
+
+const frame::PageClass kClass393{{
+    .class_name = "Class393",
+    .page_path = "\\info\\community\\list.asp",
+    .fields = frame::Fields(frame::kPrologueFields, f::rs, pencat, f::currentPage, currentPage2,
+                            MaxPerPage, mpage, ttid, ttname, f::msg_per_page, f::totalrec,
+                            mpage2, f::rowcount, tttid, f::n, Qv_L_BODY, icolor, gopage,
+                            totalpage, blockPage, "strTemp", "lenstrTemp", f::i, Startinfo,
+                            Endinfo, sql, Qv_L_NEW, Qv_L_PICPT, Qv_L_PICTJ, Qv_L_HOT,
+                            Qv_L_TITLE, Qv_L_DATE, Qv_L_TYPID, f::todayinfot, "linkfile"),
+    .blocks = {{1, labels::StatisticsPrologue},
+               {2, frame::EmptyBlock},
+               {3, frame::EmptyBlock},
+               {4, NewsList}},  // static redirect, or the category's list from its template
+    .helpers = ListHelpers(),
+}};
+QV_PAGE_CLASS(kClass393);
 
 constexpr int32_t kRowsPerPage = 20;
 constexpr int32_t kPagerBlock = 5;
@@ -307,10 +307,10 @@ std::string RecommendedBox(const ado::Recordset& row) {
 void NewsList(PageObject& page) {
   web::Response& response = frame::Response();
 
-  // 1. The category id; a malformed one is refused before anything else.
+  // The category id; a malformed one is refused before anything else.
   const Variant category_id = news::RequestId("typeid");
 
-  // 2. The static copy: both switches are compared before either decides.
+  // The static copy: both switches are compared before either decides.
   const bool static_pages = news::SwitchOn(page[f::html_off]);
   const bool static_lists = news::SwitchOn(page[f::Sort_off]);
   if (static_pages && static_lists) {
@@ -318,14 +318,14 @@ void NewsList(PageObject& page) {
     frame::RaiseAbort();
   }
 
-  // 3. The template.
+  // The template.
   page[pencat] = labels::ReadTemplate(page, "info_list", &f::rs);
 
-  // 4. The position of the category and the list page asked for.
+  // The position of the category and the list page asked for.
   page[f::currentPage] = Variant(news::RequestedPosition("page"));
   page[currentPage2] = Variant(news::RequestedListPage("page2"));
 
-  // 5. The category; only position 1 stands on it.
+  // The category; only position 1 stands on it.
   page[MaxPerPage] = Variant(int16_t{1});
   auto category = news::OpenReadOnly(page, f::rs, kCategoryQuery, {category_id});
   if (!category->Eof()) {
@@ -339,14 +339,14 @@ void NewsList(PageObject& page) {
   }
   category->Close();
 
-  // 6. No such category, or a position past it: nothing is written.
+  // No such category, or a position past it: nothing is written.
   if (vb::Compare(page[mpage], page[f::currentPage]) == vb::CompareResult::Less) {
     page[f::rs] = Variant::Nothing();
     news::CloseConnection(page);
     return;
   }
 
-  // 7. Every item of the category, newest first.
+  // Every item of the category, newest first.
   page[f::msg_per_page] = Variant(kRowsPerPage);
   auto list = news::OpenReadOnly(page, f::rs,
                                  "select * from news where typeid=" + RowNumber(page[ttid]) +
@@ -360,7 +360,7 @@ void NewsList(PageObject& page) {
     if (Whole(page[mpage2]) >= Whole(page[currentPage2])) page[tttid] = page[currentPage2];
   }
 
-  // 8. The list page shown; a page past the last row shows page 1.
+  // The list page shown; a page past the last row shows page 1.
   Statements run;
   if (has_items) {
     const int32_t total = list->RecordCount();
@@ -373,19 +373,19 @@ void NewsList(PageObject& page) {
     if (!frame::Request()("page2").Text().empty()) run.PassOverFailures();
   }
 
-  // 9. The rows, or the text for a category without items.
+  // The rows, or the text for a category without items.
   if (run.Test([&] { return list->Eof(); }, /*on_failure=*/true)) {
     run([&] { news::Append(page[Qv_L_BODY], kNoItems); });
   } else {
     WriteRows(page, run, list);
   }
 
-  // 10. to 12. The pager inside its frame.
+  // The pager inside its frame.
   run([&] { news::Append(page[Qv_L_BODY], kPagerFrame); });
   if (has_items) run([&] { WritePager(page); });
   run([&] { news::Append(page[Qv_L_BODY], kFrameEnd); });
 
-  // 13. to 16. The four boxes.
+  // The four boxes.
   WriteNewestBox(page, run);
   WriteFirstRowBox(page, run, " and homehot=1 and picture<>'nopicture.gif' order by NewsID desc",
                    Qv_L_PICPT, kNoHotPicture, PictureBox);
@@ -394,20 +394,20 @@ void NewsList(PageObject& page) {
   WriteFirstRowBox(page, run, " and tjnews=1 order by NewsID Desc", Qv_L_HOT, kNoRecommended,
                    RecommendedBox);
 
-  // 17. Title fields.
+  // Title fields.
   run([&] { news::Append(page[Qv_L_TITLE], page[ttname].Text() + "资讯"); });
   run([&] {
     news::Append(page[Qv_L_DATE], page.CallHelper("zixun_datetime_erji", frame::HelperArgs{}).Text());
   });
   run([&] { news::Append(page[Qv_L_TYPID], page[ttid].Text()); });
 
-  // 18. Expansion and output.
+  // Expansion and output.
   run([&] {
     page[pencat] = labels::Yult_HtmlResult(page, page[pencat]);
     response.Write(page[pencat]);
   });
 
-  // 19. Closing.
+  // Closing.
   run([&] {
     page[f::rs] = Variant::Nothing();
     news::CloseConnection(page);

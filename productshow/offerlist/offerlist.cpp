@@ -31,32 +31,6 @@ namespace ps = productshow;
 
 void ProductList(PageObject& page);
 
-const frame::PageClass kClass566{{
-    .class_name = "Class566",
-    .page_path = "\\productshow\\offerlist\\offerlist.asp",
-    .fields = frame::Fields(frame::kPrologueFields, "rs", "pencat", "currentPage", "currentPage2",
-                            "MaxPerPage", "mpage", "ttid", "tytid", "sttid", "msg_per_page",
-                            "totalrec", "mpage2", "rowcount", "tttid", "n", "rssort1", "rssort",
-                            "rssort2", "Qv_L_TRUST", "Qv_Qv_L_BODY", "t", "tmon", "Qv_L_BODY", "e",
-                            "icolor", "gopage", "totalpage", "blockPage", "strTemp", "lenstrTemp", "i",
-                            "Startinfo", "Endinfo", "w", "strarray", "Qv_TM_ONLINE", "Qv_L_TITLE",
-                            "Qv_L_LINKID", "Qv_L_SEARID", "Qv_L_LINKSORTID", "Qv_L_LINKTYPEID",
-                            "Qv_L_SORT", "Qv_L_TYPE", "Qv_L_TOTALPRO", "Qv_L_TOTALCOR", "todayinfot",
-                            "linkfile"),
-    .blocks = {{1, labels::StatisticsPrologue},
-               {2, frame::EmptyBlock},
-               {3, frame::EmptyBlock},
-               {4, ProductList}},  // static redirect, or category, rows, pager, template
-    .helpers = labels::Helpers(labels::TemplateHelpers(), labels::StatisticsHelpers(),
-                               labels::CategoryCounterHelpers(), frame::helpers::kCheckStr,
-                               frame::helpers::kFormatDate),
-    .on_create = [](PageObject& page) {
-      page.field("e") = ps::EmptySlots();
-      page.field("strarray") = ps::EmptySlots();
-    },
-}};
-QV_PAGE_CLASS(kClass566);
-
 const frame::Field pencat{"pencat"};
 const frame::Field currentPage2{"currentPage2"};
 const frame::Field MaxPerPage{"MaxPerPage"};
@@ -92,6 +66,32 @@ const frame::Field Qv_L_TYPE{"Qv_L_TYPE"};
 const frame::Field Qv_L_TOTALPRO{"Qv_L_TOTALPRO"};
 const frame::Field Qv_L_TOTALCOR{"Qv_L_TOTALCOR"};
 
+const frame::PageClass kClass566{{
+    .class_name = "Class566",
+    .page_path = "\\productshow\\offerlist\\offerlist.asp",
+    .fields = frame::Fields(frame::kPrologueFields, f::rs, pencat, f::currentPage, currentPage2,
+                            MaxPerPage, mpage, ttid, tytid, sttid, f::msg_per_page,
+                            f::totalrec, mpage2, f::rowcount, "tttid", f::n, rssort1, rssort,
+                            rssort2, Qv_L_TRUST, "Qv_Qv_L_BODY", t, tmon, Qv_L_BODY, e,
+                            icolor, gopage, totalpage, blockPage, "strTemp", "lenstrTemp", f::i,
+                            Startinfo, Endinfo, w, strarray, Qv_TM_ONLINE, Qv_L_TITLE,
+                            Qv_L_LINKID, Qv_L_SEARID, Qv_L_LINKSORTID, Qv_L_LINKTYPEID,
+                            Qv_L_SORT, Qv_L_TYPE, Qv_L_TOTALPRO, Qv_L_TOTALCOR, f::todayinfot,
+                            "linkfile"),
+    .blocks = {{1, labels::StatisticsPrologue},
+               {2, frame::EmptyBlock},
+               {3, frame::EmptyBlock},
+               {4, ProductList}},  // static redirect, or category, rows, pager, template
+    .helpers = labels::Helpers(labels::TemplateHelpers(), labels::StatisticsHelpers(),
+                               labels::CategoryCounterHelpers(), frame::helpers::kCheckStr,
+                               frame::helpers::kFormatDate),
+    .on_create = [](PageObject& page) {
+      page.field("e") = ps::EmptySlots();
+      page.field("strarray") = ps::EmptySlots();
+    },
+}};
+QV_PAGE_CLASS(kClass566);
+
 constexpr std::string_view kCategoryQuery =
     "select * from Qv_Class_3 where sortid=? and typeid=? and typeid_2=? order by typeid_2 desc";
 // A product without its member row is not listed. No order: rows come as the database returns them.
@@ -106,7 +106,6 @@ constexpr std::string_view kEmptyCategory =
     "<br><br><div align='center' class='s'>此类暂无产品信息</div><br>";
 constexpr std::string_view kMessagePage = "/member/getprice/message_product.asp?id=";
 constexpr std::string_view kMessenger = "javascript:SendMsg('Tencent://Message/?Menu=YES&Exe=TM&Uin=";
-
 
 // The member values of one product row, as the row cells write them.
 struct ProductRow {
@@ -284,7 +283,7 @@ std::string ListPager(PageObject& page) {
   return bar;
 }
 
-// Step 16: the record set and the connection go.
+// The record set and the connection go.
 void Release(PageObject& page) {
   page[f::rs] = Variant::Nothing();
   ps::PageConnection(page)->Close();
@@ -292,12 +291,12 @@ void Release(PageObject& page) {
 }
 
 void ProductList(PageObject& page) {
-  // 1. The category ids of the request.
+  // The category ids of the request.
   const int32_t sort = ps::RequiredId(page, "sortid");
   const int32_t type = ps::RequiredId(page, "typeid");
   const int32_t type2 = ps::RequiredId(page, "typeid2");
 
-  // 2. The static category list, in this page's folder.
+  // The static category list, in this page's folder.
   const bool static_pages = ps::SwitchOn(page[f::html_off]);
   const bool static_lists = ps::SwitchOn(page[f::Sort_off]);
   if (static_pages && static_lists) {
@@ -306,14 +305,14 @@ void ProductList(PageObject& page) {
     frame::RaiseAbort();
   }
 
-  // 3. The template.
+  // The template.
   page[pencat] = labels::ReadTemplate(page, "productshow_type2");
 
-  // 4. The category position and the list page.
+  // The category position and the list page.
   page[f::currentPage] = Variant(ps::RequestedPosition("page"));
   page[currentPage2] = Variant(ps::RequestedListPage("page2"));
 
-  // 5. The category; none at that position: nothing is written.
+  // The category; none at that position: nothing is written.
   page[MaxPerPage] = Variant(int16_t{1});
   {
     auto rs = ps::OpenReadOnly(page, f::rs, kCategoryQuery, {Variant(sort), Variant(type), Variant(type2)});
@@ -336,12 +335,12 @@ void ProductList(PageObject& page) {
     }
   }
 
-  // 6. The approved products of the category with their members.
+  // The approved products of the category with their members.
   page[f::msg_per_page] = Variant(int16_t{20});
   auto products = ps::OpenReadOnly(page, f::rs, kProductsQuery, {page[ttid].Value()});
   const bool has_rows = !products->Eof();
 
-  // 7. Paging. With a list page asked for and rows to show, the rest of the block passes over
+  // Paging. With a list page asked for and rows to show, the rest of the block passes over
   // failing statements; its row loop still ends after its row count or at a cursor failure.
   frame::Statements step;
   if (has_rows) {
@@ -357,19 +356,19 @@ void ProductList(PageObject& page) {
     if (!ps::IsBlank(frame::Request()("page2"))) step.PassOverFailures();
   }
 
-  // 8. The category rows of the three levels.
+  // The category rows of the three levels.
   step([&] { ps::OpenReadOnly(page, rssort1, "select * from Qv_Class_1 where sortid=?", {page[sttid].Value()}); });
   step([&] { ps::OpenReadOnly(page, rssort, "select * from Qv_Class_2 where typeid=?", {page[tytid].Value()}); });
   step([&] { ps::OpenReadOnly(page, rssort2, "select * from Qv_Class_3 where typeid_2=?", {page[ttid].Value()}); });
 
-  // 9. The trust-index sort link.
+  // The trust-index sort link.
   step([&] {
     frame::Append(page[Qv_L_TRUST],
            "<A href='/search/searchproduct.asp?typeid_2=" + page[ttid].Text() +
                    "&show=trust_score' class=S><font color=#666666>按Zuv<br>指数排序</font></A>");
   });
 
-  // 10. The rows of this list page.
+  // The rows of this list page.
   std::string body;
   if (!has_rows) {
     body += kEmptyCategory;
@@ -398,7 +397,7 @@ void ProductList(PageObject& page) {
     }
   }
 
-  // 11. The pager frame.
+  // The pager frame.
   body += "<br>";
   body += "<TABLE width=100% border=0 align=center cellPadding=1 cellSpacing=0 style='BORDER-TOP: #9C9A9C 1px solid;BORDER-Bottom: #9C9A9C 1px solid'>";
   body += "<TBODY>";
@@ -418,7 +417,7 @@ void ProductList(PageObject& page) {
   body += "</TABLE>";
   step([&] { frame::Append(page[Qv_L_BODY], body); });
 
-  // 12. The messenger ids of the rows shown, for the presence script.
+  // The messenger ids of the rows shown, for the presence script.
   if (has_rows) {
     step([&] {
       const int64_t slots = vb::CLng(page[t]) - 1;
@@ -432,7 +431,7 @@ void ProductList(PageObject& page) {
     });
   }
 
-  // 13. The category fields.
+  // The category fields.
   step([&] { frame::Append(page[Qv_L_TITLE], page[rssort2].As<ado::Recordset>()->Get("typename_2").Text()); });
   step([&] {
     frame::Append(page[Qv_L_LINKID],
@@ -444,12 +443,12 @@ void ProductList(PageObject& page) {
   step([&] { frame::Append(page[Qv_L_SORT], page[rssort1].As<ado::Recordset>()->Get("sort").Text()); });
   step([&] { frame::Append(page[Qv_L_TYPE], page[rssort].As<ado::Recordset>()->Get("typename").Text()); });
 
-  // 14. The category counts.
+  // The category counts.
   step([&] { frame::Append(page[f::Qv_L_TOTALREC], "(" + labels::listcount_sale_html_2(page).Text() + ")"); });
   step([&] { frame::Append(page[Qv_L_TOTALPRO], "(" + labels::listcount_pro_html_2(page).Text() + ")"); });
   step([&] { frame::Append(page[Qv_L_TOTALCOR], "(" + labels::listcount_cor_html_2(page).Text() + ")"); });
 
-  // 15. Expansion and output.
+  // Expansion and output.
   step([&] { page[f::rs].As<ado::Recordset>()->Close(); });
   step([&] { page[rssort].As<ado::Recordset>()->Close(); });
   step([&] { page[rssort1].As<ado::Recordset>()->Close(); });
@@ -457,7 +456,7 @@ void ProductList(PageObject& page) {
   step([&] { page[pencat] = labels::Yult_HtmlResult(page, page[pencat]); });
   step([&] { frame::Response().Write(page[pencat]); });
 
-  // 16. Closing.
+  // Closing.
   step([&] { Release(page); });
 }
 
