@@ -31,6 +31,7 @@
 #include "platform/ado/testing.h"
 #include "platform/web/web.h"
 #include "registry/class_table.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace qv::host;
@@ -80,21 +81,7 @@ QV_PAGE_CLASS(ContractClass());
 constexpr const char* kAdminPassword = "Adm1n-pass";
 constexpr const char* kMemberPassword = "memb3r-pass";
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "qv-host-http-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using qv::testing::TempDir;
 
 fs::path SourceDir() {
   const char* s = std::getenv("QV_SOURCE_DIR");
