@@ -1,11 +1,12 @@
 // Tests of the shared page values (the id text that static copies' names and links are made of)
 // and of the statements that from some point on pass over their failures.
+#include "frame/page_values.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "frame/page_values.h"
 #include "frame/statements.h"
 #include "platform/vb/script_error.h"
 
@@ -23,7 +24,7 @@ TEST(IdText, WholeNumbersAsDigitsBlanksAsEmptyTheRestRefused) {
       {Variant(int32_t{45}), "45"},
       {Variant(int16_t{-3}), "-3"},  // a requested id may be negative; names refuse it themselves
       {Variant(12.0), "12"},
-      {Variant("007"), "7"},          // leading zeros of stored text go
+      {Variant("007"), "7"},  // leading zeros of stored text go
       {Variant("0"), "0"},
       {Variant("-12"), "-12"},
       {Variant("-0"), std::nullopt},
@@ -44,8 +45,7 @@ TEST(Statements, AFailureLeavesUntilFailuresArePassedOver) {
   Statements run;
   auto fail = [] { throw vb::ScriptError(vb::err::kTypeMismatch); };
   EXPECT_THROW(run(fail), vb::ScriptError);
-  EXPECT_THROW(run.Test([]() -> bool { throw vb::ScriptError(vb::err::kTypeMismatch); }, true),
-               vb::ScriptError);
+  EXPECT_THROW(run.Test([]() -> bool { throw vb::ScriptError(vb::err::kTypeMismatch); }, true), vb::ScriptError);
   EXPECT_TRUE(run([] {}));
 
   run.PassOverFailures();

@@ -27,7 +27,8 @@ TEST(ListViewCodes, EveryRegisteredViewAsksTheAccessTablesCode) {
     }
     for (const frame::AdminViewCode& row : frame::AdminViewCodes()) {
       if (row.class_name != name) continue;
-      EXPECT_NE(FindView(list.views, row.view), nullptr) << "the table's view " << row.view << " is no view of the page";
+      EXPECT_NE(FindView(list.views, row.view), nullptr)
+          << "the table's view " << row.view << " is no view of the page";
     }
   }
 }
