@@ -57,5 +57,7 @@ enum class DeleteConfirm {
 };
 // The submit button of a list's delete form, labelled "删除".
 std::string DeleteButton(DeleteConfirm confirm = DeleteConfirm::OnClick);
+// The OnClick button with a page's own question ("您确定执行操作吗?").
+std::string DeleteButton(std::string_view question);
 
 }  // namespace qv::frame

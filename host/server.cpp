@@ -27,6 +27,7 @@
 #include "host/session_store.h"
 #include "host/static_files.h"
 #include "host/verify_code.h"
+#include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
 #include "platform/web/objects.h"
@@ -209,6 +210,7 @@ struct HostServer::Impl {
       return SendHtml(res, 200, ChkLoginPage(web::ParseQueryString(QueryOf(req)).ItemText("login")));
     }
     if (lower == "/login/verifycode.asp") return VerifyCodeImage(req, res);
+    if (lower == "/admin/ad/list.asp") return AdList(req, res);
     if (const frame::PageClass* cls = registry::FindByPagePath(path)) return RunPage(*cls, req, res);
     if (!post && lower.ends_with(".asp")) return ServePlainHostPage(path, res);
     if (post) return NotFound(res);
@@ -379,6 +381,20 @@ struct HostServer::Impl {
   void AdminLogout(httplib::Response& res) {
     res.set_header("Set-Cookie", AdminCookieHeader("", true));
     Redirect(res, "/admin/login.asp");
+  }
+
+  // The stand-in advertisement list, for a logged-in administrator.
+  void AdList(const httplib::Request& req, httplib::Response& res) {
+    if (!ConfirmedAdmin(req)) return Redirect(res, "/admin/login.asp");
+    auto conn = std::make_shared<ado::Connection>();
+    conn->Open(settings.config.connstr);
+    std::vector<AdListEntry> ads;
+    for (auto rs = conn->Execute("select id, ADID, Name from Qv_ad order by ADID"); rs && !rs->Eof();
+         rs->MoveNext()) {
+      ads.push_back({rs->Get(0).Text(), rs->Get(1).Text(), rs->Get(2).Text()});
+    }
+    conn->Close();
+    SendHtml(res, 200, AdListPage(ads));
   }
 
   // ---- member login -----------------------------------------------------------------------

@@ -12,9 +12,53 @@ std::string HtmlEscape(std::string_view text) { return web::HtmlEscape(text); }
 
 namespace {
 
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the character reference at the start of `text` ("&amp;", "&#39;"), 0 when
+// the & there begins none.
+size_t CharacterReferenceLength(std::string_view text) {
+  size_t i = 1;
+  if (i < text.size() && text[i] == '#') {
+    ++i;
+    const size_t digits = i;
+    while (i < text.size() && IsAsciiDigit(text[i])) ++i;
+    if (i == digits) return 0;
+  } else {
+    if (i >= text.size() || !IsAsciiLetter(text[i])) return 0;
+    while (i < text.size() && (IsAsciiLetter(text[i]) || IsAsciiDigit(text[i]))) ++i;
+  }
+  return i < text.size() && text[i] == ';' ? i + 1 : 0;
+}
+
 bool IsControlOrBlank(unsigned char c) { return c <= 0x20 || c == 0x7F; }
 
 }  // namespace
+
+std::string DisplayEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    switch (c) {
+      case '&': {
+        const size_t reference = CharacterReferenceLength(text.substr(i));
+        if (reference == 0) {
+          out += "&amp;";
+        } else {
+          out.append(text.substr(i, reference));
+          i += reference - 1;
+        }
+        break;
+      }
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
 
 std::string UrlAttribute(std::string_view url) {
   // Browsers ignore blanks and control characters inside a scheme ("java\tscript:"), so the

@@ -12,6 +12,12 @@ namespace qv::labels {
 // else (non-ASCII included) stays.
 std::string HtmlEscape(std::string_view text);
 
+// Stored text shown as text: & < > " become entities, except an & that already begins a
+// character reference (&name; or &#digits;), so text stored through Replace_Text, which
+// HTML-encoded it, shows as it was typed instead of being encoded twice. For element text and
+// double-quoted attribute values; not for a field whose save must return the text unchanged.
+std::string DisplayEscape(std::string_view text);
+
 // An address for an href or src attribute: "" when its scheme is anything but http, https,
 // ftp, mailto or tencent (javascript:, vbscript:, data: ... are refused, also when blanks,
 // control characters or letter case disguise them; a relative address passes), otherwise the

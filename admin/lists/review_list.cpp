@@ -8,6 +8,7 @@
 #include "admin/lists/review_list.h"
 
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "frame/admin_access.h"
@@ -96,22 +97,34 @@ const ListView& RequireListView(PageObject& page, ViewTable views) {
 
 // ---- Intake ----------------------------------------------------------------------------------
 
-void ReviewListIntake(PageObject& page, ViewTable views, const frame::BatchDeleteFields& fields) {
-  web::Request& request = frame::Request();
-  const Variant action = request("action");
-  if (IsBlank(action)) {
-    web::Response& out = frame::Response();
-    out.Write(Variant(kScriptOpen));
-    out.Write(Variant(kBadRequestAlert));
-    out.Write(Variant(kStepBack));
-    out.End();
-    frame::RaiseAbort();
-  }
-  Variant para = action;
+namespace {
+
+// The alert of a request without its view value; ends the response and raises the abort code.
+[[noreturn]] void RefuseMissingView() {
+  web::Response& out = frame::Response();
+  out.Write(Variant(kScriptOpen));
+  out.Write(Variant(kBadRequestAlert));
+  out.Write(Variant(kStepBack));
+  out.End();
+  frame::RaiseAbort();
+}
+
+// Redirects a value that Chkrequest refuses to the malformed-parameter page (abort code).
+void RequireNumeric(PageObject& page, const Variant& value) {
+  Variant para = value;
   if (!vb::CBool(frame::Chkrequest(page, para))) {
     frame::Response().Redirect(frame::kMalformedParameterRedirect);
     frame::RaiseAbort();
   }
+}
+
+}  // namespace
+
+void ReviewListIntake(PageObject& page, ViewTable views, const frame::BatchDeleteFields& fields) {
+  web::Request& request = frame::Request();
+  const Variant action = request("action");
+  if (IsBlank(action)) RefuseMissingView();
+  RequireNumeric(page, action);
   const ListView* view = FindView(views, action.Text());
   if (!view) frame::AdminPermissionRefusal(frame::PathFormOf(page.page_path()));
   frame::RequireAdminPermission(page, view->code);
@@ -140,7 +153,43 @@ void TakeSearchWord(PageObject& page) {
   page[lf::keywords] = frame::Replace_Text(page, word);
 }
 
+void TakeRequiredNumber(PageObject& page, std::string_view key) {
+  const Variant value = frame::Request()(key);
+  if (IsBlank(value)) RefuseMissingView();
+  RequireNumeric(page, value);
+  page.field(key) = value;
+}
+
+void TakeNumberFilter(PageObject& page, std::string_view key) {
+  const Variant value = frame::Request()(key);
+  if (IsBlank(value)) return;
+  RequireNumeric(page, value);
+  page.field(key) = value;
+}
+
 // ---- Query -----------------------------------------------------------------------------------
+
+namespace {
+
+// The condition of a number filter, its parameter added to `params`; "" when it filters nothing.
+std::string NumberCondition(PageObject& page, const NumberFilter& filter, ado::Params& params) {
+  if (filter.column.empty()) return {};
+  const Variant value = page.field(filter.key);
+  if (IsBlank(value)) return {};
+  const double number = vb::CDbl(value);
+  const bool whole = number == std::floor(number) && number >= INT32_MIN && number <= INT32_MAX;
+  if (!filter.only.empty()) {
+    bool filters = false;
+    for (int32_t n : filter.only) filters = filters || (whole && n == number);
+    if (!filters) return {};
+  }
+  // An id column holds whole numbers only; the engines would refuse such a parameter.
+  if (!whole) return "1=0";
+  params.emplace_back(static_cast<int32_t>(number));
+  return std::string(filter.column) + "=?";
+}
+
+}  // namespace
 
 void OpenList(PageObject& page, const ListQuery& query) {
   std::vector<std::string> conditions;
@@ -155,6 +204,11 @@ void OpenList(PageObject& page, const ListQuery& query) {
     if (!type.empty()) {
       conditions.push_back(std::string(query.type_column) + "=?");
       params.emplace_back(type);
+    }
+  }
+  for (const NumberFilter& filter : query.number_filters) {
+    if (std::string number = NumberCondition(page, filter, params); !number.empty()) {
+      conditions.push_back(std::move(number));
     }
   }
   const std::string word = page[lf::keywords].Text();

@@ -103,18 +103,41 @@ frame::BlockFn DeleteThenTakeSearchWordBlock(frame::BatchDeleteFields fields = {
 // keywords = Replace_Text of the request value "keywords".
 void TakeSearchWord(PageObject& page);
 
+// A list whose view is a number named by its own key ("pass"): a missing or empty value gets
+// the alert above and ends the response; one that Chkrequest refuses is redirected to
+// /login/chklogin.asp?login=4; both raise the abort code. Otherwise the page field `key` takes
+// the request value as received.
+void TakeRequiredNumber(PageObject& page, std::string_view key);
+// An optional numeric filter named by its key ("typeid"): a non-empty request value that
+// Chkrequest refuses (letters, blanks) is redirected to /login/chklogin.asp?login=4 and raises
+// the abort code; an accepted value goes into the page field `key` as received; an absent or
+// empty one leaves the field as it is.
+void TakeNumberFilter(PageObject& page, std::string_view key);
+
 // ---- Query -----------------------------------------------------------------------------------
+
+// A filter by a number that the intake took into a page field (TakeRequiredNumber,
+// TakeNumberFilter): the column equals the field's value as a number. An empty field filters
+// nothing. With `only`, just those numbers filter and any other number lists every row (a
+// view "2" of all rows). A number that is no whole number in the Long range matches no row of an
+// id column.
+struct NumberFilter {
+  std::string_view key = {};           // the page field, named after its request key: "typeid"
+  std::string_view column = {};        // "expoinfo.typeid"; "" for no filter
+  std::span<const int32_t> only = {};  // {0, 1}: the numbers that filter
+};
 
 // A list's query: select list and tables, a fixed condition, the views, the filters bound from
 // the request and the order. The statement reads
-//   <select> where <condition> and <view condition> and <type_column>=? and <search_column>
-//   like ? order by <order>
+//   <select> where <condition> and <view condition> and <type_column>=? and <number column>=?
+//   ... and <search_column> like ? order by <order>
 // leaving out what is empty.
 struct ListQuery {
   std::string_view select = {};    // "select info.*,Qv_User.flag as corflag from info,Qv_User"
   std::string_view condition = {}; // "Qv_User.id=info.gsid and Qv_User.flag=1"; "" for none
   ViewTable views = {};            // empty: a list without views
   std::string_view type_column = {};    // filtered by the request value "type" when it is not empty
+  std::span<const NumberFilter> number_filters = {};  // each filters by a number the intake took
   std::string_view search_column = {};  // searched for keywords with LIKE "%" word "%"
   std::string_view order = {};     // "info_ID desc"
 };

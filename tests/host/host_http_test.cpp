@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -363,6 +364,62 @@ TEST_P(HostHttp, AboutListRefusesMissingAndForgedCookies) {
   auto upper = c.Get("/ADMIN/About/INDEX.ASP");
   ASSERT_TRUE(upper);
   EXPECT_NE(upper->body.find(kUpLoginScript), std::string::npos);
+}
+
+// ---- The advertisement pages ------------------------------------------------------------------
+
+// Adds sent at the same moment are all stored, each with a number of its own; the host's
+// stand-in list shows them with links to their edit, call-code and preview pages.
+TEST_P(HostHttp, ConcurrentAdsAreStoredWithDistinctNumbers) {
+  if (!qv::registry::FindByPagePath("/admin/ad/add.asp")) {
+    GTEST_SKIP() << "the advertisement add page is not in this build";
+  }
+  const std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  constexpr int kSenders = 8, kEach = 3;
+  std::atomic<int> added{0};
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kSenders; ++t) {
+    senders.emplace_back([&, t] {
+      auto c = site_->Client();
+      for (int k = 0; k < kEach; ++k) {
+        const std::string body = "Name=ad-" + std::to_string(t) + "-" + std::to_string(k) +
+                                 "&ADType=1&ADSrc=%2Fa.gif&ADHeight=60&ADWidth=468&ADLink=&ADAlt=&ADStopViews=0"
+                                 "&ADStopHits=0&ADStopDate=2030-1-1&ADNote=&AddAD=1";
+        auto r = c.Post("/admin/ad/add.asp", CookieHeader(cookie), body, "application/x-www-form-urlencoded");
+        if (r && r->body.find("alert('添加广告成功！');") != std::string::npos) ++added;
+      }
+    });
+  }
+  for (auto& s : senders) s.join();
+  EXPECT_EQ(added.load(), kSenders * kEach);
+
+  SiteConfig config = SiteConfig::Load(SiteConfig::PathIn(site_->root()));
+  auto conn = std::make_shared<qv::ado::Connection>();
+  conn->Open(config.connstr);
+  std::set<int> numbers;
+  int rows = 0;
+  for (auto rs = conn->Execute("select ADID from Qv_ad"); rs && !rs->Eof(); rs->MoveNext(), ++rows) {
+    numbers.insert(std::stoi(rs->Get(0).Text()));
+  }
+  conn->Close();
+  EXPECT_EQ(rows, 2 + kSenders * kEach);  // with the two demo advertisements
+  EXPECT_EQ(numbers.size(), static_cast<size_t>(rows));
+  EXPECT_EQ(*numbers.rbegin(), rows);  // one more than the highest each time: no gaps
+
+  auto c = site_->Client();
+  auto list = c.Get("/admin/ad/list.asp", CookieHeader(cookie));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->status, 200);
+  for (const std::string& piece : {std::string("ad-7-2"), std::string("edit.asp?id=1\""),
+                                   "JsDm.asp?adid=" + std::to_string(rows) + "\"",
+                                   "Advertisement.asp?adid=" + std::to_string(rows) + "\"", std::string("add.asp")}) {
+    EXPECT_NE(list->body.find(piece), std::string::npos) << piece;
+  }
+  auto refused = c.Get("/admin/ad/list.asp");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 302);
+  EXPECT_EQ(refused->get_header_value("Location"), "/admin/login.asp");
 }
 
 // ---- The host page contract ------------------------------------------------------------------

@@ -124,6 +124,28 @@ TEST(HtmlSanitizerTest, DeeplyNestedAndTagHeavyFragments) {
   }
 }
 
+// Stored text shown as typed: what Replace_Text encoded stays one reference, what it did not
+// encode is encoded once, and markup never survives.
+TEST(EscapeTest, DisplayKeepsCharacterReferences) {
+  const Case cases[] = {
+      {"markup is text", "<b>x</b>", "&lt;b&gt;x&lt;/b&gt;"},
+      {"a double quote", "say \"hi\"", "say &quot;hi&quot;"},
+      {"the apostrophe stays", "it's", "it's"},
+      {"a bare ampersand", "A & B", "A &amp; B"},
+      {"text stored HTML-encoded shows once", "&lt;b&gt; &amp; &quot;", "&lt;b&gt; &amp; &quot;"},
+      {"a numeric reference", "&#39;x&#12354;", "&#39;x&#12354;"},
+      {"a name with digits", "&sup2;", "&sup2;"},
+      {"no semicolon", "&amp x", "&amp;amp x"},
+      {"no name", "&;", "&amp;;"},
+      {"a number sign without digits", "&#;", "&amp;#;"},
+      {"hexadecimal is no reference here", "&#x27;", "&amp;#x27;"},
+      {"a name broken by a blank", "&am p;", "&amp;am p;"},
+      {"ampersand at the end", "x&", "x&amp;"},
+      {"non-ASCII text", "中文&展会", "中文&amp;展会"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DisplayEscape(c.in), c.out) << c.what;
+}
+
 TEST(EscapeTest, Contexts) {
   EXPECT_EQ(HtmlEscape("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
   EXPECT_EQ(HtmlEscape("中文"), "中文");
