@@ -19,6 +19,7 @@
 #include "frame/admin_access.h"
 #include "frame/admin_cookie.h"
 #include "frame/page_object.h"
+#include "frame/private_files.h"
 #include "host/access_log.h"
 #include "host/accounts.h"
 #include "host/host_page.h"
@@ -122,6 +123,8 @@ struct HostServer::Impl {
         access(settings.access_log ? *settings.access_log : std::cout, settings.log_requests),
         accounts(settings.config.connstr),
         application(MakeApplication(settings.config)) {
+    // The site's private folder, where the pages' private files (the collection database) lie.
+    application->Set(frame::kPrivateFolderKey, vb::Variant((site_root / "data").string()));
     // Read as the frame reads it, so the host's login page and the pages agree on whether an
     // administrator is still logged in: a positive number of seconds, else the default.
     auto it = settings.config.extra.find("AdminCookieLifetime");

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "admin/timing/collection_database.h"
 #include "host/accounts.h"
 #include "host/crypto.h"
 #include "host/site_config.h"
@@ -141,6 +142,9 @@ InitResult InitSite(const InitOptions& options) {
     if (options.connstr.empty()) fs::remove(site / config.db);
     throw;
   }
+
+  // The collection database of the timed collection run, in the private folder.
+  pages::timing::CreateCollectionDatabase(site / "data", options.db_dir, /*with_demo=*/true);
 
   InitResult result;
   Accounts accounts(config.connstr);
