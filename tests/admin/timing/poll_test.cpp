@@ -12,9 +12,9 @@
 namespace qv::pages::schedule_test {
 namespace {
 
-using PollTest = ScheduleTest;
+using SchedulePollTest = ScheduleTest;
 
-TEST_P(PollTest, DueGenerationScheduleSendsTheWindowToTheIndexGenerator) {
+TEST_P(SchedulePollTest, DueGenerationScheduleSendsTheWindowToTheIndexGenerator) {
   auto h = Harness(false);
   SetSchedule(*h, 2, Int(0), Int(1), Variant("8:30:00"), Int(1));
   h->Query("action=GoTiming").AdminLogin("admin", {"01"});
@@ -26,7 +26,7 @@ TEST_P(PollTest, DueGenerationScheduleSendsTheWindowToTheIndexGenerator) {
   EXPECT_TRUE(h->ErrorLog().empty());
 }
 
-TEST_P(PollTest, DueCollectionScheduleHandsOverTheTimedItems) {
+TEST_P(SchedulePollTest, DueCollectionScheduleHandsOverTheTimedItems) {
   struct Case {
     std::vector<Item> items;
     std::string list;
@@ -47,7 +47,7 @@ TEST_P(PollTest, DueCollectionScheduleHandsOverTheTimedItems) {
   }
 }
 
-TEST_P(PollTest, AFiringWithoutTimedItemsSaysSoOnceAndMarksTheDay) {
+TEST_P(SchedulePollTest, AFiringWithoutTimedItemsSaysSoOnceAndMarksTheDay) {
   auto h = Harness();
   SetItems(*h, {{1, "甲", 0}});
   SetSchedule(*h, 1, Int(0), Int(1), Variant("8:30:00"), Int(1));
@@ -72,7 +72,7 @@ TEST_P(PollTest, AFiringWithoutTimedItemsSaysSoOnceAndMarksTheDay) {
   EXPECT_NE(again.Body().find("Collecdate=5\""), std::string::npos);
 }
 
-TEST_P(PollTest, AMissingScheduleRowLogsOnceAndStopsThePolling) {
+TEST_P(SchedulePollTest, AMissingScheduleRowLogsOnceAndStopsThePolling) {
   auto h = Harness();
   h->Exec("delete from YK_timing where id=1");
   h->Query("action=GoTiming").AdminLogin("admin", {"106"});
@@ -84,7 +84,7 @@ TEST_P(PollTest, AMissingScheduleRowLogsOnceAndStopsThePolling) {
   EXPECT_EQ(h->Body().find("定时区域采集"), std::string::npos);
 }
 
-TEST_P(PollTest, StatusOfAWaitingWindow) {
+TEST_P(SchedulePollTest, StatusOfAWaitingWindow) {
   struct Case {
     const char* fault;
     Variant set_date, weekday, time, flag;
@@ -116,7 +116,7 @@ TEST_P(PollTest, StatusOfAWaitingWindow) {
   }
 }
 
-TEST_P(PollTest, TheMarkIsUrlEncodedInTheReloadAddress) {
+TEST_P(SchedulePollTest, TheMarkIsUrlEncodedInTheReloadAddress) {
   auto h = Harness(false);
   SetSchedule(*h, 2, Int(0), Int(1), Variant("23:30:00"), Int(0));
   h->Query("action=GoTiming&Collecdate=%3Ci%3E+x%26y").AdminLogin("admin", {"01"});
@@ -125,7 +125,7 @@ TEST_P(PollTest, TheMarkIsUrlEncodedInTheReloadAddress) {
   EXPECT_EQ(h->Body().find("<i>"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, PollTest, qv::ado::testing::AllEngines(), qv::ado::testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Db, SchedulePollTest, qv::ado::testing::AllEngines(), qv::ado::testing::EngineName);
 
 }  // namespace
 }  // namespace qv::pages::schedule_test
