@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -290,6 +291,18 @@ bool resume_next(F&& statement) noexcept {
     return true;
   } catch (...) {
     return false;
+  }
+}
+
+// As resume_next, for a method that reports what it passed over: nullopt when the statement
+// completed, else the description of its error (the abort code included).
+template <class F>
+std::optional<std::string> resume_next_error(F&& statement) {
+  try {
+    statement();
+    return std::nullopt;
+  } catch (...) {
+    return DescribeError(std::current_exception());
   }
 }
 

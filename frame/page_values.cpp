@@ -1,6 +1,8 @@
 // Shared readings of page values; see page_values.h.
 #include "frame/page_values.h"
 
+#include <limits>
+
 #include "frame/fields.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
@@ -8,6 +10,25 @@
 namespace qv::frame {
 
 bool RequestIsPost() { return vb::UCase(Request().ServerVariable("REQUEST_METHOD")) == "POST"; }
+
+std::optional<int32_t> WholeLong(std::string_view s) {
+  size_t i = 0;
+  bool negative = false;
+  if (!s.empty() && s[0] == '-') {
+    negative = true;
+    i = 1;
+  }
+  if (i >= s.size() || s.size() - i > 11) return std::nullopt;
+  int64_t v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    v = v * 10 + (s[i] - '0');
+  }
+  if (negative) v = -v;
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+    return std::nullopt;
+  return static_cast<int32_t>(v);
+}
 
 bool IsBlank(const Variant& v) {
   const Variant x = v.Value();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "frame/page_object.h"
@@ -23,6 +24,10 @@ bool IsBlank(const Variant& v);
 // A site switch (html_off, Sort_off, ...) compared with 0: a switch no prologue loaded counts as
 // 0; loaded text that is not a number raises Type mismatch (the calling block's error exit).
 bool SwitchOn(const Variant& v);
+
+// A whole number in the Long range written as an optional minus and decimal digits only
+// ("12", "-3"); nullopt for anything else ("", " 1", "3.5", "1e3", "12abc", "99999999999").
+std::optional<int32_t> WholeLong(std::string_view text);
 
 // Request(`key`) as a 1-based position ("page", "page2"): 1 when blank, otherwise the value
 // converted like CInt (halves to even; a value that does not convert raises), 1 below 1.

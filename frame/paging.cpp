@@ -6,7 +6,6 @@
 #include "frame/paging.h"
 
 #include <cmath>
-#include <limits>
 
 #include "frame/fields.h"
 #include "frame/helpers.h"
@@ -22,26 +21,6 @@ namespace {
 
 std::shared_ptr<ado::Recordset> ListRecordset(PageObject& page) {
   return page[f::rs].As<ado::Recordset>();
-}
-
-// A ticked id: optional minus, digits, within the Long range.
-std::optional<int32_t> WholeLong(std::string_view s) {
-  size_t i = 0;
-  bool negative = false;
-  if (!s.empty() && s[0] == '-') {
-    negative = true;
-    i = 1;
-  }
-  if (i >= s.size() || s.size() - i > 11) return std::nullopt;
-  int64_t v = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return std::nullopt;
-    v = v * 10 + (s[i] - '0');
-  }
-  if (negative) v = -v;
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-    return std::nullopt;
-  return static_cast<int32_t>(v);
 }
 
 }  // namespace

@@ -79,6 +79,25 @@ std::string ChkLoginPage(std::string_view login) {
                               "<a href=\"/login/login1.asp\">会员登录</a></p>");
 }
 
+std::string AdListPage(const std::vector<AdListEntry>& ads) {
+  std::string body = "<h2>广告列表</h2>\n<p><a href=\"add.asp\">添加广告</a></p>\n";
+  if (ads.empty()) {
+    body += "<p>还没有广告。</p>";
+    return Page("广告列表", body);
+  }
+  body += "<table border=\"1\" cellpadding=\"4\" cellspacing=\"0\">\n"
+          "<tr><th>广告ID</th><th>广告名称</th><th>操作</th></tr>\n";
+  for (const AdListEntry& ad : ads) {
+    const std::string id = web::UrlEncode(ad.id), adid = web::UrlEncode(ad.adid);
+    body += "<tr><td>" + HtmlEscape(ad.adid) + "</td><td>" + HtmlEscape(ad.name) + "</td><td>" +
+            "<a href=\"edit.asp?id=" + HtmlEscape(id) + "\">修改</a> | " +
+            "<a href=\"JsDm.asp?adid=" + HtmlEscape(adid) + "\">调用代码</a> | " +
+            "<a href=\"Advertisement.asp?adid=" + HtmlEscape(adid) + "\">预览</a></td></tr>\n";
+  }
+  body += "</table>";
+  return Page("广告列表", body);
+}
+
 std::string MessagePage(std::string_view title, std::string_view message) {
   return Page(title, "<h2>" + HtmlEscape(title) + "</h2>\n<p>" + HtmlEscape(message) + "</p>");
 }

@@ -1,6 +1,7 @@
 // The HTML of the host's own small pages: the administrator and member login forms, the
-// permission error page, the member-login messages ("/login/chklogin.asp?login=N") and the
-// minimal frame around pages without a host page file. Pure functions; any thread.
+// permission error page, the member-login messages ("/login/chklogin.asp?login=N"), the
+// stand-in advertisement list and the minimal frame around pages without a host page file.
+// Pure functions; any thread.
 #pragma once
 
 #include <string>
@@ -25,6 +26,15 @@ std::string MemberLoginPage(std::string_view message);
 std::string MemberWelcomePage(std::string_view user, bool paid);
 // The message of "/login/chklogin.asp?login=N" for the text of N.
 std::string ChkLoginPage(std::string_view login);
+// One advertisement as the stand-in list shows it.
+struct AdListEntry {
+  std::string id;    // row key, for the edit page
+  std::string adid;  // advertisement number, for the call-code and preview pages
+  std::string name;
+};
+// The stand-in advertisement list ("/admin/ad/list.asp"), where the add and edit pages return:
+// each advertisement with links to its edit, call-code and preview pages, and the add link.
+std::string AdListPage(const std::vector<AdListEntry>& ads);
 // A short page with a title and a message (404 and the like).
 std::string MessagePage(std::string_view title, std::string_view message);
 

@@ -381,5 +381,12 @@ TEST(PageContext, AMissingEntryKeepsWhatAnEarlierLiveObjectLeft) {
   EXPECT_FALSE(PageContext().response);
 }
 
+// A method that reports what it passed over gets the error's description, the abort code's too.
+TEST(ResumeNextError, GivesTheDescriptionOfAFailedStatement) {
+  EXPECT_EQ(resume_next_error([] {}), std::nullopt);
+  EXPECT_EQ(resume_next_error([] { throw ScriptError(vb::err::kTypeMismatch); }), "Type mismatch");
+  EXPECT_TRUE(resume_next_error([] { RaiseAbort(); }).has_value());
+}
+
 }  // namespace
 }  // namespace qv::frame

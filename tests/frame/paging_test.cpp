@@ -4,6 +4,7 @@
 
 #include "frame/fields.h"
 #include "frame/helpers.h"
+#include "frame/page_values.h"
 #include "frame/paging.h"
 #include "frame/testing/harness.h"
 #include "platform/ado/ado.h"
@@ -353,6 +354,23 @@ TEST_P(Paging, AClosedRecordSetIsLoggedUnderTheMethod) {
   auto texts = h_->ErrorLogTexts();
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].rfind("\\admin\\frametest\\list.asp, listPages: ", 0), 0u);
+}
+
+// The ids that pages take as whole numbers: decimal digits with an optional minus, in the Long
+// range, and nothing else around them.
+TEST(WholeLong, AcceptsDigitsInTheLongRangeOnly) {
+  struct Case {
+    std::string_view text;
+    std::optional<int32_t> number;
+  } cases[] = {
+      {"12", 12},          {"0", 0},           {"-7", -7},          {"007", 7},
+      {"2147483647", 2147483647},              {"-2147483648", -2147483647 - 1},
+      {"2147483648", std::nullopt},            {"99999999999", std::nullopt},
+      {"", std::nullopt},  {"-", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt},
+      {"+1", std::nullopt}, {"3.5", std::nullopt}, {"1e3", std::nullopt}, {"12abc", std::nullopt},
+      {"&H10", std::nullopt}, {"1,2", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WholeLong(c.text), c.number) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, Paging, ado::testing::AllEngines(), ado::testing::EngineName);
