@@ -216,7 +216,7 @@ void SaveTiming(PageObject& page, const SchedulePage& sp) {
   if (!sp.collection) {
     const web::Collection& form = frame::Request().Form();
     auto options = OpenForUpdate(page, "select * from timingsz");
-    options->Set("homesz", Variant(vb::Trim(form.ItemText("homesz"))).Text().empty() ? Variant(0) : Variant(1));
+    options->Set("homesz", Variant(vb::Trim(form.ItemText("homesz")).empty() ? 0 : 1));
     for (std::string_view column : {"onesz", "twosz", "threesz"}) {
       const std::string value = vb::Trim(form.ItemText(column));
       options->Set(column, Variant(value.empty() ? std::string("0") : value));

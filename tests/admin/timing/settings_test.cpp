@@ -58,11 +58,15 @@ TEST_P(ScheduleSettingsTest, TheFormShowsTheStoredSchedule) {
     const std::string weekdays = Between(body, "<select name=\"Timing_SetWeekday\"", "</select>");
     EXPECT_NE(weekdays.find("style=\"" + c.weekday_style + "\">"), std::string::npos) << weekdays;
     EXPECT_EQ(Count(weekdays, " selected"), c.weekday_selected.empty() ? 0 : 1);
-    if (!c.weekday_selected.empty()) EXPECT_NE(weekdays.find(c.weekday_selected), std::string::npos) << weekdays;
+    if (!c.weekday_selected.empty()) {
+      EXPECT_NE(weekdays.find(c.weekday_selected), std::string::npos) << weekdays;
+    }
     const std::string times = Between(body, "<select name=\"Timing_Time\" id=\"Timing_Time\">", "</select>");
     EXPECT_EQ(Count(times, "<option "), 48);
     EXPECT_EQ(Count(times, " selected"), c.time_selected.empty() ? 0 : 1);
-    if (!c.time_selected.empty()) EXPECT_NE(times.find(c.time_selected), std::string::npos);
+    if (!c.time_selected.empty()) {
+      EXPECT_NE(times.find(c.time_selected), std::string::npos);
+    }
     EXPECT_EQ(body.find("<input type=\"checkbox\" name=\"Flag\" value=\"yes\" checked>是否包括生成静态页") !=
                   std::string::npos,
               c.checked);
@@ -298,7 +302,9 @@ TEST_P(ScheduleSettingsTest, TheCollectionPageNeedsCode106AndTheGenerationPageAL
     if (!c.codes.empty()) h->AdminLogin("admin", c.codes);
     const auto outcome = h->Run(c.page);
     EXPECT_TRUE(outcome.aborted);
-    if (!c.script.empty()) EXPECT_NE(h->Body().find(c.script), std::string::npos) << h->Body();
+    if (!c.script.empty()) {
+      EXPECT_NE(h->Body().find(c.script), std::string::npos) << h->Body();
+    }
     EXPECT_EQ(h->Location(), c.location);
     EXPECT_EQ(ScheduleRow(*h, 1), "0|1|8:30:00|1");
     EXPECT_EQ(ScheduleRow(*h, 2), "1|2|23:30:00|0");
