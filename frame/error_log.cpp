@@ -5,8 +5,11 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <mutex>
 
 #include "platform/vb/clock.h"
@@ -19,6 +22,9 @@ namespace {
 std::mutex g_folder_mu;
 std::optional<std::filesystem::path> g_folder;        // process-wide override
 thread_local std::optional<std::filesystem::path> t_folder;  // per-thread override (tests)
+std::atomic<std::uint64_t> g_limit{kDefaultErrorLogLimit};
+// Held from the size check to the write, so two threads never both rename the log.
+std::mutex g_write_mu;
 
 // The folder of the file (shared library or executable) that holds this code.
 std::filesystem::path LibraryFolder() {
@@ -59,6 +65,8 @@ ScopedErrorLogFolder::ScopedErrorLogFolder(std::filesystem::path folder) : saved
 
 ScopedErrorLogFolder::~ScopedErrorLogFolder() { t_folder = std::move(saved_); }
 
+void SetErrorLogLimit(std::uint64_t bytes) { g_limit = bytes; }
+
 void WriteErrorLog(std::string_view text) noexcept {
   try {
     std::string line;
@@ -69,6 +77,14 @@ void WriteErrorLog(std::string_view text) noexcept {
     }
     line.append("    ").append(text).append("\r\n");
     std::string path = ErrorLogPath().string();
+    std::lock_guard<std::mutex> lock(g_write_mu);
+    const std::uint64_t limit = g_limit;
+    struct stat st {};
+    if (limit > 0 && ::stat(path.c_str(), &st) == 0 &&
+        static_cast<std::uint64_t>(st.st_size) + line.size() > limit) {
+      // A failed rename leaves the log growing rather than losing the line.
+      (void)std::rename(path.c_str(), (path + ".1").c_str());
+    }
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return;
     ssize_t ignored = ::write(fd, line.data(), line.size());

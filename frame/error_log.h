@@ -1,8 +1,11 @@
 // The ErrorLog: PageErrorLog.Log in the folder of the library file, one line per swallowed
 // error ("<date time>    <text>" and CRLF). Every line is one open(O_APPEND), one write and one
-// close; a line that cannot be written is dropped. Safe to call from any thread.
+// close; a line that cannot be written is dropped. A log that a line would take past its size
+// limit is first renamed to "PageErrorLog.Log.1" (replacing the older copy), so the log and its
+// one older copy hold at most twice the limit. Safe to call from any thread.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +14,10 @@
 namespace qv::frame {
 
 inline constexpr std::string_view kErrorLogFileName = "PageErrorLog.Log";
+inline constexpr std::uint64_t kDefaultErrorLogLimit = 10u << 20;
+
+// Sets the size limit of the log in bytes (0: none); kDefaultErrorLogLimit until set.
+void SetErrorLogLimit(std::uint64_t bytes);
 
 // Appends one line: the current date and time in the regional format, four blanks, `text`, CRLF.
 // Never fails.

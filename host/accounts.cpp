@@ -3,6 +3,8 @@
 // answer time does not tell which names exist.
 #include "host/accounts.h"
 
+#include <iostream>
+
 #include "host/crypto.h"
 #include "platform/ado/ado.h"
 
@@ -43,6 +45,32 @@ void Accounts::SetAdmin(const std::string& user, const std::string& password,
     conn->Execute("insert into Qv_host_admin (username, password_hash, permissions) values (?,?,?)",
                   {vb::Variant(user), vb::Variant(hash), vb::Variant(permissions)});
   }
+  conn->Execute("delete from Qv_host_admin_login where username=?", {vb::Variant(user)});
+  conn->Close();
+}
+
+void Accounts::RecordAdminLogin(const std::string& login_id, const std::string& user,
+                                int64_t issued, int64_t expired_before) const {
+  auto conn = Open(connstr_);
+  conn->Execute("delete from Qv_host_admin_login where issued < ?", {vb::Variant(expired_before)});
+  conn->Execute("delete from Qv_host_admin_login where login_id=?", {vb::Variant(login_id)});
+  conn->Execute("insert into Qv_host_admin_login (login_id, username, issued) values (?,?,?)",
+                {vb::Variant(login_id), vb::Variant(user), vb::Variant(issued)});
+  conn->Close();
+}
+
+bool Accounts::AdminLoginLive(const std::string& login_id, const std::string& user) const {
+  auto conn = Open(connstr_);
+  auto rs = conn->Execute("select username from Qv_host_admin_login where login_id=?",
+                          {vb::Variant(login_id)});
+  const bool live = rs && !rs->Eof() && rs->Get(0).Text() == user;
+  conn->Close();
+  return live;
+}
+
+void Accounts::RevokeAdminLogin(const std::string& login_id) const {
+  auto conn = Open(connstr_);
+  conn->Execute("delete from Qv_host_admin_login where login_id=?", {vb::Variant(login_id)});
   conn->Close();
 }
 
@@ -68,8 +96,9 @@ std::vector<MemberAccount> Accounts::Members() const {
   std::shared_ptr<ado::Recordset> rs;
   try {
     rs = conn->Execute("select id, flag, [user] from Qv_User order by id");
-  } catch (const vb::ScriptError&) {
-    return out;  // no member table yet
+  } catch (const vb::ScriptError& e) {
+    std::cerr << "members: " << e.description() << "\n";  // no member table yet, say
+    return out;
   }
   while (rs && !rs->Eof()) {
     out.push_back({rs->Get(0), rs->Get(1), rs->Get(2).Text()});
@@ -98,8 +127,9 @@ std::optional<MemberAccount> Accounts::CheckMember(const std::string& user,
   try {
     auto rs = conn->Execute("select id, flag, [user] from Qv_User where [user]=?", {vb::Variant(user)});
     if (rs && !rs->Eof()) member = MemberAccount{rs->Get(0), rs->Get(1), rs->Get(2).Text()};
-  } catch (const vb::ScriptError&) {
-    // no member table yet: nobody can log in
+  } catch (const vb::ScriptError& e) {
+    // No member table yet, say: nobody can log in.
+    std::cerr << "member login: " << e.description() << "\n";
   }
   auto hash = member ? StoredHash(*conn,
                                   "select password_hash from Qv_host_member_password "

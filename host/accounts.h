@@ -24,12 +24,21 @@ class Accounts {
   explicit Accounts(std::string connstr) : connstr_(std::move(connstr)) {}
 
   // Creates or replaces administrator `user` with a new hash of `password` and the permission
-  // list `permissions`.
+  // list `permissions`; every login of `user` is revoked.
   void SetAdmin(const std::string& user, const std::string& password,
                 const std::string& permissions) const;
   // The permission list of `user` when `password` is right; nullopt otherwise (also for an
   // unknown user, after the same amount of work).
   std::optional<std::string> CheckAdmin(const std::string& user, const std::string& password) const;
+
+  // Records a new administrator login `login_id` of `user` issued at `issued` (seconds since
+  // 1970), and forgets the logins issued before `expired_before`.
+  void RecordAdminLogin(const std::string& login_id, const std::string& user, int64_t issued,
+                        int64_t expired_before) const;
+  // True when login `login_id` of `user` was recorded and not revoked.
+  bool AdminLoginLive(const std::string& login_id, const std::string& user) const;
+  // Revokes one login (logout).
+  void RevokeAdminLogin(const std::string& login_id) const;
 
   // The members of Qv_User in id order; empty when the table does not exist yet.
   std::vector<MemberAccount> Members() const;

@@ -79,6 +79,15 @@ std::string ToHex(std::string_view bytes) {
 
 std::string RandomHex(std::size_t n) { return ToHex(RandomBytes(n)); }
 
+std::string Sha256Hex(std::string_view bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1) {
+    throw std::runtime_error("SHA-256 failed");
+  }
+  return ToHex(std::string_view(reinterpret_cast<const char*>(digest), size));
+}
+
 bool ConstantTimeEquals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   unsigned char diff = 0;

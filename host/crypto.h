@@ -15,6 +15,8 @@ std::string RandomBytes(std::size_t n);
 std::string ToHex(std::string_view bytes);
 // `n` random bytes as lower-case hex text (2n characters).
 std::string RandomHex(std::size_t n);
+// The SHA-256 of `bytes` as lower-case hex text.
+std::string Sha256Hex(std::string_view bytes);
 // True when `a` and `b` are equal; the time taken does not depend on where they differ.
 bool ConstantTimeEquals(std::string_view a, std::string_view b);
 

@@ -119,7 +119,8 @@ std::shared_ptr<const HostPageTemplate> HostPageCache::Find(std::string_view pag
   if (ok && std::filesystem::is_regular_file(dir, ec)) {
     std::ifstream in(dir, std::ios::binary);
     std::stringstream buf;
-    buf << in.rdbuf();
+    if (in) buf << in.rdbuf();
+    if (!in || in.bad()) throw std::runtime_error(dir.string() + ": cannot be read");
     try {
       found = std::make_shared<HostPageTemplate>(HostPageTemplate::Parse(buf.str()));
     } catch (const std::runtime_error& e) {

@@ -1,17 +1,13 @@
-// Request parts, session and application objects over cpp-httplib.
+// Request parts, session and application objects over the host's requests.
 #include "host/http_objects.h"
 
-#include <httplib.h>
-
+#include "host/http_transport.h"
+#include "platform/vb/functions.h"
 #include "platform/web/codec.h"
 
 namespace qv::host {
 
 namespace {
-
-std::string HeaderValue(const httplib::Request& req, const char* name) {
-  return req.has_header(name) ? req.get_header_value(name) : std::string();
-}
 
 // Host name of a Host header value: "example.com:8080" is "example.com", "[::1]:80" is "::1".
 std::string HostName(const std::string& host) {
@@ -23,30 +19,142 @@ std::string HostName(const std::string& host) {
   return colon == std::string::npos ? host : host.substr(0, colon);
 }
 
-bool IsMultipart(const httplib::Request& req) {
-  std::string type = HeaderValue(req, "Content-Type");
-  return type.size() >= 19 && web::EqualsIgnoreCase(type.substr(0, 19), "multipart/form-data");
+std::string_view TrimSpace(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// The parameters of a header value "type; a=1; b=\"x y\"": names in lower case, quotes removed.
+// The first element is the value before the first ';', in lower case.
+std::vector<std::pair<std::string, std::string>> HeaderParameters(std::string_view value) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::size_t i = 0;
+  bool first = true;
+  while (i <= value.size()) {
+    // A ';' inside quotes does not end a parameter.
+    std::size_t j = i;
+    bool quoted = false;
+    while (j < value.size() && (quoted || value[j] != ';')) {
+      if (value[j] == '"') quoted = !quoted;
+      else if (quoted && value[j] == '\\' && j + 1 < value.size()) ++j;
+      ++j;
+    }
+    std::string_view item = TrimSpace(value.substr(i, j - i));
+    if (first) {
+      out.emplace_back(vb::LCase(item), "");
+      first = false;
+    } else if (!item.empty()) {
+      const std::size_t eq = item.find('=');
+      std::string name = vb::LCase(TrimSpace(item.substr(0, eq)));
+      std::string_view v = eq == std::string_view::npos ? std::string_view() : TrimSpace(item.substr(eq + 1));
+      std::string text;
+      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
+        for (std::size_t k = 1; k + 1 < v.size(); ++k) {
+          if (v[k] == '\\' && k + 2 < v.size()) ++k;
+          text.push_back(v[k]);
+        }
+      } else {
+        text = std::string(v);
+      }
+      out.emplace_back(std::move(name), std::move(text));
+    }
+    i = j + 1;
+  }
+  return out;
+}
+
+const std::string* Parameter(const std::vector<std::pair<std::string, std::string>>& params,
+                             std::string_view name) {
+  for (std::size_t k = 1; k < params.size(); ++k) {
+    if (params[k].first == name) return &params[k].second;
+  }
+  return nullptr;
+}
+
+// The text fields of a multipart/form-data body as url-encoded text; false when the body does
+// not parse (no opening or closing delimiter, a part without its blank line).
+bool MultipartFields(std::string_view body, const std::string& boundary, std::size_t max_fields,
+                     FormBody& out) {
+  const std::string delimiter = "--" + boundary;
+  std::size_t pos = body.find(delimiter);
+  if (pos == std::string_view::npos) return false;
+  pos += delimiter.size();
+  const std::string next = "\r\n" + delimiter;
+  std::size_t fields = 0;
+  while (true) {
+    if (body.substr(pos, 2) == "--") return true;  // the closing delimiter
+    // Skip blanks after the delimiter, then its line break.
+    while (pos < body.size() && (body[pos] == ' ' || body[pos] == '\t')) ++pos;
+    if (body.substr(pos, 2) != "\r\n") return false;
+    pos += 2;
+    const std::size_t head_end = body.find("\r\n\r\n", pos);
+    if (head_end == std::string_view::npos) return false;
+    std::string_view head = body.substr(pos, head_end - pos);
+    const std::size_t content = head_end + 4;
+    const std::size_t end = body.find(next, content);
+    if (end == std::string_view::npos) return false;
+    std::string name;
+    bool is_file = false;
+    std::size_t line = 0;
+    while (line <= head.size()) {
+      std::size_t eol = head.find("\r\n", line);
+      if (eol == std::string_view::npos) eol = head.size();
+      std::string_view h = head.substr(line, eol - line);
+      const std::size_t colon = h.find(':');
+      if (colon != std::string_view::npos &&
+          web::EqualsIgnoreCase(TrimSpace(h.substr(0, colon)), "Content-Disposition")) {
+        auto params = HeaderParameters(h.substr(colon + 1));
+        if (const std::string* n = Parameter(params, "name")) name = *n;
+        is_file = Parameter(params, "filename") != nullptr;
+      }
+      line = eol + 2;
+    }
+    if (++fields > max_fields) {
+      out.status = 413;
+      return true;
+    }
+    if (!is_file && !name.empty()) {
+      if (!out.text.empty()) out.text += "&";
+      out.text += web::UrlEncode(name) + "=" + web::UrlEncode(body.substr(content, end - content));
+    }
+    pos = end + next.size();
+  }
 }
 
 }  // namespace
 
-web::RequestParts RequestPartsOf(const httplib::Request& req) {
-  web::RequestParts parts;
-  auto q = req.target.find('?');
-  parts.query_string = q == std::string::npos ? std::string() : req.target.substr(q + 1);
-  if (IsMultipart(req)) {
-    for (const auto& [name, part] : req.files) {
-      if (!part.filename.empty()) continue;
-      if (!parts.form_body.empty()) parts.form_body += "&";
-      parts.form_body += web::UrlEncode(name) + "=" + web::UrlEncode(part.content);
-    }
-  } else {
-    parts.form_body = req.body;
+FormBody FormBodyOf(const HttpRequest& req, std::size_t max_fields) {
+  FormBody form;
+  const auto params = HeaderParameters(req.Header("Content-Type"));
+  const std::string& type = params.front().first;
+  if (type == "application/x-www-form-urlencoded") {
+    std::size_t fields = req.body.empty() ? 0 : 1;
+    for (char c : req.body) fields += c == '&';
+    if (fields > max_fields) form.status = 413;
+    else form.text = req.body;
+    return form;
   }
-  parts.cookie_header = HeaderValue(req, "Cookie");
+  if (type == "multipart/form-data") {
+    const std::string* boundary = Parameter(params, "boundary");
+    if (!boundary || boundary->empty() || !MultipartFields(req.body, *boundary, max_fields, form)) {
+      form = FormBody();
+      form.status = 400;
+    }
+    if (form.status != 0) form.text.clear();
+  }
+  return form;
+}
 
-  const std::string host = HeaderValue(req, "Host");
+web::RequestParts RequestPartsOf(const HttpRequest& req, std::string form_body) {
+  web::RequestParts parts;
+  parts.query_string = req.query;
+  parts.form_body = std::move(form_body);
+  parts.cookie_header = req.Header("Cookie");
+
+  const std::string host = req.Header("Host");
   auto& sv = parts.server_variables;
+  sv.reserve(14 + req.headers.size());
   sv.emplace_back("URL", req.path);
   sv.emplace_back("SCRIPT_NAME", req.path);
   sv.emplace_back("PATH_INFO", req.path);
@@ -59,8 +167,8 @@ web::RequestParts RequestPartsOf(const httplib::Request& req) {
   sv.emplace_back("SERVER_PORT", std::to_string(req.local_port));
   sv.emplace_back("SERVER_PROTOCOL", req.version);
   sv.emplace_back("HTTPS", "off");
-  sv.emplace_back("CONTENT_TYPE", HeaderValue(req, "Content-Type"));
-  sv.emplace_back("CONTENT_LENGTH", HeaderValue(req, "Content-Length"));
+  sv.emplace_back("CONTENT_TYPE", req.Header("Content-Type"));
+  sv.emplace_back("CONTENT_LENGTH", req.Header("Content-Length"));
   for (const auto& [name, value] : req.headers) {
     sv.emplace_back(web::ServerVariableNameOfHeader(name), value);
   }
@@ -95,6 +203,9 @@ void HostSession::Set(std::string_view key, vb::Variant value) {
     hold_ = std::unique_lock<std::mutex>(entry_->lock);
     created_ = true;
   }
+  // The verification code alone leaves a session anonymous: the first to go when the store is
+  // full.
+  if (!web::EqualsIgnoreCase(key, "SafeCode")) store_.Keep(entry_);
   auto it = entry_->values.find(key);
   if (it == entry_->values.end()) entry_->values.emplace(std::string(key), std::move(value));
   else it->second = std::move(value);

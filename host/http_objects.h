@@ -1,5 +1,4 @@
-// The web objects of one HTTP request: the raw request parts read from cpp-httplib's parsed
-// request, the visitor's Session over the host's session store, and the Application store of
+// The web objects of one HTTP request: the raw request parts read from the host's request, the visitor's Session over the host's session store, and the Application store of
 // the site's configuration. A HostSession belongs to the worker thread serving the request; the
 // application store is filled once and shared by all of them.
 #pragma once
@@ -15,20 +14,29 @@
 #include "platform/web/objects.h"
 #include "platform/web/web.h"
 
-namespace httplib {
-struct Request;
-}
-
 namespace qv::host {
+
+struct HttpRequest;
 
 // The name of the host's session cookie.
 inline constexpr const char* kSessionCookie = "QVSESSIONID";
 
-// The raw parts of `req` for a web::MemoryRequest: the query string from the raw target (not
-// httplib's merged parameters, so query and form stay apart), the form body (the text parts of
-// a multipart body re-encoded as a url-encoded body; uploaded files are not form fields), the
-// Cookie header and the server variables.
-web::RequestParts RequestPartsOf(const httplib::Request& req);
+// The form of a request, as the url-encoded text a web::MemoryRequest parses: a url-encoded
+// body as it stands, the text parts of a multipart body re-encoded (uploaded files are not form
+// fields), and nothing for any other body (text/plain, JSON, no type). Media types and their
+// parameter names are compared without regard to case. `status` is 0, or the status the host
+// answers instead: 400 for a multipart body that does not parse, 413 for more than
+// `max_fields` fields.
+struct FormBody {
+  std::string text;
+  int status = 0;
+};
+FormBody FormBodyOf(const HttpRequest& req, std::size_t max_fields);
+
+// The raw parts of `req` for a web::MemoryRequest: the query string from the raw target (so
+// query and form stay apart), the form body given, the Cookie header and the server variables
+// (built in one pass over the headers).
+web::RequestParts RequestPartsOf(const HttpRequest& req, std::string form_body);
 
 // The visitor's session for one request. The session is looked up from the request's cookie;
 // when there is none it is created only when a value is first stored. While the request holds

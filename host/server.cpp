@@ -1,12 +1,11 @@
-// The request path of the host. Order of dispatch: the host's own pages, then the page classes
-// of the registry (case-insensitive page paths), then static files. A page run follows the host
-// page contract: create the page object with the request's call context set, call the blocks
-// (in the host page's order, or every listed block in ascending order inside a minimal frame),
-// stop after the abort code or once the response is ended or redirected, send what the page
-// buffered, release the object (it lives on as the thread's current page object).
+// The request path of the host. Order of dispatch: a POST from another origin is refused, then
+// the host's own pages, then the page classes of the registry (case-insensitive page paths),
+// then static files of the document root. A page run follows the host page contract: create the
+// page object with the request's call context set, call the blocks (in the host page's order, or
+// every listed block in ascending order inside a minimal frame), stop after the abort code or
+// once the response is ended or redirected, send what the page buffered, release the object (it
+// lives on as the thread's current page object).
 #include "host/server.h"
-
-#include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,13 +17,16 @@
 
 #include "frame/admin_access.h"
 #include "frame/admin_cookie.h"
+#include "frame/error_log.h"
 #include "frame/page_object.h"
 #include "host/access_log.h"
-#include "host/accounts.h"
+#include "host/answers.h"
 #include "host/host_page.h"
 #include "host/http_objects.h"
+#include "host/logins.h"
 #include "host/own_pages.h"
 #include "host/session_store.h"
+#include "host/site_init.h"
 #include "host/static_files.h"
 #include "host/verify_code.h"
 #include "platform/ado/ado.h"
@@ -39,12 +41,62 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kHtml = "text/html; charset=utf-8";
+constexpr std::size_t kDefaultBodyLimit = 2u << 20;
+constexpr std::size_t kDefaultFormFields = 1000;
+constexpr std::size_t kDefaultSessionCap = 100000;
+constexpr int kDefaultConnectionsPerAddress = 256;
 
-// Set once the request handler has written the access line of the request this worker thread
-// is answering; the server's logger writes it for the answers httplib makes on its own (a
-// malformed request, a body over the cap), which never reach the handler.
-thread_local bool t_access_logged = false;
+// A whole positive number from the configuration, else `fallback`.
+std::size_t Setting(const SiteConfig& config, const char* name, std::size_t fallback) {
+  auto it = config.extra.find(name);
+  if (it == config.extra.end() || it->second.empty() || it->second.size() > 15) return fallback;
+  std::size_t value = 0;
+  for (char c : it->second) {
+    if (c < '0' || c > '9') return fallback;
+    value = value * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return value > 0 ? value : fallback;
+}
+
+// Removes the administrator cookie from every Cookie header of `req`.
+void RemoveAdminCookie(HttpRequest& req) {
+  for (auto& [name, value] : req.headers) {
+    if (!web::EqualsIgnoreCase(name, "Cookie")) continue;
+    std::string kept;
+    std::size_t i = 0;
+    while (i <= value.size()) {
+      std::size_t j = value.find(';', i);
+      if (j == std::string::npos) j = value.size();
+      std::string item = value.substr(i, j - i);
+      const std::size_t b = item.find_first_not_of(' ');
+      item = b == std::string::npos ? "" : item.substr(b);
+      if (!item.empty() && item.substr(0, item.find('=')) != frame::kAdminCookieName) {
+        if (!kept.empty()) kept += "; ";
+        kept += item;
+      }
+      i = j + 1;
+    }
+    value = kept;
+  }
+}
+
+// The origin "scheme://host:port" of a URL or an Origin value, in lower case with the default
+// port written out; "" when it has none.
+std::string OriginOfUrl(std::string_view url) {
+  const std::size_t colon = url.find("://");
+  if (colon == std::string_view::npos) return "";
+  const std::string scheme = vb::LCase(url.substr(0, colon));
+  std::string_view rest = url.substr(colon + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (rest.empty() || rest.find('@') != std::string_view::npos) return "";
+  std::string authority = vb::LCase(rest);
+  const std::size_t bracket = authority.rfind(']');
+  const std::size_t port_colon = authority.rfind(':');
+  const bool has_port = port_colon != std::string::npos &&
+                        (bracket == std::string::npos || port_colon > bracket);
+  if (!has_port) authority += scheme == "https" ? ":443" : ":80";
+  return scheme + "://" + authority;
+}
 
 // "\admin\about\index.asp" as a site path "/admin/about/index.asp".
 std::string SitePath(std::string_view page_path) {
@@ -52,37 +104,6 @@ std::string SitePath(std::string_view page_path) {
   std::replace(out.begin(), out.end(), '\\', '/');
   if (out.empty() || out.front() != '/') out.insert(out.begin(), '/');
   return out;
-}
-
-std::string HeaderValue(const httplib::Request& req, const char* name) {
-  return req.has_header(name) ? req.get_header_value(name) : std::string();
-}
-
-// The posted form of a login request (url-encoded or multipart).
-web::Collection PostedForm(const httplib::Request& req) {
-  auto form = web::ParseFormBody(RequestPartsOf(req).form_body);
-  return form ? *form : web::Collection();
-}
-
-std::string AdminCookieHeader(const std::string& value, bool remove) {
-  std::string h = std::string(frame::kAdminCookieName) + "=" + value + "; Path=/; HttpOnly; SameSite=Strict";
-  if (remove) h += "; Max-Age=0";
-  return h;
-}
-
-void SendHtml(httplib::Response& res, int status, const std::string& body) {
-  res.status = status;
-  res.set_header("Cache-Control", "no-cache");
-  res.set_content(body, kHtml);
-}
-
-void Redirect(httplib::Response& res, const std::string& location) {
-  res.status = 302;
-  res.set_header("Location", location);
-  res.set_header("Cache-Control", "no-cache");
-  res.set_content("<html><body>Object moved to <a href=\"" + HtmlEscape(location) +
-                      "\">here</a>.</body></html>",
-                  kHtml);
 }
 
 }  // namespace
@@ -106,33 +127,27 @@ fs::path DefaultDbDir() { return fs::path(QV_HOST_SOURCE_DIR) / "db"; }
 
 struct HostServer::Impl {
   HostSettings settings;
-  fs::path site_root;
-  httplib::Server http;
+  fs::path document_root;
   SessionStore sessions;
   HostPageCache pages;
   AccessLog access;
-  Accounts accounts;
   std::shared_ptr<web::MemoryApplication> application;
-  std::vector<std::string> admin_paths;  // back-office pages for the administrator's home page
-  int64_t cookie_lifetime = frame::kAdminCookieDefaultLifetime;
+  std::size_t max_form_fields;
+  std::unique_ptr<Logins> logins;
+  std::unique_ptr<HttpTransport> http;
 
   explicit Impl(HostSettings s)
       : settings(std::move(s)),
-        site_root(fs::absolute(settings.site).lexically_normal()),
+        document_root(SiteDocumentRoot(fs::absolute(settings.site).lexically_normal())),
+        sessions(std::chrono::minutes(20), SessionStore::Clock::now,
+                 Setting(settings.config, "MaxSessions", kDefaultSessionCap)),
         pages(settings.pages_dir),
         access(settings.access_log ? *settings.access_log : std::cout, settings.log_requests),
-        accounts(settings.config.connstr),
-        application(MakeApplication(settings.config)) {
-    // Read as the frame reads it, so the host's login page and the pages agree on whether an
-    // administrator is still logged in: a positive number of seconds, else the default.
-    auto it = settings.config.extra.find("AdminCookieLifetime");
-    if (it != settings.config.extra.end()) {
-      const vb::Variant v(it->second);
-      if (vb::IsNumeric(v)) {
-        const double seconds = vb::CDbl(v);
-        if (seconds > 0 && seconds < 1e12) cookie_lifetime = static_cast<int64_t>(seconds);
-      }
-    }
+        application(MakeApplication(settings.config)),
+        max_form_fields(Setting(settings.config, "MaxFormFields", kDefaultFormFields)) {
+    CheckSiteLayout(settings.site);
+    frame::SetErrorLogLimit(Setting(settings.config, "ErrorLogLimit", frame::kDefaultErrorLogLimit));
+    std::vector<std::string> admin_paths;  // back-office pages for the administrator's home page
     for (const auto* cls : registry::AllPageClasses()) {
       std::string p = SitePath(cls->page_path());
       if (!vb::LCase(p).starts_with("/admin/")) continue;
@@ -149,83 +164,128 @@ struct HostServer::Impl {
       admin_paths.insert(admin_paths.end(), views.begin(), views.end());
     }
     std::sort(admin_paths.begin(), admin_paths.end());
+    logins = std::make_unique<Logins>(settings.config, sessions, std::move(admin_paths));
+
+    TransportLimits limits;
+    limits.workers = std::max(1, settings.threads);
+    limits.max_body = Setting(settings.config, "RequestBodyLimit", kDefaultBodyLimit);
+    limits.max_connections_per_address = static_cast<int>(
+        Setting(settings.config, "MaxConnectionsPerAddress", kDefaultConnectionsPerAddress));
+    http = std::make_unique<HttpTransport>(
+        limits, [this](const HttpRequest& req, HttpResponse& res) { Handle(req, res); },
+        [this](int status, const HttpRequest& req, HttpResponse& res) { Refused(status, req, res); });
+  }
+
+  // Every answer carries these.
+  static void SafetyHeaders(HttpResponse& res) {
+    res.Set("X-Content-Type-Options", "nosniff");
+    res.Set("X-Frame-Options", "SAMEORIGIN");
+    res.Set("Referrer-Policy", "same-origin");
   }
 
   // ---- one request ----------------------------------------------------------------------------
 
-  void Handle(const httplib::Request& req, httplib::Response& res) {
+  void Handle(const HttpRequest& req, HttpResponse& res) {
     const auto start = std::chrono::steady_clock::now();
     try {
-      Dispatch(req, res);
+      if (logins->AdminCookieLive(req)) {
+        Dispatch(req, res);
+      } else {
+        // A cookie of a revoked login: the pages see a visitor without one.
+        HttpRequest without = req;
+        RemoveAdminCookie(without);
+        Dispatch(without, res);
+      }
     } catch (const std::exception& e) {
-      std::cerr << "error serving " << req.path << ": " << e.what() << "\n";
-      res = httplib::Response();
-      SendHtml(res, 500, MessagePage("500 Internal Server Error", "服务器内部错误，请稍后再试。"));
+      Failed(req, e.what(), res);
     } catch (...) {
-      std::cerr << "error serving " << req.path << "\n";
-      res = httplib::Response();
-      SendHtml(res, 500, MessagePage("500 Internal Server Error", "服务器内部错误，请稍后再试。"));
+      Failed(req, "an exception that is not a std::exception", res);
     }
+    SafetyHeaders(res);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     access.Write(req.method, req.path, res.status, ms);
-    t_access_logged = true;
   }
 
-  // An answer that httplib made without the handler (400, 413, ...) gets a page like every
-  // other answer of the host, instead of an empty body without a type.
-  httplib::Server::HandlerResponse ErrorPage(const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    const char* reason = res.status == 400   ? "Bad Request"
-                         : res.status == 413 ? "Payload Too Large"
-                         : res.status == 414 ? "URI Too Long"
-                         : res.status == 416 ? "Range Not Satisfiable"
-                                             : "Error";
-    const std::string title = std::to_string(res.status) + " " + reason;
-    SendHtml(res, res.status, MessagePage(title, "无法处理此请求。"));
-    return httplib::Server::HandlerResponse::Handled;
+  // A request whose run failed: the fault is logged, the visitor gets the error page only.
+  static void Failed(const HttpRequest& req, const std::string& what, HttpResponse& res) {
+    std::cerr << "error serving " << req.path << ": " << what << "\n";
+    res = HttpResponse();
+    SendHtml(res, 500, MessagePage("500 Internal Server Error", "服务器内部错误，请稍后再试。"));
   }
 
-  void LogUnhandled(const httplib::Request& req, const httplib::Response& res) {
-    if (!t_access_logged) access.Write(req.method, req.path, res.status, 0.0);
-    t_access_logged = false;
+  // The answer for a request the transport refused, or for one whose handler failed.
+  void Refused(int status, const HttpRequest& req, HttpResponse& res) {
+    const char* reason = status == 400   ? "Bad Request"
+                         : status == 413 ? "Payload Too Large"
+                         : status == 431 ? "Request Header Fields Too Large"
+                         : status == 500 ? "Internal Server Error"
+                                         : "Error";
+    SendHtml(res, status, MessagePage(std::to_string(status) + " " + reason, "无法处理此请求。"));
+    SafetyHeaders(res);
+    access.Write(req.method.empty() ? "-" : req.method, req.path.empty() ? "-" : req.path, status,
+                 0.0);
   }
 
-  void Dispatch(const httplib::Request& req, httplib::Response& res) {
+  // True when a POST may be run: its Origin (or, without one, its Referer) is this site's own
+  // origin as the request addresses it. A request with neither is not a browser's cross-site
+  // request, and passes.
+  static bool FromOwnOrigin(const HttpRequest& req) {
+    std::string source;
+    if (req.HasHeader("Origin")) source = req.Header("Origin");
+    else if (req.HasHeader("Referer")) source = req.Header("Referer");
+    else return true;
+    std::string host = req.Header("Host");
+    if (host.empty()) host = req.local_addr + ":" + std::to_string(req.local_port);
+    const std::string own = OriginOfUrl("http://" + host);
+    return !own.empty() && OriginOfUrl(source) == own;
+  }
+
+  void Dispatch(const HttpRequest& req, HttpResponse& res) {
     const std::string& path = req.path;
     const std::string lower = vb::LCase(path);
     const bool post = req.method == "POST";
     if (req.method != "GET" && req.method != "HEAD" && !post) {
-      res.set_header("Allow", "GET, HEAD, POST");
-      SendHtml(res, 405, MessagePage("405 Method Not Allowed", "不支持此请求方法。"));
-      return;
+      res.Set("Allow", "GET, HEAD, POST");
+      return SendHtml(res, 405, MessagePage("405 Method Not Allowed", "不支持此请求方法。"));
     }
-    if (lower.starts_with("/admin/") && lower.ends_with("/login.asp")) return AdminLogin(req, res);
-    if (lower == "/admin/logout.asp") return AdminLogout(res);
+    if (post && !FromOwnOrigin(req)) return SendHtml(res, 403, AdminPermissionErrorPage());
+    FormBody form;
+    if (post) {
+      form = FormBodyOf(req, max_form_fields);
+      if (form.status == 413) {
+        return SendHtml(res, 413, MessagePage("413 Payload Too Large", "提交的表单字段过多。"));
+      }
+      if (form.status != 0) {
+        return SendHtml(res, form.status, MessagePage("400 Bad Request", "无法处理此请求。"));
+      }
+    }
+    if (lower.starts_with("/admin/") && lower.ends_with("/login.asp")) {
+      return logins->AdminLogin(req, form.text, res);
+    }
+    if (lower == "/admin/logout.asp") return logins->AdminLogout(req, res);
     if (lower.starts_with("/admin/") && lower.ends_with("/err.asp")) {
       return SendHtml(res, 403, AdminPermissionErrorPage());
     }
-    if (lower.ends_with("/login/login1.asp")) return MemberLogin(req, res);
+    if (lower.ends_with("/login/login1.asp")) return logins->MemberLogin(req, form.text, res);
     if (lower.ends_with("/login/chklogin.asp")) {
-      return SendHtml(res, 200, ChkLoginPage(web::ParseQueryString(QueryOf(req)).ItemText("login")));
+      return SendHtml(res, 200, ChkLoginPage(web::ParseQueryString(req.query).ItemText("login")));
     }
     if (lower == "/login/verifycode.asp") return VerifyCodeImage(req, res);
     if (lower == "/admin/ad/list.asp") return AdList(req, res);
-    if (const frame::PageClass* cls = registry::FindByPagePath(path)) return RunPage(*cls, req, res);
+    if (const frame::PageClass* cls = registry::FindByPagePath(path)) {
+      return RunPage(*cls, req, std::move(form.text), res);
+    }
     if (!post && lower.ends_with(".asp")) return ServePlainHostPage(path, res);
     if (post) return NotFound(res);
-    ServeStatic(path, res);
+    ServeStatic(req, res);
   }
 
   // A host page file with no page class behind it (a member form) is served as it stands, as
-  // long as it is plain HTML: a file that calls blocks or writes fields needs its class.
-  void ServePlainHostPage(const std::string& path, httplib::Response& res) {
-    std::shared_ptr<const HostPageTemplate> tmpl;
-    try {
-      tmpl = pages.Find(path);
-    } catch (const std::exception&) {
-      tmpl = nullptr;
-    }
+  // long as it is plain HTML: a file that calls blocks or writes fields needs its class. A file
+  // that cannot be read or parsed is a fault of the site: it throws (500, logged).
+  void ServePlainHostPage(const std::string& path, HttpResponse& res) {
+    std::shared_ptr<const HostPageTemplate> tmpl = pages.Find(path);
     if (!tmpl) return NotFound(res);
     std::string body;
     for (const HostPagePiece& piece : tmpl->pieces()) {
@@ -235,44 +295,57 @@ struct HostServer::Impl {
     SendHtml(res, 200, body);
   }
 
-  static std::string QueryOf(const httplib::Request& req) {
-    auto q = req.target.find('?');
-    return q == std::string::npos ? std::string() : req.target.substr(q + 1);
-  }
-
-  void NotFound(httplib::Response& res) {
+  static void NotFound(HttpResponse& res) {
     SendHtml(res, 404, MessagePage("404 Not Found", "找不到您请求的页面或文件。"));
   }
 
-  void ServeStatic(const std::string& path, httplib::Response& res) {
-    auto file = ResolveStaticFile(site_root, path);
+  // A static file; a single byte range ("bytes=a-b", "bytes=a-", "bytes=-n") answers 206, a
+  // request for several ranges gets the whole file, an unsatisfiable one 416.
+  void ServeStatic(const HttpRequest& req, HttpResponse& res) {
+    auto file = ResolveStaticFile(document_root, req.path);
     if (!file) return NotFound(res);
+    auto type = ServedContentType(*file);
+    if (!type) return NotFound(res);
     std::ifstream in(*file, std::ios::binary);
     std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) return NotFound(res);
-    res.status = 200;
-    res.set_content(std::move(body), ContentTypeFor(*file).c_str());
+    if (!in && !in.eof()) throw std::runtime_error("cannot read " + file->string());
+    res.Set("Accept-Ranges", "bytes");
+    const std::string range = req.Header("Range");
+    if (!range.empty()) {
+      const ByteRange r = ParseByteRange(range, body.size());
+      if (r.kind == ByteRange::Kind::Unsatisfiable) {
+        res.Set("Content-Range", "bytes */" + std::to_string(body.size()));
+        return SendHtml(res, 416, MessagePage("416 Range Not Satisfiable", "无法处理此请求。"));
+      }
+      if (r.kind == ByteRange::Kind::One) {
+        res.Set("Content-Range", "bytes " + std::to_string(r.first) + "-" +
+                                     std::to_string(r.last) + "/" + std::to_string(body.size()));
+        return res.SetContent(206, body.substr(r.first, r.last - r.first + 1), *type);
+      }
+    }
+    res.SetContent(200, std::move(body), *type);
   }
 
   // ---- the session of a request -----------------------------------------------------------
 
-  std::shared_ptr<HostSession> SessionOf(const httplib::Request& req) {
-    auto cookies = web::ParseCookieHeader(HeaderValue(req, "Cookie"));
+  std::shared_ptr<HostSession> SessionOf(const HttpRequest& req) {
+    auto cookies = web::ParseCookieHeader(req.Header("Cookie"));
     return std::make_shared<HostSession>(sessions, cookies.Value(kSessionCookie));
   }
 
-  static void FinishSession(HostSession& session, httplib::Response& res) {
-    if (session.created()) res.set_header("Set-Cookie", SessionCookieHeader(session.id()));
+  static void FinishSession(HostSession& session, HttpResponse& res) {
+    if (session.created()) res.Add("Set-Cookie", SessionCookieHeader(session.id()));
     session.Release();
   }
 
   // ---- page classes -------------------------------------------------------------------------
 
-  void RunPage(const frame::PageClass& cls, const httplib::Request& req, httplib::Response& res) {
+  void RunPage(const frame::PageClass& cls, const HttpRequest& req, std::string form,
+               HttpResponse& res) {
     auto tmpl = pages.Find(SitePath(cls.page_path()));  // a broken host page file throws: 500
-    auto request = std::make_shared<web::MemoryRequest>(RequestPartsOf(req));
+    auto request = std::make_shared<web::MemoryRequest>(RequestPartsOf(req, std::move(form)));
     auto response = std::make_shared<web::BufferedResponse>();
-    auto server = std::make_shared<web::SiteServer>(site_root, cls.page_path());
+    auto server = std::make_shared<web::SiteServer>(document_root, cls.page_path());
     auto session = SessionOf(req);
     try {
       frame::ScopedCallContext context({application, server, session, request, response});
@@ -290,13 +363,12 @@ struct HostServer::Impl {
     }
     FinishSession(*session, res);
 
-    res.status = response->StatusCode();
-    std::string content_type = kHtml;
+    std::string content_type = kHtmlType;
     for (const auto& [name, value] : response->OutgoingHeaders(std::chrono::system_clock::now())) {
       if (web::EqualsIgnoreCase(name, "Content-Type")) content_type = value;
-      else res.set_header(name, value);
+      else res.Add(name, value);
     }
-    res.set_content(response->Body(), content_type.c_str());
+    res.SetContent(response->StatusCode(), response->Body(), content_type);
   }
 
   // Runs block `n`; false when the page must stop (abort code, response ended or redirected).
@@ -343,49 +415,11 @@ struct HostServer::Impl {
     response.Write(vb::Variant(MinimalFrameTail()));
   }
 
-  // ---- administrator login ----------------------------------------------------------------
-
-  std::optional<frame::AdminCookie> ConfirmedAdmin(const httplib::Request& req) const {
-    auto cookies = web::ParseCookieHeader(HeaderValue(req, "Cookie"));
-    const std::string name(frame::kAdminCookieName);
-    frame::AdminCookie c{cookies.Value(name, frame::kAdminNameKey),
-                         cookies.Value(name, frame::kAdminListKey),
-                         cookies.Value(name, frame::kAdminIssuedKey),
-                         cookies.Value(name, frame::kAdminSignKey)};
-    if (!frame::ConfirmAdminCookie(settings.config.admin_cookie_key, c, frame::IssueTimeNow(),
-                                   cookie_lifetime)) {
-      return std::nullopt;
-    }
-    return c;
-  }
-
-  void AdminLogin(const httplib::Request& req, httplib::Response& res) {
-    if (req.method != "POST") {
-      if (auto admin = ConfirmedAdmin(req)) return SendHtml(res, 200, AdminHomePage(admin->name, admin_paths));
-      return SendHtml(res, 200, AdminLoginPage(""));
-    }
-    web::Collection form = PostedForm(req);
-    const std::string user = form.ItemText("username");
-    const std::string password = form.ItemText("password");
-    std::optional<std::string> permissions;
-    if (!user.empty() && !password.empty()) permissions = accounts.CheckAdmin(user, password);
-    if (!permissions || permissions->empty()) {
-      return SendHtml(res, 200, AdminLoginPage("用户名或密码错误，请重新输入。"));
-    }
-    auto cookie = frame::IssueAdminCookie(settings.config.admin_cookie_key, user, *permissions,
-                                          frame::IssueTimeNow());
-    res.set_header("Set-Cookie", AdminCookieHeader(cookie.CookieValue(), false));
-    Redirect(res, "/admin/login.asp");
-  }
-
-  void AdminLogout(httplib::Response& res) {
-    res.set_header("Set-Cookie", AdminCookieHeader("", true));
-    Redirect(res, "/admin/login.asp");
-  }
+  // ---- the stand-in advertisement list ----------------------------------------------------
 
   // The stand-in advertisement list, for a logged-in administrator.
-  void AdList(const httplib::Request& req, httplib::Response& res) {
-    if (!ConfirmedAdmin(req)) return Redirect(res, "/admin/login.asp");
+  void AdList(const HttpRequest& req, HttpResponse& res) {
+    if (!logins->ConfirmedAdmin(req)) return Redirect(res, "/admin/login.asp");
     auto conn = std::make_shared<ado::Connection>();
     conn->Open(settings.config.connstr);
     std::vector<AdListEntry> ads;
@@ -397,83 +431,34 @@ struct HostServer::Impl {
     SendHtml(res, 200, AdListPage(ads));
   }
 
-  // ---- member login -----------------------------------------------------------------------
+  // ---- the verification-code picture ------------------------------------------------------
 
-  void MemberLogin(const httplib::Request& req, httplib::Response& res) {
-    if (req.method != "POST") return SendHtml(res, 200, MemberLoginPage(""));
-    web::Collection form = PostedForm(req);
-    const std::string user = form.ItemText("username");
-    const std::string password = form.ItemText("password");
-    std::optional<MemberAccount> member;
-    if (!user.empty() && !password.empty()) member = accounts.CheckMember(user, password);
-    if (!member) return SendHtml(res, 200, MemberLoginPage("用户名或密码错误，请重新输入。"));
-
-    // A fresh session at login, so an id known before the login is worth nothing after it.
-    auto session = SessionOf(req);
-    session->Abandon();
-    session->Set("id", member->id);
-    session->Set("flag", member->flag);
-    session->Set("user", vb::Variant(member->user));
-    FinishSession(*session, res);
-    bool paid = false;
-    try {
-      paid = !member->flag.is_null() && !member->flag.is_empty() && member->flag.Text() == "1";
-    } catch (const vb::ScriptError&) {
-    }
-    SendHtml(res, 200, MemberWelcomePage(member->user, paid));
-  }
-
-  void VerifyCodeImage(const httplib::Request& req, httplib::Response& res) {
+  void VerifyCodeImage(const HttpRequest& req, HttpResponse& res) {
     const int code = NewVerifyCode();
     auto session = SessionOf(req);
     session->Set("SafeCode", vb::Variant(static_cast<int32_t>(code)));
     FinishSession(*session, res);
-    res.status = 200;
-    res.set_header("Cache-Control", "no-cache, no-store");
-    res.set_content(RenderVerifyCodeBmp(code), "image/bmp");
+    res.Set("Cache-Control", "no-cache, no-store");
+    res.SetContent(200, RenderVerifyCodeBmp(code), "image/bmp");
   }
 };
 
 HostServer::HostServer(HostSettings settings) {
   registry::RegisterAllComponents();
   impl_ = std::make_unique<Impl>(std::move(settings));
-  const int threads = std::max(1, impl_->settings.threads);
-  impl_->http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  impl_->http.set_keep_alive_max_count(1000);
-  impl_->http.set_tcp_nodelay(true);  // small answers would otherwise wait for delayed ACKs
-  impl_->http.set_payload_max_length(32u << 20);
-  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-    impl_->Handle(req, res);
-  };
-  impl_->http.set_error_handler(httplib::Server::HandlerWithResponse(
-      [this](const httplib::Request& req, httplib::Response& res) {
-        return impl_->ErrorPage(req, res);
-      }));
-  impl_->http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-    impl_->LogUnhandled(req, res);
-  });
-  impl_->http.Get(".*", handler);
-  impl_->http.Post(".*", handler);
-  impl_->http.Put(".*", handler);
-  impl_->http.Delete(".*", handler);
-  impl_->http.Options(".*", handler);
-  impl_->http.Patch(".*", handler);
 }
 
 HostServer::~HostServer() { Stop(); }
 
-int HostServer::Bind(const std::string& host, int port) {
-  if (port == 0) return impl_->http.bind_to_any_port(host.c_str());
-  return impl_->http.bind_to_port(host.c_str(), port) ? port : -1;
-}
+int HostServer::Bind(const std::string& host, int port) { return impl_->http->Bind(host, port); }
 
-bool HostServer::Serve() { return impl_->http.listen_after_bind(); }
+bool HostServer::Serve() { return impl_->http->Serve(); }
 
 void HostServer::Stop() {
-  if (impl_) impl_->http.stop();
+  if (impl_) impl_->http->Stop();
 }
 
-bool HostServer::IsRunning() const { return impl_->http.is_running(); }
+bool HostServer::IsRunning() const { return impl_->http->IsRunning(); }
 
 SessionStore& HostServer::sessions() { return impl_->sessions; }
 

@@ -1,8 +1,9 @@
-// HostServer: serves one site folder over HTTP with cpp-httplib. A request for a page path
-// runs its page class (through the host page file when there is one); the host's own pages
+// HostServer: serves one site folder over HTTP (host/http_transport.h). A request for a page
+// path runs its page class (through the host page file when there is one); the host's own pages
 // answer the login, logout, error and verification-code paths; every other path is a static
-// file of the site root, never a private file. Each request runs on one worker thread of the
-// pool; the session store and the access log are the only state the workers share.
+// file of the site's document root, never a private file. Each request runs on one worker thread
+// of the pool; the session store, the login records and the access log are the state the
+// workers share.
 #pragma once
 
 #include <filesystem>
@@ -18,10 +19,10 @@ namespace qv::host {
 class SessionStore;
 
 struct HostSettings {
-  std::filesystem::path site;       // the site folder (static files, quelvarin.conf, data/)
+  std::filesystem::path site;       // the site folder (quelvarin.conf, data/, www/)
   SiteConfig config;                // its configuration
   std::filesystem::path pages_dir;  // the host page files (host/pages of the source tree)
-  int threads = 64;                 // worker threads: one per connection being served
+  int threads = 64;                 // worker threads: one per request being run
   std::ostream* access_log = nullptr;  // where access lines go; null: standard output
   bool log_requests = true;         // false: no access lines (tests)
 };
@@ -29,6 +30,7 @@ struct HostSettings {
 class HostServer {
  public:
   // Prepares the server; registers the page classes and platform components (once per process).
+  // Throws std::runtime_error when the site is not laid out as init lays it out.
   explicit HostServer(HostSettings settings);
   ~HostServer();
   HostServer(const HostServer&) = delete;

@@ -2,6 +2,8 @@
 // the entry's own lock, held by the one request that uses the session at a time.
 #include "host/session_store.h"
 
+#include <algorithm>
+
 #include "host/crypto.h"
 
 namespace qv::host {
@@ -27,8 +29,20 @@ bool IsSessionIdShape(std::string_view id) {
   return true;
 }
 
-SessionStore::SessionStore(std::chrono::seconds idle, std::function<Clock::time_point()> now)
-    : idle_(idle), now_(std::move(now)), last_sweep_(now_()) {}
+SessionStore::SessionStore(std::chrono::seconds idle, std::function<Clock::time_point()> now,
+                           std::size_t max_sessions)
+    : idle_(idle), now_(std::move(now)), max_sessions_(std::max<std::size_t>(1, max_sessions)),
+      last_sweep_(now_()) {}
+
+SessionStore::Map::iterator SessionStore::EraseLocked(Map::iterator it) {
+  recent_[it->second.kept].erase(it->second.place);
+  return sessions_.erase(it);
+}
+
+void SessionStore::TouchLocked(Slot& slot) {
+  auto& list = recent_[slot.kept];
+  list.splice(list.begin(), list, slot.place);
+}
 
 std::shared_ptr<SessionEntry> SessionStore::Find(std::string_view id) {
   if (!IsSessionIdShape(id)) return nullptr;
@@ -37,12 +51,13 @@ std::shared_ptr<SessionEntry> SessionStore::Find(std::string_view id) {
   MaybeSweepLocked(now);
   auto it = sessions_.find(id);
   if (it == sessions_.end()) return nullptr;
-  if (it->second->abandoned || now - it->second->last_used > idle_) {
-    sessions_.erase(it);
+  if (it->second.entry->abandoned || now - it->second.entry->last_used > idle_) {
+    EraseLocked(it);
     return nullptr;
   }
-  it->second->last_used = now;
-  return it->second;
+  it->second.entry->last_used = now;
+  TouchLocked(it->second);
+  return it->second.entry;
 }
 
 std::shared_ptr<SessionEntry> SessionStore::Create() {
@@ -51,19 +66,35 @@ std::shared_ptr<SessionEntry> SessionStore::Create() {
   entry->last_used = now;
   std::lock_guard<std::mutex> lock(mu_);
   MaybeSweepLocked(now);
+  while (sessions_.size() >= max_sessions_) {
+    auto& victims = recent_[0].empty() ? recent_[1] : recent_[0];
+    auto it = sessions_.find(victims.back());
+    it->second.entry->abandoned = true;
+    EraseLocked(it);
+  }
   do {
     entry->id = RandomHex(16);
   } while (sessions_.count(entry->id) != 0);
-  sessions_.emplace(entry->id, entry);
+  recent_[0].push_front(entry->id);
+  sessions_.emplace(entry->id, Slot{entry, false, recent_[0].begin()});
   return entry;
+}
+
+void SessionStore::Keep(const std::shared_ptr<SessionEntry>& entry) {
+  if (entry->kept.exchange(true)) return;
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = sessions_.find(entry->id);
+  if (it == sessions_.end() || it->second.entry != entry || it->second.kept) return;
+  recent_[1].splice(recent_[1].begin(), recent_[0], it->second.place);
+  it->second.kept = true;
 }
 
 void SessionStore::Remove(std::string_view id) {
   std::lock_guard<std::mutex> lock(mu_);
   auto it = sessions_.find(id);
   if (it != sessions_.end()) {
-    it->second->abandoned = true;
-    sessions_.erase(it);
+    it->second.entry->abandoned = true;
+    EraseLocked(it);
   }
 }
 
@@ -84,7 +115,7 @@ void SessionStore::MaybeSweepLocked(Clock::time_point now) {
   }
   last_sweep_ = now;
   for (auto it = sessions_.begin(); it != sessions_.end();) {
-    if (now - it->second->last_used > idle_) it = sessions_.erase(it);
+    if (now - it->second.entry->last_used > idle_) it = EraseLocked(it);
     else ++it;
   }
 }

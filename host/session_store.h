@@ -1,12 +1,16 @@
 // SessionStore: the in-memory sessions of the host. A session is a set of named values (names
 // compared without regard to ASCII case) under a random 128-bit id; it expires after 20 minutes
 // without a request. Sessions are created only when a page first stores a value, so visitors
-// that never log in cost nothing. Thread-safe; one lock per session serialises the requests of
+// that never log in cost nothing. The store holds at most a set number of sessions: beyond it,
+// the least recently used anonymous session (one that holds nothing but a verification code)
+// goes first, and only when there is none the least recently used of the others. Thread-safe; one lock per session serialises the requests of
 // that session, the store's own lock is held only for lookups.
 #pragma once
 
 #include <chrono>
+#include <atomic>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +35,7 @@ struct SessionEntry {
   std::map<std::string, vb::Variant, NoCaseLess> values;
   std::chrono::steady_clock::time_point last_used;
   bool abandoned = false;
+  std::atomic<bool> kept{false};  // holds more than a verification code (see SessionStore::Keep)
 };
 
 class SessionStore {
@@ -38,14 +43,19 @@ class SessionStore {
   using Clock = std::chrono::steady_clock;
 
   // Sessions expire `idle` after their last request; `now` is the clock (tests replace it).
+  // At most `max_sessions` are held.
   explicit SessionStore(std::chrono::seconds idle = std::chrono::minutes(20),
-                        std::function<Clock::time_point()> now = Clock::now);
+                        std::function<Clock::time_point()> now = Clock::now,
+                        std::size_t max_sessions = 100000);
 
   // The live session with `id`, or null when there is none or it has expired (an expired one is
   // removed). Marks it used now. The caller locks `entry->lock` for the request.
   std::shared_ptr<SessionEntry> Find(std::string_view id);
   // A new session under a fresh random id.
   std::shared_ptr<SessionEntry> Create();
+  // Marks `entry` as holding more than a verification code: it is evicted only after every
+  // anonymous session.
+  void Keep(const std::shared_ptr<SessionEntry>& entry);
   // Removes the session (logout); a request still holding it keeps its copy.
   void Remove(std::string_view id);
   // Removes every expired session; called now and then by Find and Create.
@@ -57,12 +67,24 @@ class SessionStore {
   std::chrono::seconds idle() const { return idle_; }
 
  private:
+  // A session, and its place in the recency list of its kind (front: most recently used).
+  struct Slot {
+    std::shared_ptr<SessionEntry> entry;
+    bool kept = false;
+    std::list<std::string>::iterator place;
+  };
+  using Map = std::map<std::string, Slot, std::less<>>;
+
   void MaybeSweepLocked(Clock::time_point now);
+  Map::iterator EraseLocked(Map::iterator it);
+  void TouchLocked(Slot& slot);
 
   const std::chrono::seconds idle_;
   const std::function<Clock::time_point()> now_;
+  const std::size_t max_sessions_;
   mutable std::mutex mu_;
-  std::map<std::string, std::shared_ptr<SessionEntry>, std::less<>> sessions_;
+  Map sessions_;
+  std::list<std::string> recent_[2];  // ids by recency: [0] anonymous, [1] kept
   Clock::time_point last_sweep_;
 };
 

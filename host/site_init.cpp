@@ -63,6 +63,20 @@ bool IsPaid(const vb::Variant& flag) {
 
 }  // namespace
 
+fs::path SiteDocumentRoot(const fs::path& site) { return site / "www"; }
+fs::path SitePrivateDir(const fs::path& site) { return site / "data"; }
+
+void CheckSiteLayout(const fs::path& site) {
+  std::error_code ec;
+  if (fs::is_directory(SiteDocumentRoot(site), ec)) return;
+  throw std::runtime_error(
+      site.string() + " has no document root " + SiteDocumentRoot(site).string() +
+      ": it was made by an older init, which served the site folder itself (configuration "
+      "included). Move the files that may be served (pages, pictures, styles, scripts) into " +
+      SiteDocumentRoot(site).string() + ", leave quelvarin.conf and data/ where they are, and "
+      "start the host again.");
+}
+
 std::string GeneratePassword(std::size_t length) {
   static constexpr char kAlphabet[] = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKMNPQRSTUVWXYZ23456789";
   constexpr std::size_t kSize = sizeof(kAlphabet) - 1;
@@ -103,11 +117,13 @@ InitResult InitSite(const InitOptions& options) {
   if (fs::exists(conf)) {
     throw std::runtime_error(site.string() + " already holds a site (" + conf.string() + ")");
   }
-  fs::create_directories(site / "data");
-  fs::permissions(site / "data", fs::perms::owner_all, fs::perm_options::replace);
+  const fs::path private_dir = SitePrivateDir(site);
+  fs::create_directories(private_dir);
+  fs::permissions(private_dir, fs::perms::owner_all, fs::perm_options::replace);
+  fs::create_directories(SiteDocumentRoot(site));
 
   SiteConfig config;
-  config.db = "data/quelvarin.db";
+  config.db = (private_dir / "quelvarin.db").lexically_relative(site).generic_string();
   config.program_lb = "SQL";
   config.listen = options.listen;
   config.admin_cookie_key = RandomHex(32);
@@ -164,7 +180,7 @@ InitResult InitSite(const InitOptions& options) {
   }
 
   for (const auto& [path, content] : DefaultStaticFiles()) {
-    WriteFileIfMissing(site / path.substr(1), content);
+    WriteFileIfMissing(SiteDocumentRoot(site) / path.substr(1), content);
   }
   config.Save(conf);
   return result;

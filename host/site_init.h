@@ -1,6 +1,12 @@
-// InitSite: creates a new site folder: the configuration file (mode 0600, a new random cookie
-// key), the database built from db/ with the demo data, the host's administrator and the demo
-// members' passwords, and the static files the pages link to. Runs once, single-threaded.
+// The layout of a site folder, and InitSite, which creates one. A site folder holds
+//   quelvarin.conf   the configuration (mode 0600, with the cookie key)
+//   data/            the private folder: the SQLite database and any other private state
+//   www/             the document root: only what may be served (static files, pictures,
+//                    static copies); every site-root path of the pages (MapPath, the file
+//                    layer's folder, pictures) is under it
+// Nothing outside www/ is ever served. InitSite writes the configuration, the database built
+// from db/ with the demo data, the host's administrator and the demo members' passwords, and
+// the static files the pages link to. Runs once, single-threaded.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +15,15 @@
 #include <vector>
 
 namespace qv::host {
+
+// The document root of the site in `site`: the only folder the host serves.
+std::filesystem::path SiteDocumentRoot(const std::filesystem::path& site);
+// The private folder of the site in `site`: databases and state that are never served.
+std::filesystem::path SitePrivateDir(const std::filesystem::path& site);
+// Throws std::runtime_error with what to do when `site` is not laid out as above: a site made
+// by an older init keeps its static files beside the configuration, and is refused rather than
+// served with it.
+void CheckSiteLayout(const std::filesystem::path& site);
 
 struct InitOptions {
   std::filesystem::path site;           // the site folder to create
@@ -41,7 +56,7 @@ void PrintInitResult(const InitOptions& options, const InitResult& result, std::
 // A new password of `length` letters and digits from the kernel's generator.
 std::string GeneratePassword(std::size_t length = 16);
 
-// The static files a new site gets: site path ("/Error.html") and content.
+// The static files a new site gets in its document root: site path ("/Error.html") and content.
 std::vector<std::pair<std::string, std::string>> DefaultStaticFiles();
 
 }  // namespace qv::host

@@ -74,7 +74,7 @@ std::optional<std::filesystem::path> ResolveStaticFile(const std::filesystem::pa
   return real;
 }
 
-std::string ContentTypeFor(const std::filesystem::path& file) {
+std::optional<std::string> ServedContentType(const std::filesystem::path& file) {
   std::string ext = vb::LCase(file.extension().string());
   struct Entry {
     std::string_view ext, type;
@@ -82,18 +82,74 @@ std::string ContentTypeFor(const std::filesystem::path& file) {
   static constexpr Entry kTypes[] = {
       {".html", "text/html; charset=utf-8"}, {".htm", "text/html; charset=utf-8"},
       {".shtml", "text/html; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
-      {".js", "text/javascript; charset=utf-8"}, {".txt", "text/plain; charset=utf-8"},
-      {".xml", "text/xml; charset=utf-8"}, {".json", "application/json"},
+      {".js", "text/javascript; charset=utf-8"},
       {".gif", "image/gif"}, {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},
       {".png", "image/png"}, {".bmp", "image/bmp"}, {".svg", "image/svg+xml"},
       {".ico", "image/x-icon"}, {".webp", "image/webp"}, {".swf", "application/x-shockwave-flash"},
-      {".pdf", "application/pdf"}, {".zip", "application/zip"}, {".rar", "application/x-rar-compressed"},
-      {".doc", "application/msword"}, {".xls", "application/vnd.ms-excel"},
+      {".woff", "font/woff"}, {".woff2", "font/woff2"}, {".ttf", "font/ttf"}, {".otf", "font/otf"},
+      {".eot", "application/vnd.ms-fontobject"},
+      {".zip", "application/zip"}, {".rar", "application/x-rar-compressed"},
   };
   for (const auto& e : kTypes) {
     if (ext == e.ext) return std::string(e.type);
   }
-  return "application/octet-stream";
+  return std::nullopt;
+}
+
+std::string ContentTypeFor(const std::filesystem::path& file) {
+  return ServedContentType(file).value_or("application/octet-stream");
+}
+
+namespace {
+
+// A decimal number of at most 18 digits; false otherwise.
+bool ReadNumber(std::string_view s, std::size_t& out) {
+  if (s.empty() || s.size() > 18) return false;
+  out = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    out = out * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+ByteRange ParseByteRange(std::string_view header, std::size_t size) {
+  ByteRange whole;
+  header = Trim(header);
+  if (header.size() < 6 || vb::LCase(header.substr(0, 6)) != "bytes=") return whole;
+  std::string_view spec = Trim(header.substr(6));
+  if (spec.find(',') != std::string_view::npos) return whole;  // several ranges: the whole file
+  const std::size_t dash = spec.find('-');
+  if (dash == std::string_view::npos) return whole;
+  const std::string_view a = Trim(spec.substr(0, dash)), b = Trim(spec.substr(dash + 1));
+  ByteRange r;
+  r.kind = ByteRange::Kind::One;
+  std::size_t x = 0, y = 0;
+  if (a.empty()) {  // the last y bytes
+    if (!ReadNumber(b, y)) return whole;
+    if (y == 0 || size == 0) return {ByteRange::Kind::Unsatisfiable, 0, 0};
+    r.first = y >= size ? 0 : size - y;
+    r.last = size - 1;
+    return r;
+  }
+  if (!ReadNumber(a, x)) return whole;
+  if (b.empty()) {
+    y = size == 0 ? 0 : size - 1;
+  } else if (!ReadNumber(b, y) || y < x) {
+    return whole;
+  }
+  if (x >= size) return {ByteRange::Kind::Unsatisfiable, 0, 0};
+  r.first = x;
+  r.last = std::min(y, size - 1);
+  return r;
 }
 
 }  // namespace qv::host

@@ -22,8 +22,22 @@ bool IsForbiddenStaticPath(std::string_view url_path);
 std::optional<std::filesystem::path> ResolveStaticFile(const std::filesystem::path& root,
                                                        std::string_view url_path);
 
-// The Content-Type of a file by its extension ("text/html; charset=utf-8", "image/gif", ...);
-// "application/octet-stream" for unknown ones.
+// The Content-Type of a file that may be served, by its extension: the types of a web site
+// (pages, styles, scripts, images, fonts, and the archives of template packages); nullopt for
+// every other file, which is never served whatever its name.
+std::optional<std::string> ServedContentType(const std::filesystem::path& file);
+// ServedContentType, or "application/octet-stream" for a file that is not served.
 std::string ContentTypeFor(const std::filesystem::path& file);
+
+// The answer to a Range header over a file of `size` bytes: one range of bytes [first, last],
+// the whole file (no range asked for, several ranges, or a header that is not a byte range), or
+// nothing the file holds.
+struct ByteRange {
+  enum class Kind { Whole, One, Unsatisfiable };
+  Kind kind = Kind::Whole;
+  std::size_t first = 0;
+  std::size_t last = 0;
+};
+ByteRange ParseByteRange(std::string_view header, std::size_t size);
 
 }  // namespace qv::host

@@ -48,8 +48,8 @@ curl -s -H "Cookie: $cookie" "$page_url" >"$work/page.html"
 if grep -q "login.asp';</SCRIPT>" "$work/page.html"; then
   echo "the about-us list refused the administrator" >&2; exit 1
 fi
-mkdir -p "$work/site/bench"
-cp "$work/page.html" "$work/site/bench/static.html"   # same size as the page
+mkdir -p "$work/site/www/bench"
+cp "$work/page.html" "$work/site/www/bench/static.html"   # same size as the page
 static_url="http://127.0.0.1:$port/bench/static.html"
 size=$(stat -c %s "$work/page.html")
 

@@ -8,9 +8,11 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -19,17 +21,21 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "frame/admin_cookie.h"
 #include "frame/error_log.h"
 #include "frame/page_object.h"
+#include "host/accounts.h"
 #include "host/http_objects.h"
+#include "host/http_transport.h"
 #include "host/server.h"
 #include "host/session_store.h"
 #include "host/site_init.h"
 #include "platform/ado/ado.h"
 #include "platform/ado/testing.h"
+#include "platform/web/codec.h"
 #include "platform/web/web.h"
 #include "registry/class_table.h"
 
@@ -43,13 +49,28 @@ namespace {
 
 void Write(std::string_view text) { qv::frame::Response().Write(qv::vb::Variant(text)); }
 
+struct FailingValue : qv::vb::Object {
+  std::string TypeName() const override { return "FailingValue"; }
+  bool HasDefaultValue() const override { return true; }
+  qv::vb::Variant DefaultValue() const override {
+    throw std::runtime_error("a fault outside the script errors");
+  }
+};
+
 const qv::frame::PageClass& ContractClass() {
   static const qv::frame::PageClass cls(qv::frame::PageClassSpec{
       .class_name = "Class99001",
       .page_path = "\\hosttest\\contract.asp",
       .fields = {"note"},
       .blocks = {
-          {1, [](qv::frame::PageObject& p) { Write("[1]"); p.field("note") = qv::vb::Variant("n<1>"); }},
+          {1, [](qv::frame::PageObject& p) {
+             Write("[1]");
+             p.field("note") = qv::vb::Variant("n<1>");
+             // A field whose value fails outside the script errors when the host page writes it.
+             if (qv::frame::Request().QueryString().ItemText("stop") == "throw") {
+               p.field("note") = qv::vb::Variant(std::make_shared<FailingValue>());
+             }
+           }},
           {2, [](qv::frame::PageObject&) { throw qv::vb::ScriptError(qv::vb::err::kTypeMismatch); }},
           {4, [](qv::frame::PageObject&) {
              const std::string stop = qv::frame::Request().QueryString().ItemText("stop");
@@ -155,6 +176,7 @@ class Site {
   int port() const { return port_; }
   const InitResult& init() const { return init_; }
   fs::path root() const { return dir_.path() / "site"; }
+  fs::path docroot() const { return SiteDocumentRoot(root()); }
   fs::path pages() const { return dir_.path() / "pages"; }
   fs::path log() const { return dir_.path() / "log" / "PageErrorLog.Log"; }
   SessionStore& sessions() { return server_->sessions(); }
@@ -215,6 +237,44 @@ std::string RawExchange(int port, const std::string& request) {
 }
 
 httplib::Headers CookieHeader(const std::string& cookie) { return {{"Cookie", cookie}}; }
+
+// A connection to the site that has sent `text` and nothing more (-1 when it could not connect).
+int OpenAndSend(int port, const std::string& text) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::send(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The status code of a raw answer ("HTTP/1.1 404 ..." is 404), 0 when there is none.
+int StatusOf(const std::string& answer) {
+  return answer.rfind("HTTP/1.", 0) == 0 && answer.size() >= 12 ? std::atoi(answer.c_str() + 9) : 0;
+}
+
+// The body of a raw answer.
+std::string BodyOf(const std::string& answer) {
+  const auto at = answer.find("\r\n\r\n");
+  return at == std::string::npos ? "" : answer.substr(at + 4);
+}
+
+// The session cookie "QVSESSIONID=..." a response set, "" when it set none.
+std::string SessionCookieOf(const httplib::Result& r) {
+  if (!r) return "";
+  for (const auto& [name, value] : r->headers) {
+    if (name == "Set-Cookie" && value.rfind(std::string(kSessionCookie) + "=", 0) == 0) {
+      return value.substr(0, value.find(';'));
+    }
+  }
+  return "";
+}
 
 const std::string kUpLoginScript =
     "<script language='javascript'>this.location.href='../login.asp';</SCRIPT>";
@@ -690,7 +750,7 @@ TEST_P(HostHttp, StaticFilesAndPrivateFiles) {
   ASSERT_TRUE(err);
   EXPECT_EQ(err->status, 200);
   EXPECT_EQ(err->get_header_value("Content-Type"), "text/html; charset=utf-8");
-  std::ifstream in(site_->root() / "Error.html", std::ios::binary);
+  std::ifstream in(site_->docroot() / "Error.html", std::ios::binary);
   std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(err->body, file);
   auto gif = c.Get("/images/plus.gif");
@@ -698,7 +758,7 @@ TEST_P(HostHttp, StaticFilesAndPrivateFiles) {
   EXPECT_EQ(gif->status, 200);
   EXPECT_EQ(gif->get_header_value("Content-Type"), "image/gif");
 
-  WriteFile(site_->root().parent_path() / "outside.txt", "secret");
+  WriteFile(site_->docroot().parent_path() / "outside.txt", "secret");
   const char* refused[] = {
       "/quelvarin.conf",
       "/QUELVARIN.CONF",
@@ -723,7 +783,7 @@ TEST_P(HostHttp, StaticFilesAndPrivateFiles) {
   }
   // A database copied into the served part of the site is not served either, nor a backup copy.
   for (const char* name : {"copy.db", "quelvarin.db.bak", "Site.DB.old"}) {
-    fs::copy_file(site_->root() / "Error.html", site_->root() / "images" / name);
+    fs::copy_file(site_->docroot() / "Error.html", site_->docroot() / "images" / name);
     auto db = c.Get("/images/" + std::string(name));
     ASSERT_TRUE(db) << name;
     EXPECT_EQ(db->status, 404) << name;
@@ -787,6 +847,521 @@ TEST_P(HostHttp, InitWroteAPrivateConfigurationAndRefusesASecondInit) {
   again.site = site_->root();
   again.db_dir = SourceDir() / "db";
   EXPECT_THROW(InitSite(again), std::runtime_error);
+}
+
+// ---- The host under attack and bad input -----------------------------------------------------
+
+namespace {
+
+// The three headers every answer carries.
+void ExpectSafetyHeaders(const std::string& head, const std::string& what) {
+  EXPECT_NE(head.find("X-Content-Type-Options: nosniff\r\n"), std::string::npos) << what;
+  EXPECT_NE(head.find("X-Frame-Options: SAMEORIGIN\r\n"), std::string::npos) << what;
+  EXPECT_NE(head.find("Referrer-Policy: same-origin\r\n"), std::string::npos) << what;
+}
+
+std::string Get(int port, const std::string& path, const std::string& extra_headers = "") {
+  return RawExchange(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                               "\r\nConnection: close\r\n" + extra_headers + "\r\n");
+}
+
+std::string Post(int port, const std::string& path, const std::string& type,
+                 const std::string& body, const std::string& extra_headers = "") {
+  return RawExchange(port, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                               "\r\nConnection: close\r\nContent-Type: " + type +
+                               "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
+                               extra_headers + "\r\n" + body);
+}
+
+const std::string kForm = "application/x-www-form-urlencoded";
+
+qv::vb::Variant Scalar(const Site& site, const std::string& sql,
+                       const std::vector<qv::vb::Variant>& args = {}) {
+  auto conn = std::make_shared<qv::ado::Connection>();
+  conn->Open(SiteConfig::Load(SiteConfig::PathIn(site.root())).connstr);
+  auto rs = conn->Execute(sql, args);
+  qv::vb::Variant v = rs && !rs->Eof() ? rs->Get(0) : qv::vb::Variant();
+  conn->Close();
+  return v;
+}
+
+// Logs member `user` in; returns the session cookie.
+std::string MemberSession(const Site& site, const std::string& user) {
+  auto c = site.Client();
+  return SessionCookieOf(c.Post("/login/login1.asp",
+                                "username=" + user + "&password=" + std::string(kMemberPassword),
+                                "application/x-www-form-urlencoded"));
+}
+
+}  // namespace
+
+// The configuration, its copies and files of types a web site does not serve are never
+// answered, wherever they stand; a site laid out by an older init is refused, not served.
+TEST_P(HostHttp, NoSecretIsServed) {
+  const std::string conf_text = [&] {
+    std::ifstream in(SiteConfig::PathIn(site_->root()), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
+  const char* copies[] = {"quelvarin.conf~", "quelvarin.conf.bak", "quelvarin.conf.old",
+                          "quelvarin.conf.orig", "quelvarin.conf.save", "quelvarin.conf.1",
+                          ".quelvarin.conf.swp", "notes.txt", "site.bak", "dump.sql", "a.swp"};
+  for (const char* name : copies) {
+    WriteFile(site_->root() / name, conf_text);     // beside the configuration
+    WriteFile(site_->docroot() / name, conf_text);  // dropped into the document root
+  }
+  for (const char* name : copies) {
+    const std::string answer = Get(site_->port(), "/" + std::string(name));
+    EXPECT_EQ(StatusOf(answer), 404) << name;
+    EXPECT_EQ(answer.find("AdminCookieKey"), std::string::npos) << name;
+  }
+  EXPECT_EQ(StatusOf(Get(site_->port(), "/Error.html")), 200);
+
+  // An older site: its static files stand beside the configuration.
+  TempDir old;
+  fs::copy_file(SiteConfig::PathIn(site_->root()), SiteConfig::PathIn(old.path()));
+  WriteFile(old.path() / "Error.html", "<p>old</p>");
+  HostSettings s;
+  s.site = old.path();
+  s.config = SiteConfig::Load(SiteConfig::PathIn(old.path()));
+  s.pages_dir = site_->pages();
+  try {
+    HostServer refused(std::move(s));
+    ADD_FAILURE() << "a site without a document root was served";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find((old.path() / "www").string()), std::string::npos) << e.what();
+  }
+}
+
+// One body limit for every form encoding (a setting, 2 MB unless set), answered with the host's
+// message page.
+TEST_P(HostHttp, FormBodiesUpToTheBodyLimit) {
+  // 1,000 Chinese characters, url-encoded: 9,000 bytes.
+  std::string pad;
+  for (int i = 0; i < 1000; ++i) pad += "%E4%B8%AD";
+  const std::string body = "description=" + pad + "&username=admin&password=" + kAdminPassword;
+  const std::string answer = Post(site_->port(), "/admin/login.asp", kForm, body);
+  EXPECT_EQ(StatusOf(answer), 302) << answer.substr(0, 300);
+
+  Site small(GetParam(), nullptr, {{"RequestBodyLimit", "4096"}});
+  for (const std::string& type : {kForm, std::string("multipart/form-data; boundary=b")}) {
+    const std::string over = Post(small.port(), "/admin/login.asp", type, body);
+    EXPECT_EQ(StatusOf(over), 413) << type;
+    EXPECT_NE(over.find("Content-Type: text/html; charset=utf-8"), std::string::npos) << type;
+    EXPECT_NE(BodyOf(over).find("413"), std::string::npos) << type;
+  }
+  EXPECT_EQ(StatusOf(Post(small.port(), "/admin/login.asp", kForm,
+                          std::string("username=admin&password=") + kAdminPassword)),
+            302);
+}
+
+// At most 100 header fields; more, or a header over the byte limit, answer 431 at once.
+TEST_P(HostHttp, HeaderFieldsAreCapped) {
+  auto headers = [](int n) {
+    std::string h;
+    for (int i = 0; i < n; ++i) h += "X-F" + std::to_string(i) + ": v\r\n";
+    return h;
+  };
+  // Host and Connection are two of the fields.
+  EXPECT_EQ(StatusOf(Get(site_->port(), "/Error.html", headers(98))), 200);
+  EXPECT_EQ(StatusOf(Get(site_->port(), "/Error.html", headers(99))), 431);
+  const auto start = std::chrono::steady_clock::now();
+  const std::string many = Get(site_->port(), "/admin/about/index.asp", headers(10000));
+  EXPECT_EQ(StatusOf(many), 431);
+  EXPECT_NE(many.find("<html>"), std::string::npos);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// More clients that send their requests slowly than there are workers: the others are served.
+TEST_P(HostHttp, SlowClientsDoNotStarveOthers) {
+  std::vector<int> slow;
+  for (int i = 0; i < 200; ++i) {
+    const int fd = OpenAndSend(site_->port(), "GET /Error.html HTTP/1.1\r\nHost: x\r\nX-Slow: 1\r\n");
+    if (fd >= 0) slow.push_back(fd);
+  }
+  EXPECT_EQ(slow.size(), 200u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the server take them all
+  const auto start = std::chrono::steady_clock::now();
+  auto c = site_->Client();
+  c.set_read_timeout(3, 0);
+  auto probe = c.Get("/Error.html");
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(probe);
+  EXPECT_EQ(probe->status, 200);
+  EXPECT_LT(took, std::chrono::seconds(1));
+  for (int fd : slow) ::close(fd);
+}
+
+// One range: 206 with its Content-Range; several: the whole file once; none the file holds: 416.
+TEST_P(HostHttp, RangesNeverMultiplyTheAnswer) {
+  const std::string file = [&] {
+    std::ifstream in(site_->docroot() / "Error.html", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
+  const std::string size = std::to_string(file.size());
+  std::string many = "bytes=0-";
+  for (int i = 1; i < 400; ++i) many += ",0-";
+  struct Case {
+    std::string range;
+    int status;
+    std::string body;
+    std::string content_range;
+  } cases[] = {
+      {many, 200, file, ""},
+      {"bytes=0-10,20-30", 200, file, ""},
+      {"bytes=2-5", 206, file.substr(2, 4), "bytes 2-5/" + size},
+      {"bytes=10-", 206, file.substr(10), "bytes 10-" + std::to_string(file.size() - 1) + "/" + size},
+      {"bytes=-3", 206, file.substr(file.size() - 3), "bytes " + std::to_string(file.size() - 3) + "-" + std::to_string(file.size() - 1) + "/" + size},
+      {"bytes=0-999999", 206, file, "bytes 0-" + std::to_string(file.size() - 1) + "/" + size},
+      {"bytes=" + size + "-", 416, "", "bytes */" + size},
+  };
+  for (const auto& k : cases) {
+    const std::string answer = Get(site_->port(), "/Error.html", "Range: " + k.range + "\r\n");
+    const std::string what = k.range.substr(0, 40);
+    EXPECT_EQ(StatusOf(answer), k.status) << what;
+    if (k.status != 416) {
+      EXPECT_EQ(BodyOf(answer), k.body) << what;
+    }
+    if (k.content_range.empty()) {
+      EXPECT_EQ(answer.find("Content-Range"), std::string::npos) << what;
+    } else {
+      EXPECT_NE(answer.find("Content-Range: " + k.content_range + "\r\n"), std::string::npos)
+          << what << "\n" << answer.substr(0, 400);
+    }
+  }
+}
+
+// Cookieless requests for the verification-code picture cannot grow the sessions without bound;
+// the anonymous ones go first, a member's session stays.
+TEST_P(HostHttp, VerificationCodeSessionsAreBounded) {
+  if (site_->init().members.empty()) GTEST_SKIP() << "no member table in this build's demo data";
+  Site site(GetParam(), nullptr, {{"MaxSessions", "50"}});
+  const std::string member = MemberSession(site, site.init().members.front().first);
+  ASSERT_FALSE(member.empty());
+  auto c = site.Client();
+  for (int i = 0; i < 400; ++i) {
+    auto r = c.Get("/login/verifycode.asp");
+    ASSERT_TRUE(r && r->status == 200) << i;
+  }
+  EXPECT_LE(site.sessions().size(), 50u);
+  EXPECT_TRUE(site.sessions().Find(member.substr(member.find('=') + 1)));
+}
+
+// A POST whose Origin (or, without one, Referer) is not this site's own is refused with the
+// permission page before any block runs.
+TEST_P(HostHttp, ForeignPostsAreRefusedBeforeAnyBlock) {
+  if (!qv::registry::FindByPagePath("/admin/about/index.asp")) GTEST_SKIP() << "no about-us list";
+  const std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  const std::string own = "http://127.0.0.1:" + std::to_string(site_->port());
+  const std::string other_port = "http://127.0.0.1:" + std::to_string(site_->port() + 1);
+  const std::string row_count = "select count(*) from Qv_tarvoni_about where id=?";
+  struct Case {
+    std::string headers;
+    bool refused;
+  } cases[] = {
+      {"Origin: " + other_port + "\r\n", true},
+      {"Origin: http://evil.example\r\n", true},
+      {"Origin: null\r\n", true},
+      {"Origin: https://127.0.0.1:" + std::to_string(site_->port()) + "\r\n", true},
+      {"Referer: " + other_port + "/productshow/offerdetail/detail.asp?id=1\r\n", true},
+      {"Origin: " + other_port + "\r\nReferer: " + own + "/admin/about/index.asp\r\n", true},
+      {"Origin: " + own + "\r\n", false},
+      {"Referer: " + own + "/admin/about/index.asp\r\n", false},
+      {"", false},  // not a browser's cross-site request
+  };
+  for (const auto& k : cases) {
+    const auto id = Scalar(*site_, "select max(id) from Qv_tarvoni_about");
+    ASSERT_FALSE(id.is_null()) << "the demo data has no about-us rows left";
+    const std::string answer = Post(site_->port(), "/admin/about/index.asp", kForm,
+                                    "selAnnounce=" + id.Text() + "&Submit=1",
+                                    "Cookie: " + cookie + "\r\n" + k.headers);
+    const int64_t left = Scalar(*site_, row_count, {id}).as_long();
+    if (k.refused) {
+      EXPECT_EQ(StatusOf(answer), 403) << k.headers;
+      EXPECT_NE(BodyOf(answer).find("权限不足"), std::string::npos) << k.headers;
+      EXPECT_EQ(left, 1) << k.headers;
+    } else {
+      EXPECT_EQ(StatusOf(answer), 200) << k.headers;
+      EXPECT_EQ(left, 0) << k.headers;
+    }
+  }
+  // The logins too: a foreign page cannot log a visitor in.
+  const std::string login = Post(site_->port(), "/admin/login.asp", kForm,
+                                 std::string("username=admin&password=") + kAdminPassword,
+                                 "Origin: " + other_port + "\r\n");
+  EXPECT_EQ(StatusOf(login), 403);
+  EXPECT_EQ(login.find("Set-Cookie"), std::string::npos);
+}
+
+// A picture in a member's text that points at an action page: the administrator or member who
+// views it sends a GET with the values, and nothing changes.
+TEST_P(HostHttp, ViewingAForgedPictureChangesNothing) {
+  if (!qv::registry::FindByPagePath("/admin/about/index.asp") ||
+      !qv::registry::FindByPagePath("/member/tradeinfo/save_info.asp") ||
+      site_->init().members.empty()) {
+    GTEST_SKIP() << "the about-us list, the offer save or the demo members are not in this build";
+  }
+  const std::string own = "http://127.0.0.1:" + std::to_string(site_->port());
+  const std::string viewed = "Referer: " + own + "/productshow/offerdetail/detail.asp?id=1\r\n";
+  // The administrator: <img src="/admin/about/index.asp?selAnnounce=N">.
+  const std::string admin = site_->AdminCookie();
+  const auto id = Scalar(*site_, "select max(id) from Qv_tarvoni_about");
+  const std::string seen = Get(site_->port(), "/admin/about/index.asp?selAnnounce=" + id.Text(),
+                               "Cookie: " + admin + "\r\n" + viewed);
+  EXPECT_EQ(StatusOf(seen), 200);
+  EXPECT_EQ(Scalar(*site_, "select count(*) from Qv_tarvoni_about where id=?", {id}).as_long(), 1);
+
+  // The member: <img src="/member/tradeinfo/save_info.asp?...">, an offer in his own name.
+  const std::string member = MemberSession(*site_, site_->init().members.front().first);
+  ASSERT_FALSE(member.empty());
+  const std::string offer =
+      "InfoType=mm&p_z_Z_Type=" + qv::web::UrlEncode("卖") + "&p_z_Z_Subject=forged&p_z_Z_RootCategory=1"
+      "&p_z_Z_CategoryId1=11%2C111&p_z_Z_Keywords=x&p_z_Z_Details=forged&p_z_Z_OfferExpire=30"
+      "&FeedbackFlag=1";
+  const int64_t before = Scalar(*site_, "select count(*) from info").as_long();
+  const std::string saved = Get(site_->port(), "/member/tradeinfo/save_info.asp?" + offer,
+                                "Cookie: " + member + "\r\n" + viewed);
+  EXPECT_NE(StatusOf(saved), 0);
+  EXPECT_EQ(Scalar(*site_, "select count(*) from info").as_long(), before);
+  EXPECT_EQ(Scalar(*site_, "select count(*) from info where showname='forged'").as_long(), 0);
+}
+
+// A copied administrator cookie is worth nothing after its logout, nor after a new password.
+TEST_P(HostHttp, LogoutAndNewPasswordRevokeTheCookie) {
+  if (!qv::registry::FindByPagePath("/admin/about/index.asp")) GTEST_SKIP() << "no about-us list";
+  auto c = site_->Client();
+  auto logged_in = [&](const std::string& cookie) {
+    auto list = c.Get("/admin/about/index.asp", CookieHeader(cookie));
+    auto home = c.Get("/admin/login.asp", CookieHeader(cookie));
+    EXPECT_TRUE(list && home);
+    const bool list_open = list && list->body.find(kUpLoginScript) == std::string::npos;
+    const bool home_open = home && home->body.find("/admin/logout.asp") != std::string::npos;
+    EXPECT_EQ(list_open, home_open) << "the login page and the pages disagree";
+    return list_open;
+  };
+  const std::string copied = site_->AdminCookie();
+  const std::string other = site_->AdminCookie();
+  ASSERT_TRUE(logged_in(copied));
+  auto out = c.Get("/admin/logout.asp", CookieHeader(copied));
+  ASSERT_TRUE(out);
+  EXPECT_FALSE(logged_in(copied));
+  // Another login of the same administrator lives on, until the password changes.
+  if (other != copied) {
+    EXPECT_TRUE(logged_in(other));
+  }
+  std::string codes;
+  for (const auto& code : AllAdminPermissionCodes()) codes += (codes.empty() ? "" : ",") + code;
+  qv::host::Accounts(SiteConfig::Load(SiteConfig::PathIn(site_->root())).connstr)
+      .SetAdmin("admin", kAdminPassword, codes);
+  EXPECT_FALSE(logged_in(other));
+  EXPECT_TRUE(logged_in(site_->AdminCookie()));
+}
+
+// The error log keeps its line format and is rotated at its size limit, one older copy kept.
+TEST_P(HostHttp, ErrorLogIsRotatedAtItsLimit) {
+  Site site(GetParam(), nullptr, {{"ErrorLogLimit", "2000"}});
+  fs::remove(site.pages() / "hosttest" / "Contract.asp");  // every block runs; block 2 fails
+  auto c = site.Client();
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(c.Get("/hosttest/contract.asp?stop=end"));
+  const fs::path older = site.log().string() + ".1";
+  ASSERT_TRUE(fs::exists(site.log()));
+  ASSERT_TRUE(fs::exists(older));
+  EXPECT_LE(fs::file_size(site.log()), 2000u);
+  EXPECT_LE(fs::file_size(older), 2000u);
+  std::ifstream in(older, std::ios::binary);
+  std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(lines.find("    \\hosttest\\contract.asp, Velmarto2: Type mismatch\r\n"), std::string::npos);
+  EXPECT_EQ(lines.substr(lines.size() - 2), "\r\n");  // whole lines only
+}
+
+// Failed logins lock the name and the address for a while: the right password after a guessing
+// loop is refused with the same answer as a wrong one, for known and unknown names alike.
+TEST_P(HostHttp, PasswordGuessingIsSlowedDown) {
+  auto c = site_->Client();
+  auto login = [&](const std::string& user, const std::string& password) {
+    return c.Post("/admin/login.asp", "username=" + user + "&password=" + password,
+                  "application/x-www-form-urlencoded");
+  };
+  for (int i = 0; i < 15; ++i) {
+    auto r = login("admin", "guess" + std::to_string(i));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+  }
+  auto right = login("admin", kAdminPassword);
+  ASSERT_TRUE(right);
+  EXPECT_EQ(right->status, 200);
+  EXPECT_FALSE(right->has_header("Set-Cookie"));
+  auto unknown = login("nobody", "guess");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->body, right->body);
+}
+
+// Every answer carries the three safety headers: pages, static files, the host's own pages,
+// refusals of the transport.
+TEST_P(HostHttp, EveryAnswerCarriesTheSafetyHeaders) {
+  const int port = site_->port();
+  const std::pair<std::string, std::string> answers[] = {
+      {"a page", Get(port, "/hosttest/contract.asp")},
+      {"a static file", Get(port, "/Error.html")},
+      {"the login page", Get(port, "/admin/login.asp")},
+      {"a missing file", Get(port, "/missing.html")},
+      {"a method not allowed", RawExchange(port, "PUT /x HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 0\r\n\r\n")},
+      {"a request that does not parse", RawExchange(port, "GET / HTTP/1.1\r\nHost x\r\n\r\n")},
+  };
+  for (const auto& [what, answer] : answers) {
+    ASSERT_NE(StatusOf(answer), 0) << what;
+    ExpectSafetyHeaders(answer.substr(0, answer.find("\r\n\r\n") + 2), what);
+  }
+}
+
+// Only form encodings are parsed as forms, in any letter case; the number of fields is capped
+// (a setting, 1,000 unless set).
+TEST_P(HostHttp, FormsAreFormEncodingsOnlyAndTheirFieldsAreCapped) {
+  const std::string credentials = std::string("username=admin&password=") + kAdminPassword;
+  const int port = site_->port();
+  EXPECT_EQ(StatusOf(Post(port, "/admin/login.asp", "text/plain", credentials)), 200);
+  EXPECT_EQ(StatusOf(Post(port, "/admin/login.asp", "", credentials)), 200);
+  EXPECT_EQ(StatusOf(Post(port, "/admin/login.asp", "Application/X-WWW-Form-Urlencoded", credentials)), 302);
+  const std::string multipart =
+      "--b\r\nContent-Disposition: form-data; name=\"username\"\r\n\r\nadmin\r\n"
+      "--b\r\nContent-Disposition: form-data; name=\"password\"\r\n\r\n" + std::string(kAdminPassword) +
+      "\r\n--b--\r\n";
+  EXPECT_EQ(StatusOf(Post(port, "/admin/login.asp", "Multipart/Form-Data; boundary=b", multipart)), 302);
+  EXPECT_EQ(StatusOf(Post(port, "/admin/login.asp", "MULTIPART/FORM-DATA; BOUNDARY=\"b\"", multipart)), 302);
+
+  auto fields = [](int n) {
+    std::string body;
+    for (int i = 0; i < n; ++i) body += "f" + std::to_string(i) + "=1&";
+    return body;
+  };
+  EXPECT_EQ(StatusOf(Post(port, "/admin/login.asp", kForm, fields(998) + credentials)), 302);
+  const std::string over = Post(port, "/admin/login.asp", kForm, fields(999) + credentials);
+  EXPECT_EQ(StatusOf(over), 413);
+  EXPECT_NE(BodyOf(over).find("<html>"), std::string::npos);
+  std::string parts;
+  for (int i = 0; i < 1001; ++i) parts += "--b\r\nContent-Disposition: form-data; name=\"f\"\r\n\r\n1\r\n";
+  EXPECT_EQ(StatusOf(Post(port, "/admin/login.asp", "multipart/form-data; boundary=b", parts + "--b--\r\n")), 413);
+
+  Site few(GetParam(), nullptr, {{"MaxFormFields", "3"}});
+  EXPECT_EQ(StatusOf(Post(few.port(), "/admin/login.asp", kForm, "a=1&b=1&" + credentials)), 413);
+  EXPECT_EQ(StatusOf(Post(few.port(), "/admin/login.asp", kForm, credentials)), 302);
+}
+
+// A page that throws outside the script errors answers 500, and the visitor's next request in
+// the same session is answered: the session lock was released.
+TEST_P(HostHttp, APageThatThrowsReleasesItsSession) {
+  auto c = site_->Client();
+  c.set_read_timeout(5, 0);
+  const std::string cookie = SessionCookieOf(c.Get("/login/verifycode.asp"));
+  ASSERT_FALSE(cookie.empty());
+  auto thrown = c.Get("/hosttest/contract.asp?stop=throw", CookieHeader(cookie));
+  ASSERT_TRUE(thrown);
+  EXPECT_EQ(thrown->status, 500);
+  EXPECT_EQ(thrown->body.find("a fault outside"), std::string::npos);  // no detail in the page
+  auto next = c.Get("/login/verifycode.asp", CookieHeader(cookie));
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->status, 200);
+  EXPECT_TRUE(SessionCookieOf(next).empty());  // the same session, not a new one
+}
+
+// A host page file that the host cannot take is a fault it answers as one, not a page.
+TEST_P(HostHttp, BrokenHostPageIsAnErrorNotAPage) {
+  WriteFile(site_->pages() / "forms" / "broken.asp", "<form><% unclosed");
+  auto c = site_->Client();
+  auto r = c.Get("/forms/broken.asp");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 500);
+}
+
+// ---- The connections ---------------------------------------------------------------------
+
+namespace {
+
+// True when the server closed `fd` within `within` (reading what it sent before).
+bool ClosedWithin(int fd, std::chrono::milliseconds within) {
+  timeval tv{};
+  tv.tv_sec = static_cast<time_t>(within.count() / 1000);
+  tv.tv_usec = static_cast<suseconds_t>((within.count() % 1000) * 1000);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n == 0) return true;
+    if (n < 0) return errno == ECONNRESET;
+  }
+}
+
+// A transport on a free port of 127.0.0.1 that answers every request with "ok".
+class Transport {
+ public:
+  explicit Transport(TransportLimits limits)
+      : http_(limits,
+              [](const HttpRequest& req, HttpResponse& res) { res.SetContent(200, "ok:" + req.body, "text/plain"); },
+              [](int status, const HttpRequest&, HttpResponse& res) { res.SetContent(status, "refused", "text/plain"); }) {
+    port_ = http_.Bind("127.0.0.1", 0);
+    thread_ = std::thread([this] { http_.Serve(); });
+    for (int i = 0; i < 500 && !http_.IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ~Transport() {
+    http_.Stop();
+    thread_.join();
+  }
+  int port() const { return port_; }
+
+ private:
+  HttpTransport http_;
+  int port_ = -1;
+  std::thread thread_;
+};
+
+}  // namespace
+
+// A request that has not arrived by its deadline is cut: the header within the header deadline,
+// the body within a time in proportion to its length.
+TEST(HostTransport, RequestsThatDoNotArriveInTimeAreCut) {
+  TransportLimits limits;
+  limits.header_deadline = std::chrono::milliseconds(300);
+  limits.body_deadline_base = std::chrono::milliseconds(300);
+  limits.body_min_rate = 1000;  // bytes a second
+  Transport t(limits);
+  // A header sent a line at a time, each within any idle time-out, but never finished.
+  const int head = OpenAndSend(t.port(), "GET / HTTP/1.1\r\n");
+  ASSERT_GE(head, 0);
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::send(head, "X-A: b\r\n", 8, MSG_NOSIGNAL);
+  }
+  EXPECT_TRUE(ClosedWithin(head, std::chrono::milliseconds(1500)));
+  ::close(head);
+  // A 1,000-byte body has 300 ms + 1 s; one sent half is cut after that.
+  const int body = OpenAndSend(t.port(), "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n" + std::string(500, 'a'));
+  ASSERT_GE(body, 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(ClosedWithin(body, std::chrono::milliseconds(3000)));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  ::close(body);
+  // A request that arrives whole in time is answered.
+  const std::string answer = RawExchange(t.port(), "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nConnection: close\r\n\r\nabc");
+  EXPECT_EQ(StatusOf(answer), 200);
+  EXPECT_EQ(BodyOf(answer), "ok:abc");
+}
+
+// One client address holds at most its share of connections; a further one is closed at once,
+// and others of the address are served again once its connections close.
+TEST(HostTransport, ConnectionsPerAddressAreCapped) {
+  TransportLimits limits;
+  limits.max_connections_per_address = 3;
+  Transport t(limits);
+  std::vector<int> held;
+  for (int i = 0; i < 3; ++i) held.push_back(OpenAndSend(t.port(), "GET / HTTP/1.1\r\n"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const int fourth = OpenAndSend(t.port(), "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_GE(fourth, 0);
+  EXPECT_TRUE(ClosedWithin(fourth, std::chrono::milliseconds(1000)));
+  ::close(fourth);
+  for (int fd : held) ::close(fd);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(StatusOf(RawExchange(t.port(), "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")), 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, HostHttp, qv::ado::testing::AllEngines(),

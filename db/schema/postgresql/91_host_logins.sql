@@ -1,0 +1,10 @@
+-- The administrator logins the host has issued and not yet revoked. A login's id is the SHA-256
+-- of its cookie's signature (the cookie itself is never stored); logout deletes the row, a new
+-- password deletes every row of the administrator, and a cookie without a row counts as none.
+CREATE TABLE qv_host_admin_login (
+  login_id  varchar(64) PRIMARY KEY,
+  username  varchar(50) NOT NULL,
+  issued    bigint NOT NULL
+);
+CREATE INDEX qv_host_admin_login_username ON qv_host_admin_login (username);
+CREATE INDEX qv_host_admin_login_issued ON qv_host_admin_login (issued);

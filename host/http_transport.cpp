@@ -1,0 +1,429 @@
+// The connections of the host. Each connection lives on its own strand of the I/O context: it
+// reads a request head under the header deadline, checks it, reads the body under a deadline in
+// proportion to its length, then posts the whole request to the worker pool; the worker's answer
+// comes back to the strand to be written. A refused request is answered, then the connection is
+// closed after draining what the client still sends (so the client reads the answer instead of
+// a reset).
+#include "host/http_transport.h"
+
+#include <malloc.h>
+
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/web/codec.h"
+
+namespace qv::host {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// Responses at least this large give their memory back to the system once sent, so that a
+// worker that built one large page does not keep it.
+constexpr std::size_t kTrimAfter = 1u << 20;
+// What a refused connection still reads from its client before closing, at most.
+constexpr std::chrono::seconds kDrainTime{5};
+constexpr std::uint64_t kDrainBytes = 64u << 20;
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string PercentDecode(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      const int h = HexValue(s[i + 1]), l = HexValue(s[i + 2]);
+      if (h >= 0 && l >= 0) {
+        out.push_back(static_cast<char>(h * 16 + l));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(s[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string HttpRequest::Header(std::string_view name) const {
+  for (const auto& [n, v] : headers) {
+    if (web::EqualsIgnoreCase(n, name)) return v;
+  }
+  return "";
+}
+
+bool HttpRequest::HasHeader(std::string_view name) const {
+  for (const auto& h : headers) {
+    if (web::EqualsIgnoreCase(h.first, name)) return true;
+  }
+  return false;
+}
+
+void HttpResponse::Set(std::string_view name, std::string value) {
+  std::erase_if(headers, [&](const auto& h) { return web::EqualsIgnoreCase(h.first, name); });
+  headers.emplace_back(std::string(name), std::move(value));
+}
+
+void HttpResponse::Add(std::string name, std::string value) {
+  headers.emplace_back(std::move(name), std::move(value));
+}
+
+std::string HttpResponse::Header(std::string_view name) const {
+  for (const auto& [n, v] : headers) {
+    if (web::EqualsIgnoreCase(n, name)) return v;
+  }
+  return "";
+}
+
+void HttpResponse::SetContent(int status_code, std::string content, std::string content_type) {
+  status = status_code;
+  body = std::move(content);
+  Set("Content-Type", std::move(content_type));
+}
+
+class Connection;
+
+struct HttpTransport::Impl {
+  TransportLimits limits;
+  Handler handler;
+  Refusal refusal;
+  std::mutex mu;
+  std::map<std::string, int> per_address;                // open connections of each address
+  std::map<Connection*, std::weak_ptr<Connection>> live;  // every open connection
+  std::atomic<bool> running{false};
+  std::atomic<bool> stopping{false};
+  // Declared after what connections use in their destructors: destroying the context destroys
+  // the connections its pending handlers hold.
+  asio::io_context io;
+  tcp::acceptor acceptor{asio::make_strand(io)};  // used on its own strand only, once serving
+  std::optional<asio::thread_pool> workers;
+
+  Impl(TransportLimits l, Handler h, Refusal r)
+      : limits(l), handler(std::move(h)), refusal(std::move(r)) {}
+
+  bool Admit(const std::string& address) {
+    std::lock_guard<std::mutex> lock(mu);
+    int& n = per_address[address];
+    if (n >= limits.max_connections_per_address) {
+      if (n == 0) per_address.erase(address);
+      return false;
+    }
+    ++n;
+    return true;
+  }
+  void Leave(Connection* c, const std::string& address) {
+    std::lock_guard<std::mutex> lock(mu);
+    live.erase(c);
+    auto it = per_address.find(address);
+    if (it != per_address.end() && --it->second <= 0) per_address.erase(it);
+  }
+
+  void Accept();
+  void CloseAll();
+};
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(HttpTransport::Impl* owner, tcp::socket socket, std::string address)
+      : owner_(owner), stream_(std::move(socket)), address_(std::move(address)) {}
+  ~Connection() { owner_->Leave(this, address_); }
+
+  void Start() { ReadHead(); }
+
+  // On the server's stop: a connection waiting for a request closes now; one whose request a
+  // worker runs closes once its answer is written.
+  void StopNow() {
+    if (!busy_) Close();
+  }
+  auto executor() { return stream_.get_executor(); }
+
+ private:
+  void ReadHead() {
+    parser_.emplace();
+    parser_->header_limit(owner_->limits.max_header_bytes);
+    parser_->body_limit(owner_->limits.max_body);
+    stream_.expires_after(owner_->limits.header_deadline);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              self->OnHead(ec);
+                            });
+  }
+
+  void OnHead(beast::error_code ec) {
+    if (ec == http::error::header_limit) return Refuse(431);
+    if (ec == http::error::body_limit) return Refuse(413);  // its Content-Length is over the cap
+    if (ec) {
+      // A closed or timed-out connection, or a request that does not parse.
+      if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
+          ec == asio::error::operation_aborted || ec == asio::error::connection_reset ||
+          ec == asio::error::eof) {
+        return Close();
+      }
+      return Refuse(400);
+    }
+    auto& msg = parser_->get();
+    FillHead(msg);
+    std::size_t fields = 0;
+    for (auto it = msg.begin(); it != msg.end(); ++it) ++fields;
+    if (fields > owner_->limits.max_header_fields) return Refuse(431);
+    const auto length = parser_->content_length();
+    if (length && *length > owner_->limits.max_body) return Refuse(413);
+    if (parser_->is_done()) return Dispatch();
+    const std::uint64_t expected = length ? *length : owner_->limits.max_body;
+    stream_.expires_after(owner_->limits.body_deadline_base +
+                          std::chrono::milliseconds(expected * 1000 / owner_->limits.body_min_rate));
+    if (web::EqualsIgnoreCase(std::string(msg[http::field::expect]), "100-continue")) {
+      static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+      asio::async_write(stream_, asio::buffer(kContinue),
+                        [self = shared_from_this()](beast::error_code e, std::size_t) {
+                          if (e) return self->Close();
+                          self->ReadBody();
+                        });
+      return;
+    }
+    ReadBody();
+  }
+
+  void ReadBody() {
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                       if (ec == http::error::body_limit) return self->Refuse(413);
+                       if (ec == beast::error::timeout || ec == asio::error::eof ||
+                           ec == http::error::end_of_stream || ec == http::error::partial_message ||
+                           ec == asio::error::connection_reset) {
+                         return self->Close();
+                       }
+                       if (ec) return self->Refuse(400);
+                       self->Dispatch();
+                     });
+  }
+
+  void FillHead(const http::request<http::string_body>& msg) {
+    request_ = HttpRequest();
+    request_.method = std::string(msg.method_string());
+    request_.target = std::string(msg.target());
+    const auto q = request_.target.find('?');
+    request_.path = PercentDecode(std::string_view(request_.target).substr(0, q));
+    if (q != std::string::npos) request_.query = request_.target.substr(q + 1);
+    request_.version = "HTTP/" + std::to_string(msg.version() / 10) + "." +
+                       std::to_string(msg.version() % 10);
+    for (const auto& f : msg) {
+      request_.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+      if (request_.headers.size() > owner_->limits.max_header_fields) break;
+    }
+    beast::error_code e;
+    const auto remote = stream_.socket().remote_endpoint(e);
+    if (!e) request_.remote_addr = remote.address().to_string();
+    const auto local = stream_.socket().local_endpoint(e);
+    if (!e) {
+      request_.local_addr = local.address().to_string();
+      request_.local_port = local.port();
+    }
+  }
+
+  void Dispatch() {
+    request_.body = std::move(parser_->get().body());
+    keep_alive_ = parser_->get().keep_alive();
+    head_ = parser_->get().method() == http::verb::head;
+    stream_.expires_never();
+    busy_ = true;
+    auto self = shared_from_this();
+    asio::post(*owner_->workers, [self, guard = asio::make_work_guard(owner_->io)] {
+      auto response = std::make_shared<HttpResponse>();
+      auto failed = [&](const std::string& what) {
+        std::cerr << "error serving " << self->request_.path << ": " << what << "\n";
+        *response = HttpResponse();
+        self->owner_->refusal(500, self->request_, *response);
+      };
+      try {
+        self->owner_->handler(self->request_, *response);
+      } catch (const std::exception& e) {
+        failed(e.what());
+      } catch (...) {
+        failed("an exception that is not a std::exception");
+      }
+      asio::post(self->stream_.get_executor(),
+                 [self, response] { self->Write(std::move(*response), false); });
+    });
+  }
+
+  // Answers `status` from the transport itself, then closes the connection.
+  void Refuse(int status) {
+    if (request_.method.empty() && parser_) {
+      // The head did not parse as a whole: take what is known of it.
+      request_.method = std::string(parser_->get().method_string());
+      const std::string target(parser_->get().target());
+      request_.path = PercentDecode(std::string_view(target).substr(0, target.find('?')));
+    }
+    HttpResponse response;
+    owner_->refusal(status, request_, response);
+    keep_alive_ = false;
+    head_ = false;
+    Write(std::move(response), true);
+  }
+
+  void Write(HttpResponse answer, bool drain) {
+    busy_ = false;
+    auto res = std::make_shared<http::response<http::string_body>>();
+    res->result(static_cast<unsigned>(answer.status));
+    res->version(11);
+    for (auto& [name, value] : answer.headers) res->insert(name, value);
+    const std::size_t size = answer.body.size();
+    if (!head_) res->body() = std::move(answer.body);
+    answer.body = std::string();
+    res->content_length(size);
+    keep_alive_ = keep_alive_ && !owner_->stopping;
+    res->keep_alive(keep_alive_);
+    stream_.expires_after(owner_->limits.body_deadline_base +
+                          std::chrono::milliseconds(size * 1000 / owner_->limits.body_min_rate));
+    http::async_write(stream_, *res,
+                      [self = shared_from_this(), res, size, drain](beast::error_code ec, std::size_t) {
+                        res->body() = std::string();
+                        if (size >= kTrimAfter) ::malloc_trim(0);
+                        if (ec) return self->Close();
+                        if (drain) return self->Drain();
+                        if (!self->keep_alive_) return self->Close();
+                        self->request_ = HttpRequest();
+                        self->ReadHead();
+                      });
+  }
+
+  // Reads and drops what the client still sends, for a short while, then closes.
+  void Drain() {
+    beast::error_code e;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, e);
+    stream_.expires_after(kDrainTime);
+    drain_buffer_.resize(64 * 1024);
+    DrainSome();
+  }
+  void DrainSome() {
+    stream_.async_read_some(asio::buffer(drain_buffer_),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              self->drained_ += n;
+                              if (ec || self->drained_ > kDrainBytes) return self->Close();
+                              self->DrainSome();
+                            });
+  }
+
+  void Close() {
+    beast::error_code e;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, e);
+    stream_.close();
+  }
+
+  HttpTransport::Impl* owner_;
+  beast::tcp_stream stream_;
+  std::string address_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  HttpRequest request_;
+  bool keep_alive_ = false;
+  bool head_ = false;
+  std::vector<char> drain_buffer_;
+  std::uint64_t drained_ = 0;
+  bool busy_ = false;  // a worker runs this connection's request
+};
+
+void HttpTransport::Impl::Accept() {
+  acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+    if (ec) {
+      if (!acceptor.is_open() || stopping) return;
+      return Accept();
+    }
+    beast::error_code e;
+    const auto remote = socket.remote_endpoint(e);
+    const std::string address = e ? std::string() : remote.address().to_string();
+    if (stopping || !Admit(address)) {
+      socket.close(e);
+    } else {
+      socket.set_option(tcp::no_delay(true), e);
+      auto c = std::make_shared<Connection>(this, std::move(socket), address);
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        live.emplace(c.get(), c);
+      }
+      c->Start();
+    }
+    if (!stopping) Accept();
+  });
+}
+
+void HttpTransport::Impl::CloseAll() {
+  beast::error_code e;
+  acceptor.close(e);
+  std::vector<std::shared_ptr<Connection>> all;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    for (auto& [p, w] : live) {
+      if (auto c = w.lock()) all.push_back(std::move(c));
+    }
+  }
+  for (auto& c : all) asio::post(c->executor(), [c] { c->StopNow(); });
+}
+
+HttpTransport::HttpTransport(TransportLimits limits, Handler handler, Refusal refusal)
+    : impl_(std::make_unique<Impl>(limits, std::move(handler), std::move(refusal))) {}
+
+HttpTransport::~HttpTransport() { Stop(); }
+
+int HttpTransport::Bind(const std::string& host, int port) {
+  beast::error_code ec;
+  const auto address = asio::ip::make_address(host, ec);
+  if (ec) return -1;
+  tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+  auto& acceptor = impl_->acceptor;
+  acceptor.open(endpoint.protocol(), ec);
+  if (ec) return -1;
+  acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    acceptor.close(ec);
+    return -1;
+  }
+  return acceptor.local_endpoint().port();
+}
+
+bool HttpTransport::Serve() {
+  if (!impl_->acceptor.is_open() || impl_->stopping) return false;
+  // Stop before this point closes nothing yet: its close waits in the context and runs below.
+  impl_->workers.emplace(static_cast<std::size_t>(std::max(1, impl_->limits.workers)));
+  impl_->Accept();
+  impl_->running = true;
+  // A few I/O threads carry every connection; the workers carry the requests.
+  std::vector<std::thread> io_threads;
+  for (int i = 0; i < 2; ++i) io_threads.emplace_back([this] { impl_->io.run(); });
+  impl_->io.run();  // returns once the acceptor and every connection are closed
+  for (auto& t : io_threads) t.join();
+  impl_->workers->join();
+  impl_->running = false;
+  return true;
+}
+
+void HttpTransport::Stop() {
+  if (!impl_ || impl_->stopping.exchange(true)) return;
+  // On the acceptor's strand, so it never runs beside an accept; before Serve, it runs (or is
+  // dropped) with the context.
+  asio::post(impl_->acceptor.get_executor(), [impl = impl_.get()] { impl->CloseAll(); });
+}
+
+bool HttpTransport::IsRunning() const { return impl_->running; }
+
+}  // namespace qv::host

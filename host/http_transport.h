@@ -1,0 +1,93 @@
+// HttpTransport: the host's HTTP/1.1 connections, on Boost.Beast over Asio. Connections are
+// read and written by a few event-driven I/O threads; only a request that has arrived whole is
+// handed to a worker thread of the pool, so a client that sends slowly holds no worker, and is
+// cut when its request has not arrived by its deadline (the header within `header_deadline`,
+// the body within a time in proportion to its length). The transport refuses on its own, with
+// the page that `refusal` writes: more header fields or header bytes than allowed (431), a body
+// over the cap (413), a request that does not parse (400). Thread-safe; one per server.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qv::host {
+
+// One request as it arrived whole.
+struct HttpRequest {
+  std::string method;   // "GET", "POST", ... as sent
+  std::string target;   // the request target as sent ("/a/b.asp?x=1")
+  std::string path;     // the target's path, percent-decoded ('+' stays)
+  std::string query;    // the target's query string, not decoded ("" if none)
+  std::string version;  // "HTTP/1.1"
+  std::vector<std::pair<std::string, std::string>> headers;  // in the order sent
+  std::string body;
+  std::string remote_addr;
+  std::string local_addr;
+  int local_port = 0;
+
+  // The first header named `name` (ASCII case ignored), "" when there is none.
+  std::string Header(std::string_view name) const;
+  bool HasHeader(std::string_view name) const;
+};
+
+// The answer to one request.
+struct HttpResponse {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;  // sent in this order
+  std::string body;
+
+  // Replaces every header named `name` by one with `value`.
+  void Set(std::string_view name, std::string value);
+  // Adds a header (a second Set-Cookie, say).
+  void Add(std::string name, std::string value);
+  // The first header named `name`, "" when there is none.
+  std::string Header(std::string_view name) const;
+  // Sets the status, the body and its Content-Type.
+  void SetContent(int status_code, std::string content, std::string content_type);
+};
+
+struct TransportLimits {
+  int workers = 64;                                        // threads that run requests
+  std::chrono::milliseconds header_deadline{10000};        // for the whole header
+  std::chrono::milliseconds body_deadline_base{10000};     // for a body, plus its length at...
+  std::uint64_t body_min_rate = 16 * 1024;                 // ...this many bytes a second
+  std::size_t max_header_fields = 100;
+  std::uint32_t max_header_bytes = 64 * 1024;
+  std::uint64_t max_body = 2u << 20;
+  int max_connections_per_address = 256;
+};
+
+class HttpTransport {
+ public:
+  using Handler = std::function<void(const HttpRequest&, HttpResponse&)>;
+  // Writes the answer for a request the transport refused (`status` 400, 413 or 431); the
+  // request holds what was read of it (method and path, maybe nothing).
+  using Refusal = std::function<void(int status, const HttpRequest&, HttpResponse&)>;
+
+  HttpTransport(TransportLimits limits, Handler handler, Refusal refusal);
+  ~HttpTransport();
+  HttpTransport(const HttpTransport&) = delete;
+  HttpTransport& operator=(const HttpTransport&) = delete;
+
+  // Binds `host`:`port` (port 0: any free port). Returns the port bound, or -1 on failure.
+  int Bind(const std::string& host, int port);
+  // Serves until Stop; false when nothing was bound.
+  bool Serve();
+  // Stops serving (from any thread); Serve returns once the connections are closed.
+  void Stop();
+  bool IsRunning() const;
+
+  // The state the connections share (defined with them).
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qv::host
