@@ -1117,6 +1117,36 @@ TEST_P(HostHttp, ForeignPostsAreRefusedBeforeAnyBlock) {
   EXPECT_EQ(login.find("Set-Cookie"), std::string::npos);
 }
 
+// The news list and the category order through the host: the list with its type options and
+// rows; a move's values in a link move nothing; the move form posted from the site moves the
+// category and answers with the redirect to the list.
+TEST_P(HostHttp, NewsListAndCategoryOrderThroughTheHost) {
+  if (!qv::registry::FindByPagePath("/admin/info/index.asp") ||
+      !qv::registry::FindByPagePath("/admin/Sort/Sortorder.asp")) {
+    GTEST_SKIP() << "the news list or the category order is not in this build";
+  }
+  const std::string cookie = "Cookie: " + site_->AdminCookie() + "\r\n";
+  const std::string own = "Origin: http://127.0.0.1:" + std::to_string(site_->port()) + "\r\n";
+  const std::string list = Get(site_->port(), "/admin/info/index.asp", cookie);
+  EXPECT_EQ(StatusOf(list), 200);
+  EXPECT_NE(BodyOf(list).find("<option value='1'>行业动态 类信息</option>"), std::string::npos);
+  EXPECT_NE(BodyOf(list).find("<a href=\"edit.asp?newsid="), std::string::npos);
+
+  const std::string orders = "select sortorder from Qv_Class_1 where sortid=?";
+  const std::string link = Get(site_->port(), "/admin/Sort/Sortorder.asp?Action=DownOrder&sortid=1&sortorder=1&MoveNum=1",
+                               cookie);
+  EXPECT_EQ(StatusOf(link), 200);
+  EXPECT_NE(BodyOf(link).find("<a href=\"type.asp?sortid=1\">"), std::string::npos);
+  EXPECT_EQ(Scalar(*site_, orders, {qv::vb::Variant(int32_t{1})}).as_long(), 1);
+
+  const std::string moved = Post(site_->port(), "/admin/Sort/sortorder.asp?Action=DownOrder", kForm,
+                                 "MoveNum=1&sortid=1&sortorder=1&Submit=%E4%BF%AE%E6%94%B9", cookie + own);
+  EXPECT_EQ(StatusOf(moved), 302);
+  EXPECT_NE(moved.find("sortorder.asp?Action=sortorder"), std::string::npos);
+  EXPECT_EQ(Scalar(*site_, orders, {qv::vb::Variant(int32_t{1})}).as_long(), 2);
+  EXPECT_EQ(Scalar(*site_, orders, {qv::vb::Variant(int32_t{2})}).as_long(), 1);
+}
+
 // A picture in a member's text that points at an action page: the administrator or member who
 // views it sends a GET with the values, and nothing changes.
 TEST_P(HostHttp, ViewingAForgedPictureChangesNothing) {
