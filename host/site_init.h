@@ -59,4 +59,9 @@ std::string GeneratePassword(std::size_t length = 16);
 // The static files a new site gets in its document root: site path ("/Error.html") and content.
 std::vector<std::pair<std::string, std::string>> DefaultStaticFiles();
 
+// Creates under `root` (the folder the pages' site paths map to) what the site-maintenance
+// pages expect: the file manager's upload roots, the folders the disk-space page measures and
+// the listing's type icons under admin/images/sc/. What exists already stays as it is.
+void CreateMaintenanceFolders(const std::filesystem::path& root);
+
 }  // namespace qv::host

@@ -690,7 +690,7 @@ TEST_P(HostHttp, MemberLogin) {
   EXPECT_FALSE(wrong->has_header("Set-Cookie"));
 
   if (site_->init().members.empty()) GTEST_SKIP() << "no member table in this build's demo data";
-  EXPECT_EQ(site_->init().members.size(), 2u);
+  EXPECT_EQ(site_->init().members.size(), 7u);
   const auto& [user, paid] = site_->init().members.front();
   auto bad = c.Post("/login/login1.asp", "username=" + user + "&password=wrong",
                     "application/x-www-form-urlencoded");
@@ -1362,6 +1362,61 @@ TEST(HostTransport, ConnectionsPerAddressAreCapped) {
   for (int fd : held) ::close(fd);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(StatusOf(RawExchange(t.port(), "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")), 200);
+}
+
+// The maintenance pages on a site just made by init: every upload root lists, every measured
+// folder measures, the listing's icons are served, and a file is deleted only by the
+// confirmation's POST in the same session; no error is logged on the way.
+TEST_P(HostHttp, MaintenancePagesWorkOnAFreshSite) {
+  const std::string admin = site_->AdminCookie();
+  ASSERT_FALSE(admin.empty());
+  auto c = site_->Client();
+  for (int id = 0; id < 12; ++id) {
+    auto r = c.Get("/admin/UploadFileManagenew.asp?action=viewfolder&id=" + std::to_string(id), CookieHeader(admin));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_NE(r->body.find("</table>\r\n"), std::string::npos) << id;
+  }
+  auto space = c.Get("/admin/admin_spacesee.asp", CookieHeader(admin));
+  ASSERT_TRUE(space);
+  size_t sizes = 0;
+  for (size_t at = space->body.find("<font face=verdana>"); at != std::string::npos;
+       at = space->body.find("<font face=verdana>", at + 1)) {
+    ++sizes;
+  }
+  EXPECT_EQ(sizes, 16u) << space->body;
+  auto info = c.Post("/admin/Admin_ServerInfo.asp", CookieHeader(admin), "classname=Scripting.FileSystemObject",
+                     "application/x-www-form-urlencoded");
+  ASSERT_TRUE(info);
+  EXPECT_NE(info->body.find("恭喜！该服务器支持 Scripting.FileSystemObject 组件。"), std::string::npos);
+  for (const char* icon : {"folder", "unknown", "jpg", "file"}) {
+    auto r = c.Get(std::string("/admin/images/sc/") + icon + ".gif");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200) << icon;
+    EXPECT_EQ(r->body.rfind("GIF89a", 0), 0u) << icon;
+  }
+
+  WriteFile(site_->docroot() / "tradeinfo" / "old.jpg", "x");
+  httplib::Headers headers = CookieHeader(admin);
+  headers.emplace("Referer", "http://127.0.0.1:" + std::to_string(site_->port()) + "/admin/back.asp");
+  auto first = c.Get("/admin/UploadFileManagenew.asp?action=deletefile&id=1&path=&file=old.jpg&filetype=jpg", headers);
+  ASSERT_TRUE(first);
+  const std::string session = first->get_header_value("Set-Cookie");
+  const std::string cookies = admin + "; " + session.substr(0, session.find(';'));
+  const auto at = first->body.find("name=\"token\" value=\"");
+  ASSERT_NE(at, std::string::npos) << first->body;
+  const std::string token = first->body.substr(at + 20, 32);
+  const std::string confirm = "/admin/UploadFileManagenew.asp?action=deletefile&id=1&commit=yes";
+  auto by_get = c.Get(confirm, CookieHeader(cookies));
+  ASSERT_TRUE(by_get);
+  EXPECT_EQ(by_get->status, 302);
+  EXPECT_TRUE(fs::exists(site_->docroot() / "tradeinfo" / "old.jpg"));
+  auto by_post = c.Post(confirm, CookieHeader(cookies), "token=" + token, "application/x-www-form-urlencoded");
+  ASSERT_TRUE(by_post);
+  EXPECT_EQ(by_post->status, 302);
+  EXPECT_EQ(by_post->get_header_value("Location"), "http://127.0.0.1:" + std::to_string(site_->port()) + "/admin/back.asp");
+  EXPECT_FALSE(fs::exists(site_->docroot() / "tradeinfo" / "old.jpg"));
+  EXPECT_FALSE(fs::exists(site_->log()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, HostHttp, qv::ado::testing::AllEngines(),
