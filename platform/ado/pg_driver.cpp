@@ -89,7 +89,7 @@ class PgDriver final : public Driver {
     const PGTransactionStatusType ts = PQtransactionStatus(conn_);
     if (ts == PQTRANS_IDLE) return true;
     if (ts != PQTRANS_INTRANS && ts != PQTRANS_INERROR) return false;
-    PQclear(PQexec(conn_, "ROLLBACK"));
+    Rollback();  // also sets again a time-out the transaction had changed
     return PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE;
   }
 

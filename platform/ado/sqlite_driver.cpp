@@ -278,7 +278,7 @@ class SqliteDriver final : public Driver {
 
   bool ResetForReuse() override {
     tables_.clear();
-    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    Rollback();
     if (!sqlite3_get_autocommit(db_)) return false;
     // A file deleted or replaced since it was opened is another database now.
     struct stat st {};

@@ -52,6 +52,20 @@ TEST_P(PoolTest, AConnectionComesBackWithoutItsTransactionOrRecordSets) {
   auto second = OpenNew();  // a fresh session sees what the reused one committed
   EXPECT_EQ(Count(second), 1);
   EXPECT_EQ(Count(other), 1);
+  other->Close();
+  second->Close();
+
+  // A transaction begun and not ended is undone; the next user may begin its own.
+  auto t = OpenNew();
+  t->BeginTrans();
+  t->Execute("insert into items (name, qty) values ('undone', 3)");
+  t->Close();
+  auto u = OpenNew();
+  EXPECT_EQ(Count(u), 1);
+  u->BeginTrans();
+  u->Execute("insert into items (name, qty) values ('committed', 4)");
+  u->CommitTrans();
+  EXPECT_EQ(Count(u), 2);
 }
 
 TEST_P(PoolTest, AtTheBoundOpenWaitsForAConnectionToComeBack) {

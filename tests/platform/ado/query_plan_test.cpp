@@ -64,6 +64,10 @@ const PageStatement kStatements[] = {
     {"member centre", "select * from Qv_User where id=?", 1},
     {"review lists", "select * from info where info_id=?", 1},
     {"review lists", "select * from productshow where id=?", 1},
+    {"member list", "select [user] from Qv_User where id=?", 1},
+    {"member list", "delete from info where gsid=?", 1},
+    {"member list", "delete from productshow where gsid=?", 1},
+    {"member list", "delete from Qv_User where id=?", 1},
 };
 
 // The tables whose rows grow with the site.
