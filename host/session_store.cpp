@@ -89,7 +89,8 @@ void SessionStore::EvictLocked() {
   while (sessions_.size() >= max_sessions_) {
     auto& victims = recent_[0].empty() ? recent_[1] : recent_[0];
     auto it = sessions_.find(victims.back());
-    it->second.entry->abandoned = true;
+    // With persistence only the memory copy goes: the stored session lives on.
+    if (!persistence_) it->second.entry->abandoned = true;
     EraseLocked(it);
   }
 }
