@@ -1473,3 +1473,22 @@ TEST_P(HostHttp, MaintenancePagesWorkOnAFreshSite) {
 
 INSTANTIATE_TEST_SUITE_P(Db, HostHttp, qv::ado::testing::AllEngines(),
                          [](const auto& info) { return qv::ado::testing::EngineName(info); });
+
+
+// Pages that leave their connection open (the trade list, the news home) give it back with their
+// page object once they have run: between requests no worker holds a connection.
+TEST_P(HostHttp, PageObjectsGiveTheirConnectionsBackAfterTheirResponse) {
+  const std::string connstr = SiteConfig::Load(SiteConfig::PathIn(site_->root())).connstr;
+  auto c = site_->Client();
+  for (int round = 0; round < 3; ++round) {
+    for (const char* path : {"/productshow/trade/list.asp?sortid=3", "/info/index.asp",
+                             "/productshow/offerdetail/detail.asp?id=1"}) {
+      auto res = c.Get(path);
+      ASSERT_TRUE(res);
+      EXPECT_LT(res->status, 400) << path;
+    }
+  }
+  EXPECT_GT(qv::ado::OpenConnectionCount(connstr), 0);
+  EXPECT_EQ(qv::ado::IdleConnectionCount(connstr), qv::ado::OpenConnectionCount(connstr));
+}
+
