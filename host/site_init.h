@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "host/site_config.h"
+
 namespace qv::host {
 
 // The document root of the site in `site`: the only folder the host serves.
@@ -58,5 +60,11 @@ std::string GeneratePassword(std::size_t length = 16);
 
 // The static files a new site gets in its document root: site path ("/Error.html") and content.
 std::vector<std::pair<std::string, std::string>> DefaultStaticFiles();
+
+// The folder of the page error log of a served site: "ErrorLogFolder" of the configuration
+// (relative to the site folder), else the site's private folder.
+std::filesystem::path ErrorLogFolderOf(const std::filesystem::path& site, const SiteConfig& config);
+// The site address stored in the settings (WebUrl), "" when there is none.
+std::string StoredSiteAddress(const SiteConfig& config);
 
 }  // namespace qv::host
