@@ -8,7 +8,18 @@
 
 namespace qv::labels {
 
-std::string HtmlEscape(std::string_view text) { return web::HtmlEscape(text); }
+std::string LabelSafe(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '{') out += "&#123;";
+    else if (c == '}') out += "&#125;";
+    else out.push_back(c);
+  }
+  return out;
+}
+
+std::string HtmlEscape(std::string_view text) { return LabelSafe(web::HtmlEscape(text)); }
 
 namespace {
 
@@ -100,7 +111,8 @@ std::string ScriptString(std::string_view text) {
       i += 2;
       continue;
     }
-    if (c < 0x20 || c == 0x7F || c == '\\' || c == '\'' || c == '"' || c == '<' || c == '>' || c == '&') {
+    if (c < 0x20 || c == 0x7F || c == '\\' || c == '\'' || c == '"' || c == '<' || c == '>' || c == '&' ||
+        c == '{' || c == '}') {
       std::snprintf(buf, sizeof buf, "\\x%02X", c);
       out += buf;
     } else {

@@ -8,9 +8,13 @@
 
 namespace qv::labels {
 
-// Text for element content or a quoted attribute value: & < > " ' become entities; everything
-// else (non-ASCII included) stays.
+// Text for element content or a quoted attribute value: & < > " ' become entities, and { } the
+// character references LabelSafe writes; everything else (non-ASCII included) stays.
 std::string HtmlEscape(std::string_view text);
+
+// Member text (already fit for where it is written) for a page field the label engine expands:
+// "{" and "}" become "&#123;" and "&#125;", so the text shows as typed and never holds a label.
+std::string LabelSafe(std::string_view text);
 
 // Stored text shown as text: & < > " become entities, except an & that already begins a
 // character reference (&name; or &#digits;), so text stored through Replace_Text, which
@@ -25,7 +29,7 @@ std::string DisplayEscape(std::string_view text);
 std::string UrlAttribute(std::string_view url);
 
 // The inside of a script string literal (either quote kind): backslash, quotes, < > &, line
-// breaks and other control characters as \xNN / \uNNNN escapes.
+// breaks, braces and other control characters as \xNN / \uNNNN escapes.
 std::string ScriptString(std::string_view text);
 
 // Only the ASCII digits of `text` (the messenger number `tm`).

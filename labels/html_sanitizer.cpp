@@ -6,7 +6,10 @@
 // off the allow-list lose their tags (their text stays), except the active ones, which go with
 // their content. Attributes are kept only from the allow-list, addresses only with a safe
 // scheme, style only without expressions, addresses or escapes. Every text and attribute value
-// is written escaped, so the output parses back to the same tree.
+// is written escaped, so the output parses back to the same tree, and braces as character
+// references, so member text never reaches the label engine as a label. Sanitizing the output
+// again gives the same output: a tree the parser would rebuild differently (misnested links and
+// tables, and the like) is sanitized again until it stands.
 #include "labels/html_sanitizer.h"
 
 #include <gumbo.h>
@@ -144,6 +147,22 @@ std::string DropTagsAfterLimit(std::string_view html, size_t limit) {
   return out;
 }
 
+// Text as the parser reads it back: markup characters as entities, braces and a carriage return
+// (which the parser would turn into a line feed) as character references.
+void WriteText(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '{': out += "&#123;"; break;
+      case '}': out += "&#125;"; break;
+      case '\r': out += "&#13;"; break;
+      default: out.push_back(c);
+    }
+  }
+}
+
 // Writes the allowed part of a parsed tree. The walk keeps its own stack instead of recursing,
 // so a deeply nested fragment cannot exhaust the thread's stack.
 class Writer {
@@ -184,6 +203,8 @@ class Writer {
             break;
           }
           const char* name = StartTag(el);
+          // The parser drops one line feed right after <pre>: one more keeps the text's own.
+          if (el.tag == GUMBO_TAG_PRE) out.push_back('\n');
           if (!IsVoid(el.tag)) stack.push_back({&el.children, 0, name});
           break;
         }
@@ -194,16 +215,7 @@ class Writer {
   }
 
  private:
-  void Text(std::string_view text) {
-    for (char c : text) {
-      switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out.push_back(c);
-      }
-    }
-  }
+  void Text(std::string_view text) { WriteText(out, text); }
 
   // Writes the start tag of an allowed element with its allowed attributes; returns its name.
   const char* StartTag(const GumboElement& el) {
@@ -250,13 +262,12 @@ class Writer {
   }
 };
 
-}  // namespace
-
-std::string SanitizeHtml(std::string_view html) {
+// One sanitizing run; `limit_tags` applies the tag limit first.
+std::string SanitizeOnce(std::string_view html, bool limit_tags) {
   if (html.empty()) return "";
   std::string limited;
   size_t limit = TagLimit(html.size());
-  if (CountTags(html) > limit) {
+  if (limit_tags && CountTags(html) > limit) {
     limited = DropTagsAfterLimit(html, limit);
     html = limited;
   }
@@ -274,6 +285,29 @@ std::string SanitizeHtml(std::string_view html) {
   if (root && root->type == GUMBO_NODE_ELEMENT) w.Children(root->v.element.children);
   gumbo_destroy_output(&options, output);
   return std::move(w.out);
+}
+
+// Sanitizing rounds after the first before the output is taken as plain text.
+constexpr int kSettleRounds = 4;
+constexpr size_t kSettleTagFactor = 4;
+
+}  // namespace
+
+std::string SanitizeHtml(std::string_view html) {
+  std::string out = SanitizeOnce(html, true);
+  // The later rounds read our own output, whose end tags count too and whose implied elements
+  // the parser added: they take it whole while it stays within a few times the limit's cost.
+  for (int round = 0; round < kSettleRounds; ++round) {
+    size_t tags = CountTags(out);
+    if (tags > kSettleTagFactor * kMaxTags || tags * out.size() > kSettleTagFactor * kTagByteBudget) break;
+    std::string again = SanitizeOnce(out, false);
+    if (again == out) return out;
+    out = std::move(again);
+  }
+  // A tree that keeps changing shape: the last output shown as text, which reads back as itself.
+  std::string text;
+  WriteText(text, out);
+  return text;
 }
 
 }  // namespace qv::labels

@@ -12,6 +12,7 @@
 #include "labels/label_engine.h"
 
 #include <deque>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -42,12 +43,32 @@ const rx::Regex& LabelRegex() {
 
 using detail::IEquals;
 
+// ---- The size bound ---------------------------------------------------------------------------
+
+// What one expansion may grow to: a text never exceeds kExpansionFactor times the template plus
+// the values put in for its labels (each label's value counted once per step). Past it the
+// expansion fails as "Out of memory", before the text is built.
+constexpr size_t kExpansionFactor = 32;
+
+class Budget {
+ public:
+  explicit Budget(size_t template_size) : base_(template_size) {}
+  void AddValue(size_t n) { base_ += n; }
+  void Check(size_t size) const {
+    if (size / kExpansionFactor > base_) throw vb::ScriptError(vb::err::kOutOfMemory);
+  }
+
+ private:
+  size_t base_;
+};
+
 // ---- The text of one step ------------------------------------------------------------------
 
 class StepText {
  public:
   // `text` must outlive the object; `found` are the step's matches in `text`.
-  StepText(std::string_view text, const std::vector<rx::Found>& found) {
+  StepText(std::string_view text, const std::vector<rx::Found>& found, Budget& budget)
+      : budget_(budget), size_(text.size()) {
     size_t at = 0;
     for (const rx::Found& m : found) {
       if (m.offset > at) Append(text.substr(at, m.offset - at), -1);
@@ -56,6 +77,7 @@ class StepText {
       if (fresh) {
         labels_.push_back(label);
         occurrences_.emplace_back();
+        counted_.push_back(false);
         if (label.size() > max_len_) max_len_ = label.size();
       }
       entries_.push_back(it->second);
@@ -79,6 +101,21 @@ class StepText {
   // Replaces every present occurrence of label `d` by `value`.
   void Replace(int d, std::string value) {
     if (value == label(d)) return;  // replacing a label by itself changes nothing
+    size_t count = 0;
+    for (int id : occurrences_[static_cast<size_t>(d)])
+      if (pieces_[static_cast<size_t>(id)].label == d) ++count;
+    if (!counted_[static_cast<size_t>(d)]) {
+      counted_[static_cast<size_t>(d)] = true;
+      budget_.AddValue(value.size());
+    }
+    // Each present occurrence is a piece of its own, so the new size is known before any copy;
+    // the division keeps the product from wrapping.
+    const size_t label_size = label(d).size();
+    const size_t kept = size_ - count * label_size;
+    if (count > 0 && value.size() > (std::numeric_limits<size_t>::max() - kept) / count)
+      throw vb::ScriptError(vb::err::kOutOfMemory);
+    size_ = kept + count * value.size();
+    budget_.Check(size_);
     std::vector<int> present = std::move(occurrences_[static_cast<size_t>(d)]);
     occurrences_[static_cast<size_t>(d)].clear();
     store_.push_back(std::move(value));
@@ -263,6 +300,8 @@ class StepText {
     if (plain < r.size() || first) emit(r.substr(plain), -1);
   }
 
+  Budget& budget_;
+  size_t size_;                                       // of the text now
   std::vector<Piece> pieces_;
   int head_ = -1;
   int tail_ = -1;
@@ -271,6 +310,7 @@ class StepText {
   std::unordered_map<std::string_view, int> index_;   // label text -> distinct label
   std::vector<std::vector<int>> occurrences_;         // per label: pieces that were occurrences
   std::vector<int> entries_;
+  std::vector<bool> counted_;                         // per label: its value is in the budget
   size_t max_len_ = 0;
 };
 
@@ -368,10 +408,10 @@ std::string ResolveValue(PageObject& page, std::string_view label) {
 
 // ---- The steps -----------------------------------------------------------------------------
 
-std::string CustomStep(PageObject& page, std::string text) {
+std::string CustomStep(PageObject& page, std::string text, Budget& budget) {
   std::vector<rx::Found> found = ScanLabels(page, CustomRegex(), kCustomPrefix, text);
   if (found.empty()) return text;
-  StepText step(text, found);
+  StepText step(text, found, budget);
   for (int d : step.entries()) {
     Variant label(step.label(d));
     step.Replace(d, ReplceCusLabel(page, label).Text());
@@ -379,10 +419,10 @@ std::string CustomStep(PageObject& page, std::string text) {
   return step.Result();
 }
 
-std::string GeneralStep(PageObject& page, std::string text) {
+std::string GeneralStep(PageObject& page, std::string text, Budget& budget) {
   std::vector<rx::Found> found = ScanLabels(page, LabelRegex(), "{Qv_", text);
   if (found.empty()) return text;
-  StepText step(text, found);
+  StepText step(text, found, budget);
   for (int d : step.entries()) {
     std::string_view label = step.label(d);
     if (label.substr(0, kCustomPrefix.size()) == kCustomPrefix) {
@@ -411,30 +451,48 @@ std::string TextOf(const Variant& v) { return v.is_string() ? v.as_string() : v.
 
 }  // namespace
 
-namespace detail {
+namespace {
 
-void YultHtmlResultBody(PageObject& page, Variant& strText, Variant& result) {
-  result = Variant("");
-  Variant first = Qv_htmlAll(page, strText);
-  Variant second = Qv_htmlAll(page, first);
-  result = second;
-}
-
-void QvHtmlAllBody(PageObject& page, Variant& strText, Variant& result) {
+// One pass of Qv_htmlAll within `budget`.
+void PassBody(PageObject& page, Variant& strText, Variant& result, Budget& budget) {
   result = Variant("");
   // The custom step runs as its own method (its failures are logged under its name and leave
   // an empty text, with which the pass goes on).
   std::string text = TextOf(strText);
   std::string custom;
-  frame::RunMethod(page, "Qv_htmlAllCus", [&] { custom = CustomStep(page, std::move(text)); });
-  std::string done = GeneralStep(page, std::move(custom));
+  frame::RunMethod(page, "Qv_htmlAllCus", [&] { custom = CustomStep(page, std::move(text), budget); });
+  std::string done = GeneralStep(page, std::move(custom), budget);
   strText = Variant(done);
   result = Variant(std::move(done));
 }
 
+Variant Pass(PageObject& page, Variant& strText, Budget& budget) {
+  return frame::RunHelper(page, "Qv_htmlAll", [&](Variant& r) { PassBody(page, strText, r, budget); });
+}
+
+}  // namespace
+
+namespace detail {
+
+void YultHtmlResultBody(PageObject& page, Variant& strText, Variant& result) {
+  result = Variant("");
+  // Both passes share one bound, taken from the template as the caller gave it.
+  Budget budget(TextOf(strText).size());
+  Variant first = Pass(page, strText, budget);
+  Variant second = Pass(page, first, budget);
+  result = second;
+}
+
+void QvHtmlAllBody(PageObject& page, Variant& strText, Variant& result) {
+  Budget budget(TextOf(strText).size());
+  PassBody(page, strText, result, budget);
+}
+
 void QvHtmlAllCusBody(PageObject& page, Variant& strText, Variant& result) {
   result = Variant("");
-  std::string done = CustomStep(page, TextOf(strText));
+  std::string text = TextOf(strText);
+  Budget budget(text.size());
+  std::string done = CustomStep(page, std::move(text), budget);
   strText = Variant(done);
   result = Variant(std::move(done));
 }

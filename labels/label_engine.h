@@ -2,7 +2,9 @@
 // replaced: custom labels "{Qv_DFT_name}" by their stored text in Qv_cuslabel, value labels
 // "{Qv_name}" by the page field of that name (or a style-sheet slot), call labels
 // "{Qv_name(1,2)}" by a label function. Two passes, so labels brought in by the first are
-// expanded by the second. Stateless; runs on the page object's own thread.
+// expanded by the second. One expansion never grows past a fixed multiple of its template and
+// the values put in for its labels: past it the method fails as "Out of memory" (logged, an
+// empty text). Stateless; runs on the page object's own thread.
 //
 // A page class that expands a template lists the engine in its helper table:
 //   .helpers = labels::Helpers(labels::TemplateHelpers(), frame::helpers::kFormatDate)

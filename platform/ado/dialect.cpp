@@ -4,7 +4,9 @@
 // web server's clock, the same clock that stamps the rows); one statement in, one statement out.
 #include "platform/ado/dialect.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/ado/ado.h"
 
@@ -40,9 +42,21 @@ std::vector<Tok> Tokenize(std::string_view s) {
       while (i < s.size() && s[i] != '\n') ++i;
       out.push_back({T::Space, " "});
     } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
-      size_t e = s.find("*/", i + 2);
-      if (e == std::string_view::npos) Fail("Unclosed comment in the statement.");
-      i = e + 2;
+      // Comments nest, as the site's dialect and PostgreSQL read them.
+      int nested = 1;
+      i += 2;
+      while (nested > 0) {
+        if (i + 1 >= s.size()) Fail("Unclosed comment in the statement.");
+        if (s[i] == '*' && s[i + 1] == '/') {
+          --nested;
+          i += 2;
+        } else if (s[i] == '/' && s[i + 1] == '*') {
+          ++nested;
+          i += 2;
+        } else {
+          ++i;
+        }
+      }
       out.push_back({T::Space, " "});
     } else if (IsWordStart(c)) {
       while (i < s.size() && IsWordChar(static_cast<unsigned char>(s[i]))) ++i;
@@ -139,6 +153,39 @@ std::optional<vb::DateValue> ParseDateLiteral(std::string_view body) {
   return ParseIsoDate(iso);
 }
 
+// The value of a number token; one the engine could not hold as a finite, non-vanishing double
+// (1e400, 1e-400) is refused.
+double NumberValue(std::string_view tok) {
+  const std::string text(tok);
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (errno == ERANGE || !std::isfinite(v) || end != text.c_str() + text.size())
+    Fail("Number out of range in the statement: " + text + ".");
+  return v;
+}
+
+bool IsIdentChar(unsigned char c) { return IsWordChar(c) || c == '$'; }
+
+// Where the quoted run that opens at `i` ends (one past its closing mark, whose doubling stays
+// inside); `backslash` makes "\x" one character. An unclosed run ends with the text.
+size_t SkipQuoted(std::string_view s, size_t i, char close, bool backslash) {
+  for (++i; i < s.size(); ++i) {
+    if (backslash && s[i] == '\\') {
+      ++i;
+      continue;
+    }
+    if (s[i] == close) {
+      if (i + 1 < s.size() && s[i + 1] == close) {
+        ++i;
+        continue;
+      }
+      return i + 1;
+    }
+  }
+  return s.size();
+}
+
 // Column names that the engines reject or misread when written bare (PostgreSQL reads a bare
 // `user` as the session user): the site's schema uses them as plain column names.
 bool IsReservedColumnName(const std::string& lower) { return lower == "add" || lower == "user"; }
@@ -150,12 +197,81 @@ bool ClauseWord(const std::string& w) {
 
 }  // namespace
 
+size_t EngineParameterCount(std::string_view s, Engine engine) {
+  const bool pg = engine == Engine::PostgreSQL;
+  size_t count = 0;
+  size_t i = 0;
+  auto prev_ident = [&](size_t at) { return at > 0 && IsIdentChar(static_cast<unsigned char>(s[at - 1])); };
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+      while (i < s.size() && s[i] != '\n') ++i;
+    } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+      int depth = 1;
+      i += 2;
+      while (i < s.size() && depth > 0) {
+        if (s[i] == '*' && i + 1 < s.size() && s[i + 1] == '/') {
+          --depth;
+          i += 2;
+        } else if (pg && s[i] == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+          ++depth;
+          i += 2;
+        } else {
+          ++i;
+        }
+      }
+    } else if (c == '\'') {
+      const bool escapes = pg && i > 0 && (s[i - 1] == 'E' || s[i - 1] == 'e') && !prev_ident(i - 1);
+      i = SkipQuoted(s, i, '\'', escapes);
+    } else if (c == '"' || (!pg && c == '`')) {
+      i = SkipQuoted(s, i, c, false);
+    } else if (!pg && c == '[') {
+      size_t e = s.find(']', i);
+      i = e == std::string_view::npos ? s.size() : e + 1;
+    } else if (IsIdentChar(static_cast<unsigned char>(c)) && c != '$') {
+      while (i < s.size() && IsIdentChar(static_cast<unsigned char>(s[i]))) ++i;
+    } else if (IsDigit(static_cast<unsigned char>(c))) {
+      while (i < s.size() && IsIdentChar(static_cast<unsigned char>(s[i]))) ++i;
+    } else if (pg && c == '$') {
+      size_t j = i + 1;
+      if (j < s.size() && IsDigit(static_cast<unsigned char>(s[j]))) {
+        while (j < s.size() && IsDigit(static_cast<unsigned char>(s[j]))) ++j;
+        ++count;
+        i = j;
+        continue;
+      }
+      while (j < s.size() && IsWordChar(static_cast<unsigned char>(s[j])) && s[j] != '$') ++j;
+      if (j < s.size() && s[j] == '$') {
+        const std::string_view tag = s.substr(i, j - i + 1);
+        size_t e = s.find(tag, j + 1);
+        i = e == std::string_view::npos ? s.size() : e + tag.size();
+      } else {
+        ++i;
+      }
+    } else if (!pg && c == '?') {
+      ++i;
+      while (i < s.size() && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
+      ++count;
+    } else if (!pg && (c == ':' || c == '@' || c == '$' || c == '#') && i + 1 < s.size() &&
+               IsIdentChar(static_cast<unsigned char>(s[i + 1]))) {
+      i += 2;
+      while (i < s.size() && IsIdentChar(static_cast<unsigned char>(s[i]))) ++i;
+      ++count;
+    } else {
+      ++i;
+    }
+  }
+  return count;
+}
+
 std::string Placeholder(Engine engine, size_t n) {
   return engine == Engine::SQLite ? std::string("?") : "$" + std::to_string(n);
 }
 
 Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
                       vb::DateValue now) {
+  // The engines end a statement's text at a NUL: what follows it would go unread.
+  if (sql.find('\0') != std::string_view::npos) Fail("The statement holds a NUL character.");
   const std::vector<Tok> toks = Tokenize(sql);
   const bool pg = engine == Engine::PostgreSQL;
   Translation tr;
@@ -171,6 +287,8 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
     return i < toks.size() && toks[i].kind == T::Punct && toks[i].text == p;
   };
   auto add_param = [&](vb::Variant v, bool timestamp) {
+    // Set apart from a word or number before it ("a?" must not become the name "a$1").
+    if (!out.empty() && IsIdentChar(static_cast<unsigned char>(out.back()))) out += ' ';
     tr.params.push_back(std::move(v));
     std::string ph = Placeholder(engine, tr.params.size());
     out += pg && timestamp ? "CAST(" + ph + " AS timestamp)" : ph;
@@ -216,6 +334,8 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
       case T::Param:
         if (user_params >= params.size()) Fail("No value given for one or more required parameters.");
         add_param(params[user_params++], false);
+        // ... and from one after it ("?1" must not become "$11" nor SQLite's "?1").
+        if (i + 1 < toks.size() && (toks[i + 1].kind == T::Word || toks[i + 1].kind == T::Number)) out += ' ';
         if (clause == Clause::List && depth == 0) tr.list_has_params = true;
         break;
       case T::Punct:
@@ -260,7 +380,9 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
           bool paren = is_punct(k, "(");
           if (paren) k = next_solid(k);
           if (k < toks.size() && toks[k].kind == T::Number) {
-            int64_t cap = static_cast<int64_t>(std::llround(std::stod(std::string(toks[k].text))));
+            const double wanted = NumberValue(toks[k].text);
+            if (!(std::fabs(wanted) < 9e18)) Fail("Number out of range in the statement.");
+            int64_t cap = static_cast<int64_t>(std::llround(wanted));
             if (paren) {
               k = next_solid(k);
               if (!is_punct(k, ")")) Fail("Syntax error near TOP.");
@@ -322,7 +444,7 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
                                  (toks[after].text == "*" || toks[after].text == "/" || toks[after].text == "(" ||
                                   toks[after].text == ".");
             if (num < toks.size() && toks[num].kind == T::Number && !binds_tighter) {
-              double days = std::stod(std::string(toks[num].text));
+              double days = NumberValue(toks[num].text);
               value.serial += toks[op].text == "-" ? -days : days;
               close = num;
             }
@@ -359,6 +481,9 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
       from_items.push_back(t);
   }
   if (user_params != params.size()) Fail("The statement has fewer parameter marks than values given.");
+  // What the engine will read must ask for exactly the values bound.
+  if (EngineParameterCount(out, engine) != tr.params.size())
+    Fail("The statement's parameters do not match the values given.");
   if (clause == Clause::List) tr.list_end = out.size();
   // Trim the trailing blanks that a dropped ";" may leave.
   while (!out.empty() && (out.back() == ' ' || out.back() == '\n' || out.back() == '\t' || out.back() == '\r'))

@@ -39,6 +39,12 @@ struct Translation {
 Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
                       vb::DateValue now);
 
+// The parameters that `engine` itself finds in `sql`, read by its own lexical rules: strings
+// (PostgreSQL's E'' with backslash escapes and $tag$ quoting), quoted names, comments (nested on
+// PostgreSQL); then "$n" on PostgreSQL, and "?", "?NNN", ":name", "@name", "$name" and "#name" on
+// SQLite. Translate refuses a translation whose count differs from its values.
+size_t EngineParameterCount(std::string_view sql, Engine engine);
+
 // "?" for SQLite, "$n" for PostgreSQL.
 std::string Placeholder(Engine engine, size_t number_from_1);
 

@@ -11,6 +11,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/regexp/utf8.h"
@@ -123,6 +124,26 @@ class CharCounter {
   throw vb::ScriptError(28, "Out of stack space");
 }
 
+// The work one search may do, in the engine's match steps: one call stops at kCallLimit; a
+// whole global scan at kScanBudget plus kStepsPerByte for each byte of its subject. The work of
+// a call is not reported, so a call runs first with a small limit, raised kLimitGrowth-fold
+// while it runs out, and the scan is charged every limit it ran with.
+constexpr uint64_t kCallLimit = 10'000'000;
+constexpr uint64_t kScanBudget = 10'000'000;
+constexpr uint64_t kStepsPerByte = 1'000;
+constexpr uint64_t kFirstLimit = 1'000;
+constexpr uint64_t kLimitGrowth = 16;
+
+struct MatchContext {
+  MatchContext() : ctx(pcre2_match_context_create(nullptr)) {
+    if (!ctx) throw vb::ScriptError(vb::err::kOutOfMemory);
+  }
+  ~MatchContext() { pcre2_match_context_free(ctx); }
+  MatchContext(const MatchContext&) = delete;
+  MatchContext& operator=(const MatchContext&) = delete;
+  pcre2_match_context* ctx;
+};
+
 struct MatchData {
   explicit MatchData(const pcre2_code* code)
       : md(pcre2_match_data_create_from_pattern(code, nullptr)) {
@@ -180,28 +201,47 @@ struct Regex::Impl {
         : text_(text),
           valid_(ValidUtf8(text)),
           code_(valid_ ? impl.code : impl.InvalidUtfCode()),
-          data_(impl.code) {}
+          data_(impl.code),
+          budget_(kScanBudget + kStepsPerByte * static_cast<uint64_t>(text.size())) {}
 
     const PCRE2_SIZE* ovector() const { return pcre2_get_ovector_pointer(data_.md); }
 
     // Matches at or after `start`; true on a match, false when there is none.
     bool At(std::size_t start) {
-      auto subject = reinterpret_cast<PCRE2_SPTR>(text_.data());
-      uint32_t options = valid_ ? PCRE2_NO_UTF_CHECK : 0;
-      int rc = pcre2_match(code_, subject, text_.size(), start, options, data_.md, nullptr);
-      if (rc == PCRE2_ERROR_JIT_STACKLIMIT)  // deep backtracking: the interpreter copes better
-        rc = pcre2_match(code_, subject, text_.size(), start, options | PCRE2_NO_JIT, data_.md,
-                         nullptr);
-      if (rc == PCRE2_ERROR_NOMATCH) return false;
-      if (rc < 0) MatchFailed(rc);
-      return true;
+      uint64_t limit = kFirstLimit;
+      for (;;) {
+        const uint64_t allowed = std::min({limit, kCallLimit, budget_});
+        if (allowed == 0) MatchFailed(PCRE2_ERROR_MATCHLIMIT);
+        budget_ -= allowed;
+        const int rc = Run(start, static_cast<uint32_t>(allowed));
+        if (rc == PCRE2_ERROR_MATCHLIMIT && allowed == limit && limit < kCallLimit) {
+          limit *= kLimitGrowth;  // ran out of its own small limit, not of the scan's
+          continue;
+        }
+        if (rc == PCRE2_ERROR_NOMATCH) return false;
+        if (rc < 0) MatchFailed(rc);
+        return true;
+      }
     }
 
    private:
+    int Run(std::size_t start, uint32_t limit) {
+      auto subject = reinterpret_cast<PCRE2_SPTR>(text_.data());
+      uint32_t options = valid_ ? PCRE2_NO_UTF_CHECK : 0;
+      pcre2_set_match_limit(context_.ctx, limit);
+      int rc = pcre2_match(code_, subject, text_.size(), start, options, data_.md, context_.ctx);
+      if (rc == PCRE2_ERROR_JIT_STACKLIMIT)  // deep backtracking: the interpreter copes better
+        rc = pcre2_match(code_, subject, text_.size(), start, options | PCRE2_NO_JIT, data_.md,
+                         context_.ctx);
+      return rc;
+    }
+
     std::string_view text_;
     bool valid_;  // the text is well-formed UTF-8
     const pcre2_code* code_;
     MatchData data_;
+    MatchContext context_;
+    uint64_t budget_;  // match steps left for this search
   };
 
   // Calls f(ovector) for the first or every match, left to right.

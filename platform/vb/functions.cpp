@@ -168,19 +168,26 @@ size_t ByteOffset(std::string_view s, int64_t chars) {
   return i;
 }
 
-// Finds `find` at or after byte `from`, at a character boundary; npos when absent.
+// Whether the `n` bytes at boundary `at` end at a character boundary too (in malformed text a
+// lone lead byte would otherwise match the first byte of a whole character).
+bool EndsAtBoundary(std::string_view s, size_t at, size_t n) {
+  size_t j = at;
+  while (j < at + n) j += CharLen(s, j);
+  return j == at + n;
+}
+
+// Finds `find` at or after byte `from` (a boundary), as whole characters: starting and ending
+// at character boundaries; npos when absent.
 size_t FindAtBoundary(std::string_view s, std::string_view find, size_t from) {
-  // A byte that is no continuation byte always starts a character, so a needle that starts
-  // with one can only match at a boundary.
-  if (!find.empty() && (static_cast<unsigned char>(find[0]) & 0xC0) != 0x80)
-    return s.find(find, from);
-  size_t i = from;
+  size_t i = from;    // the boundary walk, never past the next candidate
+  size_t pos = from;  // where the next search begins
   for (;;) {
-    const size_t at = s.find(find, i);
+    const size_t at = s.find(find, pos);
     if (at == std::string_view::npos) return at;
     while (i < at) i += CharLen(s, i);
-    if (i == at) return at;
-    // The match began inside a character (only possible in malformed text): look further.
+    if (i == at && EndsAtBoundary(s, at, find.size())) return at;
+    // The match began or ended inside a character (only possible in malformed text).
+    pos = at + 1;
   }
 }
 
@@ -378,7 +385,7 @@ int32_t InStrRev(std::string_view s, std::string_view find) {
   if (find.empty()) return Len(s);
   int32_t pos = 0, index = 1;
   for (size_t i = 0; i + find.size() <= s.size(); i += CharLen(s, i), ++index)
-    if (s.compare(i, find.size(), find) == 0) pos = index;
+    if (s.compare(i, find.size(), find) == 0 && EndsAtBoundary(s, i, find.size())) pos = index;
   return pos;
 }
 
@@ -495,6 +502,9 @@ std::string FormatNumber(const Variant& v0, int digits, bool leading_zero, bool 
   const Variant& v = detail::Resolve(v0, holder);
   if (v.is_null()) Raise(err::kInvalidUseOfNull);
   const double value = ToDouble(v);
+  // No script value is NaN or infinite (arithmetic that would give one overflows): such a
+  // double is an overflow here too.
+  if (!std::isfinite(value)) Raise(err::kOverflow);
 
   // The value as 15 significant decimal digits d1 d2 ... (value = 0.d1d2... * 10^int_len),
   // rounded half away from zero at `digits` places, the way the regional number format rounds.

@@ -3,16 +3,15 @@
 #include "platform/web/web.h"
 
 #include "platform/web/codec.h"
+#include "platform/vb/functions.h"
 
 namespace qv::web {
 
 // ---- Collection ----------------------------------------------------------------------------
 
 const Collection::Entry* Collection::Find(std::string_view key) const {
-  for (const Entry& e : entries_) {
-    if (EqualsIgnoreCase(e.key, key)) return &e;
-  }
-  return nullptr;
+  auto it = index_.find(vb::LCase(key));
+  return it == index_.end() ? nullptr : &entries_[it->second];
 }
 
 Collection::Entry* Collection::Find(std::string_view key) {
@@ -20,16 +19,18 @@ Collection::Entry* Collection::Find(std::string_view key) {
 }
 
 void Collection::Add(std::string_view key, std::string value) {
-  if (Entry* e = Find(key)) {
-    e->values.push_back(std::move(value));
+  auto [it, fresh] = index_.try_emplace(vb::LCase(key), entries_.size());
+  if (!fresh) {
+    entries_[it->second].values.push_back(std::move(value));
     return;
   }
   entries_.push_back(Entry{std::string(key), {std::move(value)}});
 }
 
 void Collection::Set(std::string_view key, std::string value) {
-  if (Entry* e = Find(key)) {
-    e->values.assign(1, std::move(value));
+  auto [it, fresh] = index_.try_emplace(vb::LCase(key), entries_.size());
+  if (!fresh) {
+    entries_[it->second].values.assign(1, std::move(value));
     return;
   }
   entries_.push_back(Entry{std::string(key), {std::move(value)}});
@@ -68,40 +69,33 @@ std::vector<std::string> Collection::Keys() const {
 // ---- CookieCollection ------------------------------------------------------------------------
 
 void CookieCollection::Add(std::string_view name, std::string raw_value) {
-  if (Has(name)) return;
+  if (!index_.try_emplace(vb::LCase(name), cookies_.size()).second) return;
   cookies_.emplace_back(std::string(name), std::move(raw_value));
 }
 
-bool CookieCollection::Has(std::string_view name) const {
-  for (const auto& [n, v] : cookies_) {
-    if (EqualsIgnoreCase(n, name)) return true;
-  }
-  return false;
+const std::string* CookieCollection::Find(std::string_view name) const {
+  auto it = index_.find(vb::LCase(name));
+  return it == index_.end() ? nullptr : &cookies_[it->second].second;
 }
 
+bool CookieCollection::Has(std::string_view name) const { return Find(name) != nullptr; }
+
 std::string CookieCollection::Value(std::string_view name) const {
-  for (const auto& [n, v] : cookies_) {
-    if (!EqualsIgnoreCase(n, name)) continue;
-    if (v.find('=') != std::string::npos) return v;
-    return UrlDecode(v);
-  }
-  return std::string();
+  const std::string* v = Find(name);
+  if (!v) return std::string();
+  if (v->find('=') != std::string::npos) return *v;
+  return UrlDecode(*v);
 }
 
 std::string CookieCollection::Value(std::string_view name, std::string_view key) const {
-  for (const auto& [n, v] : cookies_) {
-    if (!EqualsIgnoreCase(n, name)) continue;
-    if (v.find('=') == std::string::npos) return std::string();
-    return KeyedCookieValue(v, key).value_or(std::string());
-  }
-  return std::string();
+  const std::string* v = Find(name);
+  if (!v || v->find('=') == std::string::npos) return std::string();
+  return KeyedCookieValue(*v, key).value_or(std::string());
 }
 
 bool CookieCollection::HasKeys(std::string_view name) const {
-  for (const auto& [n, v] : cookies_) {
-    if (EqualsIgnoreCase(n, name)) return v.find('=') != std::string::npos;
-  }
-  return false;
+  const std::string* v = Find(name);
+  return v && v->find('=') != std::string::npos;
 }
 
 std::vector<std::string> CookieCollection::Names() const {

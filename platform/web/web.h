@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,8 +62,8 @@ class Collection : public vb::Object {
   const Entry* Find(std::string_view key) const;
   Entry* Find(std::string_view key);
 
-  std::vector<Entry> entries_;  // in order of first appearance (lookup is a linear scan:
-                                // requests carry few keys)
+  std::vector<Entry> entries_;                       // in order of first appearance
+  std::unordered_map<std::string, size_t> index_;   // key in lower case -> its entry
   std::string whole_text_;
 };
 
@@ -92,7 +93,10 @@ class CookieCollection : public vb::Object {
   std::string TypeName() const override { return "Cookies"; }
 
  private:
+  const std::string* Find(std::string_view name) const;  // the raw value, or nullptr
+
   std::vector<std::pair<std::string, std::string>> cookies_;  // name (URL-decoded), raw value
+  std::unordered_map<std::string, size_t> index_;             // name in lower case -> first cookie
 };
 
 // The request of one page: query string, posted form, cookies and server variables.

@@ -44,29 +44,32 @@ struct Member {
 
 Member ReadMember(const ado::Recordset& row) {
   auto text = [&](std::string_view column) { return row.Get(column).Text(); };
+  // What the card writes as it stands; the addresses and the user name go through their own
+  // escaping when written.
+  auto shown = [&](std::string_view column) { return labels::LabelSafe(text(column)); };
   Member m;
   m.id = text("id");
   m.url = text("url");
   m.qymc = text("qymc");
   m.email = text("email");
-  m.name = text("name");
-  m.ch = text("ch");
-  m.zw = text("zw");
+  m.name = shown("name");
+  m.ch = shown("ch");
+  m.zw = shown("zw");
   m.user = text("user");
   m.tm = labels::DigitsOnly(text("tm"));
-  m.trust_score = text("trust_score");
-  m.qylb = text("qylb");
+  m.trust_score = shown("trust_score");
+  m.qylb = shown("qylb");
   m.legal_status = row.Get("p_z_Z_LegalStatus");
   m.employees = row.Get("p_z_Z_EmployeesCount");
   m.capital = row.Get("p_z_Z_RegCapital");
-  m.phone = text("phone");
-  m.fax = text("fax");
-  m.mobile = text("mobile");
-  m.country = text("Country");
-  m.sf = text("sf");
-  m.city = text("city");
-  m.address = text("address");
-  m.post = text("post");
+  m.phone = shown("phone");
+  m.fax = shown("fax");
+  m.mobile = shown("mobile");
+  m.country = shown("Country");
+  m.sf = shown("sf");
+  m.city = shown("city");
+  m.address = shown("address");
+  m.post = shown("post");
   m.web = text("web");
   return m;
 }

@@ -124,12 +124,12 @@ ProductRow ReadRow(const ado::Recordset& rs) {
   r.id = text("id");
   r.detail_label = "{Qv_href(4," + text("sortid") + "," + text("typeid") + "," + text("typeid_2") +
                    "," + r.id + ")}";
-  r.cpmc = text("cpmc");
+  r.cpmc = labels::LabelSafe(text("cpmc"));
   r.qymc = text("qymc");
   r.url = text("url");
-  r.trust_score = text("trust_score");
+  r.trust_score = labels::LabelSafe(text("trust_score"));
   const std::string country = text("country");
-  r.place = country == "中国" ? text("sf") + text("city") : country;
+  r.place = labels::LabelSafe(country == "中国" ? text("sf") + text("city") : country);
   r.tm = labels::DigitsOnly(text("tm"));
   r.thumb = ps::PictureName(rs.Get("picture_summ"));
   r.picture = ps::PictureName(rs.Get("picture"));

@@ -90,6 +90,26 @@ TEST(HtmlSanitizerTest, OutputIsStable) {
   }
 }
 
+TEST(HtmlSanitizerTest, OutputIsStableOnMisnestingAndCharacterReferences) {
+  // Trees the parser rebuilds differently, the line feed the parser drops after <pre>, and
+  // references to control characters.
+  for (const char* in : {"<a><table><a>", "<h2><h><h2>", "<dd><listing><dd>", "<pre>\n\nx</pre>", "<pre>\n\n",
+                         "&#1", "&#x90", "&#13;x", "a\r\nb", "<a>x<table><a>y<td>z</table>"}) {
+    std::string once = SanitizeHtml(in);
+    std::string twice = SanitizeHtml(once);
+    EXPECT_EQ(twice, once) << in;
+    EXPECT_EQ(SanitizeHtml(twice), twice) << in;
+  }
+  // The text of a <pre> keeps its own leading line feed.
+  EXPECT_EQ(SanitizeHtml("<pre>\n\nx</pre>"), "<pre>\n\nx</pre>");
+}
+
+TEST(HtmlSanitizerTest, BracesBecomeCharacterReferences) {
+  EXPECT_EQ(SanitizeHtml("<b>{Qv_TR_COUNTINFO}</b>"), "<b>&#123;Qv_TR_COUNTINFO&#125;</b>");
+  EXPECT_EQ(SanitizeHtml("<img src=\"a{Qv_x}.jpg\" alt=\"{Qv_x}\">"),
+            "<img src=\"a&#123;Qv_x&#125;.jpg\" alt=\"&#123;Qv_x&#125;\">");
+}
+
 TEST(HtmlSanitizerTest, DeeplyNestedAndTagHeavyFragments) {
   auto repeat = [](std::string_view piece, int n) {
     std::string out;
@@ -149,6 +169,9 @@ TEST(EscapeTest, DisplayKeepsCharacterReferences) {
 TEST(EscapeTest, Contexts) {
   EXPECT_EQ(HtmlEscape("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
   EXPECT_EQ(HtmlEscape("中文"), "中文");
+  EXPECT_EQ(HtmlEscape("{Qv_Title}"), "&#123;Qv_Title&#125;");
+  EXPECT_EQ(LabelSafe("<b>{Qv_DFT_x}</b>"), "<b>&#123;Qv_DFT_x&#125;</b>");
+  EXPECT_EQ(ScriptString("{Qv_a}"), "\\x7BQv_a\\x7D");
 
   const Case urls[] = {
       {"web address", "http://www.demo.test/a?b=1&c=2", "http://www.demo.test/a?b=1&amp;c=2"},

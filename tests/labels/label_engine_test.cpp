@@ -263,5 +263,26 @@ TEST_F(LabelEngineTest, CustomLookupOnAMissingTableIsLoggedPerLookup) {
   for (const std::string& line : log) EXPECT_EQ(line.rfind("\\test\\labels.asp, ReplceCusLabel: ", 0), 0u) << line;
 }
 
+TEST_F(LabelEngineTest, AValueThatBringsBackItsOwnLabelFailsInsteadOfGrowing) {
+  // Each pass's value brings back k copies of the label: unbounded, this is k^k times the value.
+  frame::PageObject& p = h_.Page();
+  std::string value = "<p>";
+  for (int i = 0; i < 8; ++i) value += "{Qv_a}";
+  p.field("Qv_a") = Variant(value);
+  EXPECT_EQ(Expand("head {Qv_a} tail"), "");
+  EXPECT_EQ(h_.ErrorLogTexts(), std::vector<std::string>{"\\test\\labels.asp, Qv_htmlAll: Out of memory"});
+}
+
+TEST_F(LabelEngineTest, ManyCopiesOfALabelStillExpand) {
+  // A template that repeats a value label grows by the value once per copy: well inside the bound.
+  std::string text, expected;
+  for (int i = 0; i < 2000; ++i) {
+    text += "<a href='{Qv_Web_Url}'>{Qv_L_SORT}</a>";
+    expected += "<a href='http://demo.test/'><a href='/tradeinfo/trade/list.asp?sortid=3'>机械</a></a>";
+  }
+  EXPECT_EQ(Expand(text), expected);
+  EXPECT_TRUE(h_.ErrorLog().empty());
+}
+
 }  // namespace
 }  // namespace qv::labels

@@ -138,7 +138,7 @@ TEST(Dialect, NotesWhatRecordSetsNeed) {
 
 TEST(Dialect, RefusesWhatItCannotSendSafely) {
   struct {
-    const char* sql;
+    std::string_view sql;
     Params params;
   } rows[] = {
       {"select * from t where a='open", {}},
@@ -147,11 +147,57 @@ TEST(Dialect, RefusesWhatItCannotSendSafely) {
       {"select * from t where a=? and b=?", {vb::Variant(1)}},
       {"select * from t where a=?", {vb::Variant(1), vb::Variant(2)}},
       {"select * from t where d>#2008-13-1#", {}},
+      {"select * from t where d>getdate()-1e400", {}},
+      {"select * from t where d>getdate()+1e-400", {}},
+      {"select top 1e400 * from t", {}},
+      {"select top (1e300) * from t", {}},
+      {std::string_view("select * from t where a=1\0 or 1=1", 33), {}},
   };
-  for (const auto& r : rows) {
+  for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.sql);
+      try {
+        Translate(r.sql, r.params, engine, kNow);
+        ADD_FAILURE() << "no error";
+      } catch (const vb::ScriptError& e) {
+        EXPECT_EQ(e.number(), err::kStatementFailed);
+      }
+    }
+  }
+}
+
+// The engine reads the translation with its own lexical rules: a placeholder never merges with
+// a word or number next to it, and a statement in which the engine would find more or fewer
+// parameters than the values bound is refused.
+TEST(Dialect, EveryBoundValueIsOneParameterOfTheEngine) {
+  const Params one{vb::Variant(1)};
+  EXPECT_EQ(Translate("select a?", one, Engine::PostgreSQL, kNow).sql, "select a $1");
+  EXPECT_EQ(Translate("select ?1", one, Engine::PostgreSQL, kNow).sql, "select $1 1");
+  EXPECT_EQ(Translate("select ?1", one, Engine::SQLite, kNow).sql, "select ? 1");
+  EXPECT_EQ(Translate("select a from t where b=? and c='?'", one, Engine::PostgreSQL, kNow).sql,
+            "select a from t where b=$1 and c='?'");
+  EXPECT_EQ(Translate("select \"a$1\" from t where b=?", one, Engine::PostgreSQL, kNow).sql,
+            "select \"a$1\" from t where b=$1");
+
+  struct Row {
+    const char* sql;
+    Engine engine;
+    size_t values;
+  } refused[] = {
+      {"select E'\\'?\\'' from t", Engine::PostgreSQL, 1},   // the mark sits inside an escape string
+      {"select 1 /* a /* b */ ? */ from t", Engine::PostgreSQL, 1},  // inside a nested comment
+      {"select $1 from t where a=?", Engine::PostgreSQL, 1},
+      {"select $$ ? $$ from t", Engine::PostgreSQL, 1},
+      {"select $1 from t", Engine::SQLite, 0},
+      {"select @x from t", Engine::SQLite, 0},
+      {"select :x from t where a=?", Engine::SQLite, 1},
+      {"select a from t where b=#x", Engine::SQLite, 0},
+  };
+  for (const Row& r : refused) {
     SCOPED_TRACE(r.sql);
+    Params values(r.values, vb::Variant(1));
     try {
-      Translate(r.sql, r.params, Engine::SQLite, kNow);
+      Translate(r.sql, values, r.engine, kNow);
       ADD_FAILURE() << "no error";
     } catch (const vb::ScriptError& e) {
       EXPECT_EQ(e.number(), err::kStatementFailed);

@@ -165,6 +165,38 @@ TEST(RegExpErrors, RunawayBacktrackingIsAnErrorNotAHang) {
   EXPECT_THROW(re.Test(std::string(40, 'a') + "b"), vb::ScriptError);
 }
 
+// Each call of this pattern stays under the limit of one match but costs much; a global scan
+// over a long subject runs out of the scan's budget with the same error as one runaway match.
+TEST(RegExpErrors, AGlobalScanHasOneBudget) {
+  const Regex re("(?:(?:a|aa)*b|a)", false);
+  const std::string subject(29000, 'a');
+  int number = 0;
+  std::string text;
+  try {
+    re.Execute(subject, true);
+  } catch (const vb::ScriptError& e) {
+    number = e.number();
+    text = e.what();
+  }
+  RegExp runaway;
+  runaway.SetPattern("(a+)+$");
+  int single = 0;
+  try {
+    runaway.Test(std::string(40, 'a') + "b");
+  } catch (const vb::ScriptError& e) {
+    single = e.number();
+  }
+  EXPECT_NE(single, 0);
+  EXPECT_EQ(number, single) << text;
+
+  // Cheap patterns over long subjects keep every match.
+  const Regex label("{Qv_\\w+}", false);
+  std::string tpl;
+  for (int i = 0; i < 50000; ++i) tpl += "<td>{Qv_a" + std::to_string(i % 7) + "}</td>";
+  EXPECT_EQ(label.Execute(tpl, true).size(), 50000u);
+  EXPECT_EQ(Regex("a", false).Execute(subject, true).size(), subject.size());
+}
+
 TEST(RegExpCache, PatternAndCaseChangesTakeEffect) {
   RegExp re;
   re.SetPattern("ab");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "platform/vb/functions.h"
@@ -239,6 +240,9 @@ TEST(FormatNumber, RoundsGroupsAndSigns) {
     EXPECT_EQ(FormatNumber(c.value, c.digits, c.leading_zero, c.parens, c.group), c.text)
         << c.value.Text() << " digits " << c.digits;
   EXPECT_EQ(ErrorOf([] { FormatNumber("abc"); }), err::kTypeMismatch);
+  for (double odd : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity()})
+    EXPECT_EQ(ErrorOf([odd] { FormatNumber(Variant(odd)); }), err::kOverflow) << odd;
   EXPECT_EQ(ErrorOf([] { FormatNumber(Variant::Null()); }), err::kInvalidUseOfNull);
 }
 

@@ -101,6 +101,17 @@ TEST(InStrRev, FindsTheLastOccurrence) {
   EXPECT_EQ(InStrRev("", "a"), 0);
 }
 
+TEST(InStr, MatchesWholeCharactersOnlyInMalformedText) {
+  // A lone lead byte matches no part of a whole character; as a character of its own it does.
+  EXPECT_EQ(InStr("中", "\xe4"), 0);
+  EXPECT_EQ(InStrRev("中", "\xe4"), 0);
+  EXPECT_EQ(InStr("中\xe4", "\xe4"), 2);
+  EXPECT_EQ(InStrRev("\xe4中", "\xe4"), 1);
+  EXPECT_EQ(InStr("a中b", "a\xe4"), 0);
+  EXPECT_EQ(InStr("中中", "中"), 1);
+  EXPECT_EQ(Replace("中\xe4", "\xe4", "x"), "中x");
+}
+
 TEST(Replace, GoesLeftToRightWithoutOverlap) {
   struct Case {
     const char* s;

@@ -35,6 +35,37 @@ TEST(QueryString, KeysInFirstSeenOrderWithRepeatsJoined) {
   EXPECT_EQ(q.ItemText("missing"), "");
 }
 
+TEST(Form, ManyDistinctKeysKeepOrderCaseAndFirstSpelling) {
+  // Enough keys that a lookup by scanning every key would take minutes to read the body.
+  constexpr int kKeys = 150000;
+  std::string body;
+  for (int i = 0; i < kKeys; ++i) body += "Key" + std::to_string(i) + "=" + std::to_string(i) + "&";
+  for (int i = 0; i < kKeys; i += 1000) body += "KEY" + std::to_string(i) + "=again&";
+  MemoryRequest req({.form_body = body});
+  const Collection& f = req.Form();
+  ASSERT_EQ(f.Count(), kKeys);
+  const Keys keys = f.Keys();
+  EXPECT_EQ(keys.front(), "Key0");
+  EXPECT_EQ(keys.back(), "Key" + std::to_string(kKeys - 1));
+  ExpectText(f.Item("key1000"), "1000, again", "a repeat in other case joins the first spelling");
+  ExpectText(f.Item("KEY1001"), "1001", "lookup in other case");
+  EXPECT_TRUE(f.Item("Key" + std::to_string(kKeys)).is_empty());
+
+  {
+    std::vector<std::pair<std::string, std::string>> vars;
+    for (int i = 0; i < kKeys; ++i) vars.emplace_back("HTTP_X_" + std::to_string(i), "v");
+    vars.emplace_back("http_x_7", "second");
+    MemoryRequest many({.server_variables = vars});
+    ExpectText(many.ServerVariables().Item("Http_X_7"), "second", "server variables: a later one replaces");
+  }
+  std::string cookies;
+  for (int i = 0; i < kKeys; ++i) cookies += "c" + std::to_string(i) + "=" + std::to_string(i) + "; ";
+  cookies += "C5=later";
+  MemoryRequest with_cookies({.cookie_header = cookies});
+  EXPECT_EQ(with_cookies.Cookies().Value("C5"), "5");  // the first cookie of a name wins
+  EXPECT_EQ(with_cookies.Cookies().Count(), kKeys);
+}
+
 TEST(QueryString, WholeTextIsAsReceived) {
   const std::string raw = "name=%E4%B8%AD+%E6%96%87&x=a%26b";
   MemoryRequest req({.query_string = raw});

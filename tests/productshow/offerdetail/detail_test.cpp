@@ -513,6 +513,35 @@ TEST_P(ProductDetailPage, MemberValuesAreEscapedAndTheDescriptionSanitized) {
   EXPECT_TRUE(Contains(info, "链接"));
 }
 
+// Labels in what a member wrote show as typed: the description, the product name and
+// parameters, the company card's texts and the member's other offers never expand.
+TEST_P(ProductDetailPage, LabelsInMemberTextShowAsTyped) {
+  Member m;
+  m.name = "{Qv_TR_COUNTINFO}";
+  m.address = "{Qv_Title}路";
+  m.qymc = "{Qv_L_TRADEINFO}公司";
+  Product p;
+  p.xxsm.clear();
+  for (int i = 0; i < 8; ++i) p.xxsm += "{Qv_TR_COUNTINFO}";
+  p.cpmc = "{Qv_TR_COUNTINFO}芯片";
+  p.cpgg = "{Qv_DFT_none}";
+  PageHarness& h = Fixture(m, p);
+  h.Query(Ids(p));
+  h.Run(kDetail);
+  const std::string body = h.Body();
+  std::string description;
+  for (int i = 0; i < 8; ++i) description += "&#123;Qv_TR_COUNTINFO&#125;";
+  EXPECT_TRUE(Contains(body, "\nINFO=" + description + "\n")) << body.substr(0, 2000);
+  EXPECT_TRUE(Contains(body, "\nT=&#123;Qv_TR_COUNTINFO&#125;芯片|345|")) << body.substr(0, 2000);
+  EXPECT_TRUE(Contains(body, "&#123;Qv_DFT_none&#125;"));
+  EXPECT_TRUE(Contains(body, ">&#123;Qv_TR_COUNTINFO&#125;</A>"));
+  EXPECT_TRUE(Contains(body, "&#123;Qv_Title&#125;路"));
+  EXPECT_TRUE(Contains(body, "&#123;Qv_L_TRADEINFO&#125;公司"));
+  EXPECT_FALSE(Contains(body, "{Qv_"));
+  EXPECT_LT(body.size(), 100000u);
+  EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts().front();
+}
+
 // The demo data and the demo template give a whole page with every label expanded.
 TEST_P(ProductDetailPage, DemoProductPageIsComplete) {
   PageHarness h(GetParam());

@@ -282,6 +282,27 @@ TEST_P(ProductListPage, PagerBlocksOfTen) {
 }
 
 // The cells of a row for a paid member with a thumbnail and a messenger number, and for an
+// Labels in what members wrote show as typed and bring nothing into the expansion.
+TEST_P(ProductListPage, LabelsInMemberTextShowAsTyped) {
+  Member paid;
+  paid.city = "{Qv_L_BODY}";
+  paid.qymc = "{Qv_L_TITLE}公司";
+  PageHarness& h = Fixture(paid);
+  Product a;
+  a.id = 1001;
+  a.sortid = 9, a.type_id = 91, a.typeid_2 = 911;
+  a.cpmc = "{Qv_L_BODY}品";
+  AddProduct(h, a);
+  h.Query(std::string(kCategory));
+  h.Run(kList);
+  const std::string body = h.Body();
+  EXPECT_TRUE(Contains(body, "<SPAN class=lh15>&#123;Qv_L_BODY&#125;品</SPAN>")) << body;
+  EXPECT_TRUE(Contains(body, "&#123;Qv_L_TITLE&#125;公司"));
+  EXPECT_TRUE(Contains(body, "<div align=center>广东&#123;Qv_L_BODY&#125;</div>"));
+  EXPECT_FALSE(Contains(body, "{Qv_L_"));
+  EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts().front();
+}
+
 // ordinary member abroad with only a large picture.
 TEST_P(ProductListPage, RowCells) {
   Member paid;
