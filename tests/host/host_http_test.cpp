@@ -1683,6 +1683,7 @@ TEST_P(HostHttp, AdminAndMemberPagesShareTheirBar) {
     auto r = c.Get(path, CookieHeader(member));
     ASSERT_TRUE(r) << path;
     EXPECT_NE(r->body.find("当前会员：demo"), std::string::npos) << path;
+    EXPECT_EQ(r->body.find("请先登录"), std::string::npos) << path;
     EXPECT_EQ(r->body.find("您还没有登录"), std::string::npos) << path;
     EXPECT_NE(r->body.find("href=\"/\""), std::string::npos) << path;
     EXPECT_NE(r->body.find("href=\"/member/index.asp\""), std::string::npos) << path;
