@@ -80,6 +80,12 @@ int Init(int argc, char** argv) {
   InitOptions opt;
   opt.site = o["--site"];
   opt.db_dir = o.count("--db-dir") ? fs::path(o["--db-dir"]) : DefaultDbDir();
+  if (!fs::is_directory(opt.db_dir / "schema")) {
+    std::cerr << "no schema in " << opt.db_dir.string()
+              << ": install the host with cmake --install, or name the folder with --share or "
+                 "--db-dir\n";
+    return 1;
+  }
   if (o.count("--listen")) opt.listen = o["--listen"];
   std::string host;
   int port = 0;
@@ -120,6 +126,12 @@ int Serve(int argc, char** argv) {
   s.pages_dir = o.count("--pages")      ? fs::path(o["--pages"])
                 : !s.config.pages.empty() ? fs::path(s.config.pages)
                                           : DefaultPagesDir();
+  if (!fs::is_directory(s.pages_dir)) {
+    std::cerr << "no host pages in " << s.pages_dir.string()
+              << ": install the host with cmake --install, or name the folder with --share or "
+                 "--pages\n";
+    return 1;
+  }
   if (o.count("--threads")) s.threads = std::stoi(o["--threads"]);
   s.log_requests = !o.count("--quiet");
   // The page error log goes where the site's operator finds it and the service may write: the

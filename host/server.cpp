@@ -251,6 +251,11 @@ struct HostServer::Impl {
       if (!has_view_zero) admin_pages.push_back({p, code});
       admin_pages.insert(admin_pages.end(), views.begin(), views.end());
     }
+    // The host's own advertisement list, under the permission of the advertisement pages.
+    if (const frame::PageClass* add = registry::FindByPagePath("/admin/ad/add.asp")) {
+      const frame::AdminPageCheck* check = frame::FindAdminPageCheck(add->class_name());
+      admin_pages.push_back({"/admin/ad/list.asp", check ? std::string(check->code) : std::string()});
+    }
     std::sort(admin_pages.begin(), admin_pages.end(),
               [](const AdminHomeEntry& a, const AdminHomeEntry& b) { return a.path < b.path; });
     logins = std::make_unique<Logins>(settings.config, sessions, std::move(admin_pages));

@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "frame/admin_access.h"
 #include "frame/admin_cookie.h"
 #include "frame/error_log.h"
 #include "frame/page_object.h"
@@ -1584,7 +1585,7 @@ TEST_P(HostHttp, CrawlOfTheDemoSiteFindsNoDeadLinkOrPicture) {
   } roles[] = {
       {"visitor", {}, {"/productshow/trade/list.asp", "/info/", "/info/hot/", "/member/"}},
       {"member", CookieHeader(member), {"/member/productshow/add_product.asp", "/member/myexpo/add_post.asp"}},
-      {"administrator", CookieHeader(admin), {"/admin/index.asp", "/admin/about/index.asp", "/admin/admin_setting.asp"}},
+      {"administrator", CookieHeader(admin), {"/admin/index.asp", "/admin/about/index.asp", "/admin/admin_setting.asp", "/admin/ad/list.asp"}},
   };
   for (const auto& role : roles) {
     const CrawlResult r = Crawl(*site_, role.headers);
@@ -1598,6 +1599,36 @@ TEST_P(HostHttp, CrawlOfTheDemoSiteFindsNoDeadLinkOrPicture) {
       news = news || v.rfind("/info/detail/detail.asp?", 0) == 0;
     }
     EXPECT_TRUE(detail && news) << role.name << ": no product or news detail reached";
+  }
+}
+
+// The administrator home lists the back-office pages whose permission the login holds.
+TEST_P(HostHttp, AdminHomeListsThePagesTheLoginMayOpen) {
+  const qv::frame::PageClass* setting = qv::registry::FindByPagePath("/admin/admin_setting.asp");
+  const qv::frame::PageClass* ad = qv::registry::FindByPagePath("/admin/ad/add.asp");
+  ASSERT_TRUE(setting && ad);
+  const auto* check = qv::frame::FindAdminPageCheck(setting->class_name());
+  const auto* ad_check = qv::frame::FindAdminPageCheck(ad->class_name());
+  ASSERT_TRUE(check && !check->code.empty() && ad_check && !ad_check->code.empty());
+  ASSERT_NE(check->code, ad_check->code);
+  Accounts(SiteConfig::Load(SiteConfig::PathIn(site_->root())).connstr)
+      .SetAdmin("limited", "L1mited-pass", std::string(check->code));
+  auto c = site_->Client();
+  auto login = c.Post("/admin/login.asp", "username=limited&password=L1mited-pass",
+                      "application/x-www-form-urlencoded");
+  ASSERT_TRUE(login);
+  ASSERT_EQ(login->status, 302);
+  const std::string set = login->get_header_value("Set-Cookie");
+  auto home = c.Get("/admin/index.asp", CookieHeader(set.substr(0, set.find(';'))));
+  ASSERT_TRUE(home);
+  EXPECT_NE(home->body.find("href=\"/admin/admin_setting.asp\""), std::string::npos);
+  EXPECT_EQ(home->body.find("href=\"/admin/ad/add.asp"), std::string::npos);
+  EXPECT_EQ(home->body.find("href=\"/admin/ad/list.asp"), std::string::npos);
+  EXPECT_NE(home->body.find("当前管理员：limited"), std::string::npos);
+  auto full = c.Get("/admin/index.asp", CookieHeader(site_->AdminCookie()));
+  ASSERT_TRUE(full);
+  for (const char* p : {"/admin/admin_setting.asp", "/admin/ad/add.asp", "/admin/ad/list.asp"}) {
+    EXPECT_NE(full->body.find(std::string("href=\"") + p), std::string::npos) << p;
   }
 }
 
