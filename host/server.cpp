@@ -1,6 +1,9 @@
-// The request path of the host. Order of dispatch: a POST from another origin is refused, then
-// the host's own pages, then the page classes of the registry (case-insensitive page paths),
-// then static files of the document root. A page run follows the host page contract: create the
+// The request path of the host. Order of dispatch: a POST from another origin is refused, a
+// folder address answers its default document, then the host's own pages (the front page, the
+// administrator home, the logins), then the page classes of the registry (case-insensitive page
+// paths), then plain host page files and static files of the document root; what nothing answers
+// gets the outside page when it is one of the outside addresses, else 404. HTML under /admin/
+// and /member/ gets the administrator's or the member's bar. A page run follows the host page contract: create the
 // page object with the request's call context set, call the blocks (in the host page's order, or
 // every listed block in ascending order inside a minimal frame), stop after the abort code or
 // once the response is ended or redirected, send what the page buffered, release the object (it

@@ -21,7 +21,7 @@ class SessionStore;
 struct HostSettings {
   std::filesystem::path site;       // the site folder (quelvarin.conf, data/, www/)
   SiteConfig config;                // its configuration
-  std::filesystem::path pages_dir;  // the host page files (host/pages of the source tree)
+  std::filesystem::path pages_dir;  // the host page files (DefaultPagesDir() unless chosen)
   int threads = 64;                 // worker threads: one per request being run
   std::ostream* access_log = nullptr;  // where access lines go; null: standard output
   bool log_requests = true;         // false: no access lines (tests)
