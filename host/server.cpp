@@ -175,6 +175,7 @@ const std::vector<std::string>& OutsidePaths() {
       "/member/getprice/message_product.asp",
       "/member/myfriend/addfriend.asp",
       "/search/",
+      "/soft/mb/",
       "/tradeinfo/",
   };
   return paths;

@@ -12,6 +12,8 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "admin/maintenance_site.h"
+#include "frame/admin_access.h"
 #include "host/accounts.h"
 #include "host/crypto.h"
 #include "host/server.h"
@@ -170,6 +172,18 @@ std::vector<std::pair<std::string, std::string>> DefaultStaticFiles() {
   return files;
 }
 
+void CreateMaintenanceFolders(const fs::path& root) {
+  for (const frame::FileManagerRoot& r : frame::FileManagerRoots()) {
+    fs::create_directories(root / std::string(r.folder.substr(1)));
+  }
+  for (std::string_view folder : pages::SpaceFolders()) {
+    fs::create_directories(root / std::string(folder.substr(3)));  // "../x" from admin/ is x
+  }
+  for (const auto& [name, gif] : pages::FileManagerIcons()) {
+    WriteFileIfMissing(root / "admin" / "images" / "sc" / name, gif);
+  }
+}
+
 InitResult InitSite(const InitOptions& options) {
   const fs::path site = fs::absolute(options.site).lexically_normal();
   const fs::path conf = SiteConfig::PathIn(site);
@@ -241,6 +255,7 @@ InitResult InitSite(const InitOptions& options) {
   for (const auto& [path, content] : DefaultStaticFiles()) {
     WriteFileIfMissing(SiteDocumentRoot(site) / path.substr(1), content);
   }
+  CreateMaintenanceFolders(SiteDocumentRoot(site));
   config.Save(conf);
   return result;
 }

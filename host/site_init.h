@@ -66,5 +66,9 @@ std::vector<std::pair<std::string, std::string>> DefaultStaticFiles();
 std::filesystem::path ErrorLogFolderOf(const std::filesystem::path& site, const SiteConfig& config);
 // The site address stored in the settings (WebUrl), "" when there is none.
 std::string StoredSiteAddress(const SiteConfig& config);
+// Creates under `root` (the folder the pages' site paths map to) what the site-maintenance
+// pages expect: the file manager's upload roots, the folders the disk-space page measures and
+// the listing's type icons under admin/images/sc/. What exists already stays as it is.
+void CreateMaintenanceFolders(const std::filesystem::path& root);
 
 }  // namespace qv::host

@@ -1,15 +1,18 @@
-// The template store's column list and the read of one template.
+// The template store's column list, the read of one template and the editors' access to their
+// columns of row 1. What must stay true: no text reaches a statement unless it is one of the
+// template columns; the editors' statement names row 1 only.
 #include "labels/template_store.h"
 
 #include <iterator>
 
 #include "frame/fields.h"
+#include "frame/page_values.h"
 #include "labels/internal.h"
 #include "platform/ado/ado.h"
 
 namespace qv::labels {
 
-const std::string_view kTemplateSlots[94] = {
+constinit const std::string_view kTemplateSlots[94] = {
     // about-us pages
     "about_index", "about_products", "about_service", "about_job", "about_copyright", "about_sitmap",
     "about_pop", "about_link", "about_contact", "about_Fwtk", "about_fali", "about_yssm",
@@ -64,6 +67,29 @@ vb::Variant ReadTemplate(frame::PageObject& page, std::string_view column) {
   vb::Variant v(rs->Fields(0)->Value().Text());
   rs->Close();
   return v;
+}
+
+std::string TemplateRowQuery(std::span<const std::string> columns, int blanks) {
+  if (columns.empty() || blanks < 1) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  std::string sql = "select" + std::string(static_cast<size_t>(blanks), ' ');
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (!IsTemplateSlot(columns[i])) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+    if (i > 0) sql += ",";
+    sql += columns[i];
+  }
+  return sql + " from Qv_pelk_Temp where id=1";
+}
+
+std::shared_ptr<ado::Recordset> OpenTemplateRow(frame::PageObject& page, const frame::Field& sql_field,
+                                                const frame::Field& rs_field, std::span<const std::string> columns,
+                                                TemplateRowAccess access, int blanks) {
+  page[sql_field] = vb::Variant(TemplateRowQuery(columns, blanks));
+  auto conn = frame::PageConnection(page);
+  auto rs = std::make_shared<ado::Recordset>();
+  page[rs_field] = vb::Variant(vb::ObjectRef(rs));
+  rs->Open(page[sql_field].Text(), conn, ado::adOpenKeyset,
+           access == TemplateRowAccess::ReadOnly ? ado::adLockReadOnly : ado::adLockOptimistic);
+  return rs;
 }
 
 }  // namespace qv::labels

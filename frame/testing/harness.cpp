@@ -142,7 +142,8 @@ struct PageHarness::World {
     dflt("REQUEST_METHOD", method.value_or(form_body.empty() ? "GET" : "POST"));
     if (!parts.cookie_header.empty()) dflt("HTTP_COOKIE", parts.cookie_header);
     request = std::make_shared<web::MemoryRequest>(std::move(parts));
-    server = std::make_shared<web::SiteServer>(site_root, path);
+    server = std::make_shared<web::SiteServer>(
+        site_root, path, options.registry ? *options.registry : com::Registry::Global());
     response = std::make_shared<web::BufferedResponse>();
   }
 };

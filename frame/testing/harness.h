@@ -22,6 +22,7 @@
 #include "frame/page_object.h"
 #include "platform/ado/ado.h"
 #include "platform/ado/testing.h"
+#include "platform/com/com.h"
 #include "platform/vb/variant.h"
 
 namespace qv::frame::testing {
@@ -36,6 +37,8 @@ struct HarnessOptions {
   vb::DateValue now = vb::DateValue{39634.4375};
   // Application value "AdminCookieKey" (empty: no key, nobody is logged in).
   std::string admin_cookie_key = "test-admin-cookie-key";
+  // The registry behind Server.CreateObject (null: the process-wide one); must outlive the run.
+  const com::Registry* registry = nullptr;
 };
 
 // How a run ended.

@@ -15,10 +15,10 @@ Registry& Registry::Global() {
   return registry;
 }
 
-void Registry::Register(std::string_view progid, Factory factory) {
+void Registry::Register(std::string_view progid, Factory factory, ComponentTexts texts) {
   if (progid.empty() || !factory) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
   std::unique_lock lock(mu_);
-  entries_[vb::LCase(progid)] = Entry{std::string(progid), std::move(factory)};
+  entries_[vb::LCase(progid)] = Entry{std::string(progid), std::move(factory), std::move(texts)};
 }
 
 bool Registry::Unregister(std::string_view progid) {
@@ -29,6 +29,13 @@ bool Registry::Unregister(std::string_view progid) {
 bool Registry::Contains(std::string_view progid) const {
   std::shared_lock lock(mu_);
   return entries_.count(vb::LCase(progid)) > 0;
+}
+
+std::optional<ComponentTexts> Registry::Describe(std::string_view progid) const {
+  std::shared_lock lock(mu_);
+  auto it = entries_.find(vb::LCase(progid));
+  if (it == entries_.end()) return std::nullopt;
+  return it->second.texts;
 }
 
 std::vector<std::string> Registry::ProgIds() const {
@@ -52,8 +59,8 @@ vb::ObjectRef Registry::Create(std::string_view progid) const {
   return object;
 }
 
-void RegisterClass(std::string_view progid, Factory factory) {
-  Registry::Global().Register(progid, std::move(factory));
+void RegisterClass(std::string_view progid, Factory factory, ComponentTexts texts) {
+  Registry::Global().Register(progid, std::move(factory), std::move(texts));
 }
 
 vb::ObjectRef CreateObject(std::string_view progid) { return Registry::Global().Create(progid); }

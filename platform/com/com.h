@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -19,6 +20,13 @@ namespace qv::com {
 // Creates one new object; may raise a ScriptError when the object cannot be made.
 using Factory = std::function<vb::ObjectRef()>;
 
+// What a component says about itself: its version text and its about text (either may be
+// empty). Kept with its registration, so it can be read without creating an object.
+struct ComponentTexts {
+  std::string version;
+  std::string about;
+};
+
 class Registry {
  public:
   Registry() = default;
@@ -30,11 +38,13 @@ class Registry {
 
   // Registers `factory` under `progid`, replacing an earlier registration of that identifier.
   // An empty identifier or an empty factory raises ScriptError 5 (Invalid procedure call).
-  void Register(std::string_view progid, Factory factory);
+  void Register(std::string_view progid, Factory factory, ComponentTexts texts = {});
   // Removes the registration of `progid`; true when there was one.
   bool Unregister(std::string_view progid);
   // True when `progid` is registered.
   bool Contains(std::string_view progid) const;
+  // The texts kept with the registration of `progid`; nullopt when it is not registered.
+  std::optional<ComponentTexts> Describe(std::string_view progid) const;
   // The registered identifiers, in the spelling they were registered with, sorted.
   std::vector<std::string> ProgIds() const;
 
@@ -47,13 +57,14 @@ class Registry {
   struct Entry {
     std::string progid;  // as registered
     Factory factory;
+    ComponentTexts texts;
   };
   mutable std::shared_mutex mu_;
   std::map<std::string, Entry> entries_;  // key: the identifier in lower case
 };
 
-// Registry::Global().Register(progid, factory).
-void RegisterClass(std::string_view progid, Factory factory);
+// Registry::Global().Register(progid, factory, texts).
+void RegisterClass(std::string_view progid, Factory factory, ComponentTexts texts = {});
 // Registry::Global().Create(progid).
 vb::ObjectRef CreateObject(std::string_view progid);
 

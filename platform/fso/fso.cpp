@@ -70,6 +70,10 @@ bool IsReadOnly(fs::perms p) {
 
 }  // namespace
 
+std::optional<fs::path> RealPath(const fs::path& path) { return ResolveFully(path); }
+
+bool IsInside(const fs::path& path, const fs::path& folder) { return Inside(path, folder); }
+
 // ---- Collections --------------------------------------------------------------------------
 
 std::shared_ptr<File> Files::Item(std::string_view name) const {

@@ -145,6 +145,12 @@ class FileSystemObject : public vb::Object {
   std::filesystem::path root_;
 };
 
+// `path` with every symbolic link of its existing part followed and "." and ".." applied (the
+// resolution every call above makes); nullopt when it cannot be resolved.
+std::optional<std::filesystem::path> RealPath(const std::filesystem::path& path);
+// True when `path` is `folder` or lies below it, whole components compared (both resolved).
+bool IsInside(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 // Registers "Scripting.FileSystemObject" in `registry`. Each object created through it is
 // confined to the folder that `site_root` returns at that moment; the frame passes a function
 // that gives the SiteRoot of the calling thread's current request. An empty folder makes the

@@ -14,7 +14,7 @@ void RegisterComponents(com::Registry& registry, std::function<std::filesystem::
     std::filesystem::path root = site_root ? site_root() : std::filesystem::path();
     if (root.empty()) throw vb::ScriptError(429, "ActiveX component can't create object");
     return std::make_shared<FileSystemObject>(root);
-  });
+  }, com::ComponentTexts{.version = "Quelvarin 0.1", .about = ""});
 }
 
 }  // namespace qv::fso

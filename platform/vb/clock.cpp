@@ -3,6 +3,7 @@
 #include "platform/vb/clock.h"
 
 #include <ctime>
+#include <deque>
 
 #include "platform/vb/functions.h"
 
@@ -10,6 +11,7 @@ namespace qv::vb {
 namespace {
 
 thread_local std::optional<DateValue> fixed_now;
+thread_local std::deque<double> queued_timer;  // readings Timer gives before the clock's own
 
 // Local time now, split into a whole-second Date and the fraction of the second.
 DateValue SystemNow(double* fraction) {
@@ -33,7 +35,16 @@ void Clock::SetForThread(std::optional<DateValue> fixed) { fixed_now = fixed; }
 
 std::optional<DateValue> Clock::FixedForThread() { return fixed_now; }
 
+void Clock::QueueTimerReadingsForThread(std::vector<double> seconds) {
+  queued_timer.assign(seconds.begin(), seconds.end());
+}
+
 double Timer() {
+  if (!queued_timer.empty()) {
+    const double reading = queued_timer.front();
+    queued_timer.pop_front();
+    return reading;
+  }
   double fraction = 0;
   const DateValue now = fixed_now ? *fixed_now : SystemNow(&fraction);
   return Hour(Variant(now)) * 3600.0 + Minute(Variant(now)) * 60.0 + Second(Variant(now)) +

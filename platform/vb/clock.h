@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "platform/vb/variant.h"
 
@@ -16,6 +17,9 @@ class Clock {
   static void SetForThread(std::optional<DateValue> fixed);
   // The time fixed for the calling thread, if any.
   static std::optional<DateValue> FixedForThread();
+  // Makes the calling thread's next calls of Timer return `seconds`, one reading per call and
+  // in order (tests of timed work); once they are used up, Timer reads the clock again.
+  static void QueueTimerReadingsForThread(std::vector<double> seconds);
 };
 
 // Sets a fixed time for the calling thread while in scope; on leaving, the thread's previous

@@ -116,6 +116,9 @@ class SiteServer : public Server {
              const com::Registry& registry = com::Registry::Global());
 
   vb::ObjectRef CreateObject(std::string_view progid) const override;
+  std::optional<com::ComponentTexts> DescribeObject(std::string_view progid) const override {
+    return registry_->Describe(progid);
+  }
   std::string MapPath(std::string_view path) const override;
   std::filesystem::path SiteRoot() const override { return root_; }
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/com.h"
 #include "platform/vb/variant.h"
 
 namespace qv::web {
@@ -178,6 +179,11 @@ class Server : public vb::Object {
   // Creates an object by programmatic identifier ("ADODB.Connection"); an unknown identifier
   // raises ScriptError 0x800401F3 "Invalid class string".
   virtual vb::ObjectRef CreateObject(std::string_view progid) const = 0;
+  // What the registry keeps about `progid` without creating an object: its version and about
+  // texts; nullopt when the identifier is not registered.
+  virtual std::optional<com::ComponentTexts> DescribeObject(std::string_view progid) const {
+    return std::nullopt;
+  }
   // Maps a site path to an absolute file path: "/x" from the site root, "x" and "../x" from the current
   // page's folder, "/" or "\" is the root; "\" also separates; "#" and every other character
   // are literal. A path that would leave the site root raises a ScriptError.

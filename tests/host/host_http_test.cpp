@@ -1371,9 +1371,10 @@ TEST(HostTransport, ConnectionsPerAddressAreCapped) {
 
 namespace {
 
-// The outside pages the README lists in the table under "What it does not do": every `/path`
-// in backticks on a table row (a path ending in "/" stands for everything under it).
-std::vector<std::string> ReadmeOutsidePaths() {
+// The addresses the README lists in its tables under "What it does not do": every `/path` in
+// backticks on a table row (a path ending in "/" stands for everything under it); those of the
+// table after "still to come" in `to_come`, the outside pages in the result.
+std::vector<std::string> ReadmeOutsidePaths(std::vector<std::string>* to_come = nullptr) {
   std::ifstream in(SourceDir() / "README.md");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto start = text.find("## What it does not do");
@@ -1381,18 +1382,34 @@ std::vector<std::string> ReadmeOutsidePaths() {
   const auto end = text.find("\n## ", start + 1);
   const std::string section = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
   std::vector<std::string> out;
+  bool coming = false;
   std::istringstream lines(section);
   for (std::string line; std::getline(lines, line);) {
+    if (line.find("still to come") != std::string::npos) coming = true;
     if (line.rfind("| `/", 0) != 0) continue;
     const std::string cell = line.substr(0, line.find('|', 1));
     for (std::size_t at = 0; (at = cell.find('`', at)) != std::string::npos;) {
       const auto close = cell.find('`', at + 1);
       if (close == std::string::npos) break;
-      out.push_back(qv::vb::LCase(cell.substr(at + 1, close - at - 1)));
+      const std::string item = qv::vb::LCase(cell.substr(at + 1, close - at - 1));
+      if (!coming) out.push_back(item);
+      else if (to_come) to_come->push_back(item);
       at = close + 1;
     }
   }
   return out;
+}
+
+// `html` without what its textarea elements hold (text to edit, not links).
+std::string WithoutTextareas(std::string html) {
+  std::string lower = qv::vb::LCase(html);
+  for (std::size_t at; (at = lower.find("<textarea")) != std::string::npos;) {
+    const std::size_t close = lower.find("</textarea", at);
+    const std::size_t stop = close == std::string::npos ? lower.size() : close + 10;
+    html.erase(at, stop - at);
+    lower.erase(at, stop - at);
+  }
+  return html;
 }
 
 bool ListedOutside(const std::vector<std::string>& listed, const std::string& path) {
@@ -1500,7 +1517,8 @@ struct CrawlResult {
 };
 
 CrawlResult Crawl(const Site& site, const httplib::Headers& headers) {
-  const std::vector<std::string> outside = ReadmeOutsidePaths();
+  std::vector<std::string> to_come;
+  const std::vector<std::string> outside = ReadmeOutsidePaths(&to_come);
   const std::string origin = "http://127.0.0.1:" + std::to_string(site.port());
   CrawlResult result;
   std::vector<std::pair<std::string, std::string>> queue = {{"/", "(start)"}};
@@ -1527,11 +1545,12 @@ CrawlResult Crawl(const Site& site, const httplib::Headers& headers) {
           r->body.find("不在本系统内") != std::string::npos) {
         continue;
       }
+      if (r->status == 404 && ListedOutside(to_come, at_path)) continue;
       result.failures.push_back(std::to_string(r->status) + " " + at + " (linked from " + from + ")");
       continue;
     }
     if (r->get_header_value("Content-Type").rfind("text/html", 0) != 0) continue;
-    for (const std::string& link : LinksOf(r->body)) {
+    for (const std::string& link : LinksOf(WithoutTextareas(r->body))) {
       const std::string next = Resolve(at, link, origin);
       if (next.empty() || result.visited.count(next)) continue;
       const std::string next_path = qv::vb::LCase(next.substr(0, next.find('?')));
@@ -1743,6 +1762,61 @@ TEST_P(HostHttp, OutsidePagesAnswerThatTheyAreOutside) {
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->status, 404);
   EXPECT_NE(saved->body.find("不在本系统内"), std::string::npos);
+}
+
+// The maintenance pages on a site just made by init: every upload root lists, every measured
+// folder measures, the listing's icons are served, and a file is deleted only by the
+// confirmation's POST in the same session; no error is logged on the way.
+TEST_P(HostHttp, MaintenancePagesWorkOnAFreshSite) {
+  const std::string admin = site_->AdminCookie();
+  ASSERT_FALSE(admin.empty());
+  auto c = site_->Client();
+  for (int id = 0; id < 12; ++id) {
+    auto r = c.Get("/admin/UploadFileManagenew.asp?action=viewfolder&id=" + std::to_string(id), CookieHeader(admin));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_NE(r->body.find("</table>\r\n"), std::string::npos) << id;
+  }
+  auto space = c.Get("/admin/admin_spacesee.asp", CookieHeader(admin));
+  ASSERT_TRUE(space);
+  size_t sizes = 0;
+  for (size_t at = space->body.find("<font face=verdana>"); at != std::string::npos;
+       at = space->body.find("<font face=verdana>", at + 1)) {
+    ++sizes;
+  }
+  EXPECT_EQ(sizes, 16u) << space->body;
+  auto info = c.Post("/admin/Admin_ServerInfo.asp", CookieHeader(admin), "classname=Scripting.FileSystemObject",
+                     "application/x-www-form-urlencoded");
+  ASSERT_TRUE(info);
+  EXPECT_NE(info->body.find("恭喜！该服务器支持 Scripting.FileSystemObject 组件。"), std::string::npos);
+  for (const char* icon : {"folder", "unknown", "jpg", "file"}) {
+    auto r = c.Get(std::string("/admin/images/sc/") + icon + ".gif");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200) << icon;
+    EXPECT_EQ(r->body.rfind("GIF89a", 0), 0u) << icon;
+  }
+
+  WriteFile(site_->docroot() / "tradeinfo" / "old.jpg", "x");
+  httplib::Headers headers = CookieHeader(admin);
+  headers.emplace("Referer", "http://127.0.0.1:" + std::to_string(site_->port()) + "/admin/back.asp");
+  auto first = c.Get("/admin/UploadFileManagenew.asp?action=deletefile&id=1&path=&file=old.jpg&filetype=jpg", headers);
+  ASSERT_TRUE(first);
+  const std::string session = first->get_header_value("Set-Cookie");
+  const std::string cookies = admin + "; " + session.substr(0, session.find(';'));
+  const auto at = first->body.find("name=\"token\" value=\"");
+  ASSERT_NE(at, std::string::npos) << first->body;
+  const std::string token = first->body.substr(at + 20, 32);
+  const std::string confirm = "/admin/UploadFileManagenew.asp?action=deletefile&id=1&commit=yes";
+  auto by_get = c.Get(confirm, CookieHeader(cookies));
+  ASSERT_TRUE(by_get);
+  EXPECT_EQ(by_get->status, 302);
+  EXPECT_TRUE(fs::exists(site_->docroot() / "tradeinfo" / "old.jpg"));
+  auto by_post = c.Post(confirm, CookieHeader(cookies), "token=" + token, "application/x-www-form-urlencoded");
+  ASSERT_TRUE(by_post);
+  EXPECT_EQ(by_post->status, 302);
+  EXPECT_EQ(by_post->get_header_value("Location"), "http://127.0.0.1:" + std::to_string(site_->port()) + "/admin/back.asp");
+  EXPECT_FALSE(fs::exists(site_->docroot() / "tradeinfo" / "old.jpg"));
+  EXPECT_FALSE(fs::exists(site_->log()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, HostHttp, qv::ado::testing::AllEngines(),

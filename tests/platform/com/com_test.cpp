@@ -123,6 +123,28 @@ TEST(Registry, LookupsRunWhileOthersRegister) {
   EXPECT_EQ(r.ProgIds().size(), 501u);
 }
 
+// The texts of a registration are read without running its factory.
+TEST(Registry, KeepsTextsWithARegistration) {
+  Registry r;
+  int made = 0;
+  r.Register("Has.Texts", [&made] {
+    ++made;
+    return std::make_shared<Thing>("t");
+  }, {.version = "3.1", .about = "made here"});
+  r.Register("No.Texts", Making("n"));
+  ASSERT_TRUE(r.Describe("HAS.texts"));
+  EXPECT_EQ(r.Describe("has.texts")->version, "3.1");
+  EXPECT_EQ(r.Describe("has.texts")->about, "made here");
+  ASSERT_TRUE(r.Describe("No.Texts"));
+  EXPECT_TRUE(r.Describe("No.Texts")->version.empty());
+  EXPECT_FALSE(r.Describe("Not.There"));
+  EXPECT_EQ(made, 0);
+  r.Register("Has.Texts", Making("again"));  // a new registration brings its own texts
+  EXPECT_TRUE(r.Describe("Has.Texts")->version.empty());
+  r.Unregister("Has.Texts");
+  EXPECT_FALSE(r.Describe("Has.Texts"));
+}
+
 TEST(Registry, GlobalRegistryBacksTheFreeFunctions) {
   RegisterClass("QvTest.GlobalThing", Making("GlobalThing"));
   EXPECT_EQ(CreateObject("qvtest.globalthing")->TypeName(), "GlobalThing");

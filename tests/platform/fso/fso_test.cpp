@@ -230,6 +230,18 @@ TEST_F(FsoTest, CreatedThroughTheRegistryForTheCurrentRoot) {
   EXPECT_EQ(ErrorOf([&] { registry.Create("Scripting.FileSystemObject"); }), 429);
 }
 
+// The resolution the file-system object applies, for callers that confine to a folder of their own.
+TEST_F(FsoTest, RealPathFollowsLinksAndIsInsideComparesWholeNames) {
+  const fs::path root = *RealPath(root_);
+  EXPECT_EQ(*RealPath(root_ / "sub_link" / "a.txt"), root / "sub" / "a.txt");
+  EXPECT_EQ(*RealPath(root_ / "sub" / "deep" / ".." / "missing.txt"), root / "sub" / "missing.txt");
+  EXPECT_TRUE(IsInside(*RealPath(root_ / "sub_link"), root / "sub"));
+  EXPECT_TRUE(IsInside(root / "sub", root / "sub"));
+  EXPECT_FALSE(IsInside(*RealPath(root_ / "out_link" / "secret.txt"), root));
+  EXPECT_FALSE(IsInside(root / "subway", root / "sub"));
+  EXPECT_FALSE(IsInside(root, root / "sub"));
+}
+
 TEST(FsoExtension, TextAfterTheLastDot) {
   const std::pair<const char*, const char*> cases[] = {
       {"a.txt", "txt"},           {"notes.asp.bak", "bak"}, {"noext", ""},

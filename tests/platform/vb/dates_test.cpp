@@ -194,5 +194,20 @@ TEST(Clock, IsFixedPerThread) {
   EXPECT_LT(Timer(), 86400.0);
 }
 
+// Queued readings come one per call, in order, also under a fixed clock; then the clock again.
+TEST(Clock, TimerGivesQueuedReadingsFirst) {
+  ScopedClock clock(MakeDate(2008, 5, 1, 9, 5, 7));
+  Clock::QueueTimerReadingsForThread({100.5, 100.25});
+  double other = -1;
+  std::thread([&] { other = Timer(); }).join();
+  EXPECT_NE(other, 100.5);  // another thread's clock is its own
+  EXPECT_EQ(Timer(), 100.5);
+  EXPECT_EQ(Timer(), 100.25);
+  EXPECT_DOUBLE_EQ(Timer(), 9 * 3600 + 5 * 60 + 7);
+  Clock::QueueTimerReadingsForThread({1});
+  Clock::QueueTimerReadingsForThread({});  // a new queue replaces the old one
+  EXPECT_DOUBLE_EQ(Timer(), 9 * 3600 + 5 * 60 + 7);
+}
+
 }  // namespace
 }  // namespace qv::vb
