@@ -16,6 +16,7 @@
 #include "frame/helpers.h"
 #include "frame/page_values.h"
 #include "frame/paging.h"
+#include "labels/escape.h"
 #include "platform/fso/fso.h"
 #include "platform/vb/functions.h"
 #include "platform/vb/script_error.h"
@@ -204,6 +205,7 @@ void OpenList(PageObject& page, const ListQuery& query) {
   if (!query.views.empty()) {
     const ListView& view = RequireListView(page, query.views);
     if (!view.condition.empty()) conditions.emplace_back(view.condition);
+    if (view.condition_of) conditions.push_back(view.condition_of(page));
   }
   if (!query.type_column.empty()) {
     const std::string type = frame::Request()("type").Text();
@@ -219,8 +221,15 @@ void OpenList(PageObject& page, const ListQuery& query) {
   }
   const std::string word = page[lf::keywords].Text();
   if (!query.search_column.empty() && !word.empty()) {
-    conditions.push_back(std::string(query.search_column) + " like ?");
-    params.emplace_back("%" + word + "%");
+    const std::string pattern = "%" + word + "%";
+    if (query.second_search_column.empty()) {
+      conditions.push_back(std::string(query.search_column) + " like ?");
+    } else {
+      conditions.push_back("(" + std::string(query.search_column) + " like ? or " +
+                           std::string(query.second_search_column) + " like ?)");
+      params.emplace_back(pattern);
+    }
+    params.emplace_back(pattern);
   }
 
   std::string statement(query.select);
@@ -231,7 +240,7 @@ void OpenList(PageObject& page, const ListQuery& query) {
   auto list = std::make_shared<ado::Recordset>();
   page[f::rs] = Variant(vb::ObjectRef(list));
   list->Open(statement, PageConnection(page), ado::adOpenKeyset, ado::adLockReadOnly, params);
-  page[f::msg_per_page] = Variant(kRowsPerPage);
+  page[f::msg_per_page] = Variant(query.page_size);
 }
 
 frame::BlockFn ListQueryBlock(const ListQuery& query) {
@@ -273,6 +282,10 @@ std::shared_ptr<ado::Recordset> OpenMember(PageObject& page, const frame::Field&
   member->Open("select * from Qv_User where id=?", PageConnection(page), ado::adOpenKeyset,
                ado::adLockReadOnly, {gsid.Value()});
   return member;
+}
+
+std::string ShownText(const ado::Recordset& row, std::string_view column) {
+  return labels::DisplayEscape(row(column).Text());
 }
 
 std::string MemberLink(ado::Recordset& member) {
@@ -450,10 +463,23 @@ void DeleteProduct(PageObject& page, const Variant& id) {
   conn->Execute("delete from productshow where id=?", {key});
 }
 
+Variant WholeNumberId(const Variant& id) {
+  const Variant v = id.Value();
+  std::optional<int32_t> n;
+  if (v.is_string()) {
+    n = frame::WholeLong(v.as_string());
+  } else if (v.is_number()) {
+    const double d = vb::CDbl(v);
+    if (d == std::floor(d) && d >= INT32_MIN && d <= INT32_MAX) n = static_cast<int32_t>(d);
+  }
+  if (!n) throw vb::ScriptError(vb::err::kTypeMismatch);
+  return Variant(*n);
+}
+
 void DeleteRow(PageObject& page, std::string_view statement, const Variant& id,
                std::string_view failure_message) {
   try {
-    PageConnection(page)->Execute(statement, {id.Value()});
+    PageConnection(page)->Execute(statement, {WholeNumberId(id)});
   } catch (const vb::ScriptError& e) {
     if (frame::IsAbort(e)) throw;
     if (!failure_message.empty()) frame::resume_next([&] { Write(failure_message); });

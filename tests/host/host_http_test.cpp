@@ -693,7 +693,7 @@ TEST_P(HostHttp, MemberLogin) {
   EXPECT_FALSE(wrong->has_header("Set-Cookie"));
 
   if (site_->init().members.empty()) GTEST_SKIP() << "no member table in this build's demo data";
-  EXPECT_EQ(site_->init().members.size(), 2u);
+  EXPECT_EQ(site_->init().members.size(), 7u);
   const auto& [user, paid] = site_->init().members.front();
   auto bad = c.Post("/login/login1.asp", "username=" + user + "&password=wrong",
                     "application/x-www-form-urlencoded");
