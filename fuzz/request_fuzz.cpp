@@ -101,12 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto form = web::ParseFormBody(text)) CheckCollection(*form);
   (void)web::KeyedCookieValue(text, in.ConsumeRandomLengthString(16));
 
-  // A request as the host receives it (the host takes no uploads: a body is a form's text).
+  // A request as the host receives it.
   host::HttpRequest req;
   req.method = in.PickValueInArray({"GET", "POST", "HEAD", "PUT"});
   req.target = "/" + in.ConsumeRandomLengthString(128);
   req.path = req.target.substr(0, req.target.find('?'));
-  if (const auto q = req.target.find('?'); q != std::string::npos) req.query = req.target.substr(q + 1);
+  if (const size_t q = req.target.find('?'); q != std::string::npos) req.query = req.target.substr(q + 1);
   req.version = "HTTP/1.1";
   req.remote_addr = "127.0.0.1";
   req.local_addr = "127.0.0.1";
@@ -119,7 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   req.body = in.ConsumeRandomLengthString(in.remaining_bytes());
   try {
-    web::MemoryRequest request(host::RequestPartsOf(req, req.body));
+    // The form as the host reads it (url-encoded or multipart), then the request the pages see.
+    const host::FormBody form = host::FormBodyOf(req, 1000);
+    if (form.status != 0) return 0;  // a body the host refuses
+    web::MemoryRequest request(host::RequestPartsOf(req, form.text));
     CheckRequest(request);
   } catch (const vb::ScriptError&) {
     // a request the host refuses

@@ -78,6 +78,7 @@ const frame::PageClass kClass27{{
                 frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass27);
+const bool kViewsRegistered = lists::RegisterListViews(kClass27, kViews);
 
 // The page's own check, ahead of the intake: a logged-in administrator, a numeric view, then
 // the view's code. A missing view is refused as malformed here, so the intake's alert for it

@@ -95,6 +95,7 @@ const frame::PageClass kClass229{{
                 frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass229);
+const bool kViewsRegistered = lists::RegisterListViews(kClass229, kViews);
 
 void WriteHeader() {
   Write("<TR height=25> \r\n");

@@ -38,32 +38,12 @@ std::shared_ptr<fso::FileSystemObject> CreateFileSystemObject() {
   return fs;
 }
 
-// The decimal text of a stored id: a whole number of at most 18 digits, no sign, written without
-// leading zeros; "" for an empty level when `empty_ok`; nullopt otherwise.
-std::optional<std::string> IdText(const Variant& stored, bool empty_ok) {
-  const Variant v = stored.Value();
-  if (v.is_empty() || v.is_null()) return empty_ok ? std::optional<std::string>("") : std::nullopt;
-  if (v.is_string()) {
-    const std::string& s = v.as_string();
-    if (s.empty()) return empty_ok ? std::optional<std::string>("") : std::nullopt;
-    if (s.size() > 18) return std::nullopt;
-    for (char c : s) {
-      if (c < '0' || c > '9') return std::nullopt;
-    }
-    size_t first = s.find_first_not_of('0');
-    return first == std::string::npos ? std::string("0") : s.substr(first);
-  }
-  if (v.type() == vb::VarType::Integer || v.type() == vb::VarType::Long) {
-    const int32_t n = v.type() == vb::VarType::Integer ? v.as_integer() : v.as_long();
-    if (n < 0) return std::nullopt;
-    return std::to_string(n);
-  }
-  if (v.type() == vb::VarType::Double) {
-    const double d = v.as_double();
-    if (!(d >= 0) || d != std::floor(d) || d > 1e17) return std::nullopt;
-    return std::to_string(static_cast<int64_t>(d));
-  }
-  return std::nullopt;
+// The id text of one part of a static page's name: a whole number without a sign (frame::IdText);
+// "" for an empty level only when `empty_ok`.
+std::optional<std::string> NamePart(const Variant& stored, bool empty_ok) {
+  std::optional<std::string> text = frame::IdText(stored);
+  if (!text || text->starts_with('-') || (text->empty() && !empty_ok)) return std::nullopt;
+  return text;
 }
 
 // The site's static-page extension when it is a plain extension other than "html".
@@ -87,6 +67,20 @@ void DeleteSitePath(PageObject& page, const std::string& path) {
 }  // namespace
 
 // ---- Views -----------------------------------------------------------------------------------
+
+namespace {
+std::vector<ListViews>& ViewRegistry() {
+  static std::vector<ListViews> registry;
+  return registry;
+}
+}  // namespace
+
+bool RegisterListViews(const frame::PageClass& page_class, ViewTable views) {
+  ViewRegistry().push_back({&page_class, views});
+  return true;
+}
+
+const std::vector<ListViews>& RegisteredListViews() { return ViewRegistry(); }
 
 const ListView* FindView(ViewTable views, std::string_view action) {
   for (const ListView& v : views) {
@@ -371,10 +365,10 @@ Variant fso_DeleteFile(PageObject& page, Variant& PhFileName) {
 
 std::optional<std::string> StaticPageName(const StaticPageIds& ids, EmptyLevels levels) {
   const bool empty_ok = levels == EmptyLevels::Allow;
-  auto sortid = IdText(ids.sortid, empty_ok);
-  auto typeid_ = IdText(ids.typeid_, empty_ok);
-  auto typeid_2 = IdText(ids.typeid_2, empty_ok);
-  auto id = IdText(ids.id, false);
+  auto sortid = NamePart(ids.sortid, empty_ok);
+  auto typeid_ = NamePart(ids.typeid_, empty_ok);
+  auto typeid_2 = NamePart(ids.typeid_2, empty_ok);
+  auto id = NamePart(ids.id, false);
   if (!sortid || !typeid_ || !typeid_2 || !id) return std::nullopt;
   return *sortid + "-" + *typeid_ + "-" + *typeid_2 + "-" + *id;
 }
@@ -403,20 +397,20 @@ void DeleteOffer(PageObject& page, const Variant& id, EmptyLevels levels) {
   const ado::ConnectionRef conn = PageConnection(page);
   const Variant key = id.Value();
 
-  // 1. The static pages, named from the row.
+  // The static pages, named from the row.
   {
-    ado::Recordset offer;
-    offer.Open("select * from info where info_id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
-    while (!offer.Eof()) {
+    auto offer = std::make_shared<ado::Recordset>();
+    offer->Open("select * from info where info_id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
+    while (!offer->Eof()) {
       DeleteOfferStaticPages(
-          page, {offer("sortid"), offer("typeid"), offer("typeid_2"), offer("info_id")}, offer("type"),
-          levels);
-      offer.MoveNext();
+          page, {(*offer)("sortid"), (*offer)("typeid"), (*offer)("typeid_2"), (*offer)("info_id")},
+          (*offer)("type"), levels);
+      offer->MoveNext();
     }
-    offer.Close();
+    offer->Close();
   }
 
-  // 2. The picture, through the page's rs.
+  // The picture, through the page's rs.
   auto pictures = std::make_shared<ado::Recordset>();
   page[f::rs] = Variant(vb::ObjectRef(pictures));
   pictures->Open("select picture from info where info_id=?", conn, ado::adOpenKeyset,
@@ -438,11 +432,11 @@ void DeleteOffer(PageObject& page, const Variant& id, EmptyLevels levels) {
       pictures->MoveNext();
     }
   }
-  // 3. rs is released.
+  // Rs is released.
   pictures->Close();
   page[f::rs] = Variant::Nothing();
 
-  // 4. The row.
+  // The row.
   constexpr std::string_view kDelete = "delete from info where info_id=?";
   if (Variant* sql = page.find_field("sql")) *sql = Variant(kDelete);
   conn->Execute(kDelete, {key});
@@ -452,13 +446,13 @@ void DeleteProduct(PageObject& page, const Variant& id) {
   const ado::ConnectionRef conn = PageConnection(page);
   const Variant key = id.Value();
   {
-    ado::Recordset product;
-    product.Open("select * from productshow where id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
-    if (!product.Eof()) {
-      DeleteProductStaticPage(page,
-                              {product("sortid"), product("typeid"), product("typeid_2"), product("id")});
+    auto product = std::make_shared<ado::Recordset>();
+    product->Open("select * from productshow where id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
+    if (!product->Eof()) {
+      DeleteProductStaticPage(
+          page, {(*product)("sortid"), (*product)("typeid"), (*product)("typeid_2"), (*product)("id")});
     }
-    product.Close();
+    product->Close();
   }
   conn->Execute("delete from productshow where id=?", {key});
 }

@@ -4,6 +4,17 @@
 // pictures (fso_DeleteFile, the static-page name). A list page says how it differs in data (its
 // view table, query, columns, messages and delete cascade) and calls these. Stateless; every
 // function works on the calling thread's page object and PageContext.
+//
+// Escaping. The lists write the texts of rows as the database holds them, trusting the intake
+// that stored them: offer subjects, product names and titles are cleaned where they enter
+// (Replace_Text, which HTML-escapes, in the member save pages), so escaping them again would show
+// "&amp;" to the administrator; company names (qymc) come from the member registration, which
+// lies outside this library and must store them cleaned in the same way; the search word is cleaned the same way when the intake reads it (keywords),
+// so it marks stored text in the form the text was stored. Values taken from the request and
+// written as they came (the "type" filter) go through WriteRequestEscaped; file names that reach
+// an attribute are HTML-escaped (Server.HTMLEncode); ids are whole numbers from the database. A
+// value in a link's query string is URL-encoded (Encoded, ListLink). Rich text stored as posted
+// (an offer's details) is never written by a list.
 #pragma once
 
 #include <functional>
@@ -52,6 +63,19 @@ struct ListView {
   ViewCondition condition_of = nullptr;
 };
 using ViewTable = std::span<const ListView>;
+
+// Every list page with views registers its table once, after its class, so that a test can prove
+// that the views' codes are the ones of the access table (frame/admin_access.cpp), the table the
+// administrator's grants are made from:
+//   const bool kViewsRegistered = lists::RegisterListViews(kClass202, kViews);
+// Registration happens while static constants are initialised; reading is for tests.
+struct ListViews {
+  const frame::PageClass* page_class;
+  ViewTable views;
+};
+bool RegisterListViews(const frame::PageClass& page_class, ViewTable views);
+// The registered tables, in registration order.
+const std::vector<ListViews>& RegisteredListViews();
 
 // The view whose value equals `action` exactly (as text), or nullptr.
 const ListView* FindView(ViewTable views, std::string_view action);

@@ -34,16 +34,24 @@ int AddListedMember(PageHarness& h, int flag) {
 
 std::vector<ListCase> Lists() {
   return {
-      {"Quelvarin.Class202", "action=0&", {"31"},
+      {"Quelvarin.Class202",
+       "action=0&",
+       {"31"},
        [](PageHarness& h) { return AddOffer(h, {.gsid = AddMember(h, "plain1", 0, "明达机械")}); },
        "select count(*) from info where info_id=?"},
-      {"Quelvarin.Class198", "action=0&", {"33"},
+      {"Quelvarin.Class198",
+       "action=0&",
+       {"33"},
        [](PageHarness& h) { return AddOffer(h, {.gsid = AddMember(h, "paid1", 1, "华通电子")}); },
        "select count(*) from info where info_id=?"},
-      {"Quelvarin.Class216", "action=0&", {"41"},
+      {"Quelvarin.Class216",
+       "action=0&",
+       {"41"},
        [](PageHarness& h) { return AddProduct(h, {.gsid = AddMember(h, "paid1", 1, "华通电子")}); },
        "select count(*) from productshow where id=?"},
-      {"Quelvarin.Class218", "", {"43"},
+      {"Quelvarin.Class218",
+       "",
+       {"43"},
        [](PageHarness& h) {
          return AddProduct(h, {.gsid = AddMember(h, "paid1", 1, "华通电子"), .flag = 1, .zsbz = "01"});
        },
@@ -59,7 +67,9 @@ std::vector<ListCase> Lists() {
          return vb::CLng(h.Scalar("select max(Info_ID) from work"));
        },
        "select count(*) from work where Info_ID=?"},
-      {"Quelvarin.Class10", "action=1&", {"03"},
+      {"Quelvarin.Class10",
+       "action=1&",
+       {"03"},
        [](PageHarness& h) {
          h.Exec("insert into Qv_tarvoni_about (id, title, typeid, tj) values (9001, '关于我们', 1, 0)");
          return 9001;
