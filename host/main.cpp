@@ -1,7 +1,10 @@
 // quelvarin-host: the command line of the web host.
 //   quelvarin-host init --site DIR [--listen ADDR] [--admin-password P] [--member-password P]
-//                       [--connstr S] [--db-dir DIR]
-//   quelvarin-host serve --site DIR [--listen ADDR] [--pages DIR] [--threads N] [--quiet]
+//                       [--connstr S] [--db-dir DIR] [--share DIR]
+//   quelvarin-host serve --site DIR [--listen ADDR] [--pages DIR] [--share DIR] [--threads N]
+//                        [--quiet]
+// The host pages and the schema come from share/quelvarin beside the program's folder (where
+// `cmake --install` puts them); --share names another folder that holds pages/ and db/.
 //   quelvarin-host classes
 //   quelvarin-host admin-password --site DIR [--password P]
 #include <pthread.h>
@@ -19,6 +22,7 @@
 #include "host/server.h"
 #include "host/site_config.h"
 #include "host/site_init.h"
+#include "frame/error_log.h"
 #include "platform/vb/script_error.h"
 #include "registry/class_table.h"
 
@@ -31,9 +35,9 @@ int Usage() {
   std::cerr
       << "usage:\n"
          "  quelvarin-host init --site DIR [--listen HOST:PORT] [--admin-password P]\n"
-         "                      [--member-password P] [--connstr S] [--db-dir DIR]\n"
-         "  quelvarin-host serve --site DIR [--listen HOST:PORT] [--pages DIR] [--threads N] "
-         "[--quiet]\n"
+         "                      [--member-password P] [--connstr S] [--db-dir DIR] [--share DIR]\n"
+         "  quelvarin-host serve --site DIR [--listen HOST:PORT] [--pages DIR] [--share DIR]\n"
+         "                       [--threads N] [--quiet]\n"
          "  quelvarin-host classes\n"
          "  quelvarin-host admin-password --site DIR [--password P]\n";
   return 2;
@@ -66,14 +70,22 @@ int Init(int argc, char** argv) {
   std::map<std::string, std::string> o;
   if (!ParseOptions(argc, argv,
                     {{"--site", true}, {"--listen", true}, {"--admin-password", true},
-                     {"--member-password", true}, {"--connstr", true}, {"--db-dir", true}},
+                     {"--member-password", true}, {"--connstr", true}, {"--db-dir", true},
+                     {"--share", true}},
                     o) ||
       !o.count("--site")) {
     return Usage();
   }
+  if (o.count("--share")) SetShareDir(o["--share"]);
   InitOptions opt;
   opt.site = o["--site"];
   opt.db_dir = o.count("--db-dir") ? fs::path(o["--db-dir"]) : DefaultDbDir();
+  if (!fs::is_directory(opt.db_dir / "schema")) {
+    std::cerr << "no schema in " << opt.db_dir.string()
+              << ": install the host with cmake --install, or name the folder with --share or "
+                 "--db-dir\n";
+    return 1;
+  }
   if (o.count("--listen")) opt.listen = o["--listen"];
   std::string host;
   int port = 0;
@@ -93,12 +105,13 @@ int Init(int argc, char** argv) {
 int Serve(int argc, char** argv) {
   std::map<std::string, std::string> o;
   if (!ParseOptions(argc, argv,
-                    {{"--site", true}, {"--listen", true}, {"--pages", true}, {"--threads", true},
-                     {"--quiet", false}},
+                    {{"--site", true}, {"--listen", true}, {"--pages", true}, {"--share", true},
+                     {"--threads", true}, {"--quiet", false}},
                     o) ||
       !o.count("--site")) {
     return Usage();
   }
+  if (o.count("--share")) SetShareDir(o["--share"]);
   HostSettings s;
   s.site = fs::absolute(o["--site"]);
   s.config = SiteConfig::Load(SiteConfig::PathIn(s.site));
@@ -113,8 +126,19 @@ int Serve(int argc, char** argv) {
   s.pages_dir = o.count("--pages")      ? fs::path(o["--pages"])
                 : !s.config.pages.empty() ? fs::path(s.config.pages)
                                           : DefaultPagesDir();
+  if (!fs::is_directory(s.pages_dir)) {
+    std::cerr << "no host pages in " << s.pages_dir.string()
+              << ": install the host with cmake --install, or name the folder with --share or "
+                 "--pages\n";
+    return 1;
+  }
   if (o.count("--threads")) s.threads = std::stoi(o["--threads"]);
   s.log_requests = !o.count("--quiet");
+  // The page error log goes where the site's operator finds it and the service may write: the
+  // folder "ErrorLogFolder" of the configuration, else the site's private folder.
+  const fs::path log_folder = ErrorLogFolderOf(s.site, s.config);
+  qv::frame::SetErrorLogFolder(log_folder);
+  const std::string warning = SiteAddressWarning(StoredSiteAddress(s.config), listen);
 
   // Signals go to one watcher thread, which stops the server; workers never see them.
   sigset_t set;
@@ -134,6 +158,8 @@ int Serve(int argc, char** argv) {
     sigwait(&set, &sig);
     server.Stop();
   });
+  if (!warning.empty()) std::cerr << warning << std::endl;
+  std::cout << "page error log: " << (log_folder / std::string(qv::frame::kErrorLogFileName)).string() << "\n";
   std::cout << "Quelvarin serving http://" << listen << "/ (administrator login: http://" << listen
             << "/admin/login.asp)" << std::endl;
   bool ok = server.Serve();

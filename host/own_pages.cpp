@@ -41,8 +41,7 @@ std::string AdminLoginPage(std::string_view message) {
 
 std::string AdminHomePage(std::string_view admin_name,
                           const std::vector<std::string>& admin_page_paths) {
-  std::string body = "<h2>管理后台</h2>\n<p>当前管理员：" + HtmlEscape(admin_name) +
-                     " &nbsp; <a href=\"/admin/logout.asp\">退出登录</a></p>\n<ul>\n";
+  std::string body = "<h2>管理后台</h2>\n<p>当前管理员：" + HtmlEscape(admin_name) + "</p>\n<ul>\n";
   for (const auto& p : admin_page_paths) {
     body += "<li><a href=\"" + HtmlEscape(p) + "\">" + HtmlEscape(p) + "</a></li>\n";
   }
@@ -100,6 +99,98 @@ std::string AdListPage(const std::vector<AdListEntry>& ads) {
 
 std::string MessagePage(std::string_view title, std::string_view message) {
   return Page(title, "<h2>" + HtmlEscape(title) + "</h2>\n<p>" + HtmlEscape(message) + "</p>");
+}
+
+std::string FrontPage(const FrontPageData& data) {
+  std::string style = data.style;
+  // The sheet is the operator's text; it must not end the style element.
+  for (std::size_t at; (at = style.find("</")) != std::string::npos;) style.replace(at, 2, "<\\/");
+  const std::string name = HtmlEscape(data.site_name);
+  std::string out =
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + name +
+      "</title>\n<style>" + style +
+      "\n.cat1{font-weight:bold;margin-top:8px}.cat2{padding-left:16px}.cat3{padding-left:32px}"
+      "</style></head>\n<body>\n";
+  out += "<div class=\"top\"><div class=\"wrap\">欢迎来到" + name +
+         "！ &nbsp; <a href=\"/login/login1.asp\">会员登录</a> | <a href=\"/member/\">会员中心</a> | "
+         "<a href=\"/admin/login.asp\">管理员登录</a></div></div>\n";
+  out += "<div class=\"head\"><div class=\"wrap\"><span class=\"logo\">" + name + "</span></div></div>\n";
+  out += "<div class=\"nav\"><div class=\"wrap\"><a href=\"/\">首页</a>"
+         "<a href=\"/productshow/trade/list.asp\">供应信息</a><a href=\"/info/\">商业资讯</a>"
+         "<a href=\"/info/hot/\">热点资讯</a><a href=\"/member/\">会员中心</a></div></div>\n";
+  out += "<div class=\"wrap\">\n<div class=\"box\"><div class=\"boxtitle\">产品分类</div>"
+         "<div style=\"padding:8px;line-height:22px\">\n";
+  for (const auto& c : data.categories) {
+    out += "<div class=\"cat" + std::to_string(c.level) + "\">";
+    if (c.href.empty()) out += HtmlEscape(c.name);
+    else out += "<a href=\"" + HtmlEscape(c.href) + "\">" + HtmlEscape(c.name) + "</a>";
+    out += "</div>\n";
+  }
+  out += "</div></div>\n<div class=\"box\"><div class=\"boxtitle\">供求信息</div>"
+         "<div style=\"padding:8px\"><a href=\"/productshow/trade/list.asp\">供应信息列表</a></div></div>\n";
+  out += "<div class=\"box\"><div class=\"boxtitle\">商业资讯</div><div style=\"padding:8px;line-height:22px\">"
+         "<a href=\"/info/\">资讯首页</a> | <a href=\"/info/hot/\">热点资讯</a>";
+  for (const auto& s : data.news_sections) {
+    out += " | <a href=\"" + HtmlEscape(s.href) + "\">" + HtmlEscape(s.name) + "</a>";
+  }
+  out += "</div></div>\n<div class=\"box\"><div class=\"boxtitle\">会员服务</div>"
+         "<div style=\"padding:8px\"><a href=\"/member/\">会员中心</a> | "
+         "<a href=\"/login/login1.asp\">会员登录</a> | <a href=\"/admin/login.asp\">管理员登录</a>"
+         "</div></div>\n</div>\n<div class=\"foot wrap\">" + name + "</div>\n</body></html>\n";
+  return out;
+}
+
+namespace {
+
+std::string Bar(std::string_view items) {
+  return "<div style=\"background:#1d4f91;color:#fff;font:12px sans-serif;padding:6px 12px\" "
+         "class=\"qv-bar\">" + std::string(items) + "</div>\n";
+}
+
+constexpr const char* kBarLink = " style=\"color:#fff\"";
+
+}  // namespace
+
+std::string AdminBar(std::string_view admin_name) {
+  if (admin_name.empty()) {
+    return Bar(std::string("您还没有登录 &nbsp; <a href=\"/admin/login.asp\"") + kBarLink +
+               ">管理员登录</a> | <a href=\"/\"" + kBarLink + ">网站首页</a>");
+  }
+  return Bar("当前管理员：" + HtmlEscape(admin_name) + " &nbsp; <a href=\"/admin/index.asp\"" + kBarLink +
+             ">管理后台首页</a> | <a href=\"/admin/logout.asp\"" + kBarLink + ">退出登录</a> | <a href=\"/\"" +
+             kBarLink + ">网站首页</a>");
+}
+
+std::string MemberBar(std::string_view member_name) {
+  const std::string who = member_name.empty()
+                              ? std::string("您还没有登录 &nbsp; <a href=\"/login/login1.asp\"") +
+                                    kBarLink + ">会员登录</a> | "
+                              : "当前会员：" + HtmlEscape(member_name) + " &nbsp; ";
+  return Bar(who + "<a href=\"/member/index.asp\"" + kBarLink + ">会员中心</a> | <a href=\"/\"" +
+             kBarLink + ">网站首页</a>");
+}
+
+std::string WithBar(std::string html, std::string_view bar) {
+  std::size_t at = 0;
+  while ((at = html.find('<', at)) != std::string::npos) {
+    if (html.size() - at >= 5 && web::EqualsIgnoreCase(std::string_view(html).substr(at + 1, 4), "body") &&
+        (html.size() == at + 5 || html[at + 5] == '>' || html[at + 5] == ' ' || html[at + 5] == '\n' ||
+         html[at + 5] == '\t' || html[at + 5] == '\r')) {
+      const std::size_t end = html.find('>', at);
+      if (end == std::string::npos) return html;
+      html.insert(end + 1, "\n" + std::string(bar));
+      return html;
+    }
+    ++at;
+  }
+  return html;
+}
+
+std::string OutsidePage(std::string_view path) {
+  return Page("不在本系统内",
+              "<h2>不在本系统内</h2>\n<p>页面 " + HtmlEscape(path) +
+                  " 不在本系统内：本系统只提供页面逻辑，这一页面由网站的其他部分提供。</p>\n"
+                  "<p><a href=\"javascript:history.back()\">返回</a> | <a href=\"/\">网站首页</a></p>");
 }
 
 std::string MinimalFrameHead(std::string_view title) {

@@ -15,7 +15,8 @@ std::string HtmlEscape(std::string_view text);
 
 // The administrator login form (posting to /admin/login.asp), with an optional message.
 std::string AdminLoginPage(std::string_view message);
-// The page of a logged-in administrator: links to the back-office pages and the logout.
+// The page of a logged-in administrator: links to the back-office pages it may open (and, with
+// the bar the host adds, the logout).
 std::string AdminHomePage(std::string_view admin_name,
                           const std::vector<std::string>& admin_page_paths);
 // The page an administrator reaches without the permission a page asks ("err.asp").
@@ -37,6 +38,36 @@ struct AdListEntry {
 std::string AdListPage(const std::vector<AdListEntry>& ads);
 // A short page with a title and a message (404 and the like).
 std::string MessagePage(std::string_view title, std::string_view message);
+
+// The site's front page ("/"): the way to every public page of the system.
+struct FrontPageData {
+  std::string site_name;   // the site name of the settings
+  std::string style;       // the demo's site style sheet (the template store's first sheet)
+  struct Category {
+    std::string name;
+    std::string href;      // its product list
+    int level = 1;         // 1, 2 or 3
+  };
+  std::vector<Category> categories;  // in display order, each followed by its subcategories
+  struct Section {
+    std::string name;
+    std::string href;
+  };
+  std::vector<Section> news_sections;
+};
+std::string FrontPage(const FrontPageData& data);
+
+// The bar at the top of every administrator host page: who is logged in, the way to the
+// administrator home and the logout (or the login, for a visitor without one).
+std::string AdminBar(std::string_view admin_name);
+// The bar at the top of every member host page: the member (or that nobody is logged in), the
+// member centre and the public site.
+std::string MemberBar(std::string_view member_name);
+// `html` with `bar` placed right after its opening <body> tag; unchanged when it has none.
+std::string WithBar(std::string html, std::string_view bar);
+
+// The answer for a page that the built pages link to but that is outside this system.
+std::string OutsidePage(std::string_view path);
 
 // The frame around a page class without a host page file: the head, then the blocks' output.
 std::string MinimalFrameHead(std::string_view title);

@@ -1,6 +1,9 @@
-// The request path of the host. Order of dispatch: a POST from another origin is refused, then
-// the host's own pages, then the page classes of the registry (case-insensitive page paths),
-// then static files of the document root. A page run follows the host page contract: create the
+// The request path of the host. Order of dispatch: a POST from another origin is refused, a
+// folder address answers its default document, then the host's own pages (the front page, the
+// administrator home, the logins), then the page classes of the registry (case-insensitive page
+// paths), then plain host page files and static files of the document root; what nothing answers
+// gets the outside page when it is one of the outside addresses, else 404. HTML under /admin/
+// and /member/ gets the administrator's or the member's bar. A page run follows the host page contract: create the
 // page object with the request's call context set, call the blocks (in the host page's order, or
 // every listed block in ascending order inside a minimal frame), stop after the abort code or
 // once the response is ended or redirected, release the object (its connections go back to the
@@ -12,6 +15,9 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -125,8 +131,99 @@ std::vector<std::string> AllAdminPermissionCodes() {
   return {codes.begin(), codes.end()};
 }
 
-fs::path DefaultPagesDir() { return fs::path(QV_HOST_SOURCE_DIR) / "host" / "pages"; }
-fs::path DefaultDbDir() { return fs::path(QV_HOST_SOURCE_DIR) / "db"; }
+namespace {
+
+std::mutex g_share_mu;
+std::optional<fs::path> g_share_dir;
+
+}  // namespace
+
+fs::path ShareDir() {
+  {
+    std::lock_guard<std::mutex> lock(g_share_mu);
+    if (g_share_dir) return *g_share_dir;
+  }
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) throw std::runtime_error("cannot tell where this program is installed: " + ec.message());
+  return (program.parent_path().parent_path() / "share" / "quelvarin").lexically_normal();
+}
+
+void SetShareDir(fs::path dir) {
+  std::lock_guard<std::mutex> lock(g_share_mu);
+  g_share_dir = fs::absolute(dir).lexically_normal();
+}
+
+fs::path DefaultPagesDir() { return ShareDir() / "pages"; }
+fs::path DefaultDbDir() { return ShareDir() / "db"; }
+
+const std::vector<std::string>& OutsidePaths() {
+  static const std::vector<std::string> paths = {
+      "/about/",
+      "/ad/",
+      "/admin/about/edit.asp",
+      "/admin/about/save.asp",
+      "/admin/company/edit.asp",
+      "/admin/company/workedit.asp",
+      "/admin/expo/class_ok.asp",
+      "/admin/expo/edit.asp",
+      "/admin/expo/editinfo.asp",
+      "/admin/info/class_ok.asp",
+      "/admin/info/edit.asp",
+      "/admin/makehtml/",
+      "/admin/mysj/edit.asp",
+      "/admin/mysj/shenghe1.asp",
+      "/admin/mysj/shenghe1_check.asp",
+      "/admin/sort/admin_class_ok.asp",
+      "/admin/sort/type.asp",
+      "/admin/spzs/edit.asp",
+      "/admin/spzs/shenghe.asp",
+      "/admin/spzs/shenghe1.asp",
+      "/admin/user/attribute0.asp",
+      "/admin/user/edit.asp",
+      "/admin/user/shenghe.asp",
+      "/admin/user/shenghe1.asp",
+      "/company/",
+      "/member/getprice/message_product.asp",
+      "/member/myfriend/addfriend.asp",
+      "/search/",
+      "/soft/mb/",
+      "/tradeinfo/",
+  };
+  return paths;
+}
+
+bool IsOutsidePath(std::string_view lower_path) {
+  for (const auto& p : OutsidePaths()) {
+    if (p.ends_with('/') ? lower_path.starts_with(p) : lower_path == p) return true;
+  }
+  return false;
+}
+
+std::string SiteAddressFor(const std::string& listen) {
+  std::string host_port = listen;
+  if (host_port.rfind("0.0.0.0:", 0) == 0) host_port = "localhost" + host_port.substr(7);
+  else if (host_port.rfind(':', 0) == 0) host_port = "localhost" + host_port;
+  return "http://" + host_port;
+}
+
+std::string SiteAddressWarning(const std::string& stored, const std::string& listen) {
+  std::string host;
+  int port = 0;
+  if (!ParseListen(listen, host, port)) return "";
+  const std::string own = OriginOfUrl(SiteAddressFor(listen));
+  const std::string theirs = OriginOfUrl(stored);
+  bool same = theirs == own;
+  if (!same && (host == "0.0.0.0" || host == "::" || host.empty()) && !theirs.empty()) {
+    // Listening on every address: any name of this machine will do, as long as the port is it.
+    same = theirs.ends_with(":" + std::to_string(port));
+  }
+  if (same) return "";
+  return "warning: the site address in the settings is " + (stored.empty() ? "empty" : stored) +
+         ", but this host listens on " + SiteAddressFor(listen) +
+         "; the pages' home, logo and company links lead there. Change it on the settings page "
+         "/admin/admin_setting.asp (or start serve with --listen at that address).";
+}
 
 struct HostServer::Impl {
   HostSettings settings;
@@ -166,24 +263,34 @@ struct HostServer::Impl {
       sessions.SetPersistence(std::make_shared<SessionDatabase>(settings.config.connstr, sessions.idle()));
     }
     frame::SetErrorLogLimit(Setting(settings.config, "ErrorLogLimit", frame::kDefaultErrorLogLimit));
-    std::vector<std::string> admin_paths;  // back-office pages for the administrator's home page
+    // The back-office pages for the administrator's home page, each with the permission code
+    // it asks ("" when it asks only the login): every registered page class under /admin/.
+    std::vector<AdminHomeEntry> admin_pages;
     for (const auto* cls : registry::AllPageClasses()) {
       std::string p = SitePath(cls->page_path());
       if (!vb::LCase(p).starts_with("/admin/")) continue;
+      const frame::AdminPageCheck* check = frame::FindAdminPageCheck(cls->class_name());
+      const std::string code = check ? std::string(check->code) : std::string();
       // A list with views opens on one of them ("action"); one whose view 0 is a real view has
       // no page without it, so it gets a link per view only.
       bool has_view_zero = false;
-      std::vector<std::string> views;
+      std::vector<AdminHomeEntry> views;
       for (const auto& v : frame::AdminViewCodes()) {
         if (v.class_name != cls->class_name()) continue;
-        views.push_back(p + "?action=" + std::string(v.view));
+        views.push_back({p + "?action=" + std::string(v.view), std::string(v.code)});
         if (v.view == "0") has_view_zero = true;
       }
-      if (!has_view_zero) admin_paths.push_back(p);
-      admin_paths.insert(admin_paths.end(), views.begin(), views.end());
+      if (!has_view_zero) admin_pages.push_back({p, code});
+      admin_pages.insert(admin_pages.end(), views.begin(), views.end());
     }
-    std::sort(admin_paths.begin(), admin_paths.end());
-    logins = std::make_unique<Logins>(settings.config, sessions, std::move(admin_paths));
+    // The host's own advertisement list, under the permission of the advertisement pages.
+    if (const frame::PageClass* add = registry::FindByPagePath("/admin/ad/add.asp")) {
+      const frame::AdminPageCheck* check = frame::FindAdminPageCheck(add->class_name());
+      admin_pages.push_back({"/admin/ad/list.asp", check ? std::string(check->code) : std::string()});
+    }
+    std::sort(admin_pages.begin(), admin_pages.end(),
+              [](const AdminHomeEntry& a, const AdminHomeEntry& b) { return a.path < b.path; });
+    logins = std::make_unique<Logins>(settings.config, sessions, std::move(admin_pages));
 
     TransportLimits limits;
     limits.workers = std::max(1, settings.threads);
@@ -209,11 +316,13 @@ struct HostServer::Impl {
     try {
       if (logins->AdminCookieLive(req)) {
         Dispatch(req, res);
+        AddBar(req, res);
       } else {
         // A cookie of a revoked login: the pages see a visitor without one.
         HttpRequest without = req;
         RemoveAdminCookie(without);
         Dispatch(without, res);
+        AddBar(without, res);
       }
     } catch (const std::exception& e) {
       Failed(req, e.what(), res);
@@ -279,6 +388,12 @@ struct HostServer::Impl {
         return SendHtml(res, form.status, MessagePage("400 Bad Request", "无法处理此请求。"));
       }
     }
+    if (lower.ends_with("/")) return FolderAddress(req, res);
+    if (lower == "/index.asp") return FrontPageOf(res);
+    if (lower == "/admin/index.asp") {
+      if (logins->ConfirmedAdmin(req)) return logins->AdminLogin(req, "", res);
+      return Redirect(res, "/admin/login.asp");
+    }
     if (lower.starts_with("/admin/") && lower.ends_with("/login.asp")) {
       return logins->AdminLogin(req, form.text, res);
     }
@@ -296,7 +411,7 @@ struct HostServer::Impl {
       return RunPage(*cls, req, std::move(form.text), res);
     }
     if (!post && lower.ends_with(".asp")) return ServePlainHostPage(path, res);
-    if (post) return NotFound(res);
+    if (post) return NotFound(path, res);
     ServeStatic(req, res);
   }
 
@@ -304,17 +419,113 @@ struct HostServer::Impl {
   // long as it is plain HTML: a file that calls blocks or writes fields needs its class. A file
   // that cannot be read or parsed is a fault of the site: it throws (500, logged).
   void ServePlainHostPage(const std::string& path, HttpResponse& res) {
-    std::shared_ptr<const HostPageTemplate> tmpl = pages.Find(path);
-    if (!tmpl) return NotFound(res);
     std::string body;
-    for (const HostPagePiece& piece : tmpl->pieces()) {
-      if (piece.kind != HostPagePiece::Kind::Text) return NotFound(res);
-      body += piece.text;
-    }
+    if (!PlainHostPage(path, body)) return NotFound(path, res);
     SendHtml(res, 200, body);
   }
 
-  static void NotFound(HttpResponse& res) {
+  // The text of a plain host page file; false when there is none (or it is not plain).
+  bool PlainHostPage(const std::string& path, std::string& body) {
+    std::shared_ptr<const HostPageTemplate> tmpl = pages.Find(path);
+    if (!tmpl) return false;
+    for (const HostPagePiece& piece : tmpl->pieces()) {
+      if (piece.kind != HostPagePiece::Kind::Text) return false;
+      body += piece.text;
+    }
+    return true;
+  }
+
+  // ---- folder addresses, the front page, the bars ------------------------------------------
+
+  // True when `path` answers: a page of the host, a page class, a host page file or a static
+  // file that is served.
+  bool HasDocument(const std::string& path) {
+    const std::string lower = vb::LCase(path);
+    if (lower == "/index.asp" || lower == "/admin/index.asp" || lower == "/member/index.asp") {
+      return true;
+    }
+    if (registry::FindByPagePath(path) || pages.Find(path)) return true;
+    auto file = ResolveStaticFile(document_root, path);
+    return file && ServedContentType(*file);
+  }
+
+  // A folder address answers its default document, as a server-page site does; a folder
+  // without one answers 404.
+  void FolderAddress(const HttpRequest& req, HttpResponse& res) {
+    for (const char* name : kDefaultDocuments) {
+      const std::string candidate = req.path + name;
+      if (!HasDocument(candidate)) continue;
+      HttpRequest inner = req;
+      inner.path = candidate;
+      return Dispatch(inner, res);
+    }
+    NotFound(req.path, res);
+  }
+
+  // The site's front page, from the settings, the categories and the news sections.
+  void FrontPageOf(HttpResponse& res) {
+    FrontPageData data;
+    auto conn = std::make_shared<ado::Connection>();
+    conn->Open(settings.config.connstr);
+    if (auto rs = conn->Execute("select WebName from Qv_web_config where id = 1"); rs && !rs->Eof()) {
+      data.site_name = rs->Get(0).Text();
+    }
+    if (auto rs = conn->Execute("select css1 from Qv_pelk_Temp where id = 1"); rs && !rs->Eof()) {
+      data.style = rs->Get(0).Text();
+    }
+    std::map<long long, std::vector<std::pair<long long, std::string>>> types, types2;
+    for (auto rs = conn->Execute("select typeid, sortid, typename from Qv_Class_2 order by typeid");
+         rs && !rs->Eof(); rs->MoveNext()) {
+      types[rs->Get(1).as_long()].emplace_back(rs->Get(0).as_long(), rs->Get(2).Text());
+    }
+    for (auto rs = conn->Execute(
+             "select typeid_2, typeid, typename_2 from Qv_Class_3 order by typeid_2");
+         rs && !rs->Eof(); rs->MoveNext()) {
+      types2[rs->Get(1).as_long()].emplace_back(rs->Get(0).as_long(), rs->Get(2).Text());
+    }
+    for (auto rs = conn->Execute("select sortid, \"sort\" from Qv_Class_1 order by sortorder, sortid");
+         rs && !rs->Eof(); rs->MoveNext()) {
+      const long long sortid = rs->Get(0).as_long();
+      data.categories.push_back({rs->Get(1).Text(), "", 1});
+      for (const auto& [typeid_, type_name] : types[sortid]) {
+        data.categories.push_back({type_name, "", 2});
+        for (const auto& [typeid2, name2] : types2[typeid_]) {
+          data.categories.push_back(
+              {name2,
+               "/productshow/offerlist/offerlist.asp?sortid=" + std::to_string(sortid) +
+                   "&typeid=" + std::to_string(typeid_) + "&typeid2=" + std::to_string(typeid2),
+               3});
+        }
+      }
+    }
+    for (auto rs = conn->Execute("select typeid, \"type\" from newstype order by typeid");
+         rs && !rs->Eof(); rs->MoveNext()) {
+      data.news_sections.push_back(
+          {rs->Get(1).Text(), "/info/community/list.asp?typeid=" + std::to_string(rs->Get(0).as_long())});
+    }
+    conn->Close();
+    SendHtml(res, 200, FrontPage(data));
+  }
+
+  // The administrator's bar on every HTML page under /admin/, the member's under /member/.
+  void AddBar(const HttpRequest& req, HttpResponse& res) {
+    if (res.status != 200 || !vb::LCase(res.Header("Content-Type")).starts_with("text/html")) return;
+    const std::string lower = vb::LCase(req.path);
+    if (lower.starts_with("/admin/")) {
+      auto admin = logins->ConfirmedAdmin(req);
+      res.body = WithBar(std::move(res.body), AdminBar(admin ? admin->name : std::string()));
+    } else if (lower.starts_with("/member/")) {
+      HostSession session(sessions, web::ParseCookieHeader(req.Header("Cookie")).Value(kSessionCookie));
+      const std::string user = session.Get("user").Text();
+      session.Release();
+      res.body = WithBar(std::move(res.body), MemberBar(user));
+    }
+  }
+
+  // Nothing answers `path`: the host's page for an outside page, else the 404 page. A page
+  // class or file that comes to answer an outside path wins over the outside page.
+  static void NotFound(const std::string& path, HttpResponse& res) {
+    if (IsOutsidePath(vb::LCase(path))) return SendHtml(res, 404, OutsidePage(path));
     SendHtml(res, 404, MessagePage("404 Not Found", "找不到您请求的页面或文件。"));
   }
 
@@ -322,9 +533,9 @@ struct HostServer::Impl {
   // request for several ranges gets the whole file, an unsatisfiable one 416.
   void ServeStatic(const HttpRequest& req, HttpResponse& res) {
     auto file = ResolveStaticFile(document_root, req.path);
-    if (!file) return NotFound(res);
+    if (!file) return NotFound(req.path, res);
     auto type = ServedContentType(*file);
-    if (!type) return NotFound(res);
+    if (!type) return NotFound(req.path, res);
     std::ifstream in(*file, std::ios::binary);
     std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) throw std::runtime_error("cannot read " + file->string());
@@ -382,14 +593,14 @@ struct HostServer::Impl {
     // The page's work is done: its object goes now, with the connections and the session it
     // holds, so that no idle worker keeps them.
     frame::ReleaseCurrentPageObject();
-    FinishSession(*session, res);
-
     std::string content_type = kHtmlType;
     for (const auto& [name, value] : response->OutgoingHeaders(std::chrono::system_clock::now())) {
       if (web::EqualsIgnoreCase(name, "Content-Type")) content_type = value;
       else res.Add(name, value);
     }
-    res.SetContent(response->StatusCode(), response->Body(), content_type);
+    std::string body = response->Body();
+    FinishSession(*session, res);
+    res.SetContent(response->StatusCode(), std::move(body), content_type);
   }
 
   // Runs block `n`; false when the page must stop (abort code, response ended or redirected).

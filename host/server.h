@@ -21,7 +21,7 @@ class SessionStore;
 struct HostSettings {
   std::filesystem::path site;       // the site folder (quelvarin.conf, data/, www/)
   SiteConfig config;                // its configuration
-  std::filesystem::path pages_dir;  // the host page files (host/pages of the source tree)
+  std::filesystem::path pages_dir;  // the host page files (DefaultPagesDir() unless chosen)
   int threads = 64;                 // worker threads: one per request being run
   std::ostream* access_log = nullptr;  // where access lines go; null: standard output
   bool log_requests = true;         // false: no access lines (tests)
@@ -56,8 +56,29 @@ class HostServer {
 // The demo administrator's permission codes: every code of the frame's permission tables.
 std::vector<std::string> AllAdminPermissionCodes();
 
-// The host pages folder and db/ folder of the source tree this program was built from.
-std::filesystem::path DefaultPagesDir();
-std::filesystem::path DefaultDbDir();
+// The folder of the host's shared files (host pages in pages/, schema and demo data in db/):
+// `share/quelvarin` beside the program's own folder ("<prefix>/bin/../share/quelvarin"), found
+// from where the running program is, unless SetShareDir chose another.
+std::filesystem::path ShareDir();
+void SetShareDir(std::filesystem::path dir);
+std::filesystem::path DefaultPagesDir();  // ShareDir() / "pages"
+std::filesystem::path DefaultDbDir();     // ShareDir() / "db"
+
+// The default documents of a folder address, in the order they are tried.
+inline constexpr const char* kDefaultDocuments[] = {"index.asp", "index.html", "index.htm",
+                                                    "default.asp"};
+
+// The pages that the built pages link to but that are outside this system (lower-case paths;
+// a path ending in "/" stands for everything under it). Each answers with the host's page
+// saying so.
+const std::vector<std::string>& OutsidePaths();
+bool IsOutsidePath(std::string_view lower_path);
+
+// The address where a host listening on `listen` ("host:port") is reached, as init stores it
+// as the site address ("http://host:port"; an all-addresses listen is written as localhost).
+std::string SiteAddressFor(const std::string& listen);
+// The one-line warning of serve when the site address stored in the settings (`stored`) is not
+// where the host listens (`listen`); "" when it is.
+std::string SiteAddressWarning(const std::string& stored, const std::string& listen);
 
 }  // namespace qv::host

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <ostream>
 #include <stdexcept>
@@ -15,6 +17,7 @@
 #include "frame/admin_access.h"
 #include "host/accounts.h"
 #include "host/crypto.h"
+#include "host/server.h"
 #include "host/site_config.h"
 #include "platform/ado/ado.h"
 #include "platform/ado/schema.h"
@@ -26,13 +29,63 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A transparent 1x1 GIF: the pictures the pages link to, kept as placeholders.
-const std::string& BlankGif() {
-  static const std::string gif(
-      "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x21\xf9\x04\x01\x00\x00\x00\x00"
-      "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
-      43);
-  return gif;
+// A small picture of its own: a GIF of `w` x `h` pixels, a field of `fill` framed by `edge`
+// (colours as 0xRRGGBB). The pixels are written uncompressed: a clear code after every two
+// keeps the codes at three bits, so no real compression is needed.
+std::string MadeGif(int w, int h, uint32_t fill, uint32_t edge) {
+  std::string out = "GIF89a";
+  auto u16 = [&](int v) { out += static_cast<char>(v & 0xff); out += static_cast<char>((v >> 8) & 0xff); };
+  auto rgb = [&](uint32_t c) {
+    out += static_cast<char>((c >> 16) & 0xff);
+    out += static_cast<char>((c >> 8) & 0xff);
+    out += static_cast<char>(c & 0xff);
+  };
+  u16(w);
+  u16(h);
+  out += static_cast<char>(0x81);  // a global table of 4 colours
+  out += '\0';
+  out += '\0';
+  rgb(fill);
+  rgb(edge);
+  rgb(0xffffff);
+  rgb(0x000000);
+  out += ',';
+  u16(0);
+  u16(0);
+  u16(w);
+  u16(h);
+  out += '\0';
+  out += '\2';  // LZW minimum code size
+  std::string data;
+  uint32_t bits = 0;
+  int nbits = 0;
+  auto code = [&](uint32_t c) {
+    bits |= c << nbits;
+    nbits += 3;
+    while (nbits >= 8) {
+      data += static_cast<char>(bits & 0xff);
+      bits >>= 8;
+      nbits -= 8;
+    }
+  };
+  int n = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (n % 2 == 0) code(4);  // clear
+      code(x == 0 || y == 0 || x == w - 1 || y == h - 1 ? 1 : 0);
+      ++n;
+    }
+  }
+  code(5);  // end of information
+  if (nbits > 0) data += static_cast<char>(bits & 0xff);
+  for (std::size_t i = 0; i < data.size(); i += 255) {
+    const std::size_t len = std::min<std::size_t>(255, data.size() - i);
+    out += static_cast<char>(len);
+    out += data.substr(i, len);
+  }
+  out += '\0';
+  out += ';';
+  return out;
 }
 
 const char* const kErrorHtml =
@@ -40,13 +93,6 @@ const char* const kErrorHtml =
     "<body style=\"font-family:sans-serif;text-align:center;margin-top:80px\">\n"
     "<h2>请求被拒绝</h2>\n<p>您提交的参数含有非法字符，系统已拒绝这次请求。</p>\n"
     "<p><a href=\"/\">返回首页</a></p>\n</body></html>\n";
-
-const char* const kIndexHtml =
-    "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Quelvarin</title></head>\n"
-    "<body style=\"font-family:sans-serif;margin:40px\">\n<h2>Quelvarin</h2>\n<ul>\n"
-    "<li><a href=\"/admin/login.asp\">管理员登录</a></li>\n"
-    "<li><a href=\"/login/login1.asp\">会员登录</a></li>\n"
-    "</ul>\n</body></html>\n";
 
 void WriteFileIfMissing(const fs::path& file, const std::string& content) {
   if (fs::exists(file)) return;
@@ -96,10 +142,10 @@ std::string GeneratePassword(std::size_t length) {
 std::vector<std::pair<std::string, std::string>> DefaultStaticFiles() {
   std::vector<std::pair<std::string, std::string>> files = {
       {"/Error.html", kErrorHtml},
-      {"/index.html", kIndexHtml},
   };
-  // Pictures the pages refer to, by the folders their relative links resolve to.
-  const char* const pictures[] = {
+  // Pictures the pages and the demo rows refer to, by the folders their relative links resolve
+  // to: small icons, and larger pictures for products, news and the advertisement.
+  const char* const icons[] = {
       "/images/plus.gif", "/images/minus.gif", "/images/pre.gif", "/images/thanx.gif",
       "/images/haveimg.gif", "/images/trust1.gif", "/images/help.gif",
       "/images/list_mytlogo_online.gif", "/images/list_mytlogo_offline.gif",
@@ -107,10 +153,23 @@ std::vector<std::pair<std::string, std::string>> DefaultStaticFiles() {
       "/admin/images/pre.gif", "/admin/images/thanx.gif", "/admin/images/haveimg.gif",
       "/admin/images/help.gif", "/admin/images_new/plus.gif", "/member/images/plus.gif",
       "/member/images/minus.gif", "/member/images/pre.gif", "/member/images/thanx.gif",
-      "/info/images/club_index_15.gif", "/login/images/start0.gif", "/picture/nopicture.gif",
+      "/info/images/club_index_15.gif", "/login/images/start0.gif",
       "/productshow/images/pre.gif", "/info/images/pre.gif",
+      // the marks of the product detail page
+      "/images/big_trustpass.gif", "/images/icon_contact.gif", "/images/icon_point.gif",
+      "/images/icon_tianjiasy.gif", "/images/trust.gif", "/images/trustpass_logo_min1.gif",
   };
-  for (const char* p : pictures) files.emplace_back(p, BlankGif());
+  for (const char* p : icons) files.emplace_back(p, MadeGif(12, 12, 0xeef3fa, 0x1d4f91));
+  const char* const pictures[] = {
+      "/picture/nopicture.gif", "/images/logo.gif",
+      // the pictures of the demo news and exhibitions
+      "/UploadFile/news1.gif", "/UploadFile/news3.gif", "/UploadFile/news5.gif",
+      "/UploadFile/expoinfo2.gif",
+      // the picture the news detail page shows beside an item (a GIF: browsers go by content)
+      "/ad/images/morvi.jpg",
+  };
+  for (const char* p : pictures) files.emplace_back(p, MadeGif(90, 90, 0xf4f6f9, 0x9aabbb));
+  files.emplace_back("/UploadFile/aduppic/banner_home.gif", MadeGif(380, 45, 0x2b65b3, 0x1d4f91));
   return files;
 }
 
@@ -161,11 +220,11 @@ InitResult InitSite(const InitOptions& options) {
     ado::BuildDatabase(*conn, options.db_dir, /*with_demo=*/true);
     // The demo site's own address, so the links its pages build lead back to it.
     if (!options.listen.empty()) {
-      std::string host_port = options.listen;
-      if (host_port.rfind("0.0.0.0:", 0) == 0) host_port = "localhost" + host_port.substr(7);
+      const std::string address = SiteAddressFor(options.listen);
+      const std::string host_port = address.substr(std::string("http://").size());
       const std::string host_only = host_port.substr(0, host_port.rfind(':'));
       conn->Execute("update Qv_web_config set WebUrl = ?, WebUrl1 = ? where id = 1",
-                    {vb::Variant("http://" + host_port), vb::Variant(host_only)});
+                    {vb::Variant(address), vb::Variant(host_only)});
     }
     conn->Close();
   } catch (...) {
@@ -218,6 +277,23 @@ void PrintInitResult(const InitOptions& options, const InitResult& result, std::
   for (const auto& [user, paid] : result.members) {
     out << "  " << user << "  " << (paid ? "paid" : "ordinary") << "\n";
   }
+}
+
+fs::path ErrorLogFolderOf(const fs::path& site, const SiteConfig& config) {
+  auto it = config.extra.find("ErrorLogFolder");
+  if (it != config.extra.end() && !it->second.empty()) return (site / it->second).lexically_normal();
+  return SitePrivateDir(site);
+}
+
+std::string StoredSiteAddress(const SiteConfig& config) {
+  auto conn = std::make_shared<ado::Connection>();
+  conn->Open(config.connstr);
+  std::string url;
+  if (auto rs = conn->Execute("select WebUrl from Qv_web_config where id = 1"); rs && !rs->Eof()) {
+    url = rs->Get(0).Text();
+  }
+  conn->Close();
+  return url;
 }
 
 }  // namespace qv::host

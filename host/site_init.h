@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "host/site_config.h"
+
 namespace qv::host {
 
 // The document root of the site in `site`: the only folder the host serves.
@@ -62,6 +64,11 @@ std::string GeneratePassword(std::size_t length = 16);
 // The static files a new site gets in its document root: site path ("/Error.html") and content.
 std::vector<std::pair<std::string, std::string>> DefaultStaticFiles();
 
+// The folder of the page error log of a served site: "ErrorLogFolder" of the configuration
+// (relative to the site folder), else the site's private folder.
+std::filesystem::path ErrorLogFolderOf(const std::filesystem::path& site, const SiteConfig& config);
+// The site address stored in the settings (WebUrl), "" when there is none.
+std::string StoredSiteAddress(const SiteConfig& config);
 // Creates under `root` (the folder the pages' site paths map to) what the site-maintenance
 // pages expect: the file manager's upload roots, the folders the disk-space page measures and
 // the listing's type icons under admin/images/sc/. What exists already stays as it is.

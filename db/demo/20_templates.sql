@@ -28,7 +28,7 @@ a{color:#1d4f91;text-decoration:none}a:hover{color:#e4393c;text-decoration:under
   css5 = '.stat{color:#e4393c;font-weight:bold}.white{color:#fff}.S1{font-size:12px}',
   custom1 = '<div class="top"><div class="wrap">欢迎来到{Qv_Title}！今天是{Qv_FormatDatedate} &nbsp; <a href="/login/login1.asp">会员登录</a> | <a href="/member/">会员中心</a></div></div>
 <div class="head"><div class="wrap"><span class="logo">{Qv_Title}</span> &nbsp; {Qv_DFT_slogan}</div></div>
-<div class="nav"><div class="wrap"><a href="{Qv_Web_Url}">首页</a><a href="/tradeinfo/">供应信息</a><a href="/seller/">求购信息</a><a href="/productshow/">产品库</a><a href="/corporation/">公司库</a><a href="/info/">商业资讯</a><a href="/expo/">展会</a></div></div>',
+<div class="nav"><div class="wrap"><a href="{Qv_Web_Url}">首页</a><a href="/productshow/trade/list.asp">供应信息</a><a href="/info/">商业资讯</a><a href="/info/hot/">热点资讯</a><a href="/member/">会员中心</a></div></div>',
   custom_name1 = '页头',
   custom2 = '<div class="foot wrap">本站现有供应信息 <span class="stat">{Qv_formatnumbersale}</span> 条，求购信息 <span class="stat">{Qv_formatnumberbuy}</span> 条，注册企业 <span class="stat">{Qv_formatnumberUser}</span> 家，今日新增 <span class="stat">{Qv_todayinfot}</span> 条<br>
 <a href="/about/">关于我们</a> | <a href="/about/contact.asp">联系我们</a> | <a href="/about/pop.asp">广告服务</a> | {Qv_DFT_hotline}<br>
@@ -40,10 +40,11 @@ Copyright &copy; 2005-2008 {Qv_Title} All Rights Reserved</div>',
   custom_name4 = '首页广告',
   custom5 = '<div class="box"><div class="boxtitle">网站统计</div><div style="padding:8px;line-height:22px">行业分类：{Qv_sort_all} 个大类，{Qv_type_all} 个小类<br>专项商机：{Qv_formatnumberall} 条<br>商业资讯：{Qv_zixun_all} 条（本周 {Qv_zixun_datetime} 条）</div></div>',
   custom_name5 = '网站统计',
-  custom6 = '<div class="box"><div class="boxtitle">免费发布信息</div><div style="padding:8px;line-height:22px"><a href="/member/tradeinfo/add_info.asp">发布供求信息</a><br><a href="/member/productshow/add.asp">发布产品</a><br><a href="/member/myexpo/add.asp">发布展会</a></div></div>',
+  custom6 = '<div class="box"><div class="boxtitle">免费发布信息</div><div style="padding:8px;line-height:22px"><a href="/member/tradeinfo/add_info.asp">发布供求信息</a><br><a href="/member/productshow/add_product.asp">发布产品</a><br><a href="/member/myexpo/add_post.asp">发布展会</a></div></div>',
   custom_name6 = '信息发布',
-  custom7 = '',
-  custom_name7 = '',
+  custom7 = '<div class="foot wrap"><a href="/about/">关于我们</a> | <a href="/about/contact.asp">联系我们</a> | <a href="/about/pop.asp">广告服务</a> | {Qv_DFT_hotline}<br>
+Copyright &copy; 2005-2008 {Qv_Title} All Rights Reserved</div>',
+  custom_name7 = '页脚（无统计，用于不计数的页面）',
   custom8 = '',
   custom_name8 = '',
   custom9 = '',
@@ -100,7 +101,7 @@ function secCard(n) { secBoard(n); }
 {Qv_custom(6)}
 </td></tr></table>
 </div>
-{Qv_custom(2)}
+{Qv_custom(7)}
 </body></html>',
   productshow_type2 = '<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>{Qv_L_TITLE} - 产品库 - {Qv_Title}</title>

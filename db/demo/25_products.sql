@@ -88,7 +88,8 @@ INSERT INTO info ("type", showname, sortid, typeid, typeid_2, keywords, content,
     id, 1, '2008-06-15 14:00:00', 0 FROM Qv_User WHERE "user" = 'vipdemo';
 
 -- The product-detail and product-list templates; they use the site's style sheets and its
--- header, footer and side blocks (custom blocks 1, 2, 3, 5 and 6).
+-- header, footer and side blocks (custom blocks 1, 2, 3, 5 and 6). The detail page counts no
+-- statistics, so it takes the footer without them (custom block 7).
 UPDATE Qv_pelk_Temp SET productshow_detail = '<!DOCTYPE html>
 <html>
 <head>
@@ -158,7 +159,7 @@ function secBoard(n) {
   </tr>
 </table>
 </div>
-{Qv_custom(2)}
+{Qv_custom(7)}
 </body>
 </html>
 '

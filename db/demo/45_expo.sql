@@ -13,7 +13,7 @@ VALUES ('华南电子元器件博览会十月开幕', 1, '<p>本届博览会预�
   'nopicture.gif', 1, '2008-06-21 09:00:00', 0);
 INSERT INTO expoinfo (title, typeid, content, nform, picture, tj, dateandtime, html_pass)
 VALUES ('农业机械展览会展位预订火热', 1, '<p>主办方表示标准展位已预订过半。</p>', '本站编辑部',
-  'expoinfo2.jpg', 0, '2008-06-26 14:00:00', 0);
+  'expoinfo2.gif', 0, '2008-06-26 14:00:00', 0);
 INSERT INTO expoinfo (title, typeid, content, nform, picture, tj, dateandtime, html_pass)
 VALUES ('下半年国内重点展会一览', 2, '<p>汇总下半年国内机械、电子、纺织类重点展会。</p>', '本站编辑部',
   'nopicture.gif', 0, '2008-06-28 10:30:00', 0);

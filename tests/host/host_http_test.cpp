@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <atomic>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "frame/admin_access.h"
 #include "frame/admin_cookie.h"
 #include "frame/error_log.h"
 #include "frame/page_object.h"
@@ -37,6 +39,7 @@
 #include "platform/ado/testing.h"
 #include "platform/web/codec.h"
 #include "platform/web/web.h"
+#include "platform/vb/functions.h"
 #include "registry/class_table.h"
 #include "tests/support/temp_dir.h"
 
@@ -1414,6 +1417,403 @@ TEST(HostTransport, ConnectionsPerAddressAreCapped) {
   for (int fd : held) ::close(fd);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(StatusOf(RawExchange(t.port(), "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")), 200);
+}
+
+// ---- The demo site as a visitor meets it -----------------------------------------------------
+
+namespace {
+
+// The addresses the README lists in its tables under "What it does not do": every `/path` in
+// backticks on a table row (a path ending in "/" stands for everything under it); those of the
+// table after "still to come" in `to_come`, the outside pages in the result.
+std::vector<std::string> ReadmeOutsidePaths(std::vector<std::string>* to_come = nullptr) {
+  std::ifstream in(SourceDir() / "README.md");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto start = text.find("## What it does not do");
+  if (start == std::string::npos) return {};
+  const auto end = text.find("\n## ", start + 1);
+  const std::string section = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  std::vector<std::string> out;
+  bool coming = false;
+  std::istringstream lines(section);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("still to come") != std::string::npos) coming = true;
+    if (line.rfind("| `/", 0) != 0) continue;
+    const std::string cell = line.substr(0, line.find('|', 1));
+    for (std::size_t at = 0; (at = cell.find('`', at)) != std::string::npos;) {
+      const auto close = cell.find('`', at + 1);
+      if (close == std::string::npos) break;
+      const std::string item = qv::vb::LCase(cell.substr(at + 1, close - at - 1));
+      if (!coming) out.push_back(item);
+      else if (to_come) to_come->push_back(item);
+      at = close + 1;
+    }
+  }
+  return out;
+}
+
+// `html` without what its textarea elements hold (text to edit, not links).
+std::string WithoutTextareas(std::string html) {
+  std::string lower = qv::vb::LCase(html);
+  for (std::size_t at; (at = lower.find("<textarea")) != std::string::npos;) {
+    const std::size_t close = lower.find("</textarea", at);
+    const std::size_t stop = close == std::string::npos ? lower.size() : close + 10;
+    html.erase(at, stop - at);
+    lower.erase(at, stop - at);
+  }
+  return html;
+}
+
+bool ListedOutside(const std::vector<std::string>& listed, const std::string& path) {
+  const std::string lower = qv::vb::LCase(path);
+  for (const auto& p : listed) {
+    if (p.ends_with('/') ? lower.starts_with(p) : lower == p) return true;
+  }
+  return false;
+}
+
+std::string DecodeEntities(std::string s) {
+  const std::pair<const char*, const char*> entities[] = {
+      {"&amp;", "&"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&lt;", "<"}, {"&gt;", ">"}};
+  for (const auto& [from, to] : entities) {
+    for (std::size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, std::strlen(from), to);
+  }
+  return s;
+}
+
+// The href and src values of an HTML page (quoted or not).
+std::vector<std::string> LinksOf(const std::string& html) {
+  std::vector<std::string> out;
+  const std::string lower = qv::vb::LCase(html);
+  for (const char* attr : {"href=", "src=", "background="}) {
+    const std::size_t len = std::strlen(attr);
+    for (std::size_t at = 0; (at = lower.find(attr, at)) != std::string::npos; at += len) {
+      if (at > 0 && std::isalnum(static_cast<unsigned char>(lower[at - 1]))) continue;
+      std::size_t v = at + len;
+      if (v >= html.size()) break;
+      std::string value;
+      if (html[v] == '"' || html[v] == '\'') {
+        const auto close = html.find(html[v], v + 1);
+        if (close == std::string::npos) continue;
+        value = html.substr(v + 1, close - v - 1);
+      } else {
+        const auto close = html.find_first_of(" \t\r\n>", v);
+        value = html.substr(v, close == std::string::npos ? std::string::npos : close - v);
+      }
+      out.push_back(DecodeEntities(value));
+    }
+  }
+  return out;
+}
+
+// `link` as a same-site path with query ("/a/b.asp?x=1"), resolved against the page `base`
+// (a path with query); "" for a link elsewhere, a script, a fragment or a mail address.
+std::string Resolve(const std::string& base, std::string link, const std::string& own_origin) {
+  const auto b = link.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  link = link.substr(b, link.find_last_not_of(" \t\r\n") - b + 1);
+  link = link.substr(0, link.find('#'));
+  if (link.empty()) return "";
+  const std::string lower = qv::vb::LCase(link);
+  if (lower.starts_with("javascript:") || lower.starts_with("mailto:") || lower.starts_with("data:") ||
+      lower.find('{') != std::string::npos) {
+    return "";
+  }
+  if (lower.find("://") != std::string::npos) {
+    if (!lower.starts_with(own_origin + "/") && lower != own_origin) return "";
+    link = link.substr(own_origin.size());
+    if (link.empty()) link = "/";
+  } else if (lower.starts_with("//")) {
+    return "";
+  }
+  std::string path = link, query;
+  if (const auto q = link.find('?'); q != std::string::npos) {
+    path = link.substr(0, q);
+    query = link.substr(q);
+  }
+  if (path.empty()) {
+    path = base.substr(0, base.find('?'));
+  } else if (path[0] != '/') {
+    std::string dir = base.substr(0, base.find('?'));
+    dir = dir.substr(0, dir.rfind('/') + 1);
+    path = dir + path;
+  }
+  // Remove "." and ".." segments.
+  std::vector<std::string> parts;
+  std::size_t i = 1;
+  while (i <= path.size()) {
+    std::size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    const std::string seg = path.substr(i, j - i);
+    if (seg == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (seg != ".") {
+      parts.push_back(seg);
+    }
+    i = j + 1;
+  }
+  std::string out;
+  for (const auto& p : parts) out += "/" + p;
+  if (out.empty() || path.ends_with("/") || path.ends_with("/.") || path.ends_with("/..")) {
+    if (!out.ends_with("/")) out += "/";
+  }
+  return out + query;
+}
+
+// Follows every same-site link and picture from "/" with `headers`; returns one line per
+// answer other than 200 or a redirect to a page that answers (outside pages the README lists
+// excepted), and the addresses visited.
+struct CrawlResult {
+  std::vector<std::string> failures;
+  std::set<std::string> visited;
+};
+
+CrawlResult Crawl(const Site& site, const httplib::Headers& headers) {
+  std::vector<std::string> to_come;
+  const std::vector<std::string> outside = ReadmeOutsidePaths(&to_come);
+  const std::string origin = "http://127.0.0.1:" + std::to_string(site.port());
+  CrawlResult result;
+  std::vector<std::pair<std::string, std::string>> queue = {{"/", "(start)"}};
+  std::map<std::string, int> per_path;  // addresses per path, so paged lists stay bounded
+  auto c = site.Client();
+  for (std::size_t n = 0; n < queue.size(); ++n) {
+    const auto [url, from] = queue[n];
+    const std::string path = url.substr(0, url.find('?'));
+    auto r = c.Get(url, headers);
+    std::string at = url;
+    int hops = 0;
+    while (r && (r->status == 301 || r->status == 302 || r->status == 303) && hops++ < 5) {
+      at = Resolve(at, r->get_header_value("Location"), origin);
+      if (at.empty()) break;
+      r = c.Get(at, headers);
+    }
+    if (!r) {
+      result.failures.push_back("no answer: " + url + " (linked from " + from + ")");
+      continue;
+    }
+    if (r->status != 200 && !(r->status >= 300 && r->status < 400 && at.empty())) {
+      const std::string at_path = at.substr(0, at.find('?'));
+      if (r->status == 404 && ListedOutside(outside, at_path) &&
+          r->body.find("不在本系统内") != std::string::npos) {
+        continue;
+      }
+      if (r->status == 404 && ListedOutside(to_come, at_path)) continue;
+      result.failures.push_back(std::to_string(r->status) + " " + at + " (linked from " + from + ")");
+      continue;
+    }
+    if (r->get_header_value("Content-Type").rfind("text/html", 0) != 0) continue;
+    for (const std::string& link : LinksOf(WithoutTextareas(r->body))) {
+      const std::string next = Resolve(at, link, origin);
+      if (next.empty() || result.visited.count(next)) continue;
+      const std::string next_path = qv::vb::LCase(next.substr(0, next.find('?')));
+      if (next_path == "/admin/logout.asp") continue;  // the crawl keeps its login
+      if (++per_path[next_path] > 12) continue;
+      result.visited.insert(next);
+      queue.emplace_back(next, at);
+    }
+  }
+  return result;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
+
+// Logs the demo member in; returns the Cookie header value of its session.
+std::string MemberCookie(const Site& site, const std::string& user) {
+  auto c = site.Client();
+  const std::string own = "http://127.0.0.1:" + std::to_string(site.port());
+  auto r = c.Post("/login/login1.asp", {{"Origin", own}},
+                  "username=" + user + "&password=" + kMemberPassword,
+                  "application/x-www-form-urlencoded");
+  return SessionCookieOf(r);
+}
+
+void PointSiteAddressAt(const Site& site, const std::string& address) {
+  auto conn = std::make_shared<qv::ado::Connection>();
+  conn->Open(SiteConfig::Load(SiteConfig::PathIn(site.root())).connstr);
+  conn->Execute("update Qv_web_config set WebUrl = ? where id = 1", {qv::vb::Variant(address)});
+  conn->Close();
+}
+
+}  // namespace
+
+// Every same-site link and picture from the front page answers, logged out, as a member and as
+// the administrator; the pages reached include the public lists, the member centre and the
+// administrator's pages.
+TEST_P(HostHttp, CrawlOfTheDemoSiteFindsNoDeadLinkOrPicture) {
+  PointSiteAddressAt(*site_, "http://127.0.0.1:" + std::to_string(site_->port()));
+  const std::string member = MemberCookie(*site_, "demo");
+  ASSERT_FALSE(member.empty());
+  const std::string admin = site_->AdminCookie();
+  ASSERT_FALSE(admin.empty());
+  struct Role {
+    const char* name;
+    httplib::Headers headers;
+    std::vector<std::string> must_reach;
+  } roles[] = {
+      {"visitor", {}, {"/productshow/trade/list.asp", "/info/", "/info/hot/", "/member/"}},
+      {"member", CookieHeader(member), {"/member/productshow/add_product.asp", "/member/myexpo/add_post.asp"}},
+      {"administrator", CookieHeader(admin), {"/admin/index.asp", "/admin/about/index.asp", "/admin/admin_setting.asp", "/admin/ad/list.asp"}},
+  };
+  for (const auto& role : roles) {
+    const CrawlResult r = Crawl(*site_, role.headers);
+    EXPECT_TRUE(r.failures.empty()) << role.name << ":\n" << Joined(r.failures);
+    for (const auto& must : role.must_reach) {
+      EXPECT_TRUE(r.visited.count(must)) << role.name << " never reached " << must;
+    }
+    bool detail = false, news = false;
+    for (const auto& v : r.visited) {
+      detail = detail || v.rfind("/productshow/offerdetail/detail.asp?", 0) == 0;
+      news = news || v.rfind("/info/detail/detail.asp?", 0) == 0;
+    }
+    EXPECT_TRUE(detail && news) << role.name << ": no product or news detail reached";
+  }
+}
+
+// The administrator home lists the back-office pages whose permission the login holds.
+TEST_P(HostHttp, AdminHomeListsThePagesTheLoginMayOpen) {
+  const qv::frame::PageClass* setting = qv::registry::FindByPagePath("/admin/admin_setting.asp");
+  const qv::frame::PageClass* ad = qv::registry::FindByPagePath("/admin/ad/add.asp");
+  ASSERT_TRUE(setting && ad);
+  const auto* check = qv::frame::FindAdminPageCheck(setting->class_name());
+  const auto* ad_check = qv::frame::FindAdminPageCheck(ad->class_name());
+  ASSERT_TRUE(check && !check->code.empty() && ad_check && !ad_check->code.empty());
+  ASSERT_NE(check->code, ad_check->code);
+  Accounts(SiteConfig::Load(SiteConfig::PathIn(site_->root())).connstr)
+      .SetAdmin("limited", "L1mited-pass", std::string(check->code));
+  auto c = site_->Client();
+  auto login = c.Post("/admin/login.asp", "username=limited&password=L1mited-pass",
+                      "application/x-www-form-urlencoded");
+  ASSERT_TRUE(login);
+  ASSERT_EQ(login->status, 302);
+  const std::string set = login->get_header_value("Set-Cookie");
+  auto home = c.Get("/admin/index.asp", CookieHeader(set.substr(0, set.find(';'))));
+  ASSERT_TRUE(home);
+  EXPECT_NE(home->body.find("href=\"/admin/admin_setting.asp\""), std::string::npos);
+  EXPECT_EQ(home->body.find("href=\"/admin/ad/add.asp"), std::string::npos);
+  EXPECT_EQ(home->body.find("href=\"/admin/ad/list.asp"), std::string::npos);
+  EXPECT_NE(home->body.find("当前管理员：limited"), std::string::npos);
+  auto full = c.Get("/admin/index.asp", CookieHeader(site_->AdminCookie()));
+  ASSERT_TRUE(full);
+  for (const char* p : {"/admin/admin_setting.asp", "/admin/ad/add.asp", "/admin/ad/list.asp"}) {
+    EXPECT_NE(full->body.find(std::string("href=\"") + p), std::string::npos) << p;
+  }
+}
+
+// A folder address answers its default document; a folder without one answers 404.
+TEST_P(HostHttp, FolderAddressesAnswerTheirDefaultDocument) {
+  WriteFile(site_->docroot() / "htmlonly" / "index.html", "<p>the html index</p>");
+  WriteFile(site_->docroot() / "both" / "index.htm", "<p>htm</p>");
+  WriteFile(site_->docroot() / "both" / "default.asp", "<p>default</p>");
+  WriteFile(site_->pages() / "hostonly" / "default.asp", "<p>host default</p>");
+  fs::create_directories(site_->docroot() / "empty");
+  const std::string admin = site_->AdminCookie();
+  struct Case {
+    std::string path;
+    int status;
+    std::string marker;  // a text of the document that must answer
+    bool as_admin = false;
+  } cases[] = {
+      {"/", 200, "/productshow/trade/list.asp"},      // the front page
+      {"/info/", 200, "商业资讯"},                       // a page class
+      {"/info/hot/", 200, "热点"},
+      {"/member/", 200, "会员中心"},                     // a host page file
+      {"/admin/", 302, ""},                              // the home, behind the login
+      {"/admin/", 200, "/admin/logout.asp", true},
+      {"/htmlonly/", 200, "the html index"},             // a static file
+      {"/both/", 200, "htm"},                            // index.htm before default.asp
+      {"/hostonly/", 200, "host default"},
+      {"/empty/", 404, ""},
+      {"/images/", 404, ""},
+      {"/nowhere/", 404, ""},
+  };
+  auto c = site_->Client();
+  for (const auto& k : cases) {
+    auto r = c.Get(k.path, k.as_admin ? CookieHeader(admin) : httplib::Headers{});
+    ASSERT_TRUE(r) << k.path;
+    EXPECT_EQ(r->status, k.status) << k.path;
+    if (!k.marker.empty()) {
+      EXPECT_NE(r->body.find(k.marker), std::string::npos) << k.path;
+    }
+    if (k.status == 302) {
+      EXPECT_EQ(r->get_header_value("Location"), "/admin/login.asp");
+    }
+  }
+}
+
+// The front page leads to every category with subcategories, the news sections and both logins,
+// under the site name of the settings; the names are the database's, escaped.
+TEST_P(HostHttp, FrontPageLeadsToTheCategoriesAndTheNews) {
+  auto conn = std::make_shared<qv::ado::Connection>();
+  conn->Open(SiteConfig::Load(SiteConfig::PathIn(site_->root())).connstr);
+  conn->Execute("update Qv_web_config set WebName = ? where id = 1", {qv::vb::Variant("<b>Site & Co</b>")});
+  conn->Close();
+  auto r = site_->Client().Get("/");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_NE(r->body.find("&lt;b&gt;Site &amp; Co&lt;/b&gt;"), std::string::npos);
+  EXPECT_EQ(r->body.find("<b>Site"), std::string::npos);
+  for (const char* text : {"/productshow/offerlist/offerlist.asp?sortid=1&amp;typeid=11&amp;typeid2=111", "挖掘机",
+                           "/info/community/list.asp?typeid=4", "政策法规", "/info/hot/",
+                           "/admin/login.asp", "/login/login1.asp", "/member/"}) {
+    EXPECT_NE(r->body.find(text), std::string::npos) << text;
+  }
+}
+
+// The administrator's pages carry the bar with the administrator, the home and the logout; the
+// member's pages the member (or that nobody is logged in), the member centre and the site.
+TEST_P(HostHttp, AdminAndMemberPagesShareTheirBar) {
+  auto c = site_->Client();
+  const std::string admin = site_->AdminCookie();
+  for (const char* path : {"/admin/index.asp", "/admin/about/index.asp", "/admin/admin_setting.asp", "/admin/ad/list.asp"}) {
+    auto r = c.Get(path, CookieHeader(admin));
+    ASSERT_TRUE(r) << path;
+    EXPECT_EQ(r->status, 200) << path;
+    EXPECT_NE(r->body.find("当前管理员：admin"), std::string::npos) << path;
+    EXPECT_NE(r->body.find("href=\"/admin/index.asp\""), std::string::npos) << path;
+    EXPECT_NE(r->body.find("href=\"/admin/logout.asp\""), std::string::npos) << path;
+  }
+  auto before = c.Get("/member/index.asp");
+  ASSERT_TRUE(before);
+  EXPECT_NE(before->body.find("您还没有登录"), std::string::npos);
+  const std::string member = MemberCookie(*site_, "demo");
+  ASSERT_FALSE(member.empty());
+  for (const char* path : {"/member/index.asp", "/member/", "/member/productshow/add_product.asp"}) {
+    auto r = c.Get(path, CookieHeader(member));
+    ASSERT_TRUE(r) << path;
+    EXPECT_NE(r->body.find("当前会员：demo"), std::string::npos) << path;
+    EXPECT_EQ(r->body.find("请先登录"), std::string::npos) << path;
+    EXPECT_EQ(r->body.find("您还没有登录"), std::string::npos) << path;
+    EXPECT_NE(r->body.find("href=\"/\""), std::string::npos) << path;
+    EXPECT_NE(r->body.find("href=\"/member/index.asp\""), std::string::npos) << path;
+  }
+}
+
+// Every outside page the README lists answers with the host's page saying so, and the host's
+// list and the README's agree.
+TEST_P(HostHttp, OutsidePagesAnswerThatTheyAreOutside) {
+  const auto listed = ReadmeOutsidePaths();
+  for (const auto& p : OutsidePaths()) {
+    EXPECT_NE(std::find(listed.begin(), listed.end(), p), listed.end()) << p << " is not in the README";
+  }
+  auto c = site_->Client();
+  for (const auto& p : listed) {
+    const std::string path = p.ends_with('/') ? p + "x.asp" : p;
+    auto r = c.Get(path);
+    ASSERT_TRUE(r) << path;
+    EXPECT_EQ(r->status, 404) << path;
+    EXPECT_NE(r->body.find("不在本系统内"), std::string::npos) << path;
+  }
+  // What the about-us add forms post is not taken for stored.
+  const std::string own = "http://127.0.0.1:" + std::to_string(site_->port());
+  auto saved = c.Post("/admin/about/save.asp", {{"Origin", own}}, "title=x&content=y",
+                      "application/x-www-form-urlencoded");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->status, 404);
+  EXPECT_NE(saved->body.find("不在本系统内"), std::string::npos);
 }
 
 // The maintenance pages on a site just made by init: every upload root lists, every measured

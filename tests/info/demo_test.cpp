@@ -34,7 +34,7 @@ TEST_P(NewsDemoPages, DemoTemplatesRenderCompletely) {
       {kHot, "", {"<title>热点资讯 - ", "/info/detail/detail.asp?typeid=1&ttid=1"}},
       {kList, "typeid=1",
        {"<title>行业动态资讯 - ", "detail.asp?typeid=1&ttid=3", "detail.asp?typeid=1&ttid=1",
-        "/UploadFile/news1.jpg", "/UploadFile/news3.jpg", "（最近7天 1 条）"}},
+        "/UploadFile/news1.gif", "/UploadFile/news3.gif", "（最近7天 1 条）"}},
       {kDetail, "typeid=2&ttid=5",
        {"<title>深圳华通电子新生产线投产 - ", "<a href='../community/list.asp?typeid=2'>企业新闻资讯</a>",
         "新建的贴片生产线正式投产"}},

@@ -20,7 +20,6 @@ a { color: #1f4f8f; text-decoration: none; }
 <table width="100%" border="0" cellspacing="0" cellpadding="0"><tr><td class="top">&nbsp;&nbsp;会员中心 &nbsp; <a href="/member/index.asp" style="color:#ffffff">返回会员中心首页</a></td></tr></table>
 <table class="box" cellspacing="0" cellpadding="0">
 <tr><th>会员中心</th></tr>
-<tr><td><a href="/login/login1.asp">会员登录</a>（请先登录，再发布信息）</td></tr>
 <tr><td><a href="tradeinfo/add_info.asp">发布商业信息</a> &nbsp; <a href="tradeinfo/add_info1.asp">发布商业信息（Zuv会员及已审核会员）</a></td></tr>
 <tr><td><a href="productshow/add_product.asp">发布产品</a>（仅限Zuv会员）</td></tr>
 <tr><td><a href="myexpo/add_post.asp">发布展会</a>（仅限Zuv会员）</td></tr>
