@@ -829,6 +829,50 @@ TEST_P(HostHttp, InitWroteAPrivateConfigurationAndRefusesASecondInit) {
   EXPECT_THROW(InitSite(again), std::runtime_error);
 }
 
+TEST_P(HostHttp, ScheduleAndRunPagesWithTheCollectionDatabaseInThePrivateFolder) {
+  // Init made the collection database in data/, where nothing is served, at the page's path.
+  EXPECT_TRUE(fs::is_regular_file(SitePrivateDir(site_->root()) / "admin" / "Item" / "database" / "#Item.mdb"));
+  EXPECT_FALSE(fs::exists(site_->docroot() / "admin" / "Item" / "database"));
+  auto c = site_->Client();
+  for (const char* p : {"/admin/Item/database/%23Item.mdb", "/data/admin/Item/database/%23Item.mdb"}) {
+    auto r = c.Get(p);
+    ASSERT_TRUE(r) << p;
+    EXPECT_EQ(r->status, 404) << p;
+  }
+
+  const std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  auto items = c.Get("/admin/Item/Admin_ItemsetTiming.asp", CookieHeader(cookie));
+  ASSERT_TRUE(items);
+  EXPECT_EQ(items->status, 200);
+  EXPECT_NE(items->body.find("<option value=\"1\" selected>行业新闻采集</option>"), std::string::npos) << items->body;
+  EXPECT_NE(items->body.find("window.open(\"Admin_ItemsetTiming.asp?action=GoTiming\""), std::string::npos);
+  EXPECT_NE(items->body.find("onclick=\"openwin()\""), std::string::npos);
+
+  // A save posted from the site's own page, then the form shows it.
+  httplib::Headers post = CookieHeader(cookie);
+  post.emplace("Origin", "http://127.0.0.1:" + std::to_string(site_->port()));
+  auto saved = c.Post("/admin/makehtml/Admin_makesetTiming.asp?action=SaveTiming", post,
+                      "Timing_SetDate=1&Timing_SetWeekday=4&Timing_Time=6%3A30%3A00&Flag=yes",
+                      "application/x-www-form-urlencoded");
+  ASSERT_TRUE(saved);
+  EXPECT_NE(saved->body.find("<script>alert('设置成功');location.href='Admin_makesetTiming.asp'</script>"),
+            std::string::npos)
+      << saved->body;
+  auto form = c.Get("/admin/makehtml/Admin_makesetTiming.asp", CookieHeader(cookie));
+  ASSERT_TRUE(form);
+  EXPECT_NE(form->body.find("<option value=\"4\" selected>星期三</option>"), std::string::npos);
+  EXPECT_NE(form->body.find("<option value=\"6:30:00\" selected>6:30:00</option>"), std::string::npos);
+
+  // The index generator page starts no run and leads back to the schedule, not to the poller.
+  auto run = c.Get("/admin/makehtml/makeindex.asp", CookieHeader(cookie));
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->status, 200);
+  EXPECT_NE(run->body.find("href=\"Admin_makesetTiming.asp\""), std::string::npos) << run->body;
+  EXPECT_EQ(run->body.find("GoTiming"), std::string::npos);
+  EXPECT_NE(run->body.find("Copyright &copy;"), std::string::npos);
+}
+
 // ---- The host under attack and bad input -----------------------------------------------------
 
 namespace {
