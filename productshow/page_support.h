@@ -55,5 +55,10 @@ std::string UnquotedUrl(std::string_view url);
 // `url` (relative to the site root, without a leading "/") joined by one "/".
 std::string MemberSiteUrl(std::string_view web_url, std::string_view member_url);
 
+// A text a member wrote, for element text or a double-quoted attribute on a page the label
+// engine expands: HTML-escaped as labels::DisplayEscape does (a text stored HTML-encoded shows
+// as typed), and its braces as labels::LabelSafe writes them.
+std::string MemberText(std::string_view text);
+
 
 }  // namespace qv::pages::productshow

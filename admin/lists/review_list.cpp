@@ -283,12 +283,12 @@ std::string ShownText(const ado::Recordset& row, std::string_view column) {
 }
 
 std::string MemberLink(ado::Recordset& member) {
-  return "<a href='../Company/edit.asp?id=" + member("id").Text() + "'>" + member("qymc").Text() + "</a>";
+  return "<a href='../Company/edit.asp?id=" + member("id").Text() + "'>" + ShownText(member, "qymc") + "</a>";
 }
 
 std::string TrustMark(ado::Recordset& member) {
   return " <IMG src=\"../../images/trust1.gif\" alt=\"Zuv会员\" width=22 height=14 border=0 align=top> " +
-         member("trust_score").Text();
+         ShownText(member, "trust_score");
 }
 
 // ---- Links -----------------------------------------------------------------------------------

@@ -5,12 +5,11 @@
 // view table, query, columns, messages and delete cascade) and calls these. Stateless; every
 // function works on the calling thread's page object and PageContext.
 //
-// Escaping. The lists write the texts of rows as the database holds them, trusting the intake
-// that stored them: offer subjects, product names and titles are cleaned where they enter
-// (Replace_Text, which HTML-escapes, in the member save pages), so escaping them again would show
-// "&amp;" to the administrator; company names (qymc) come from the member registration, which
-// lies outside this library and must store them cleaned in the same way; the search word is cleaned the same way when the intake reads it (keywords),
-// so it marks stored text in the form the text was stored. Values taken from the request and
+// Escaping. The texts members wrote (offer subjects, product names, titles, company names)
+// go out through ShownText: HTML-escaped, except that a character reference stays as it is, so
+// a text stored through Replace_Text (which HTML-encodes) shows as typed and is not encoded
+// twice; the search word is cleaned the same way when the intake reads it (keywords), so it
+// marks the shown text in the form the text was stored. Values taken from the request and
 // written as they came (the "type" filter) go through WriteRequestEscaped; file names that reach
 // an attribute are HTML-escaped (Server.HTMLEncode); ids are whole numbers from the database. A
 // value in a link's query string is URL-encoded (Encoded, ListLink). Rich text stored as posted
@@ -195,7 +194,7 @@ std::shared_ptr<ado::Recordset> OpenMember(PageObject& page, const frame::Field&
 std::string ShownText(const ado::Recordset& row, std::string_view column);
 
 // The link to a member's company in the administration, from its Qv_User row:
-// <a href='../Company/edit.asp?id=ID'>QYMC</a>.
+// <a href='../Company/edit.asp?id=ID'>QYMC</a>, the company name as ShownText writes it.
 std::string MemberLink(ado::Recordset& member);
 // The paid member's mark after the link: the trust icon and the member's trust score.
 std::string TrustMark(ado::Recordset& member);

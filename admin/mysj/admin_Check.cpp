@@ -119,7 +119,7 @@ void WriteRow(PageObject& page, ado::Recordset& offer, bool generate) {
   const std::string type_filter = lists::Encoded(frame::Request()("type").Text());
 
   Write("\r\n<TR height=\"20\"> \r\n");
-  page[lf::result] = Variant(lists::MarkSearchWord(offer("showname").Text(), page[lf::keywords].Text()));
+  page[lf::result] = Variant(lists::MarkSearchWord(lists::ShownText(offer, "showname"), page[lf::keywords].Text()));
   Write("<TD width=\"190\" class=forumRow><a title=\"点击进去查看此信息\" href=edit.asp?info_id=" + id +
         "&gsid=" + offer("gsid").Text() + " target=\"_blank\">" + page[lf::result].Text() + "</a>&nbsp;\r\n");
   constexpr std::string_view kDraws[] = {"draw", "draw1", "draw2"};

@@ -109,7 +109,7 @@ void WriteRow(PageObject& page, ado::Recordset& offer, bool generate) {
 
   Write("<TR height=\"20\"> \r\n");
 
-  page[lf::result] = Variant(lists::MarkSearchWord(offer("showname").Text(), page[lf::keywords].Text()));
+  page[lf::result] = Variant(lists::MarkSearchWord(lists::ShownText(offer, "showname"), page[lf::keywords].Text()));
   Write("<TD width=\"144\" class=forumRow><a title=\"点击进去查看此信息\" href=edit.asp?info_id=" + id +
         "&gsid=" + offer("gsid").Text() + " target=\"_blank\">" + page[lf::result].Text() + "</a>&nbsp;");
   for (std::string_view column : {"draw", "draw1", "draw2"}) {

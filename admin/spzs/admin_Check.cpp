@@ -102,7 +102,7 @@ void WriteRow(PageObject& page, ado::Recordset& product, bool generate) {
 
   Write("<TR height=\"20\"> \r\n");
 
-  page[lf::result] = Variant(lists::MarkSearchWord(product("cpmc").Text(), page[lf::keywords].Text()));
+  page[lf::result] = Variant(lists::MarkSearchWord(lists::ShownText(product, "cpmc"), page[lf::keywords].Text()));
   Write("<TD width=\"253\" class=forumRow><a title=\"点击进去查看此信息\" href=edit.asp?id=" + id + ">" +
         page[lf::result].Text() + "</a>");
   // A product without a picture name of its own has no icon: "nopicture.gif", or no name at all.

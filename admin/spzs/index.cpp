@@ -85,7 +85,7 @@ void WriteRow(PageObject& page, ado::Recordset& product) {
   const std::string id = product("id").Text();
   Write("\r\n<TR height=\"20\"> \r\n");
   Write("<TD width=\"261\" class=forumRow><a href=edit.asp?id=" + id + ">" +
-        lists::MarkSearchWord(product("cpmc").Text(), page[lf::keywords].Text()) + "</a>&nbsp;</td>\r\n");
+        lists::MarkSearchWord(lists::ShownText(product, "cpmc"), page[lf::keywords].Text()) + "</a>&nbsp;</td>\r\n");
   Write("<TD width=\"340\" class=forumRow>\r\n");
   auto member = lists::OpenMember(page, rs3, product("gsid"));
   Write(lists::MemberLink(*member) + lists::TrustMark(*member));

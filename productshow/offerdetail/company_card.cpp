@@ -1,7 +1,7 @@
 // The company card of "\productshow\offerdetail\detail.asp". Member values go out escaped for
 // where they land: the messenger number as digits only, addresses checked and escaped (those
-// in unquoted attributes with their blanks encoded), the login name URL-encoded, the company
-// name as HTML text. A missing lookup row leaves its title empty instead of failing the page.
+// in unquoted attributes with their blanks encoded), the login name URL-encoded, the member's texts
+// HTML-escaped. A missing lookup row leaves its title empty instead of failing the page.
 #include "productshow/offerdetail/company_card.h"
 
 #include <string>
@@ -46,11 +46,11 @@ Member ReadMember(const ado::Recordset& row) {
   auto text = [&](std::string_view column) { return row.Get(column).Text(); };
   // What the card writes as it stands; the addresses and the user name go through their own
   // escaping when written.
-  auto shown = [&](std::string_view column) { return labels::LabelSafe(text(column)); };
+  auto shown = [&](std::string_view column) { return MemberText(text(column)); };
   Member m;
   m.id = text("id");
   m.url = text("url");
-  m.qymc = text("qymc");
+  m.qymc = shown("qymc");
   m.email = text("email");
   m.name = shown("name");
   m.ch = shown("ch");
@@ -150,7 +150,7 @@ void BuildCompanyCard(PageObject& page, const ado::Recordset& row) {
 
   page[Qv_TM_H] = Variant(m.tm + ":");
 
-  page[Qv_TR_CORNAME] = Variant("<A href=" + site_home + " target=_blank>" + labels::HtmlEscape(m.qymc) +
+  page[Qv_TR_CORNAME] = Variant("<A href=" + site_home + " target=_blank>" + m.qymc +
                                 "</A> <img src=../../images/trust.gif width=22 height=14 align=middle alt=Zuv会员>");
 
   page[Qv_TR_LIANXI] = Variant(

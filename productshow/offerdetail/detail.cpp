@@ -131,7 +131,7 @@ bool FindPosition(PageObject& page, int32_t sort, int32_t type, int32_t type2, i
       page[sortid] = rs->Get("sortid");
       page[type_id] = rs->Get("typeid");
       page[typeid_2] = rs->Get("typeid_2");
-      page[showname] = Variant(labels::LabelSafe(rs->Get("cpmc").Text()));
+      page[showname] = Variant(ps::MemberText(rs->Get("cpmc").Text()));
       found = true;
     }
   }
@@ -185,14 +185,14 @@ std::string ParameterTable(const ado::Recordset& row) {
   std::string table =
       "<TABLE width=\"98%\" border=0 align=\"center\" cellPadding=3 cellSpacing=1 bgColor=#eaeaea>";
   for (const Item& item : kItems) {
-    const std::string value = labels::LabelSafe(row.Get(item.column).Text());
+    const std::string value = ps::MemberText(row.Get(item.column).Text());
     if (value.empty()) continue;
     table += "<TR>";
     table += "<TD class=M align=right width=\"16%\" bgColor=#f9f9f9>";
     table += item.label;
     table += "</TD>";
     table += "<TD class=C width=\"84%\" bgColor=#ffffff>";
-    table += item.column == "Cpbh" ? value + " 元/" + labels::LabelSafe(row.Get("Jysm").Text()) : value;
+    table += item.column == "Cpbh" ? value + " 元/" + ps::MemberText(row.Get("Jysm").Text()) : value;
     table += "</TD>";
     table += "</TR>";
   }
@@ -291,7 +291,7 @@ void OtherOffers(PageObject& page, bool paid_member, const std::string& member_u
       Variant style{int16_t{2}};
       box += "<TD class=cate>";
       box += "<A class=M href='/tradeinfo/offerdetail/" + label + "'>";
-      box += "<SPAN class=lh15>" + labels::LabelSafe(offers->Get("showname").Text()) + "</SPAN></a><BR>";
+      box += "<SPAN class=lh15>" + ps::MemberText(offers->Get("showname").Text()) + "</SPAN></a><BR>";
       box += "<FONT color=#666666>" + frame::FormatDate(page, when, style).Text() + "</FONT></TD>";
       if (page[j].as_long() % 2 == 0) {
         box += "</TR>";

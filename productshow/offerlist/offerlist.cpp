@@ -120,12 +120,12 @@ ProductRow ReadRow(const ado::Recordset& rs) {
   r.id = text("id");
   r.detail_label = "{Qv_href(4," + text("sortid") + "," + text("typeid") + "," + text("typeid_2") +
                    "," + r.id + ")}";
-  r.cpmc = labels::LabelSafe(text("cpmc"));
-  r.qymc = text("qymc");
+  r.cpmc = ps::MemberText(text("cpmc"));
+  r.qymc = ps::MemberText(text("qymc"));
   r.url = text("url");
-  r.trust_score = labels::LabelSafe(text("trust_score"));
+  r.trust_score = ps::MemberText(text("trust_score"));
   const std::string country = text("country");
-  r.place = labels::LabelSafe(country == "中国" ? text("sf") + text("city") : country);
+  r.place = ps::MemberText(country == "中国" ? text("sf") + text("city") : country);
   r.tm = labels::DigitsOnly(text("tm"));
   r.thumb = ps::PictureName(rs.Get("picture_summ"));
   r.picture = ps::PictureName(rs.Get("picture"));
@@ -205,7 +205,7 @@ std::string RowHtml(const ProductRow& r, bool white, const std::string& web_url,
   html += "<BR>";
   html += "<FONT color=#009900>";
   if (r.paid_member) {
-    html += "<A href=\"" + home + "\" target=_blank><FONT color=#666666>" + labels::HtmlEscape(r.qymc) +
+    html += "<A href=\"" + home + "\" target=_blank><FONT color=#666666>" + r.qymc +
             "</FONT></A>";
   }
   html += "<FONT color=#666666><BR>";

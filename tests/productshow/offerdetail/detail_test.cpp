@@ -4,7 +4,9 @@
 // mark and the failure paths, on both engines.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/productshow/fixture.h"
 
@@ -540,6 +542,63 @@ TEST_P(ProductDetailPage, LabelsInMemberTextShowAsTyped) {
   EXPECT_FALSE(Contains(body, "{Qv_"));
   EXPECT_LT(body.size(), 100000u);
   EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts().front();
+}
+
+// Markup, quotes, ampersands and labels in each text a member wrote arrive as text on the
+// page; a text stored HTML-encoded shows as it was typed, not encoded twice.
+TEST_P(ProductDetailPage, MemberMarkupArrivesEscaped) {
+  constexpr std::string_view kMarkup = "<b>x</b>\"&{Qv_Title}";
+  constexpr std::string_view kShown = "&lt;b&gt;x&lt;/b&gt;&quot;&amp;&#123;Qv_Title&#125;";
+  struct Case {
+    std::string_view what;
+    std::function<void(Member&, Product&, Offer&)> set;
+    std::string_view field;
+  };
+  const std::string markup(kMarkup);
+  const std::vector<Case> cases = {
+      {"company name", [&](Member& m, Product&, Offer&) { m.qymc = markup; }, "Qv_TR_CORNAME"},
+      {"contact name", [&](Member& m, Product&, Offer&) { m.name = markup; }, "Qv_TR_LIANXI"},
+      {"salutation", [&](Member& m, Product&, Offer&) { m.ch = markup; }, "Qv_TR_LIANXI"},
+      {"position", [&](Member& m, Product&, Offer&) { m.zw = markup; }, "Qv_TR_CORCOUNT"},
+      {"business model", [&](Member& m, Product&, Offer&) { m.qylb = markup; }, "Qv_TR_CORCOUNT"},
+      {"phone", [&](Member& m, Product&, Offer&) { m.phone = markup; }, "Qv_TR_CORCOUNT"},
+      {"fax", [&](Member& m, Product&, Offer&) { m.fax = markup; }, "Qv_TR_CORCOUNT"},
+      {"mobile", [&](Member& m, Product&, Offer&) { m.mobile = markup; }, "Qv_TR_CORCOUNT"},
+      {"province", [&](Member& m, Product&, Offer&) { m.sf = markup; }, "Qv_TR_CORCOUNT"},
+      {"city", [&](Member& m, Product&, Offer&) { m.city = markup; }, "Qv_TR_CORCOUNT"},
+      {"address", [&](Member& m, Product&, Offer&) { m.address = markup; }, "Qv_TR_CORCOUNT"},
+      {"post code", [&](Member& m, Product&, Offer&) { m.post = markup; }, "Qv_TR_CORCOUNT"},
+      {"model", [&](Member&, Product& p, Offer&) { p.cpgg = markup; }, "Qv_TR_BC"},
+      {"brand", [&](Member&, Product& p, Offer&) { p.cpsb = markup; }, "Qv_TR_BC"},
+      {"price and unit", [&](Member&, Product& p, Offer&) { p.cpbh = markup, p.jysm = markup; }, "Qv_TR_BC"},
+      {"product name", [&](Member&, Product& p, Offer&) { p.cpmc = markup; }, "Qv_L_TRADEINFO"},
+      {"other offer", [&](Member&, Product&, Offer& o) { o.showname = markup; }, "Qv_TR_XG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Member m;
+    Product p;
+    Offer o{.id = 601};
+    c.set(m, p, o);
+    PageHarness& h = Fixture(m, p);
+    AddOffer(h, o);
+    h.Query(Ids(p));
+    h.Run(kDetail);
+    const std::string value = Field(c.field);
+    EXPECT_TRUE(Contains(value, kShown)) << value;
+    EXPECT_FALSE(Contains(value, "<b>x")) << value;
+    const std::string body = h.Body();
+    EXPECT_FALSE(Contains(body, "<b>x")) << body;
+    EXPECT_FALSE(Contains(body, "{Qv_Title}"));
+    EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts().front();
+  }
+  // Stored HTML-encoded (as the member pages store what they save): shown once-encoded.
+  Member m;
+  m.address = "&lt;i&gt;A&amp;B";
+  PageHarness& h = Fixture(m);
+  h.Query(Ids());
+  h.Run(kDetail);
+  EXPECT_TRUE(Contains(Field("Qv_TR_CORCOUNT"), "<SPAN class=text13>中国广东深圳&lt;i&gt;A&amp;B</SPAN>"));
 }
 
 // The demo data and the demo template give a whole page with every label expanded.

@@ -4,8 +4,10 @@
 // category, and the demo page, on both engines.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/productshow/fixture.h"
 
@@ -484,6 +486,39 @@ TEST_P(ProductListPage, MemberValuesAreEscaped) {
   EXPECT_TRUE(Contains(body, "Uin=123')"));
   EXPECT_FALSE(Contains(body, "x('"));
   EXPECT_EQ(Field("Qv_TM_ONLINE"), "123:");
+}
+
+// Markup, quotes, ampersands and labels in the texts of a row arrive as text in the list.
+TEST_P(ProductListPage, MemberMarkupArrivesEscaped) {
+  const std::string markup = "<b>x</b>\"&{Qv_Title}";
+  const std::string shown = "&lt;b&gt;x&lt;/b&gt;&quot;&amp;&#123;Qv_Title&#125;";
+  struct Case {
+    std::string_view what;
+    std::function<void(Member&, Product&)> set;
+  };
+  const std::vector<Case> cases = {
+      {"product name", [&](Member&, Product& p) { p.cpmc = markup; }},
+      {"company name", [&](Member& m, Product&) { m.qymc = markup; }},
+      {"city", [&](Member& m, Product&) { m.city = markup; }},
+      {"country", [&](Member& m, Product&) { m.country = markup; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Member m;
+    Product p;
+    p.id = 1001;
+    p.sortid = 9, p.type_id = 91, p.typeid_2 = 911;
+    c.set(m, p);
+    PageHarness& h = Fixture(m);
+    AddProduct(h, p);
+    h.Query(std::string(kCategory));
+    h.Run(kList);
+    const std::string body = h.Body();
+    EXPECT_TRUE(Contains(body, shown)) << body;
+    EXPECT_FALSE(Contains(body, "<b>x")) << body;
+    EXPECT_FALSE(Contains(body, "{Qv_Title}"));
+    EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts().front();
+  }
 }
 
 // The statistics prologue fills the site figures the template shows.
