@@ -25,10 +25,12 @@ namespace f = frame::f;
 
 void SettingsEditor(PageObject& page);
 
+const frame::Field sql{"sql"};
+
 const frame::PageClass kClass258{{
     .class_name = "Class258",
     .page_path = "\\admin\\admin_setting.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "sql", "rs"),
+    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, sql, f::rs),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, frame::AdminAccessCheckFor("Class258")},  // login and code 01
@@ -37,8 +39,6 @@ const frame::PageClass kClass258{{
     .helpers = {frame::helpers::kReplaceText, frame::helpers::kFormatDate},
 }};
 QV_PAGE_CLASS(kClass258);
-
-const frame::Field sql{"sql"};
 
 // ---- What the save writes --------------------------------------------------------------------
 
@@ -56,7 +56,7 @@ struct Column {
   bool always_posted;  // the form posts it whatever is stored (text boxes, areas, lists)
 };
 
-// The 59 columns the save writes, in the order it reads and assigns them. bizrepic and newspic
+// The columns the save writes, in the order it reads and assigns them. bizrepic and newspic
 // are neither shown nor saved.
 const Column kColumns[] = {
     {f::weboff_on, Intake::Cleaned, true, false},

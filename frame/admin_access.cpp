@@ -24,60 +24,60 @@ constexpr std::string_view kErrorPageLocal = "err.asp";
 constexpr std::string_view kErrorPageUp = "../err.asp";
 
 constexpr AdminPageCheck kPageChecks[] = {
-    {"\\admin\\about\\add_1.asp", "Class6", 1, CheckForm::A, PathForm::Up, "03"},
-    {"\\admin\\about\\add_2.asp", "Class7", 1, CheckForm::A, PathForm::Up, "04"},
-    {"\\admin\\about\\add_3.asp", "Class8", 1, CheckForm::A, PathForm::Up, "05"},
-    {"\\admin\\about\\index.asp", "Class10", 1, CheckForm::C, PathForm::Up, ""},
-    {"\\admin\\ad\\add.asp", "Class13", 5, CheckForm::B, PathForm::Up, "141"},
-    {"\\admin\\ad\\Advertisement.asp", "Class14", 5, CheckForm::B, PathForm::Up, "113"},
-    {"\\admin\\ad\\edit.asp", "Class19", 5, CheckForm::B, PathForm::Up, "113"},
-    {"\\admin\\ad\\JsDm.asp", "Class20", 5, CheckForm::B, PathForm::Up, "113"},
+    {"\\admin\\about\\add_1.asp", "Class6", 1, CheckForm::GuardLoginCode, PathForm::Up, "03"},
+    {"\\admin\\about\\add_2.asp", "Class7", 1, CheckForm::GuardLoginCode, PathForm::Up, "04"},
+    {"\\admin\\about\\add_3.asp", "Class8", 1, CheckForm::GuardLoginCode, PathForm::Up, "05"},
+    {"\\admin\\about\\index.asp", "Class10", 1, CheckForm::GuardLogin, PathForm::Up, ""},
+    {"\\admin\\ad\\add.asp", "Class13", 5, CheckForm::LoginCode, PathForm::Up, "141"},
+    {"\\admin\\ad\\Advertisement.asp", "Class14", 5, CheckForm::LoginCode, PathForm::Up, "113"},
+    {"\\admin\\ad\\edit.asp", "Class19", 5, CheckForm::LoginCode, PathForm::Up, "113"},
+    {"\\admin\\ad\\JsDm.asp", "Class20", 5, CheckForm::LoginCode, PathForm::Up, "113"},
     {"\\admin\\Company\\admin_Check.asp", "Class27", 6, CheckForm::Own, PathForm::Up, ""},
-    {"\\admin\\Company\\work.asp", "Class37", 1, CheckForm::A, PathForm::Up, "23"},
-    {"\\admin\\expo\\addinfo.asp", "Class39", 4, CheckForm::B, PathForm::Up, "83"},
-    {"\\admin\\expo\\expo.asp", "Class45", 5, CheckForm::B, PathForm::Up, "81"},
-    {"\\admin\\expo\\info.asp", "Class46", 1, CheckForm::A, PathForm::Up, "83"},
-    {"\\admin\\expo\\postexpo.asp", "Class47", 5, CheckForm::B, PathForm::Up, "82"},
-    {"\\admin\\expo\\type.asp", "Class55", 1, CheckForm::A, PathForm::Up, "82"},
-    {"\\admin\\help\\addhelp.asp", "Class61", 4, CheckForm::B, PathForm::Up, "91"},
-    {"\\admin\\help\\Admin_Class_Ok.asp", "Class62", 1, CheckForm::A, PathForm::Up, "92"},
-    {"\\admin\\help\\index.asp", "Class65", 1, CheckForm::A, PathForm::Up, "91"},
-    {"\\admin\\help\\sort.asp", "Class67", 1, CheckForm::A, PathForm::Up, "92"},
-    {"\\admin\\info\\index.asp", "Class75", 1, CheckForm::A, PathForm::Up, "61"},
-    {"\\admin\\info\\type.asp", "Class81", 1, CheckForm::A, PathForm::Up, "62"},
-    {"\\admin\\Item\\Admin_ItemsetTiming.asp", "Class112", 5, CheckForm::B, PathForm::Up, "106"},
-    {"\\admin\\makehtml\\Admin_makesetTiming.asp", "Class185", 0, CheckForm::D, PathForm::Local, ""},
-    {"\\admin\\makehtml\\index.asp", "Class186", 0, CheckForm::D, PathForm::Local, ""},
-    {"\\admin\\makehtml\\makedetail.asp", "Class187", 0, CheckForm::D, PathForm::Local, ""},
-    {"\\admin\\makehtml\\makedetail_my.asp", "Class188", 0, CheckForm::D, PathForm::Local, ""},
-    {"\\admin\\makehtml\\makeindex.asp", "Class189", 5, CheckForm::B, PathForm::Local, "131"},
-    {"\\admin\\makehtml\\makelist.asp", "Class190", 5, CheckForm::B, PathForm::Local, "133"},
-    {"\\admin\\makehtml\\makeofferlist.asp", "Class191", 5, CheckForm::B, PathForm::Local, "134"},
-    {"\\admin\\makehtml\\maketrade.asp", "Class192", 5, CheckForm::B, PathForm::Local, "132"},
-    {"\\admin\\mysj\\admin_Check.asp", "Class198", 5, CheckForm::D, PathForm::Up, ""},
-    {"\\admin\\mysj\\index.asp", "Class202", 5, CheckForm::D, PathForm::Up, ""},
-    {"\\admin\\Sort\\Sortorder.asp", "Class213", 4, CheckForm::B, PathForm::Up, "06"},
-    {"\\admin\\spzs\\admin_Check.asp", "Class216", 5, CheckForm::D, PathForm::Up, ""},
-    {"\\admin\\spzs\\index.asp", "Class218", 5, CheckForm::B, PathForm::Up, "43"},
-    {"\\admin\\User\\index.asp", "Class229", 5, CheckForm::D, PathForm::Up, ""},
-    {"\\admin\\webtemp\\tarvoni_about.asp", "Class242", 5, CheckForm::B, PathForm::Up, "71"},
-    {"\\admin\\webtemp\\tarvoni_corporation.asp", "Class243", 5, CheckForm::B, PathForm::Up, "124"},
-    {"\\admin\\webtemp\\tarvoni_css.asp", "Class244", 5, CheckForm::B, PathForm::Up, "73"},
-    {"\\admin\\webtemp\\tarvoni_css2.asp", "Class245", 6, CheckForm::B, PathForm::Up, "121"},
-    {"\\admin\\webtemp\\tarvoni_custom.asp", "Class246", 5, CheckForm::B, PathForm::Up, "72"},
-    {"\\admin\\webtemp\\tarvoni_expo.asp", "Class247", 5, CheckForm::B, PathForm::Up, "127"},
-    {"\\admin\\webtemp\\tarvoni_help.asp", "Class248", 5, CheckForm::B, PathForm::Up, "129"},
-    {"\\admin\\webtemp\\tarvoni_index.asp", "Class249", 5, CheckForm::B, PathForm::Up, "121"},
-    {"\\admin\\webtemp\\tarvoni_info.asp", "Class250", 5, CheckForm::B, PathForm::Up, "128"},
-    {"\\admin\\webtemp\\tarvoni_info_old.asp", "Class251", 6, CheckForm::B, PathForm::Up, "121"},
-    {"\\admin\\webtemp\\tarvoni_productshow.asp", "Class252", 5, CheckForm::B, PathForm::Up, "125"},
-    {"\\admin\\webtemp\\tarvoni_seller.asp", "Class253", 5, CheckForm::B, PathForm::Up, "123"},
-    {"\\admin\\webtemp\\tarvoni_tradeinfo.asp", "Class254", 5, CheckForm::B, PathForm::Up, "122"},
-    {"\\admin\\webtemp\\tarvoni_vipinfo.asp", "Class255", 5, CheckForm::B, PathForm::Up, "126"},
-    {"\\admin\\Admin_ServerInfo.asp", "Class257", 5, CheckForm::D, PathForm::Local, ""},
-    {"\\admin\\admin_setting.asp", "Class258", 3, CheckForm::B, PathForm::Local, "01"},
-    {"\\admin\\admin_spacesee.asp", "Class259", 3, CheckForm::B, PathForm::Local, "141"},
-    {"\\admin\\UploadFileManagenew.asp", "Class270", 5, CheckForm::D, PathForm::Local, ""},
+    {"\\admin\\Company\\work.asp", "Class37", 1, CheckForm::GuardLoginCode, PathForm::Up, "23"},
+    {"\\admin\\expo\\addinfo.asp", "Class39", 4, CheckForm::LoginCode, PathForm::Up, "83"},
+    {"\\admin\\expo\\expo.asp", "Class45", 5, CheckForm::LoginCode, PathForm::Up, "81"},
+    {"\\admin\\expo\\info.asp", "Class46", 1, CheckForm::GuardLoginCode, PathForm::Up, "83"},
+    {"\\admin\\expo\\postexpo.asp", "Class47", 5, CheckForm::LoginCode, PathForm::Up, "82"},
+    {"\\admin\\expo\\type.asp", "Class55", 1, CheckForm::GuardLoginCode, PathForm::Up, "82"},
+    {"\\admin\\help\\addhelp.asp", "Class61", 4, CheckForm::LoginCode, PathForm::Up, "91"},
+    {"\\admin\\help\\Admin_Class_Ok.asp", "Class62", 1, CheckForm::GuardLoginCode, PathForm::Up, "92"},
+    {"\\admin\\help\\index.asp", "Class65", 1, CheckForm::GuardLoginCode, PathForm::Up, "91"},
+    {"\\admin\\help\\sort.asp", "Class67", 1, CheckForm::GuardLoginCode, PathForm::Up, "92"},
+    {"\\admin\\info\\index.asp", "Class75", 1, CheckForm::GuardLoginCode, PathForm::Up, "61"},
+    {"\\admin\\info\\type.asp", "Class81", 1, CheckForm::GuardLoginCode, PathForm::Up, "62"},
+    {"\\admin\\Item\\Admin_ItemsetTiming.asp", "Class112", 5, CheckForm::LoginCode, PathForm::Up, "106"},
+    {"\\admin\\makehtml\\Admin_makesetTiming.asp", "Class185", 0, CheckForm::Login, PathForm::Local, ""},
+    {"\\admin\\makehtml\\index.asp", "Class186", 0, CheckForm::Login, PathForm::Local, ""},
+    {"\\admin\\makehtml\\makedetail.asp", "Class187", 0, CheckForm::Login, PathForm::Local, ""},
+    {"\\admin\\makehtml\\makedetail_my.asp", "Class188", 0, CheckForm::Login, PathForm::Local, ""},
+    {"\\admin\\makehtml\\makeindex.asp", "Class189", 5, CheckForm::LoginCode, PathForm::Local, "131"},
+    {"\\admin\\makehtml\\makelist.asp", "Class190", 5, CheckForm::LoginCode, PathForm::Local, "133"},
+    {"\\admin\\makehtml\\makeofferlist.asp", "Class191", 5, CheckForm::LoginCode, PathForm::Local, "134"},
+    {"\\admin\\makehtml\\maketrade.asp", "Class192", 5, CheckForm::LoginCode, PathForm::Local, "132"},
+    {"\\admin\\mysj\\admin_Check.asp", "Class198", 5, CheckForm::Login, PathForm::Up, ""},
+    {"\\admin\\mysj\\index.asp", "Class202", 5, CheckForm::Login, PathForm::Up, ""},
+    {"\\admin\\Sort\\Sortorder.asp", "Class213", 4, CheckForm::LoginCode, PathForm::Up, "06"},
+    {"\\admin\\spzs\\admin_Check.asp", "Class216", 5, CheckForm::Login, PathForm::Up, ""},
+    {"\\admin\\spzs\\index.asp", "Class218", 5, CheckForm::LoginCode, PathForm::Up, "43"},
+    {"\\admin\\User\\index.asp", "Class229", 5, CheckForm::Login, PathForm::Up, ""},
+    {"\\admin\\webtemp\\tarvoni_about.asp", "Class242", 5, CheckForm::LoginCode, PathForm::Up, "71"},
+    {"\\admin\\webtemp\\tarvoni_corporation.asp", "Class243", 5, CheckForm::LoginCode, PathForm::Up, "124"},
+    {"\\admin\\webtemp\\tarvoni_css.asp", "Class244", 5, CheckForm::LoginCode, PathForm::Up, "73"},
+    {"\\admin\\webtemp\\tarvoni_css2.asp", "Class245", 6, CheckForm::LoginCode, PathForm::Up, "121"},
+    {"\\admin\\webtemp\\tarvoni_custom.asp", "Class246", 5, CheckForm::LoginCode, PathForm::Up, "72"},
+    {"\\admin\\webtemp\\tarvoni_expo.asp", "Class247", 5, CheckForm::LoginCode, PathForm::Up, "127"},
+    {"\\admin\\webtemp\\tarvoni_help.asp", "Class248", 5, CheckForm::LoginCode, PathForm::Up, "129"},
+    {"\\admin\\webtemp\\tarvoni_index.asp", "Class249", 5, CheckForm::LoginCode, PathForm::Up, "121"},
+    {"\\admin\\webtemp\\tarvoni_info.asp", "Class250", 5, CheckForm::LoginCode, PathForm::Up, "128"},
+    {"\\admin\\webtemp\\tarvoni_info_old.asp", "Class251", 6, CheckForm::LoginCode, PathForm::Up, "121"},
+    {"\\admin\\webtemp\\tarvoni_productshow.asp", "Class252", 5, CheckForm::LoginCode, PathForm::Up, "125"},
+    {"\\admin\\webtemp\\tarvoni_seller.asp", "Class253", 5, CheckForm::LoginCode, PathForm::Up, "123"},
+    {"\\admin\\webtemp\\tarvoni_tradeinfo.asp", "Class254", 5, CheckForm::LoginCode, PathForm::Up, "122"},
+    {"\\admin\\webtemp\\tarvoni_vipinfo.asp", "Class255", 5, CheckForm::LoginCode, PathForm::Up, "126"},
+    {"\\admin\\Admin_ServerInfo.asp", "Class257", 5, CheckForm::Login, PathForm::Local, ""},
+    {"\\admin\\admin_setting.asp", "Class258", 3, CheckForm::LoginCode, PathForm::Local, "01"},
+    {"\\admin\\admin_spacesee.asp", "Class259", 3, CheckForm::LoginCode, PathForm::Local, "141"},
+    {"\\admin\\UploadFileManagenew.asp", "Class270", 5, CheckForm::Login, PathForm::Local, ""},
 };
 
 constexpr AdminViewCode kViewCodes[] = {
@@ -103,10 +103,6 @@ constexpr FileManagerRoot kFileManagerRoots[] = {
     {6, "/vipinfo", "54"},             {7, "/info", "65"},        {8, "/UploadFile/infouppic", "66"},
     {9, "/service/expo", "84"},        {10, "/UploadFile/expouppic", "85"}, {11, "/help/bin", "93"},
 };
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && vb::LCase(a) == vb::LCase(b);
-}
 
 // The lifetime of an issued cookie: the application value "AdminCookieLifetime" in seconds when
 // it is a positive number, else the default.
@@ -204,12 +200,14 @@ void RequireAdminPermission(PageObject& page, std::string_view code) {
 
 BlockFn AdminAccessCheck(CheckForm form, std::string code) {
   if (form == CheckForm::Own) throw std::logic_error("a page's own check is a block of the page");
-  if ((form == CheckForm::A || form == CheckForm::B) == code.empty())
-    throw std::logic_error("forms A and B take a page code; forms C and D take none");
+  if ((form == CheckForm::GuardLoginCode || form == CheckForm::LoginCode) == code.empty())
+    throw std::logic_error("a check with a code takes a page code; the others take none");
   return [form, code = std::move(code)](PageObject& page) {
-    if (form == CheckForm::A || form == CheckForm::C) RequestHasNoSqlWords();
+    // The guard's result is not a refusal here: a hit has written its message, and the login
+    // and code tests still decide whether the page goes on.
+    if (form == CheckForm::GuardLoginCode || form == CheckForm::GuardLogin) RequestHasNoSqlWords();
     RequireAdminLogin(page);
-    if (form == CheckForm::A || form == CheckForm::B) RequireAdminPermission(page, code);
+    if (form == CheckForm::GuardLoginCode || form == CheckForm::LoginCode) RequireAdminPermission(page, code);
   };
 }
 
@@ -223,7 +221,7 @@ std::span<const AdminPageCheck> AdminPageChecks() { return kPageChecks; }
 
 const AdminPageCheck* FindAdminPageCheck(std::string_view class_name) {
   for (const AdminPageCheck& row : kPageChecks) {
-    if (EqualsNoCase(row.class_name, class_name)) return &row;
+    if (vb::EqualsIgnoreCase(row.class_name, class_name)) return &row;
   }
   return nullptr;
 }
@@ -232,7 +230,7 @@ std::span<const AdminViewCode> AdminViewCodes() { return kViewCodes; }
 
 std::optional<std::string_view> FindAdminViewCode(std::string_view class_name, std::string_view view) {
   for (const AdminViewCode& row : kViewCodes) {
-    if (EqualsNoCase(row.class_name, class_name) && row.view == view) return row.code;
+    if (vb::EqualsIgnoreCase(row.class_name, class_name) && row.view == view) return row.code;
   }
   return std::nullopt;
 }

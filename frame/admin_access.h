@@ -1,6 +1,6 @@
 // The administrator access check: the login test and permission test on the confirmed
-// administrator cookie, the two refusals in both path forms, the check block in forms A to D,
-// and the permission tables of every administrator page and view as data.
+// administrator cookie, the two refusals in both path forms, the check block in its forms, and
+// the permission tables of every administrator page and view as data.
 // Stateless; reads the calling thread's PageContext only.
 #pragma once
 
@@ -13,8 +13,15 @@
 
 namespace qv::frame {
 
-// Forms of the check: A guard + login + code, B login + code, C guard + login, D login.
-enum class CheckForm { A, B, C, D, Own };
+// What the check block tests, in this order: the request guard (RequestHasNoSqlWords), the
+// administrator login, the page's permission code. Own: the page checks in a block of its own.
+enum class CheckForm {
+  GuardLoginCode,  // guard, login and the page code
+  LoginCode,       // login and the page code
+  GuardLogin,      // guard and login
+  Login,           // login only
+  Own,
+};
 // Refusal targets: Local "login.asp"/"err.asp", Up "../login.asp"/"../err.asp".
 enum class PathForm { Local, Up };
 
@@ -32,7 +39,7 @@ bool HasAdminPermission(std::string_view code);
 // Permission refusal: redirects to the error page of `form`, raises the abort code.
 [[noreturn]] void AdminPermissionRefusal(PathForm form);
 
-// The login test inside a running block (form D, and the start of own checks): refuses unless
+// The login test inside a running block (form Login, and the start of own checks): refuses unless
 // an administrator is logged in; an error in the test is logged under the running method and
 // refused the same way.
 void RequireAdminLogin(PageObject& page);
@@ -40,8 +47,8 @@ void RequireAdminLogin(PageObject& page);
 // HasAdminPermission(code); an error is logged under the running method and refused.
 void RequireAdminPermission(PageObject& page, std::string_view code);
 
-// The check as a block of a page's block table, in form A, B, C or D with the page code
-// (forms A and B). The path form follows from the page path.
+// The check as a block of a page's block table, in `form` with the page code (the forms with
+// Code). The path form follows from the page path.
 BlockFn AdminAccessCheck(CheckForm form, std::string code = {});
 // The check of a page as table kAdminPageChecks gives it (form and code by class name).
 BlockFn AdminAccessCheckFor(std::string_view class_name);

@@ -4,13 +4,17 @@
 // Constants only; safe to use from any thread.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <iterator>
 #include <string_view>
 
 #include "frame/page_object.h"
 
 namespace qv::frame {
 
-// The 61 settings columns of Qv_web_config, in the order the prologue loads them.
+// The settings columns of Qv_web_config, in the order the prologue loads them.
 inline constexpr std::string_view kSiteConfigFieldNames[] = {
     "weboff_on", "Stopreadme", "Web_description", "Web_keywords", "reg_y_n", "WebName",
     "WebName1", "WebUrl", "WebUrl1", "userweb", "strDir", "Web_manage", "Web_logo", "SMTPServer",
@@ -37,31 +41,31 @@ inline constexpr std::string_view kDisplayFieldNames[] = {
 };
 inline constexpr FieldGroup kDisplayFields{kDisplayFieldNames};
 
-// Everything the page prologue sets, in declaration order: its working fields, the 61 settings,
-// userlock, Web_url, the URL check's working fields and the display fields (114 names).
-inline constexpr std::string_view kPrologueFieldNames[] = {
-    "ProgramLb", "connstr", "db", "conn", "sqlconfig", "rsconfig", "weboff_on", "Stopreadme",
-    "Web_description", "Web_keywords", "reg_y_n", "WebName", "WebName1", "WebUrl", "WebUrl1",
-    "userweb", "strDir", "Web_manage", "Web_logo", "SMTPServer", "SystemEmail", "emailname",
-    "emailpass", "emailinfo", "UploadSetting", "Jstyle", "Jcolor_Width", "Jcolor_Height",
-    "Jcolor_sx", "Jcolor_zy", "Jfamily", "Jtextcolor", "Jsize", "Jpic_Width", "Jpic_Heigh",
-    "Uploadjpg", "Systemtel", "hottel", "hotfax", "worldname", "Company", "add", "yb",
-    "tarvonifuwu", "yhzh", "bank", "html_shtml", "html_off", "Sort_off", "Userweb_off", "Sx_off",
-    "Info_yzm_off", "cityinfokey", "cityVIPinfokey", "cityexpokey", "cityjobzpkey", "citycpkey",
-    "bbs_off", "bbsUrl", "blog_off", "blogUrl", "news_off", "newsUrl", "bizrepic", "newspic",
-    "Info_jj_off", "email_off", "userlock", "Web_url", "Fy_In", "Fy_Inf", "Fy_Get", "Fy_Xh",
-    "Qv_WebUrl", "Qv_Webname", "Qv_Title", "Qv_tel", "Qv_post", "Qv_L_TARVONINEME",
-    "Qv_L_TARVONIURL", "Qv_L_SYSTEMTEL", "Qv_hotfax", "Qv_add", "Qv_yb", "Qv_SystemEmail",
-    "Qv_todayinfot", "Qv_yesterdayinfo_all", "Qv_allQv_User", "Qv_allinfo_sale", "Qv_allinfo_buy",
-    "Qv_zxshangji_all", "Qv_zixun_all", "Qv_sort_all", "Qv_type_all", "Qv_zixun_datetime",
-    "Qv_L_TOTALREC", "Qv_Web_description", "Qv_Web_keywords", "Qv_WebName1", "Qv_Web_Url",
-    "Qv_FormatDatedate", "Qv_nows", "Qv_dates", "Qv_todayinfo_sale", "Qv_todayinfo_buy",
-    "Qv_formatnumberUser", "Qv_formatnumbersale", "Qv_formatnumberbuy", "Qv_formatnumberall",
-    "Qv_Myworldname", "Qv_TEXTAREAs", "Qv_TEXTAREAs201", "Qv_TEXTAREAs301", "Qv_TEXTAREAs401",
-};
+// The prologue's own working fields (application values, connection, settings query).
+inline constexpr std::string_view kPrologueWorkingFieldNames[] = {"ProgramLb", "connstr", "db", "conn",
+                                                                  "sqlconfig", "rsconfig"};
+// The lock switch, the site address and the working fields of the URL parameter check.
+inline constexpr std::string_view kUrlCheckFieldNames[] = {"userlock", "Web_url", "Fy_In",
+                                                           "Fy_Inf",   "Fy_Get",  "Fy_Xh"};
+
+namespace detail {
+// The names of several groups, one after the other, as one array.
+template <size_t... N>
+constexpr auto JoinFieldNames(const std::string_view (&... groups)[N]) {
+  std::array<std::string_view, (N + ...)> out{};
+  size_t at = 0;
+  ((std::copy(std::begin(groups), std::end(groups), out.begin() + at), at += N), ...);
+  return out;
+}
+}  // namespace detail
+
+// Everything the page prologue sets, in declaration order: its working fields, the settings,
+// the URL check's fields and the display fields.
+inline constexpr auto kPrologueFieldNames = detail::JoinFieldNames(
+    kPrologueWorkingFieldNames, kSiteConfigFieldNames, kUrlCheckFieldNames, kDisplayFieldNames);
 inline constexpr FieldGroup kPrologueFields{kPrologueFieldNames};
 
-// The twelve site-statistics counter fields of pages that do not count statistics (no block
+// The site-statistics counter fields of pages that do not count statistics (no block
 // sets them; the prologue copies them into the display fields).
 inline constexpr std::string_view kCounterFieldNames[] = {
     "todayinfot", "yesterdayinfo_all", "allQv_User", "allinfo_sale", "allinfo_buy",

@@ -298,10 +298,10 @@ void PageObject::SetProperty(std::string_view name, Variant value) {
 PageObjectRef CreatePageObject(const PageClass& cls) {
   auto obj = std::make_shared<PageObject>(PageObject::Token{}, cls);
   ThreadState& st = State();
-  // OnCreate step 1: become CurrentPageObject. Assignment swaps the new reference in first; the
-  // previous object's last reference goes afterwards, running its OnDestroy now.
+  // OnCreate: the object becomes CurrentPageObject first. Assignment swaps the new reference in
+  // first; the previous object's last reference goes afterwards, running its OnDestroy now.
   st.current = obj;
-  // Step 2.
+  // Then it takes the thread's request objects.
   AcquirePageContext();
   if (cls.on_create()) cls.on_create()(*obj);
   return obj;

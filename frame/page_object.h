@@ -63,8 +63,10 @@ struct FieldGroup {
   std::span<const std::string_view> names;
 };
 
-// The field list of a class: groups and single names, in declaration order.
-//   .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "i", "keywords")
+// The field list of a class: groups, handles and single names, in declaration order. A field
+// the page also reads through a handle is listed by that handle, so its name is spelled once:
+//   .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, f::i, lf::keywords, "n2")
+// (the handles must be defined before the class in the page's file).
 template <class... Parts>
 std::vector<std::string> Fields(const Parts&... parts);
 
@@ -329,6 +331,7 @@ inline void AppendFields(std::vector<std::string>& out, const FieldGroup& g) {
 inline void AppendFields(std::vector<std::string>& out, std::string_view name) {
   out.emplace_back(name);
 }
+inline void AppendFields(std::vector<std::string>& out, const Field& field) { out.push_back(field.name()); }
 }  // namespace detail
 
 template <class... Parts>

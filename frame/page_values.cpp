@@ -1,6 +1,7 @@
 // Shared readings of page values; see page_values.h.
 #include "frame/page_values.h"
 
+#include <cmath>
 #include <limits>
 
 #include "frame/fields.h"
@@ -47,6 +48,40 @@ int16_t RequestedPosition(std::string_view key) {
   const int16_t position = vb::CInt(value);
   return position >= 1 ? position : int16_t{1};
 }
+
+int16_t RequestedListPage(std::string_view key) {
+  int16_t page = 1;
+  resume_next([&] { page = RequestedPosition(key); });
+  return page;
+}
+
+std::optional<std::string> IdText(const Variant& id) {
+  const Variant v = id.Value();
+  if (v.is_empty() || v.is_null()) return std::string();
+  if (v.is_string()) {
+    std::string_view s = v.as_string();
+    if (s.empty()) return std::string();
+    const bool negative = s[0] == '-';
+    if (negative) s.remove_prefix(1);
+    if (s.empty() || s.size() > 18) return std::nullopt;
+    for (char c : s) {
+      if (c < '0' || c > '9') return std::nullopt;
+    }
+    const size_t first = s.find_first_not_of('0');
+    if (first == std::string_view::npos) return negative ? std::nullopt : std::optional<std::string>("0");
+    return (negative ? "-" : "") + std::string(s.substr(first));
+  }
+  if (v.type() == vb::VarType::Integer) return std::to_string(v.as_integer());
+  if (v.type() == vb::VarType::Long) return std::to_string(v.as_long());
+  if (v.type() == vb::VarType::Double) {
+    const double d = v.as_double();
+    if (!(std::fabs(d) <= 1e17) || d != std::floor(d)) return std::nullopt;
+    return std::to_string(static_cast<int64_t>(d));
+  }
+  return std::nullopt;
+}
+
+void Append(Variant& field, std::string_view text) { field = Variant(field.Text() + std::string(text)); }
 
 ado::ConnectionRef PageConnection(PageObject& page) { return page[f::conn].As<ado::Connection>(); }
 

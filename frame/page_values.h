@@ -1,12 +1,14 @@
-// Small readings of page values that many page classes share: a value that counts as not
-// given, a site switch compared as a number, a position key of the request, and the page's
-// connection with the read-only record set opened on it. Stateless; each runs on the page
+// Small readings of page values that many page classes share: the request method, a value that
+// counts as not given, a site switch compared as a number, the position keys of the request, an
+// id as names take it, the append to a page field, and the page's connection with the read-only
+// record set opened on it. Stateless; each runs on the page
 // object's own thread and reaches the request only through the thread's PageContext.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "frame/page_object.h"
@@ -32,6 +34,17 @@ std::optional<int32_t> WholeLong(std::string_view text);
 // Request(`key`) as a 1-based position ("page", "page2"): 1 when blank, otherwise the value
 // converted like CInt (halves to even; a value that does not convert raises), 1 below 1.
 int16_t RequestedPosition(std::string_view key);
+// Request(`key`) as a list page ("page2"): as RequestedPosition, except that a value that does
+// not convert gives 1 as well.
+int16_t RequestedListPage(std::string_view key);
+
+// The decimal text of an id as a file or link name takes it: "" for Empty, Null and ""; for a
+// whole number held as a number or as text of at most 18 digits (a leading "-" allowed), its
+// digits without leading zeros; nullopt for anything else (a fraction, letters, blanks).
+std::optional<std::string> IdText(const Variant& id);
+
+// Appends `text` to the page field's present text (the label fields Qv_L_... are only appended to).
+void Append(Variant& field, std::string_view text);
 
 // The page's open connection `conn` (raises Object required when no prologue opened one).
 ado::ConnectionRef PageConnection(PageObject& page);

@@ -49,15 +49,16 @@ Variant AsNumber(const Variant& v) {
   return x;
 }
 
-// The prologue's steps 1 to 5, after the optional guard.
+// The prologue after the optional guard: application values, connection, settings, the URL
+// check, the display fields.
 void RunPrologue(PageObject& page) {
-  // 1. Application values, under the block's error convention.
+  // Application values, under the block's error convention.
   page[f::ProgramLb] = Application().Get("ProgramLb");
   page[f::connstr] = Application().Get("connstr");
   page[f::db] = Application().Get("db");
 
   // From here on every statement passes over its own failure.
-  // 2. The page's connection.
+  // The page's connection.
   bool failed = false;
   failed |= !resume_next([&] { page[f::conn] = Variant(Server().CreateObject("ADODB.Connection")); });
   failed |= !resume_next([&] { page[f::conn].As<ado::Connection>()->SetCommandTimeout(20); });
@@ -69,7 +70,7 @@ void RunPrologue(PageObject& page) {
     return;
   }
 
-  // 3. The settings row.
+  // The settings row.
   resume_next([&] { page[f::sqlconfig] = Variant(kSettingsQuery); });
   resume_next([&] { page[f::rsconfig] = Variant(Server().CreateObject("ADODB.Recordset")); });
   resume_next([&] {
@@ -101,7 +102,7 @@ void RunPrologue(PageObject& page) {
   resume_next([&] { page[f::rsconfig] = Variant::Nothing(); });
   rs.reset();
 
-  // 4. The URL parameter check.
+  // The URL parameter check.
   resume_next([&] { page[f::Fy_In] = Variant(kUrlPatternList); });
   std::vector<std::string> patterns = vb::Split(kUrlPatternList, "|");
   resume_next([&] {
@@ -135,7 +136,7 @@ void RunPrologue(PageObject& page) {
     }
   }
 
-  // 5. The display fields.
+  // The display fields.
   FillDisplayFields(page);
 }
 

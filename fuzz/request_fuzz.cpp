@@ -3,7 +3,6 @@
 // collections keep their rules: names are unique without regard to case, every listed name is
 // found in any letter case, an item is its values joined by ", ", and decoded text is UTF-8.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <httplib.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "host/http_objects.h"
+#include "host/http_transport.h"
 #include "platform/vb/script_error.h"
 #include "platform/web/codec.h"
 #include "platform/web/objects.h"
@@ -102,10 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)web::KeyedCookieValue(text, in.ConsumeRandomLengthString(16));
 
   // A request as the host receives it.
-  httplib::Request req;
+  host::HttpRequest req;
   req.method = in.PickValueInArray({"GET", "POST", "HEAD", "PUT"});
   req.target = "/" + in.ConsumeRandomLengthString(128);
   req.path = req.target.substr(0, req.target.find('?'));
+  if (const size_t q = req.target.find('?'); q != std::string::npos) req.query = req.target.substr(q + 1);
   req.version = "HTTP/1.1";
   req.remote_addr = "127.0.0.1";
   req.local_addr = "127.0.0.1";
@@ -114,19 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < headers; ++i) {
     std::string name = in.PickValueInArray({"Content-Type", "Cookie", "Host", "Content-Length", "Referer", "X-A"});
     if (in.ConsumeBool()) name = in.ConsumeRandomLengthString(24);
-    req.headers.emplace(name, in.ConsumeRandomLengthString(96));
-  }
-  const int parts = in.ConsumeIntegralInRange(0, 8);
-  for (int i = 0; i < parts; ++i) {
-    httplib::MultipartFormData part;
-    part.name = in.ConsumeRandomLengthString(24);
-    part.content = in.ConsumeRandomLengthString(64);
-    if (in.ConsumeBool()) part.filename = in.ConsumeRandomLengthString(16);
-    req.files.emplace(part.name, part);
+    req.headers.emplace_back(name, in.ConsumeRandomLengthString(96));
   }
   req.body = in.ConsumeRandomLengthString(in.remaining_bytes());
   try {
-    web::MemoryRequest request(host::RequestPartsOf(req));
+    // The form as the host reads it (url-encoded or multipart), then the request the pages see.
+    const host::FormBody form = host::FormBodyOf(req, 1000);
+    if (form.status != 0) return 0;  // a body the host refuses
+    web::MemoryRequest request(host::RequestPartsOf(req, form.text));
     CheckRequest(request);
   } catch (const vb::ScriptError&) {
     // a request the host refuses

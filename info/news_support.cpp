@@ -10,6 +10,7 @@
 #include "frame/fields.h"
 #include "frame/paging.h"
 #include "labels/label_engine.h"
+#include "labels/template_store.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
 
@@ -58,21 +59,6 @@ Variant RequestId(std::string_view key) {
   return Variant(id);
 }
 
-std::string IdText(const Variant& id) { return id.is_empty() ? std::string() : id.Text(); }
-
-Variant RequestPosition(std::string_view key) { return Variant(frame::RequestedPosition(key)); }
-
-void Append(Variant& field, std::string_view text) {
-  field = Variant(field.Text() + std::string(text));
-}
-
-Variant ReadTemplate(PageObject& page, std::string_view column) {
-  auto rs = OpenReadOnly(page, f::rs, "select " + std::string(column) + " from Qv_pelk_Temp");
-  Variant text(rs->Get(column).Text());
-  rs->Close();
-  return text;
-}
-
 void CloseConnection(PageObject& page) {
   PageConnection(page)->Close();
   page[f::conn] = Variant::Nothing();
@@ -85,7 +71,7 @@ frame::BlockFn TemplatePageBlock(std::string_view column) {
       frame::Response().Redirect("index." + page[f::html_shtml].Text());
       frame::RaiseAbort();
     }
-    page[pencat] = ReadTemplate(page, column);
+    page[pencat] = labels::ReadTemplate(page, column, &f::rs);
     page[pencat] = labels::Yult_HtmlResult(page, page[pencat]);
     frame::Response().Write(page[pencat]);
   };

@@ -1,6 +1,5 @@
-// What the public news pages share: the check of their id keys ("typeid", "ttid"), the
-// static-page switches compared as numbers, the position keys ("page", "page2"), the append of a
-// page field, and the block of the news home and hot-news pages, which differ only in their
+// What the public news pages share: the check of their id keys ("typeid", "ttid"), the frame's
+// page values they read (frame/page_values.h), and the block of the news home and hot-news pages, which differ only in their
 // template column. Stateless; runs on the page object's own thread.
 #pragma once
 
@@ -25,25 +24,14 @@ inline constexpr std::string_view kCrLf = "\r\n";
 // redirects to the malformed-parameter address and raises the abort code.
 Variant RequestId(std::string_view key);
 
-// An id as a static copy's name joins it: "" for Empty, the number's digits otherwise.
-std::string IdText(const Variant& id);
-
+using frame::Append;
+using frame::IdText;
 using frame::IsBlank;
 using frame::OpenReadOnly;
 using frame::PageConnection;
+using frame::RequestedListPage;
+using frame::RequestedPosition;
 using frame::SwitchOn;
-
-// A position key ("page", "page2"): 1 when absent or empty, else the value converted like CInt
-// (raises when it does not convert), and 1 for a result below 1.
-Variant RequestPosition(std::string_view key);
-
-// Appends `text` to a page field's present text (the Qv_L_ fields are only appended to).
-void Append(Variant& field, std::string_view text);
-
-// The text of template column `column` (a constant of the calling page) in the first row of
-// Qv_pelk_Temp, NULL as "", read through the page field `rs`, which is closed after the read.
-// Without a row the read raises and `rs` stays open until the page object goes.
-Variant ReadTemplate(PageObject& page, std::string_view column);
 
 // Closes the page's connection and sets `conn` to Nothing.
 void CloseConnection(PageObject& page);

@@ -54,17 +54,18 @@ bool IsTemplateSlot(std::string_view column) {
   return false;
 }
 
-vb::Variant ReadTemplate(frame::PageObject& page, std::string_view column) {
+vb::Variant ReadTemplate(frame::PageObject& page, std::string_view column, const frame::Field* slot) {
   // Only a known column name ever reaches the statement text.
   if (!IsTemplateSlot(column)) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
-  auto conn = page[frame::f::conn].As<ado::Connection>();
-  auto rs = std::make_shared<ado::Recordset>();
-  rs->Open("select " + std::string(column) + " from Qv_pelk_Temp", conn, ado::adOpenKeyset, ado::adLockReadOnly);
-  if (rs->Eof()) {
-    rs->Close();
-    throw vb::ScriptError(ado::err::kNoCurrentRecord);
+  const std::string sql = "select " + std::string(column) + " from Qv_pelk_Temp";
+  std::shared_ptr<ado::Recordset> rs;
+  if (slot) {
+    rs = frame::OpenReadOnly(page, *slot, sql);
+  } else {
+    rs = std::make_shared<ado::Recordset>();
+    rs->Open(sql, frame::PageConnection(page), ado::adOpenKeyset, ado::adLockReadOnly);
   }
-  vb::Variant v(rs->Fields(0)->Value().Text());
+  vb::Variant v(rs->Fields(0)->Value().Text());  // raises "no current record" without a row
   rs->Close();
   return v;
 }

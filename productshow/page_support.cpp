@@ -27,12 +27,6 @@ int32_t RequiredId(PageObject& page, std::string_view key) {
   return id;
 }
 
-int16_t RequestedListPage(std::string_view key) {
-  int16_t page = 1;
-  frame::resume_next([&] { page = RequestedPosition(key); });
-  return page;
-}
-
 Variant& ArraySlot(Variant& array, int64_t index) {
   if (!array.is_array()) throw vb::ScriptError(vb::err::kSubscriptOutOfRange);
   std::vector<Variant>& items = array.as_array();

@@ -29,12 +29,9 @@ int32_t RequiredId(PageObject& page, std::string_view key);
 using frame::IsBlank;
 using frame::OpenReadOnly;
 using frame::PageConnection;
+using frame::RequestedListPage;
 using frame::RequestedPosition;
 using frame::SwitchOn;
-
-// Request(`key`) as a list page ("page2"): as RequestedPosition, except that a value that does
-// not convert gives 1 as well.
-int16_t RequestedListPage(std::string_view key);
 
 // Element `index` of the array in `array` (the messenger slots e and strarray); raises
 // Subscript out of range when `array` holds no array or the index lies outside it.

@@ -31,12 +31,18 @@ void WriteListTable(PageObject& page);
 void WritePager(PageObject& page);
 void DeleteAnnounce(PageObject& page, frame::HelperArgs& args, Variant& result);
 
+const frame::Field keywords{"keywords"};
+const frame::Field action{"action"};
+const frame::Field sql{"sql"};
+const frame::Field rs1{"rs1"};
+const frame::Field rs5{"rs5"};
+
 const frame::PageClass kClass10{{
     .class_name = "Class10",
     .page_path = "\\admin\\about\\index.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "keywords", "action",
-                            "idlist", "idarr", "i", "log_id", "sql", "rs", "msg_per_page",
-                            "totalrec", "n", "currentPage", "rowcount", "rs1", "rs5"),
+    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, keywords, action,
+                            f::idlist, f::idarr, f::i, f::log_id, sql, f::rs, f::msg_per_page,
+                            f::totalrec, f::n, f::currentPage, f::rowcount, rs1, rs5),
     .blocks = {{1, frame::AdminAccessCheckFor("Class10")},  // guard and login
                {2, frame::PagePrologue},
                {3, frame::EmptyBlock},
@@ -57,12 +63,6 @@ const frame::PageClass kClass10{{
                 frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass10);
-
-const frame::Field keywords{"keywords"};
-const frame::Field action{"action"};
-const frame::Field sql{"sql"};
-const frame::Field rs1{"rs1"};
-const frame::Field rs5{"rs5"};
 
 constexpr std::string_view kCrLf = "\r\n";
 

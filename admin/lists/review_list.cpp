@@ -16,6 +16,7 @@
 #include "frame/helpers.h"
 #include "frame/page_values.h"
 #include "frame/paging.h"
+#include "labels/escape.h"
 #include "platform/fso/fso.h"
 #include "platform/vb/functions.h"
 #include "platform/vb/script_error.h"
@@ -37,32 +38,12 @@ std::shared_ptr<fso::FileSystemObject> CreateFileSystemObject() {
   return fs;
 }
 
-// The decimal text of a stored id: a whole number of at most 18 digits, no sign, written without
-// leading zeros; "" for an empty level when `empty_ok`; nullopt otherwise.
-std::optional<std::string> IdText(const Variant& stored, bool empty_ok) {
-  const Variant v = stored.Value();
-  if (v.is_empty() || v.is_null()) return empty_ok ? std::optional<std::string>("") : std::nullopt;
-  if (v.is_string()) {
-    const std::string& s = v.as_string();
-    if (s.empty()) return empty_ok ? std::optional<std::string>("") : std::nullopt;
-    if (s.size() > 18) return std::nullopt;
-    for (char c : s) {
-      if (c < '0' || c > '9') return std::nullopt;
-    }
-    size_t first = s.find_first_not_of('0');
-    return first == std::string::npos ? std::string("0") : s.substr(first);
-  }
-  if (v.type() == vb::VarType::Integer || v.type() == vb::VarType::Long) {
-    const int32_t n = v.type() == vb::VarType::Integer ? v.as_integer() : v.as_long();
-    if (n < 0) return std::nullopt;
-    return std::to_string(n);
-  }
-  if (v.type() == vb::VarType::Double) {
-    const double d = v.as_double();
-    if (!(d >= 0) || d != std::floor(d) || d > 1e17) return std::nullopt;
-    return std::to_string(static_cast<int64_t>(d));
-  }
-  return std::nullopt;
+// The id text of one part of a static page's name: a whole number without a sign (frame::IdText);
+// "" for an empty level only when `empty_ok`.
+std::optional<std::string> NamePart(const Variant& stored, bool empty_ok) {
+  std::optional<std::string> text = frame::IdText(stored);
+  if (!text || text->starts_with('-') || (text->empty() && !empty_ok)) return std::nullopt;
+  return text;
 }
 
 // The site's static-page extension when it is a plain extension other than "html".
@@ -86,6 +67,20 @@ void DeleteSitePath(PageObject& page, const std::string& path) {
 }  // namespace
 
 // ---- Views -----------------------------------------------------------------------------------
+
+namespace {
+std::vector<ListViews>& ViewRegistry() {
+  static std::vector<ListViews> registry;
+  return registry;
+}
+}  // namespace
+
+bool RegisterListViews(const frame::PageClass& page_class, ViewTable views) {
+  ViewRegistry().push_back({&page_class, views});
+  return true;
+}
+
+const std::vector<ListViews>& RegisteredListViews() { return ViewRegistry(); }
 
 const ListView* FindView(ViewTable views, std::string_view action) {
   for (const ListView& v : views) {
@@ -204,6 +199,7 @@ void OpenList(PageObject& page, const ListQuery& query) {
   if (!query.views.empty()) {
     const ListView& view = RequireListView(page, query.views);
     if (!view.condition.empty()) conditions.emplace_back(view.condition);
+    if (view.condition_of) conditions.push_back(view.condition_of(page));
   }
   if (!query.type_column.empty()) {
     const std::string type = frame::Request()("type").Text();
@@ -219,8 +215,15 @@ void OpenList(PageObject& page, const ListQuery& query) {
   }
   const std::string word = page[lf::keywords].Text();
   if (!query.search_column.empty() && !word.empty()) {
-    conditions.push_back(std::string(query.search_column) + " like ?");
-    params.emplace_back("%" + word + "%");
+    const std::string pattern = "%" + word + "%";
+    if (query.second_search_column.empty()) {
+      conditions.push_back(std::string(query.search_column) + " like ?");
+    } else {
+      conditions.push_back("(" + std::string(query.search_column) + " like ? or " +
+                           std::string(query.second_search_column) + " like ?)");
+      params.emplace_back(pattern);
+    }
+    params.emplace_back(pattern);
   }
 
   std::string statement(query.select);
@@ -231,7 +234,7 @@ void OpenList(PageObject& page, const ListQuery& query) {
   auto list = std::make_shared<ado::Recordset>();
   page[f::rs] = Variant(vb::ObjectRef(list));
   list->Open(statement, PageConnection(page), ado::adOpenKeyset, ado::adLockReadOnly, params);
-  page[f::msg_per_page] = Variant(kRowsPerPage);
+  page[f::msg_per_page] = Variant(query.page_size);
 }
 
 frame::BlockFn ListQueryBlock(const ListQuery& query) {
@@ -273,6 +276,10 @@ std::shared_ptr<ado::Recordset> OpenMember(PageObject& page, const frame::Field&
   member->Open("select * from Qv_User where id=?", PageConnection(page), ado::adOpenKeyset,
                ado::adLockReadOnly, {gsid.Value()});
   return member;
+}
+
+std::string ShownText(const ado::Recordset& row, std::string_view column) {
+  return labels::DisplayEscape(row(column).Text());
 }
 
 std::string MemberLink(ado::Recordset& member) {
@@ -358,10 +365,10 @@ Variant fso_DeleteFile(PageObject& page, Variant& PhFileName) {
 
 std::optional<std::string> StaticPageName(const StaticPageIds& ids, EmptyLevels levels) {
   const bool empty_ok = levels == EmptyLevels::Allow;
-  auto sortid = IdText(ids.sortid, empty_ok);
-  auto typeid_ = IdText(ids.typeid_, empty_ok);
-  auto typeid_2 = IdText(ids.typeid_2, empty_ok);
-  auto id = IdText(ids.id, false);
+  auto sortid = NamePart(ids.sortid, empty_ok);
+  auto typeid_ = NamePart(ids.typeid_, empty_ok);
+  auto typeid_2 = NamePart(ids.typeid_2, empty_ok);
+  auto id = NamePart(ids.id, false);
   if (!sortid || !typeid_ || !typeid_2 || !id) return std::nullopt;
   return *sortid + "-" + *typeid_ + "-" + *typeid_2 + "-" + *id;
 }
@@ -390,20 +397,20 @@ void DeleteOffer(PageObject& page, const Variant& id, EmptyLevels levels) {
   const ado::ConnectionRef conn = PageConnection(page);
   const Variant key = id.Value();
 
-  // 1. The static pages, named from the row.
+  // The static pages, named from the row.
   {
-    ado::Recordset offer;
-    offer.Open("select * from info where info_id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
-    while (!offer.Eof()) {
+    auto offer = std::make_shared<ado::Recordset>();
+    offer->Open("select * from info where info_id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
+    while (!offer->Eof()) {
       DeleteOfferStaticPages(
-          page, {offer("sortid"), offer("typeid"), offer("typeid_2"), offer("info_id")}, offer("type"),
-          levels);
-      offer.MoveNext();
+          page, {(*offer)("sortid"), (*offer)("typeid"), (*offer)("typeid_2"), (*offer)("info_id")},
+          (*offer)("type"), levels);
+      offer->MoveNext();
     }
-    offer.Close();
+    offer->Close();
   }
 
-  // 2. The picture, through the page's rs.
+  // The picture, through the page's rs.
   auto pictures = std::make_shared<ado::Recordset>();
   page[f::rs] = Variant(vb::ObjectRef(pictures));
   pictures->Open("select picture from info where info_id=?", conn, ado::adOpenKeyset,
@@ -425,11 +432,11 @@ void DeleteOffer(PageObject& page, const Variant& id, EmptyLevels levels) {
       pictures->MoveNext();
     }
   }
-  // 3. rs is released.
+  // Rs is released.
   pictures->Close();
   page[f::rs] = Variant::Nothing();
 
-  // 4. The row.
+  // The row.
   constexpr std::string_view kDelete = "delete from info where info_id=?";
   if (Variant* sql = page.find_field("sql")) *sql = Variant(kDelete);
   conn->Execute(kDelete, {key});
@@ -439,21 +446,34 @@ void DeleteProduct(PageObject& page, const Variant& id) {
   const ado::ConnectionRef conn = PageConnection(page);
   const Variant key = id.Value();
   {
-    ado::Recordset product;
-    product.Open("select * from productshow where id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
-    if (!product.Eof()) {
-      DeleteProductStaticPage(page,
-                              {product("sortid"), product("typeid"), product("typeid_2"), product("id")});
+    auto product = std::make_shared<ado::Recordset>();
+    product->Open("select * from productshow where id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
+    if (!product->Eof()) {
+      DeleteProductStaticPage(
+          page, {(*product)("sortid"), (*product)("typeid"), (*product)("typeid_2"), (*product)("id")});
     }
-    product.Close();
+    product->Close();
   }
   conn->Execute("delete from productshow where id=?", {key});
+}
+
+Variant WholeNumberId(const Variant& id) {
+  const Variant v = id.Value();
+  std::optional<int32_t> n;
+  if (v.is_string()) {
+    n = frame::WholeLong(v.as_string());
+  } else if (v.is_number()) {
+    const double d = vb::CDbl(v);
+    if (d == std::floor(d) && d >= INT32_MIN && d <= INT32_MAX) n = static_cast<int32_t>(d);
+  }
+  if (!n) throw vb::ScriptError(vb::err::kTypeMismatch);
+  return Variant(*n);
 }
 
 void DeleteRow(PageObject& page, std::string_view statement, const Variant& id,
                std::string_view failure_message) {
   try {
-    PageConnection(page)->Execute(statement, {id.Value()});
+    PageConnection(page)->Execute(statement, {WholeNumberId(id)});
   } catch (const vb::ScriptError& e) {
     if (frame::IsAbort(e)) throw;
     if (!failure_message.empty()) frame::resume_next([&] { Write(failure_message); });

@@ -4,6 +4,17 @@
 // pictures (fso_DeleteFile, the static-page name). A list page says how it differs in data (its
 // view table, query, columns, messages and delete cascade) and calls these. Stateless; every
 // function works on the calling thread's page object and PageContext.
+//
+// Escaping. The lists write the texts of rows as the database holds them, trusting the intake
+// that stored them: offer subjects, product names and titles are cleaned where they enter
+// (Replace_Text, which HTML-escapes, in the member save pages), so escaping them again would show
+// "&amp;" to the administrator; company names (qymc) come from the member registration, which
+// lies outside this library and must store them cleaned in the same way; the search word is cleaned the same way when the intake reads it (keywords),
+// so it marks stored text in the form the text was stored. Values taken from the request and
+// written as they came (the "type" filter) go through WriteRequestEscaped; file names that reach
+// an attribute are HTML-escaped (Server.HTMLEncode); ids are whole numbers from the database. A
+// value in a link's query string is URL-encoded (Encoded, ListLink). Rich text stored as posted
+// (an offer's details) is never written by a list.
 #pragma once
 
 #include <functional>
@@ -38,14 +49,33 @@ inline const frame::Field result{"result"};
 
 // ---- Views -----------------------------------------------------------------------------------
 
+// A part of a view's condition that is made for each request (from the clock, the database
+// kind ...); it may leave what it made in a page field as well.
+using ViewCondition = std::string (*)(PageObject& page);
+
 // One view of a list: the exact text of the request value "action" that selects it, the
-// permission code it needs and the SQL condition that selects its rows.
+// permission code it needs and the SQL condition that selects its rows (a fixed text, and the
+// part made per request when the view has one; both are joined with "and").
 struct ListView {
   std::string_view action;     // "0"
   std::string_view code;       // "33"
-  std::string_view condition;  // "info.flag=0 and info.jinji=0"
+  std::string_view condition;  // "info.flag=0 and info.jinji=0"; "" for none
+  ViewCondition condition_of = nullptr;
 };
 using ViewTable = std::span<const ListView>;
+
+// Every list page with views registers its table once, after its class, so that a test can prove
+// that the views' codes are the ones of the access table (frame/admin_access.cpp), the table the
+// administrator's grants are made from:
+//   const bool kViewsRegistered = lists::RegisterListViews(kClass202, kViews);
+// Registration happens while static constants are initialised; reading is for tests.
+struct ListViews {
+  const frame::PageClass* page_class;
+  ViewTable views;
+};
+bool RegisterListViews(const frame::PageClass& page_class, ViewTable views);
+// The registered tables, in registration order.
+const std::vector<ListViews>& RegisteredListViews();
 
 // The view whose value equals `action` exactly (as text), or nullptr.
 const ListView* FindView(ViewTable views, std::string_view action);
@@ -92,6 +122,9 @@ void TakeNumberFilter(PageObject& page, std::string_view key);
 
 // ---- Query -----------------------------------------------------------------------------------
 
+// The page size of the review lists (a list query's default).
+inline constexpr int32_t kRowsPerPage = 20;
+
 // A filter by a number that the intake took into a page field (TakeRequiredNumber,
 // TakeNumberFilter): the column equals the field's value as a number. An empty field filters
 // nothing. With `only`, just those numbers filter and any other number lists every row (a
@@ -107,7 +140,8 @@ struct NumberFilter {
 // the request and the order. The statement reads
 //   <select> where <condition> and <view condition> and <type_column>=? and <number column>=?
 //   ... and <search_column> like ? order by <order>
-// leaving out what is empty.
+// leaving out what is empty; with a second search column the search reads
+//   (<search_column> like ? or <second_search_column> like ?).
 struct ListQuery {
   std::string_view select = {};    // "select info.*,Qv_User.flag as corflag from info,Qv_User"
   std::string_view condition = {}; // "Qv_User.id=info.gsid and Qv_User.flag=1"; "" for none
@@ -115,14 +149,14 @@ struct ListQuery {
   std::string_view type_column = {};    // filtered by the request value "type" when it is not empty
   std::span<const NumberFilter> number_filters = {};  // each filters by a number the intake took
   std::string_view search_column = {};  // searched for keywords with LIKE "%" word "%"
+  std::string_view second_search_column = {};  // a row matches when either column holds the word
   std::string_view order = {};     // "info_ID desc"
+  int32_t page_size = kRowsPerPage;  // msg_per_page
 };
 
-// The page size of every review list.
-inline constexpr int32_t kRowsPerPage = 20;
-
 // Checks the view (RequireListView, when the query has views), builds the statement into sql,
-// opens rs on conn (keyset, read-only) with the filters bound, and sets msg_per_page.
+// opens rs on conn (keyset, read-only) with the filters bound, and sets msg_per_page to the
+// query's page size.
 void OpenList(PageObject& page, const ListQuery& query);
 // OpenList as a block.
 frame::BlockFn ListQueryBlock(const ListQuery& query);
@@ -155,6 +189,11 @@ bool IsNumber(const Variant& value, double n);
 // The row of Qv_User whose id is `gsid`, opened into the page field `into` (keyset, read-only).
 std::shared_ptr<ado::Recordset> OpenMember(PageObject& page, const frame::Field& into,
                                            const Variant& gsid);
+// A stored text column of the current row as a list shows it: escaped for element text and
+// double-quoted attributes, shown as typed also when it was stored HTML-encoded
+// (labels::DisplayEscape). For text that members wrote through pages outside the system.
+std::string ShownText(const ado::Recordset& row, std::string_view column);
+
 // The link to a member's company in the administration, from its Qv_User row:
 // <a href='../Company/edit.asp?id=ID'>QYMC</a>.
 std::string MemberLink(ado::Recordset& member);
@@ -234,9 +273,13 @@ void DeleteProduct(PageObject& page, const Variant& id);
 // What a list whose delete reports its failures writes for a row it could not delete.
 inline constexpr std::string_view kDeleteFailedMessage = "删 除 失 败 !<br>";
 
-// The delete of one row by a statement with one "?" for the id. When the statement fails,
-// `failure_message` (when not empty) is written into the page and the error goes on to the
-// caller's ErrorLog line.
+// A row id as deletes bind it: a Long, when `id` is a whole number in the Long range (a number,
+// or a text of digits as frame::WholeLong reads it); raises Type mismatch otherwise.
+Variant WholeNumberId(const Variant& id);
+
+// The delete of one row by a statement with one "?" for the id (a whole number, WholeNumberId).
+// When the id is none or the statement fails, `failure_message` (when not empty) is written into
+// the page and the error goes on to the caller's ErrorLog line.
 void DeleteRow(PageObject& page, std::string_view statement, const Variant& id,
                std::string_view failure_message = {});
 

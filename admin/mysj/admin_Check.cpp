@@ -52,9 +52,9 @@ void DeleteOneOffer(PageObject& page, const Variant& id) {
 const frame::PageClass kClass198{{
     .class_name = "Class198",
     .page_path = "\\admin\\mysj\\admin_Check.asp",
-    .fields = frame::Fields(frame::kPrologueFields, "idlist", "idarr", "i", "log_id", "action",
-                            "keywords", "sql", "rs", "msg_per_page", "totalrec", "n", "currentPage",
-                            "rowcount", "result", "rs3", "keyworlds", frame::kCounterFields),
+    .fields = frame::Fields(frame::kPrologueFields, f::idlist, f::idarr, f::i, f::log_id, lf::action,
+                            lf::keywords, lf::sql, f::rs, f::msg_per_page, f::totalrec, f::n, f::currentPage,
+                            f::rowcount, lf::result, rs3, "keyworlds", frame::kCounterFields),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, frame::PagePrologue},
@@ -85,6 +85,7 @@ const frame::PageClass kClass198{{
                 frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass198);
+const bool kViewsRegistered = lists::RegisterListViews(kClass198, kViews);
 
 // The generate column: static pages on and a view other than the one awaiting review.
 bool ShowsGenerateColumn(PageObject& page) {

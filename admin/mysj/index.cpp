@@ -48,9 +48,9 @@ void DeleteOneOffer(PageObject& page, const Variant& id) {
 const frame::PageClass kClass202{{
     .class_name = "Class202",
     .page_path = "\\admin\\mysj\\index.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "action", "keywords",
-                            "sql", "rs", "msg_per_page", "totalrec", "n", "currentPage", "rowcount",
-                            "rs3", "re", "result", "idlist", "idarr", "log_id", "i"),
+    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, lf::action, lf::keywords,
+                            lf::sql, f::rs, f::msg_per_page, f::totalrec, f::n, f::currentPage, f::rowcount,
+                            rs3, "re", lf::result, f::idlist, f::idarr, f::log_id, f::i),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, frame::PagePrologue},
@@ -79,6 +79,7 @@ const frame::PageClass kClass202{{
                 frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass202);
+const bool kViewsRegistered = lists::RegisterListViews(kClass202, kViews);
 
 // The generate column: in the approved view unless static pages are switched off.
 bool ShowsGenerateColumn(PageObject& page) {

@@ -42,9 +42,9 @@ void WritePager(PageObject& page);
 const frame::PageClass kClass216{{
     .class_name = "Class216",
     .page_path = "\\admin\\spzs\\admin_Check.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "idlist", "idarr", "i",
-                            "log_id", "action", "keywords", "sql", "rs", "msg_per_page", "totalrec",
-                            "n", "currentPage", "rowcount", "result", "rs3"),
+    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, f::idlist, f::idarr, f::i,
+                            f::log_id, lf::action, lf::keywords, lf::sql, f::rs, f::msg_per_page, f::totalrec,
+                            f::n, f::currentPage, f::rowcount, lf::result, rs3),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, frame::PagePrologue},
@@ -73,6 +73,7 @@ const frame::PageClass kClass216{{
                 frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass216);
+const bool kViewsRegistered = lists::RegisterListViews(kClass216, kViews);
 
 // The generate column: static pages on, in the approved view.
 bool ShowsGenerateColumn(PageObject& page) {

@@ -41,9 +41,9 @@ void DeleteProductRow(PageObject& page, const Variant& id) {
 const frame::PageClass kClass218{{
     .class_name = "Class218",
     .page_path = "\\admin\\spzs\\index.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "idlist", "idarr", "i",
-                            "log_id", "keywords", "sql", "rs", "msg_per_page", "totalrec", "n",
-                            "currentPage", "rowcount", "rs3", "action"),
+    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, f::idlist, f::idarr, f::i,
+                            f::log_id, lf::keywords, lf::sql, f::rs, f::msg_per_page, f::totalrec, f::n,
+                            f::currentPage, f::rowcount, rs3, lf::action),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, frame::PagePrologue},

@@ -19,18 +19,13 @@
 #include "platform/web/codec.h"
 #include "platform/web/objects.h"
 #include "registry/class_table.h"
+#include "tests/support/temp_dir.h"
 
 namespace qv::frame::testing {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path MakeTempDir(const char* tag) {
-  std::string tmpl = (fs::temp_directory_path() / (std::string("qv-") + tag + "-XXXXXX")).string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot create a temporary folder");
-  return fs::path(tmpl);
-}
 
 std::string SitePath(std::string_view page_path) {
   std::string p(page_path);
@@ -47,7 +42,8 @@ struct PageHarness::World {
   vb::ScopedClock clock;
   ado::testing::TestDatabase database;
   ado::ConnectionRef db;
-  fs::path temp;       // removed at the end
+  qv::testing::TempDir temp_dir{"page"};
+  fs::path temp;       // temp_dir, removed at the end
   fs::path site_root;  // temp/site
   fs::path log_folder; // temp/log
   ScopedErrorLogFolder log_scope;
@@ -71,7 +67,7 @@ struct PageHarness::World {
       : options(std::move(o)),
         clock(options.now),
         database(options.engine),
-        temp(MakeTempDir("page")),
+        temp(temp_dir.path()),
         site_root(temp / "site"),
         log_folder(temp / "log"),
         log_scope(temp / "log") {

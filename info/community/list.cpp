@@ -17,9 +17,11 @@
 #include "frame/fields.h"
 #include "frame/helpers.h"
 #include "frame/page_object.h"
+#include "frame/statements.h"
 #include "info/news_support.h"
 #include "labels/label_engine.h"
 #include "labels/site_statistics.h"
+#include "labels/template_store.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
@@ -46,23 +48,6 @@ std::vector<frame::Helper> ListHelpers() {
                          frame::helpers::kFormatDate);
 }
 
-const frame::PageClass kClass393{{
-    .class_name = "Class393",
-    .page_path = "\\info\\community\\list.asp",
-    .fields = frame::Fields(frame::kPrologueFields, "rs", "pencat", "currentPage", "currentPage2",
-                            "MaxPerPage", "mpage", "ttid", "ttname", "msg_per_page", "totalrec",
-                            "mpage2", "rowcount", "tttid", "n", "Qv_L_BODY", "icolor", "gopage",
-                            "totalpage", "blockPage", "strTemp", "lenstrTemp", "i", "Startinfo",
-                            "Endinfo", "sql", "Qv_L_NEW", "Qv_L_PICPT", "Qv_L_PICTJ", "Qv_L_HOT",
-                            "Qv_L_TITLE", "Qv_L_DATE", "Qv_L_TYPID", "todayinfot", "linkfile"),
-    .blocks = {{1, labels::StatisticsPrologue},
-               {2, frame::EmptyBlock},
-               {3, frame::EmptyBlock},
-               {4, NewsList}},  // static redirect, or the category's list from its template
-    .helpers = ListHelpers(),
-}};
-QV_PAGE_CLASS(kClass393);
-
 const frame::Field pencat{"pencat"};
 const frame::Field currentPage2{"currentPage2"};
 const frame::Field MaxPerPage{"MaxPerPage"};
@@ -86,6 +71,23 @@ const frame::Field Qv_L_HOT{"Qv_L_HOT"};
 const frame::Field Qv_L_TITLE{"Qv_L_TITLE"};
 const frame::Field Qv_L_DATE{"Qv_L_DATE"};
 const frame::Field Qv_L_TYPID{"Qv_L_TYPID"};
+
+const frame::PageClass kClass393{{
+    .class_name = "Class393",
+    .page_path = "\\info\\community\\list.asp",
+    .fields = frame::Fields(frame::kPrologueFields, f::rs, pencat, f::currentPage, currentPage2,
+                            MaxPerPage, mpage, ttid, ttname, f::msg_per_page, f::totalrec,
+                            mpage2, f::rowcount, tttid, f::n, Qv_L_BODY, icolor, gopage,
+                            totalpage, blockPage, "strTemp", "lenstrTemp", f::i, Startinfo,
+                            Endinfo, sql, Qv_L_NEW, Qv_L_PICPT, Qv_L_PICTJ, Qv_L_HOT,
+                            Qv_L_TITLE, Qv_L_DATE, Qv_L_TYPID, f::todayinfot, "linkfile"),
+    .blocks = {{1, labels::StatisticsPrologue},
+               {2, frame::EmptyBlock},
+               {3, frame::EmptyBlock},
+               {4, NewsList}},  // static redirect, or the category's list from its template
+    .helpers = ListHelpers(),
+}};
+QV_PAGE_CLASS(kClass393);
 
 constexpr int32_t kRowsPerPage = 20;
 constexpr int32_t kPagerBlock = 5;
@@ -134,13 +136,6 @@ std::string RowNumber(const Variant& v) {
 
 int32_t Whole(const Variant& v) { return vb::CLng(v); }
 
-// The list page asked for: as a position, except that a value that does not convert gives 1.
-Variant RequestListPage() {
-  Variant page_no{int16_t{1}};
-  frame::resume_next([&] { page_no = news::RequestPosition("page2"); });
-  return page_no;
-}
-
 // The link of one item to its detail page, as a call label the second pass expands.
 std::string ItemHref(const ado::Recordset& row) {
   return "/info/detail/{Qv_href(4,0," + row.Get("typeid").Text() + ",0," +
@@ -159,31 +154,15 @@ std::string ListTitle(const Variant& title) {
   return text;
 }
 
-// Runs the block's statements: each one by itself, passing over its failure, once a list page
-// number was asked for; otherwise a failure leaves the block through its error exit.
-class Statements {
- public:
-  void PassOverFailures() { passing_ = true; }
-  void operator()(const std::function<void()>& statement) const {
-    if (passing_) {
-      frame::resume_next(statement);
-    } else {
-      statement();
-    }
-  }
-
- private:
-  bool passing_ = false;
-};
+using frame::Statements;
 
 void WriteRows(PageObject& page, const Statements& run, const std::shared_ptr<ado::Recordset>& list) {
   Variant& body = page[Qv_L_BODY];
   run([&] { news::Append(body, kListHead); });
   // rowcount only goes down, so the loop ends even when the record set keeps failing.
   while (Whole(page[f::rowcount]) > 0) {
-    bool more = true;  // a failing end test goes on, as the row count still bounds the loop
-    run([&] { more = !list->Eof(); });
-    if (!more) break;
+    // A failing end test goes on, as the row count still bounds the loop.
+    if (!run.Test([&] { return !list->Eof(); }, /*on_failure=*/true)) break;
     run([&] {
       const bool first_colour = page[icolor].is_empty() || Whole(page[icolor]) == 0;
       news::Append(body, std::string("<tr ") + (first_colour ? "bgColor=#f9f9f9" : "bgColor=#ffffff") +
@@ -280,16 +259,13 @@ void WriteNewestBox(PageObject& page, const Statements& run) {
                         " order by NewsID Desc");
     OpenBox(page, *box);
   });
-  bool none = true;  // a box whose query failed shows its text for no rows
-  run([&] { none = box->Eof(); });
-  if (none) {
+  // A box whose query failed shows its text for no rows.
+  if (run.Test([&] { return box->Eof(); }, /*on_failure=*/true)) {
     run([&] { news::Append(page[Qv_L_NEW], kNoNewest); });
     return;
   }
   for (int32_t row = 0; row < kNewestRows; ++row) {
-    bool more = false;
-    run([&] { more = !box->Eof(); });
-    if (!more) break;
+    if (!run.Test([&] { return !box->Eof(); }, /*on_failure=*/false)) break;
     run([&] {
       news::Append(page[Qv_L_NEW], "<a href='" + ItemHref(*box) +
                                        "' target='_blank' class=white><font color='#FFFFFF'>" +
@@ -309,9 +285,7 @@ void WriteFirstRowBox(PageObject& page, const Statements& run, const std::string
     page[sql] = Variant("select * from news where typeid=" + RowNumber(page[ttid]) + condition);
     OpenBox(page, *box);
   });
-  bool none = true;
-  run([&] { none = box->Eof(); });
-  if (none) {
+  if (run.Test([&] { return box->Eof(); }, /*on_failure=*/true)) {
     run([&] { news::Append(page[target], none_text); });
   } else {
     run([&] { news::Append(page[target], show(*box)); });
@@ -333,25 +307,25 @@ std::string RecommendedBox(const ado::Recordset& row) {
 void NewsList(PageObject& page) {
   web::Response& response = frame::Response();
 
-  // 1. The category id; a malformed one is refused before anything else.
+  // The category id; a malformed one is refused before anything else.
   const Variant category_id = news::RequestId("typeid");
 
-  // 2. The static copy: both switches are compared before either decides.
+  // The static copy: both switches are compared before either decides.
   const bool static_pages = news::SwitchOn(page[f::html_off]);
   const bool static_lists = news::SwitchOn(page[f::Sort_off]);
   if (static_pages && static_lists) {
-    response.Redirect(news::IdText(category_id) + "." + page[f::html_shtml].Text());
+    response.Redirect(news::IdText(category_id).value_or("") + "." + page[f::html_shtml].Text());
     frame::RaiseAbort();
   }
 
-  // 3. The template.
-  page[pencat] = news::ReadTemplate(page, "info_list");
+  // The template.
+  page[pencat] = labels::ReadTemplate(page, "info_list", &f::rs);
 
-  // 4. The position of the category and the list page asked for.
-  page[f::currentPage] = news::RequestPosition("page");
-  page[currentPage2] = RequestListPage();
+  // The position of the category and the list page asked for.
+  page[f::currentPage] = Variant(news::RequestedPosition("page"));
+  page[currentPage2] = Variant(news::RequestedListPage("page2"));
 
-  // 5. The category; only position 1 stands on it.
+  // The category; only position 1 stands on it.
   page[MaxPerPage] = Variant(int16_t{1});
   auto category = news::OpenReadOnly(page, f::rs, kCategoryQuery, {category_id});
   if (!category->Eof()) {
@@ -365,14 +339,14 @@ void NewsList(PageObject& page) {
   }
   category->Close();
 
-  // 6. No such category, or a position past it: nothing is written.
+  // No such category, or a position past it: nothing is written.
   if (vb::Compare(page[mpage], page[f::currentPage]) == vb::CompareResult::Less) {
     page[f::rs] = Variant::Nothing();
     news::CloseConnection(page);
     return;
   }
 
-  // 7. Every item of the category, newest first.
+  // Every item of the category, newest first.
   page[f::msg_per_page] = Variant(kRowsPerPage);
   auto list = news::OpenReadOnly(page, f::rs,
                                  "select * from news where typeid=" + RowNumber(page[ttid]) +
@@ -386,34 +360,32 @@ void NewsList(PageObject& page) {
     if (Whole(page[mpage2]) >= Whole(page[currentPage2])) page[tttid] = page[currentPage2];
   }
 
-  // 8. The list page shown; a page past the last row shows page 1.
+  // The list page shown; a page past the last row shows page 1.
   Statements run;
   if (has_items) {
     const int32_t total = list->RecordCount();
     page[f::totalrec] = Variant(total);
     page[f::n] = Variant(total / kRowsPerPage + (total % kRowsPerPage != 0 ? 1 : 0));
-    page[currentPage2] = RequestListPage();
+    page[currentPage2] = Variant(news::RequestedListPage("page2"));
     if (kRowsPerPage * (Whole(page[currentPage2]) - 1) >= total) page[currentPage2] = Variant(int16_t{1});
     list->SetAbsolutePage(page[currentPage2]);
     page[f::rowcount] = Variant(list->PageSize());
     if (!frame::Request()("page2").Text().empty()) run.PassOverFailures();
   }
 
-  // 9. The rows, or the text for a category without items.
-  bool empty = true;
-  run([&] { empty = list->Eof(); });
-  if (empty) {
+  // The rows, or the text for a category without items.
+  if (run.Test([&] { return list->Eof(); }, /*on_failure=*/true)) {
     run([&] { news::Append(page[Qv_L_BODY], kNoItems); });
   } else {
     WriteRows(page, run, list);
   }
 
-  // 10. to 12. The pager inside its frame.
+  // The pager inside its frame.
   run([&] { news::Append(page[Qv_L_BODY], kPagerFrame); });
   if (has_items) run([&] { WritePager(page); });
   run([&] { news::Append(page[Qv_L_BODY], kFrameEnd); });
 
-  // 13. to 16. The four boxes.
+  // The four boxes.
   WriteNewestBox(page, run);
   WriteFirstRowBox(page, run, " and homehot=1 and picture<>'nopicture.gif' order by NewsID desc",
                    Qv_L_PICPT, kNoHotPicture, PictureBox);
@@ -422,20 +394,20 @@ void NewsList(PageObject& page) {
   WriteFirstRowBox(page, run, " and tjnews=1 order by NewsID Desc", Qv_L_HOT, kNoRecommended,
                    RecommendedBox);
 
-  // 17. Title fields.
+  // Title fields.
   run([&] { news::Append(page[Qv_L_TITLE], page[ttname].Text() + "资讯"); });
   run([&] {
     news::Append(page[Qv_L_DATE], page.CallHelper("zixun_datetime_erji", frame::HelperArgs{}).Text());
   });
   run([&] { news::Append(page[Qv_L_TYPID], page[ttid].Text()); });
 
-  // 18. Expansion and output.
+  // Expansion and output.
   run([&] {
     page[pencat] = labels::Yult_HtmlResult(page, page[pencat]);
     response.Write(page[pencat]);
   });
 
-  // 19. Closing.
+  // Closing.
   run([&] {
     page[f::rs] = Variant::Nothing();
     news::CloseConnection(page);

@@ -13,6 +13,7 @@
 #include "frame/prologue.h"
 #include "info/news_support.h"
 #include "labels/label_engine.h"
+#include "labels/template_store.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
@@ -25,22 +26,6 @@ using vb::Variant;
 namespace f = frame::f;
 
 void NewsDetail(PageObject& page);
-
-const frame::PageClass kClass394{{
-    .class_name = "Class394",
-    .page_path = "\\info\\detail\\detail.asp",
-    .fields = frame::Fields(frame::kPrologueFields, "rs", "pencat", "currentPage", "TopNew",
-                            "MaxPerPage", "mpage", "ttid", "typeid", "Qv_L_BODY", "sqltype",
-                            "rstype", "Qv_L_TYPE", "newsid", "Qv_L_TITLE", "Qv_L_DATE", "Qv_L_TTID",
-                            "Qv_L_NFORM", "Qv_L_TYPID", "Qv_L_PL", frame::kCounterFields,
-                            "news_com"),
-    .blocks = {{1, frame::GuardedPagePrologue},
-               {2, frame::EmptyBlock},
-               {3, NewsDetail}},  // static redirect, or the item from its template
-    .helpers = labels::Helpers(labels::TemplateHelpers(), frame::helpers::kChkrequest,
-                               frame::helpers::kFormatDate),
-}};
-QV_PAGE_CLASS(kClass394);
 
 const frame::Field pencat{"pencat"};
 const frame::Field currentPage{"currentPage"};
@@ -61,6 +46,22 @@ const frame::Field Qv_L_NFORM{"Qv_L_NFORM"};
 const frame::Field Qv_L_TYPID{"Qv_L_TYPID"};
 const frame::Field Qv_L_PL{"Qv_L_PL"};
 const frame::Field news_com{"news_com"};
+
+const frame::PageClass kClass394{{
+    .class_name = "Class394",
+    .page_path = "\\info\\detail\\detail.asp",
+    .fields = frame::Fields(frame::kPrologueFields, f::rs, pencat, currentPage, TopNew,
+                            MaxPerPage, mpage, ttid, type_id, Qv_L_BODY, sqltype,
+                            rstype, Qv_L_TYPE, newsid, Qv_L_TITLE, Qv_L_DATE, Qv_L_TTID,
+                            Qv_L_NFORM, Qv_L_TYPID, Qv_L_PL, frame::kCounterFields,
+                            news_com),
+    .blocks = {{1, frame::GuardedPagePrologue},
+               {2, frame::EmptyBlock},
+               {3, NewsDetail}},  // static redirect, or the item from its template
+    .helpers = labels::Helpers(labels::TemplateHelpers(), frame::helpers::kChkrequest,
+                               frame::helpers::kFormatDate),
+}};
+QV_PAGE_CLASS(kClass394);
 
 // The item at the asked position; both ids bound, an absent one as NULL (no row).
 constexpr std::string_view kItemQuery =
@@ -100,24 +101,24 @@ std::string RowNumber(const Variant& v) {
 void NewsDetail(PageObject& page) {
   web::Response& response = frame::Response();
 
-  // 1. The ids; a malformed one is refused before anything else.
+  // The ids; a malformed one is refused before anything else.
   const Variant item_id = news::RequestId("ttid");
   const Variant category_id = news::RequestId("typeid");
 
-  // 2. The static copy, in this page's folder; nothing is read or written for it.
+  // The static copy, in this page's folder; nothing is read or written for it.
   if (news::SwitchOn(page[f::html_off])) {
-    response.Redirect(news::IdText(category_id) + "-" + news::IdText(item_id) + "." +
+    response.Redirect(news::IdText(category_id).value_or("") + "-" + news::IdText(item_id).value_or("") + "." +
                       page[f::html_shtml].Text());
     frame::RaiseAbort();
   }
 
-  // 3. The template.
-  page[pencat] = news::ReadTemplate(page, "info_detail");
+  // The template.
+  page[pencat] = labels::ReadTemplate(page, "info_detail", &f::rs);
 
-  // 4. The position asked for.
-  page[currentPage] = news::RequestPosition("page");
+  // The position asked for.
+  page[currentPage] = Variant(news::RequestedPosition("page"));
 
-  // 5. "TopNew" counts the position back from the last one.
+  // "TopNew" counts the position back from the last one.
   const Variant top_new = frame::Request()("TopNew");
   if (!top_new.Text().empty()) {
     Variant para = top_new;
@@ -128,13 +129,13 @@ void NewsDetail(PageObject& page) {
     page[TopNew] = top_new;
   }
 
-  // 6. One row per position.
+  // One row per position.
   page[MaxPerPage] = Variant(int16_t{1});
 
-  // 7. The item.
+  // The item.
   auto item = news::OpenReadOnly(page, f::rs, kItemQuery, {item_id, category_id});
 
-  // 8. The position; only position 1 stands on the item.
+  // The position; only position 1 stands on the item.
   if (!item->Eof()) {
     item->SetPageSize(page[MaxPerPage]);
     page[mpage] = Variant(item->PageCount());
@@ -148,11 +149,11 @@ void NewsDetail(PageObject& page) {
     }
   }
 
-  // 9. The content block; without a current row the read of the body fails here.
+  // The content block; without a current row the read of the body fails here.
   news::Append(page[Qv_L_BODY], kBodyHead);
   news::Append(page[Qv_L_BODY], item->Get("content").Text() + std::string(kBodyTail));
 
-  // 10. The category: the general one by name, any other as a link to its list.
+  // The category: the general one by name, any other as a link to its list.
   page[sqltype] = Variant(std::string(kCategoryQuery) + RowNumber(page[type_id]));
   std::shared_ptr<ado::Recordset> category = news::PageConnection(page)->Execute(page[sqltype].Text());
   page[rstype] = Variant(category);
@@ -164,10 +165,10 @@ void NewsDetail(PageObject& page) {
   }
   category->Close();
 
-  // 11. The mark: the item's page has been produced.
+  // The mark: the item's page has been produced.
   news::PageConnection(page)->Execute(kMarkUpdate, {page[ttid].Value()});
 
-  // 12. Title fields, expansion and output.
+  // Title fields, expansion and output.
   if (vb::Compare(page[mpage], page[currentPage]) != vb::CompareResult::Less) {
     page[newsid] = page[ttid];
     news::Append(page[Qv_L_TITLE], item->Get("title").Text());
@@ -180,7 +181,7 @@ void NewsDetail(PageObject& page) {
     response.Write(page[pencat]);
   }
 
-  // 13. Closing.
+  // Closing.
   page[f::rs] = Variant::Nothing();
   news::CloseConnection(page);
 }

@@ -14,7 +14,7 @@ namespace {
 const frame::PageClass kClass395{{
     .class_name = "Class395",
     .page_path = "\\info\\hot\\index.asp",
-    .fields = frame::Fields(frame::kPrologueFields, "rs", "pencat", "todayinfot"),
+    .fields = frame::Fields(frame::kPrologueFields, frame::f::rs, "pencat", frame::f::todayinfot),
     .blocks = {{1, labels::StatisticsPrologue},
                {2, frame::EmptyBlock},
                {3, frame::EmptyBlock},

@@ -48,7 +48,7 @@ constexpr std::string_view kTitleTakenAlert =
 constexpr std::string_view kChinaPlaceAlert =
     "<SCRIPT language=JavaScript>alert('国家如果选择了中国，必须选择地级市和市、县');";
 
-// The 26 form columns in the order the insert sets them.
+// The form columns in the order the insert sets them.
 constexpr std::string_view kStoredFields[] = {
     "brief",       "city",   "aidance",  "province", "title",      "company",  "address",
     "beginDate",   "endDate", "activity", "fax",      "mobile",     "holdCountry", "undertake",
@@ -65,7 +65,7 @@ void SaveExhibition(frame::PageObject& page) {
   if (!ChkPost(page)) RedirectAndAbort(kForeignPostPage);
   if (!IsPaidMember()) RedirectAndAbort(kSaveLoginPage);
 
-  // 3. The checks, in order; the first that fails sends the member back.
+  // The checks, in order; the first that fails sends the member back.
   if (IsEmptyText(CleanedForm(page, "title"))) AlertAndBack(kNoTitleAlert);
   page[kTitle] = CleanedForm(page, "title");
   page[mf::sql] = Variant(kTitleQuery);
@@ -87,7 +87,7 @@ void SaveExhibition(frame::PageObject& page) {
     if (IsEmptyText(CleanedForm(page, r.name))) AlertAndBack(r.alert);
   }
 
-  // 4. The same member's exhibition of this title, and the insert on the same record set.
+  // The same member's exhibition of this title, and the insert on the same record set.
   page[kTitle] = CleanedForm(page, "title");
   const Variant member_id = MemberIdNumber();
   if (auto earlier = page[mf::rs].TryAs<ado::Recordset>(); earlier && earlier->State() == ado::adStateOpen) {
@@ -110,14 +110,14 @@ void SaveExhibition(frame::PageObject& page) {
   rs->Set("sh", Variant(page[f::cityexpokey].Text()));
   rs->Update();
   MarkStored(page);
-  // 5. The new row stays in rs and conn stays open; both go with the page object.
+  // The new row stays in rs and conn stays open; both go with the page object.
 }
 
 const frame::PageClass kClass504{{
     .class_name = "Class504",
     .page_path = "\\member\\myexpo\\save_post.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "description", "search", "title",
-                            "sql", "rs", "rs0", "post_stored"),
+    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, mf::description, mf::search, kTitle,
+                            mf::sql, mf::rs, "rs0", mf::post_stored),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, MemberLoginCheck},

@@ -39,7 +39,7 @@ void SaveProduct(frame::PageObject& page) {
   if (!ChkPost(page)) RedirectAndAbort(kForeignPostPage);
   if (!IsPaidMember()) RedirectAndAbort(kSaveLoginPage);
 
-  // 3. The member's company name; a member without a corporation row cannot save.
+  // The member's company name; a member without a corporation row cannot save.
   const Variant member_id = MemberIdNumber();
   {
     auto company = std::make_shared<ado::Recordset>();
@@ -49,7 +49,7 @@ void SaveProduct(frame::PageObject& page) {
     company->Close();
   }
 
-  // 4-6. The form, cleaned, into the page fields.
+  // The form, cleaned, into the page fields.
   for (std::string_view name : kLeadingTexts) page.field(name) = Cleaned(page, name);
   page[mf::sortid] = CleanedId(page, "p_z_Z_RootCategory");
   ReadCategoryPair(page);
@@ -62,7 +62,7 @@ void SaveProduct(frame::PageObject& page) {
   page[mf::gsid] = frame::Session().Get("id");
   page[kUser] = frame::Session().Get("user");
 
-  // 7. One record set for the duplicate test (name and model as stored) and the insert.
+  // One record set for the duplicate test (name and model as stored) and the insert.
   page[mf::sql] = Variant(kDuplicateQuery);
   auto rs = std::make_shared<ado::Recordset>();
   page[mf::rs] = Variant(rs);
@@ -70,7 +70,7 @@ void SaveProduct(frame::PageObject& page) {
            {page.field("cpmc"), page.field("cpgg"), member_id});
   if (!rs->Eof()) AlertAndBack(kDuplicateProductAlert);
 
-  // 8. The new row; id, zsbz and html_pass keep their defaults.
+  // The new row; id, zsbz and html_pass keep their defaults.
   rs->AddNew();
   for (std::string_view name : {"cpjp", "Jysm", "cpmc", "cpgg", "cpcd"}) rs->Set(name, page.field(name));
   rs->Set("Sortid", page[mf::sortid]);
@@ -90,7 +90,7 @@ void SaveProduct(frame::PageObject& page) {
   rs->Update();
   MarkStored(page);
 
-  // 9. The record set goes; conn stays open for the menu and the panel.
+  // The record set goes; conn stays open for the menu and the panel.
   rs->Close();
   page[mf::rs] = Variant::Nothing();
 }
@@ -98,11 +98,11 @@ void SaveProduct(frame::PageObject& page) {
 const frame::PageClass kClass527{{
     .class_name = "Class527",
     .page_path = "\\member\\productshow\\save_product.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "description", "search", "qymc",
-                            "bigclassid", "smallclassid", "cpmc", "cpgg", "cpcd", "cpjp", "Jysm", "sortid",
-                            "CategoryId", "typeid", "typeid_2", "p_z_Z_Keywords", "xxsm", "more_info", "cpsb",
-                            "Quantity", "Packaging", "Cpjg", "Cpbh", "FeedbackFlag", "picture", "picture_summ",
-                            "gsid", "user", "rs", "sql", "post_stored"),
+    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, mf::description, mf::search, kQymc,
+                            "bigclassid", "smallclassid", "cpmc", "cpgg", "cpcd", "cpjp", "Jysm", mf::sortid,
+                            mf::CategoryId, mf::typeid_, mf::typeid_2, mf::p_z_Z_Keywords, kXxsm, mf::more_info, "cpsb",
+                            mf::Quantity, mf::Packaging, "Cpjg", "Cpbh", mf::FeedbackFlag, mf::picture, mf::picture_summ,
+                            mf::gsid, kUser, mf::rs, mf::sql, mf::post_stored),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, MemberLoginCheck},

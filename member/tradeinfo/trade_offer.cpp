@@ -22,20 +22,7 @@ namespace f = frame::f;
 
 namespace {
 
-// The fields of the save, in the order it fills them.
-const frame::Field kInfoType{"InfoType"};
-const frame::Field kType{"p_z_Z_Type"};
-const frame::Field kJinji{"jinji"};
-const frame::Field kSubject{"p_z_Z_Subject"};
-const frame::Field kContent{"content"};
-const frame::Field kPeriod{"period"};
-const frame::Field kSpecifications{"Specifications"};
-const frame::Field kPriceTerms{"PriceTerms"};
-const frame::Field kTrustpassFlag{"TrustpassFlag"};
-
-// The sample and drawing pictures: stored as plain file names or not at all ("").
-constexpr std::string_view kOptionalPictures[] = {"picsample_0", "picsample_1", "picsample_2",
-                                                   "draw",        "draw1",       "draw2"};
+using namespace offer_fields;
 
 constexpr std::string_view kDuplicateQuery = "select * from info where showname=? and gsid=?";
 
@@ -54,11 +41,11 @@ void SaveTradeOffer(frame::PageObject& page, const OfferPage& kind) {
   if (NoMemberInSession()) RedirectAndAbort(kSaveLoginPage);
   if (kind.flagged_members_only && !IsFlaggedMember(page)) RedirectAndAbort(kSaveLoginPage);
 
-  // 4. The details are required, as posted (blanks count as filled in).
+  // The details are required, as posted (blanks count as filled in).
   const Variant details = frame::Request().Item("p_z_Z_Details").Value();
   if (details.is_empty() || IsText(details, "")) AlertAndBack(kDetailsRequiredAlert);
 
-  // 5-6. The form, cleaned, into the page fields.
+  // The form, cleaned, into the page fields.
   page[kInfoType] = Cleaned(page, "InfoType");
   if (!IsText(page[kInfoType], "mm") && !IsWholeNumber(page[kInfoType].Text())) RedirectAndAbort(kMalformedPage);
   page[kType] = Cleaned(page, "p_z_Z_Type");
@@ -80,7 +67,7 @@ void SaveTradeOffer(frame::PageObject& page, const OfferPage& kind) {
   page[mf::FeedbackFlag] = FeedbackFlagValue(page);
   page[mf::gsid] = frame::Session().Get("id");
 
-  // 7. One record set for the duplicate test and the insert.
+  // One record set for the duplicate test and the insert.
   const Variant member_id = MemberIdNumber();
   page[mf::sql] = Variant(kDuplicateQuery);
   auto rs = std::make_shared<ado::Recordset>();
@@ -89,7 +76,7 @@ void SaveTradeOffer(frame::PageObject& page, const OfferPage& kind) {
            {page[kSubject], member_id});
   if (!rs->Eof()) AlertAndBack(kDuplicateOfferAlert);
 
-  // 8. The new row. The top level comes from InfoType unless that is "mm"; an urgent offer runs
+  // The new row. The top level comes from InfoType unless that is "mm"; an urgent offer runs
   // three (days) whatever the form said. jinji is numeric: 1 urgent, 0 anything else.
   const bool urgent = IsText(page[kJinji], "1");
   rs->AddNew();
@@ -117,7 +104,7 @@ void SaveTradeOffer(frame::PageObject& page, const OfferPage& kind) {
   rs->Update();
   MarkStored(page);
 
-  // 9. The record set goes; conn stays open for the menu, the panel and the closing block.
+  // The record set goes; conn stays open for the menu, the panel and the closing block.
   rs->Close();
   page[mf::rs] = Variant::Nothing();
 }
@@ -157,13 +144,13 @@ frame::PageClassSpec TradeOfferPageSpec(const OfferPage& kind) {
   return {
       .class_name = std::string(kind.class_name),
       .page_path = std::string(kind.page_path),
-      .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "description", "search",
-                              "flag", "uflag", "hybz", "rs", "rs2", "sql", "InfoType", "p_z_Z_Type",
-                              "jinji", "p_z_Z_Subject", "sortid", "CategoryId", "typeid", "typeid_2",
-                              "p_z_Z_Keywords", "content", "period", "more_info", "Specifications",
-                              "Quantity", "picture", "picture_summ", "Packaging", "PriceTerms",
-                              "picsample_0", "picsample_1", "picsample_2", "draw", "draw1", "draw2",
-                              "FeedbackFlag", "gsid", "TrustpassFlag", "post_stored"),
+      .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, mf::description, mf::search,
+                              mf::flag, mf::uflag, mf::hybz, mf::rs, mf::rs2, mf::sql, kInfoType, kType,
+                              kJinji, kSubject, mf::sortid, mf::CategoryId, mf::typeid_, mf::typeid_2,
+                              mf::p_z_Z_Keywords, kContent, kPeriod, mf::more_info, kSpecifications,
+                              mf::Quantity, mf::picture, mf::picture_summ, mf::Packaging, kPriceTerms,
+                              frame::FieldGroup{kOptionalPictures},
+                              mf::FeedbackFlag, mf::gsid, kTrustpassFlag, mf::post_stored),
       .blocks = std::move(blocks),
       .helpers = {frame::helpers::kReplaceText, frame::helpers::kCheckStr, frame::helpers::kFormatDate,
                   kChkPost},

@@ -22,6 +22,24 @@ struct OfferPage {
   bool note_after_panel;                // the one-working-day note as Velmarto22
 };
 
+// The fields of the save beyond the member centre's (mf), in the order it fills them. Inline, so
+// that the page files, which build their classes while static constants are initialised, find
+// them initialised.
+namespace offer_fields {
+inline const frame::Field kInfoType{"InfoType"};
+inline const frame::Field kType{"p_z_Z_Type"};
+inline const frame::Field kJinji{"jinji"};
+inline const frame::Field kSubject{"p_z_Z_Subject"};
+inline const frame::Field kContent{"content"};
+inline const frame::Field kPeriod{"period"};
+inline const frame::Field kSpecifications{"Specifications"};
+inline const frame::Field kPriceTerms{"PriceTerms"};
+inline const frame::Field kTrustpassFlag{"TrustpassFlag"};
+// The sample and drawing pictures: stored as plain file names or not at all ("").
+inline constexpr std::string_view kOptionalPictures[] = {"picsample_0", "picsample_1", "picsample_2",
+                                                         "draw",        "draw1",       "draw2"};
+}  // namespace offer_fields
+
 // The alerts of the save.
 inline constexpr std::string_view kDetailsRequiredAlert =
     "<SCRIPT language=JavaScript>alert('详细说明必须填写！');";

@@ -68,6 +68,11 @@ inline constexpr int32_t kRowChanged = static_cast<int32_t>(0x80040E38u);
 // A value the column cannot take (too long, not a number, out of range, NULL into NOT NULL,
 // duplicate key); the description names the column, never the value.
 inline constexpr int32_t kBadValue = static_cast<int32_t>(0x80040E21u);
+// CommitTrans or RollbackTrans without an open transaction: "No transaction is active."
+inline constexpr int32_t kNoTransaction = static_cast<int32_t>(0x8004D00Eu);
+// BeginTrans while a transaction is open (transactions do not nest): "Only one transaction can
+// be active on this session."
+inline constexpr int32_t kTransactionOpen = static_cast<int32_t>(0x8004D013u);
 // The engine refused a statement (syntax, unknown table or column); the description carries the
 // engine's message without bound values.
 inline constexpr int32_t kStatementFailed = static_cast<int32_t>(0x80040E14u);
@@ -123,6 +128,22 @@ class Connection : public vb::Object {
   // Rows inserted, updated or deleted by the last Execute (or the last record-set Update).
   int64_t RecordsAffected() const { return records_affected_; }
 
+  // Transactions. BeginTrans starts one and returns its level (always 1: transactions do not
+  // nest, a second BeginTrans raises err::kTransactionOpen). Until CommitTrans or RollbackTrans
+  // every statement and record-set update on this connection belongs to it: CommitTrans makes
+  // them all durable, RollbackTrans undoes them all. Both raise err::kNoTransaction when none is
+  // open. A commit the engine refuses (a statement of the transaction failed, on PostgreSQL) rolls
+  // the whole transaction back and raises; either way no transaction is open afterwards. On
+  // SQLite BeginTrans takes the database's write lock at once (waiting up to CommandTimeout), so
+  // a transaction that reads and then writes never meets a writer that came in between; readers
+  // on other connections go on and see none of its changes before the commit. Closing the
+  // connection (or releasing it) with a transaction open rolls it back.
+  int32_t BeginTrans();
+  void CommitTrans();
+  void RollbackTrans();
+  // True between BeginTrans and the CommitTrans, RollbackTrans or Close that ends it.
+  bool InTransaction() const { return in_transaction_; }
+
   // Runs a script of several statements separated by ";" (schema and demo files); no params.
   void ExecuteScript(std::string_view script);
 
@@ -141,6 +162,7 @@ class Connection : public vb::Object {
   std::vector<std::weak_ptr<detail::CursorState>> cursors_;
   int32_t command_timeout_ = 30;
   int64_t records_affected_ = 0;
+  bool in_transaction_ = false;
 };
 
 using ConnectionRef = std::shared_ptr<Connection>;

@@ -47,6 +47,8 @@ void Connection::Open(std::string_view connstr) {
 int32_t Connection::State() const { return driver_ ? adStateOpen : adStateClosed; }
 
 void Connection::Close() {
+  // The engine session goes with the driver; an open transaction goes with it, undone.
+  in_transaction_ = false;
   for (auto& weak : cursors_)
     if (auto st = weak.lock()) st->Close();
   cursors_.clear();
@@ -82,6 +84,28 @@ std::shared_ptr<Recordset> Connection::Execute(std::string_view sql, const Param
   auto rs = std::make_shared<Recordset>();
   rs->AttachForwardOnly(self, CursorState::FromResult(self, std::move(r)));
   return rs;
+}
+
+int32_t Connection::BeginTrans() {
+  detail::Driver& d = driver();
+  if (in_transaction_) throw vb::ScriptError(err::kTransactionOpen, "Only one transaction can be active on this session.");
+  d.Begin();
+  in_transaction_ = true;
+  return 1;
+}
+
+void Connection::CommitTrans() {
+  detail::Driver& d = driver();
+  if (!in_transaction_) throw vb::ScriptError(err::kNoTransaction, "No transaction is active.");
+  in_transaction_ = false;  // a failed commit leaves no transaction behind (the driver rolled it back)
+  d.Commit();
+}
+
+void Connection::RollbackTrans() {
+  detail::Driver& d = driver();
+  if (!in_transaction_) throw vb::ScriptError(err::kNoTransaction, "No transaction is active.");
+  in_transaction_ = false;
+  d.Rollback();
 }
 
 void Connection::ExecuteScript(std::string_view script) { driver().RunScript(std::string(script)); }

@@ -89,11 +89,24 @@ class Driver {
   virtual const TableInfo& DescribeTable(const std::string& table) = 0;
   // Fills ColumnInfo::origin where the engine reports origins lazily (PostgreSQL).
   virtual void ResolveOrigins(std::vector<ColumnInfo>& columns) {}
+  // Transactions on the engine session: Begin starts one (SQLite: BEGIN IMMEDIATE), Commit ends
+  // it, Rollback undoes it and does nothing when the engine holds no transaction any more. A
+  // transaction in which a statement failed commits nothing on either engine: Commit rolls it
+  // back and raises err::kStatementFailed with kFailedTransaction (PostgreSQL refuses every later
+  // statement of it as well; SQLite runs them, and they are undone with the rest). A commit the
+  // engine refuses is rolled back too and raises.
+  virtual void Begin() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
   // SQLite: the rowid of the last INSERT on this connection.
   virtual int64_t LastInsertRowid() { return 0; }
   // Quotes an identifier for the engine.
   virtual std::string Quote(std::string_view name) const;
 };
+
+// What a commit of a transaction in which a statement failed raises.
+inline constexpr std::string_view kFailedTransaction =
+    "The transaction was rolled back: one of its statements failed.";
 
 // Opens a driver for a parsed connection string; raises err::kProvider.
 std::unique_ptr<Driver> OpenSqlite(const std::string& path, int32_t timeout_seconds, bool create);

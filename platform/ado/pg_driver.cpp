@@ -121,6 +121,38 @@ class PgDriver final : public Driver {
     }
   }
 
+  void Begin() override {
+    Command("BEGIN");
+    timeout_at_begin_ = timeout_;
+  }
+
+  void Commit() override {
+    // A transaction in which a statement failed cannot commit: COMMIT would quietly roll it
+    // back and report success, so it is rolled back here and reported as the failure it is.
+    if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+      Rollback();
+      throw vb::ScriptError(err::kStatementFailed, std::string(kFailedTransaction));
+    }
+    try {
+      Command("COMMIT");
+    } catch (...) {
+      Rollback();
+      throw;
+    }
+  }
+
+  void Rollback() override {
+    const PGTransactionStatusType status = PQtransactionStatus(conn_);
+    if (status != PQTRANS_INTRANS && status != PQTRANS_INERROR) return;
+    Command("ROLLBACK");
+    // A statement time-out set inside the transaction was undone with it: set it again.
+    if (timeout_ != timeout_at_begin_) {
+      const int32_t wanted = timeout_;
+      timeout_ = timeout_at_begin_;
+      SetTimeout(wanted);
+    }
+  }
+
   void RunScript(const std::string& script) override {
     PGresult* res = PQexec(conn_, script.c_str());
     struct Guard { PGresult* r; ~Guard() { PQclear(r); } } guard{res};
@@ -216,6 +248,13 @@ class PgDriver final : public Driver {
     return r;
   }
 
+  // Runs a command without parameters and result rows.
+  void Command(const char* sql) {
+    PGresult* res = PQexec(conn_, sql);
+    struct Guard { PGresult* r; ~Guard() { PQclear(r); } } guard{res};
+    if (PQresultStatus(res) != PGRES_COMMAND_OK) RaiseResult(res, conn_);
+  }
+
   // The name of the prepared statement for `sql`, preparing it on first use.
   const std::string& Prepared(const std::string& sql, int nparams) {
     auto it = prepared_.find(sql);
@@ -241,6 +280,7 @@ class PgDriver final : public Driver {
   static constexpr size_t kMaxPrepared = 256;
   PGconn* conn_;
   int32_t timeout_ = -1;
+  int32_t timeout_at_begin_ = -1;
   uint64_t counter_ = 0;
   std::unordered_map<std::string, std::string> prepared_;
   std::map<std::string, TableInfo> tables_;

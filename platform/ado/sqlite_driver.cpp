@@ -64,9 +64,19 @@ class SqliteDriver final : public Driver {
     sqlite3_busy_timeout(db_, seconds <= 0 ? INT_MAX : (seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000));
   }
 
-  Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override { return Execute(sql, cells, true); }
+  Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override { return Noted(sql, cells, true); }
 
-  Result DescribeQuery(const std::string& sql, const std::vector<Cell>& cells) override { return Execute(sql, cells, false); }
+  Result DescribeQuery(const std::string& sql, const std::vector<Cell>& cells) override { return Noted(sql, cells, false); }
+
+  // Execute, noting a failure inside a transaction: that transaction then commits nothing.
+  Result Noted(const std::string& sql, const std::vector<Cell>& cells, bool step) {
+    try {
+      return Execute(sql, cells, step);
+    } catch (...) {
+      if (!sqlite3_get_autocommit(db_)) failed_in_transaction_ = true;
+      throw;
+    }
+  }
 
   // Prepares and binds `sql`; with `step`, runs it.
   Result Execute(const std::string& sql, const std::vector<Cell>& cells, bool step) {
@@ -204,6 +214,30 @@ class SqliteDriver final : public Driver {
     return tables_.emplace(key, std::move(info)).first->second;
   }
 
+  void Begin() override {
+    Execute("BEGIN IMMEDIATE", {}, true);
+    failed_in_transaction_ = false;
+  }
+
+  void Commit() override {
+    if (failed_in_transaction_) {
+      Rollback();
+      throw vb::ScriptError(err::kStatementFailed, std::string(kFailedTransaction));
+    }
+    try {
+      Execute("COMMIT", {}, true);
+    } catch (...) {
+      Rollback();
+      throw;
+    }
+  }
+
+  void Rollback() override {
+    failed_in_transaction_ = false;
+    // Some failures (a full disk, an I/O error) end the transaction inside SQLite already.
+    if (!sqlite3_get_autocommit(db_)) Execute("ROLLBACK", {}, true);
+  }
+
   int64_t LastInsertRowid() override { return sqlite3_last_insert_rowid(db_); }
 
  private:
@@ -254,6 +288,7 @@ class SqliteDriver final : public Driver {
   };
   sqlite3* db_;
   int32_t timeout_ = 30;
+  bool failed_in_transaction_ = false;  // a statement failed since Begin
   std::unordered_map<std::string, Cached> cache_;
   std::list<std::string> lru_;
   std::map<std::string, TableInfo> tables_;

@@ -62,6 +62,11 @@ std::string EngineName(const ::testing::TestParamInfo<Engine>& info) { return En
 
 bool EngineAvailable(Engine engine) { return engine == Engine::SQLite || !PgConnstr().empty(); }
 
+bool SkipsAreFailures() {
+  const char* ci = std::getenv("CI");
+  return ci && std::string_view(ci) == "true";
+}
+
 fs::path SourceDbDir() {
   if (const char* root = std::getenv("QV_SOURCE_DIR"); root && *root) return fs::path(root) / "db";
 #ifdef QV_DEFAULT_SOURCE_DIR

@@ -28,12 +28,19 @@ std::string EngineName(const ::testing::TestParamInfo<Engine>& info);
 std::string EngineLabel(Engine engine);
 // True when the engine can be used here (SQLite always; PostgreSQL when QV_PG_CONNSTR is set).
 bool EngineAvailable(Engine engine);
+// True when a case must not be skipped: the environment variable CI is "true" (scripts/test
+// sets it), so a database that did not start fails the run instead of leaving it green.
+bool SkipsAreFailures();
 
-// Skips the current test with a clear message when `engine` is not available.
-#define QV_REQUIRE_ENGINE(engine)                                                          \
-  do {                                                                                     \
-    if (!::qv::ado::testing::EngineAvailable(engine))                                      \
-      GTEST_SKIP() << "PostgreSQL not available: set QV_PG_CONNSTR (scripts/pg-cluster shell)"; \
+// Skips the current test with a clear message when `engine` is not available; fails it instead
+// when SkipsAreFailures().
+#define QV_REQUIRE_ENGINE(engine)                                                                  \
+  do {                                                                                             \
+    if (!::qv::ado::testing::EngineAvailable(engine)) {                                            \
+      if (::qv::ado::testing::SkipsAreFailures())                                                  \
+        FAIL() << "PostgreSQL not available under CI=true: QV_PG_CONNSTR is not set";              \
+      GTEST_SKIP() << "PostgreSQL not available: set QV_PG_CONNSTR (scripts/pg-cluster shell)";    \
+    }                                                                                              \
   } while (0)
 
 // The db/ folder of the source tree (from QV_SOURCE_DIR, else relative to this file's build).

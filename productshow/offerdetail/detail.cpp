@@ -30,25 +30,6 @@ namespace ps = productshow;
 
 void ProductDetail(PageObject& page);
 
-const frame::PageClass kClass565{{
-    .class_name = "Class565",
-    .page_path = "\\productshow\\offerdetail\\detail.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "pencat", "currentPage",
-                            "TopNew", "MaxPerPage", "mpage", "ttid", "sortid", "typeid", "typeid_2",
-                            "showname", "gsid", "sorttype", "rssorttype", "rs", "sql", "totle", "c",
-                            "rsc", "j", "Qv_L_SORT", "Qv_L_TYPE", "Qv_TR_PIC", "Qv_TR_COUNTINFO",
-                            "Qv_TR_BC", "Qv_TR_INFOPICTURE", "Qv_TM_H", "Qv_TR_CORNAME", "Qv_TR_LIANXI",
-                            "Qv_TM_ONLINE", "Qv_TR_CORCOUNT", "Qv_TR_XG", "Qv_L_TRADEINFO",
-                            "Qv_L_TRADINFOID", "Qv_L_TRADESEAR", "Qv_TR_COPNAME", "TRADINFOID",
-                            "search"),
-    .blocks = {{1, frame::GuardedPagePrologue},
-               {2, frame::EmptyBlock},
-               {3, ProductDetail}},  // static redirect, or the product page from its template
-    .helpers = labels::Helpers(labels::TemplateHelpers(), frame::helpers::kChkrequest,
-                               frame::helpers::kFormatDate),
-}};
-QV_PAGE_CLASS(kClass565);
-
 const frame::Field pencat{"pencat"};
 const frame::Field currentPage{"currentPage"};
 const frame::Field TopNew{"TopNew"};
@@ -75,6 +56,25 @@ const frame::Field Qv_L_TRADEINFO{"Qv_L_TRADEINFO"};
 const frame::Field Qv_L_TRADINFOID{"Qv_L_TRADINFOID"};
 const frame::Field Qv_L_TRADESEAR{"Qv_L_TRADESEAR"};
 const frame::Field search{"search"};
+
+const frame::PageClass kClass565{{
+    .class_name = "Class565",
+    .page_path = "\\productshow\\offerdetail\\detail.asp",
+    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, pencat, currentPage,
+                            TopNew, MaxPerPage, mpage, ttid, sortid, type_id, typeid_2,
+                            showname, gsid, sorttype, rssorttype, f::rs, sql, "totle", "c",
+                            "rsc", j, Qv_L_SORT, Qv_L_TYPE, Qv_TR_PIC, Qv_TR_COUNTINFO,
+                            Qv_TR_BC, Qv_TR_INFOPICTURE, "Qv_TM_H", "Qv_TR_CORNAME", "Qv_TR_LIANXI",
+                            "Qv_TM_ONLINE", "Qv_TR_CORCOUNT", Qv_TR_XG, Qv_L_TRADEINFO,
+                            Qv_L_TRADINFOID, Qv_L_TRADESEAR, "Qv_TR_COPNAME", "TRADINFOID",
+                            search),
+    .blocks = {{1, frame::GuardedPagePrologue},
+               {2, frame::EmptyBlock},
+               {3, ProductDetail}},  // static redirect, or the product page from its template
+    .helpers = labels::Helpers(labels::TemplateHelpers(), frame::helpers::kChkrequest,
+                               frame::helpers::kFormatDate),
+}};
+QV_PAGE_CLASS(kClass565);
 
 constexpr std::string_view kPositionQuery =
     "select id,sortid,typeid,Jysm,Cpbh,typeid_2,gsid,cpmc from productshow "
@@ -113,7 +113,7 @@ constexpr std::string_view kThumbOnload =
 constexpr std::string_view kPointIcon =
     "<IMG height=19 src=../../images/icon_point.gif width=18 align=absMiddle border=0>";
 
-// Step 5: the position query; true when a product stands at the requested position.
+// The position query; true when a product stands at the requested position.
 bool FindPosition(PageObject& page, int32_t sort, int32_t type, int32_t type2, int32_t id) {
   auto rs = ps::OpenReadOnly(page, f::rs, kPositionQuery,
                              {Variant(sort), Variant(type), Variant(type2), Variant(id)});
@@ -139,7 +139,7 @@ bool FindPosition(PageObject& page, int32_t sort, int32_t type, int32_t type2, i
   return found;
 }
 
-// Step 6: the linked category trail.
+// The linked category trail.
 void CategoryTrail(PageObject& page) {
   const bool two_levels = vb::Equals(page[typeid_2], Variant(int32_t{0}));
   page[sql] = Variant(two_levels ? kTwoLevelQuery : kThreeLevelQuery);
@@ -230,7 +230,7 @@ std::string OfferLabel(const ado::Recordset& offer) {
          offer.Get("infotypeid_2").Text() + "," + offer.Get("info_id").Text() + ")}";
 }
 
-// Step 10: the box of the member's other approved sell offers, up to six, two a row.
+// The box of the member's other approved sell offers, up to six, two a row.
 void OtherOffers(PageObject& page, bool paid_member, const std::string& member_url) {
   std::string box;
   box += "<table width=98%  border=0 align=center cellpadding=0 cellspacing=0 class=prmcontentborder>";
@@ -310,7 +310,7 @@ void OtherOffers(PageObject& page, bool paid_member, const std::string& member_u
 }
 
 void ProductDetail(PageObject& page) {
-  // 1. The ids of the request.
+  // The ids of the request.
   const int32_t sort = ps::RequiredId(page, "sortid");
   const int32_t type = ps::RequiredId(page, "typeid");
   const int32_t type2 = ps::RequiredId(page, "typeid2");
@@ -320,7 +320,7 @@ void ProductDetail(PageObject& page) {
   page[typeid_2] = Variant(type2);
   page[ttid] = Variant(id);
 
-  // 2. The static copy, in this page's folder; nothing is read or written for it.
+  // The static copy, in this page's folder; nothing is read or written for it.
   if (ps::SwitchOn(page[f::html_off])) {
     frame::Response().Redirect(std::to_string(sort) + "-" + std::to_string(type) + "-" +
                                std::to_string(type2) + "-" + std::to_string(id) + "." +
@@ -328,10 +328,10 @@ void ProductDetail(PageObject& page) {
     frame::RaiseAbort();
   }
 
-  // 3. The template.
+  // The template.
   page[pencat] = labels::ReadTemplate(page, "productshow_detail");
 
-  // 4. The position.
+  // The position.
   page[currentPage] = Variant(ps::RequestedPosition("page"));
   const Variant top_new = frame::Request()("TopNew");
   if (!ps::IsBlank(top_new)) {
@@ -344,29 +344,29 @@ void ProductDetail(PageObject& page) {
   }
   page[MaxPerPage] = Variant(int16_t{1});
 
-  // 5. The product at that position; none: nothing is written or marked.
+  // The product at that position; none: nothing is written or marked.
   if (!FindPosition(page, sort, type, type2, id)) return;
 
-  // 6. The category trail.
+  // The category trail.
   CategoryTrail(page);
 
-  // 7. The product with its member row.
+  // The product with its member row.
   page[sql] = Variant(kProductQuery);
   auto row = ps::OpenReadOnly(page, f::rs, kProductQuery, {page[ttid].Value()});
   if (row->Eof()) return;
   page[gsid] = row->Get("gsid");
 
-  // 8. The generation mark, before anything of the page is built.
+  // The generation mark, before anything of the page is built.
   ps::PageConnection(page)->Execute(kMarkUpdate, {page[ttid].Value()});
 
-  // 9. Pictures, company card, description, parameters.
+  // Pictures, company card, description, parameters.
   page[Qv_TR_PIC] = Variant(SmallPicture(*row));
   ps::BuildCompanyCard(page, *row);
   page[Qv_TR_COUNTINFO] = Variant(labels::SanitizeHtml(row->Get("xxsm").Text()));
   page[Qv_TR_BC] = Variant(ParameterTable(*row));
   page[Qv_TR_INFOPICTURE] = Variant(LargePicture(*row));
 
-  // 10. The member's other offers; the product's record set goes first.
+  // The member's other offers; the product's record set goes first.
   const bool paid_member = vb::Equals(row->Get("flag"), Variant(int32_t{1}));
   const std::string member_url = row->Get("url").Text();
   row->Close();
@@ -374,16 +374,16 @@ void ProductDetail(PageObject& page) {
   page[f::rs] = Variant::Nothing();
   OtherOffers(page, paid_member, member_url);
 
-  // 11. Title fields.
+  // Title fields.
   page[Qv_L_TRADEINFO] = page[showname];
   page[Qv_L_TRADINFOID] = page[ttid];
   page[Qv_L_TRADESEAR] = page[search];
 
-  // 12. Expansion and output.
+  // Expansion and output.
   page[pencat] = labels::Yult_HtmlResult(page, page[pencat]);
   frame::Response().Write(page[pencat]);
 
-  // 13. Closing.
+  // Closing.
   page[f::rs] = Variant::Nothing();
   ps::PageConnection(page)->Close();
   page[f::conn] = Variant::Nothing();

@@ -11,6 +11,7 @@
 #include "frame/helpers.h"
 #include "frame/page_object.h"
 #include "frame/paging.h"
+#include "frame/statements.h"
 #include "labels/escape.h"
 #include "labels/label_engine.h"
 #include "labels/site_statistics.h"
@@ -29,32 +30,6 @@ namespace f = frame::f;
 namespace ps = productshow;
 
 void ProductList(PageObject& page);
-
-const frame::PageClass kClass566{{
-    .class_name = "Class566",
-    .page_path = "\\productshow\\offerlist\\offerlist.asp",
-    .fields = frame::Fields(frame::kPrologueFields, "rs", "pencat", "currentPage", "currentPage2",
-                            "MaxPerPage", "mpage", "ttid", "tytid", "sttid", "msg_per_page",
-                            "totalrec", "mpage2", "rowcount", "tttid", "n", "rssort1", "rssort",
-                            "rssort2", "Qv_L_TRUST", "Qv_Qv_L_BODY", "t", "tmon", "Qv_L_BODY", "e",
-                            "icolor", "gopage", "totalpage", "blockPage", "strTemp", "lenstrTemp", "i",
-                            "Startinfo", "Endinfo", "w", "strarray", "Qv_TM_ONLINE", "Qv_L_TITLE",
-                            "Qv_L_LINKID", "Qv_L_SEARID", "Qv_L_LINKSORTID", "Qv_L_LINKTYPEID",
-                            "Qv_L_SORT", "Qv_L_TYPE", "Qv_L_TOTALPRO", "Qv_L_TOTALCOR", "todayinfot",
-                            "linkfile"),
-    .blocks = {{1, labels::StatisticsPrologue},
-               {2, frame::EmptyBlock},
-               {3, frame::EmptyBlock},
-               {4, ProductList}},  // static redirect, or category, rows, pager, template
-    .helpers = labels::Helpers(labels::TemplateHelpers(), labels::StatisticsHelpers(),
-                               labels::CategoryCounterHelpers(), frame::helpers::kCheckStr,
-                               frame::helpers::kFormatDate),
-    .on_create = [](PageObject& page) {
-      page.field("e") = ps::EmptySlots();
-      page.field("strarray") = ps::EmptySlots();
-    },
-}};
-QV_PAGE_CLASS(kClass566);
 
 const frame::Field pencat{"pencat"};
 const frame::Field currentPage2{"currentPage2"};
@@ -91,6 +66,32 @@ const frame::Field Qv_L_TYPE{"Qv_L_TYPE"};
 const frame::Field Qv_L_TOTALPRO{"Qv_L_TOTALPRO"};
 const frame::Field Qv_L_TOTALCOR{"Qv_L_TOTALCOR"};
 
+const frame::PageClass kClass566{{
+    .class_name = "Class566",
+    .page_path = "\\productshow\\offerlist\\offerlist.asp",
+    .fields = frame::Fields(frame::kPrologueFields, f::rs, pencat, f::currentPage, currentPage2,
+                            MaxPerPage, mpage, ttid, tytid, sttid, f::msg_per_page,
+                            f::totalrec, mpage2, f::rowcount, "tttid", f::n, rssort1, rssort,
+                            rssort2, Qv_L_TRUST, "Qv_Qv_L_BODY", t, tmon, Qv_L_BODY, e,
+                            icolor, gopage, totalpage, blockPage, "strTemp", "lenstrTemp", f::i,
+                            Startinfo, Endinfo, w, strarray, Qv_TM_ONLINE, Qv_L_TITLE,
+                            Qv_L_LINKID, Qv_L_SEARID, Qv_L_LINKSORTID, Qv_L_LINKTYPEID,
+                            Qv_L_SORT, Qv_L_TYPE, Qv_L_TOTALPRO, Qv_L_TOTALCOR, f::todayinfot,
+                            "linkfile"),
+    .blocks = {{1, labels::StatisticsPrologue},
+               {2, frame::EmptyBlock},
+               {3, frame::EmptyBlock},
+               {4, ProductList}},  // static redirect, or category, rows, pager, template
+    .helpers = labels::Helpers(labels::TemplateHelpers(), labels::StatisticsHelpers(),
+                               labels::CategoryCounterHelpers(), frame::helpers::kCheckStr,
+                               frame::helpers::kFormatDate),
+    .on_create = [](PageObject& page) {
+      page.field("e") = ps::EmptySlots();
+      page.field("strarray") = ps::EmptySlots();
+    },
+}};
+QV_PAGE_CLASS(kClass566);
+
 constexpr std::string_view kCategoryQuery =
     "select * from Qv_Class_3 where sortid=? and typeid=? and typeid_2=? order by typeid_2 desc";
 // A product without its member row is not listed. No order: rows come as the database returns them.
@@ -105,11 +106,6 @@ constexpr std::string_view kEmptyCategory =
     "<br><br><div align='center' class='s'>此类暂无产品信息</div><br>";
 constexpr std::string_view kMessagePage = "/member/getprice/message_product.asp?id=";
 constexpr std::string_view kMessenger = "javascript:SendMsg('Tencent://Message/?Menu=YES&Exe=TM&Uin=";
-
-// Appends `text` to the page field `target` (the list block only ever appends to its fields).
-void Append(PageObject& page, const frame::Field& target, const Variant& text) {
-  page[target] = vb::Concat(page[target], text);
-}
 
 // The member values of one product row, as the row cells write them.
 struct ProductRow {
@@ -287,7 +283,7 @@ std::string ListPager(PageObject& page) {
   return bar;
 }
 
-// Step 16: the record set and the connection go.
+// The record set and the connection go.
 void Release(PageObject& page) {
   page[f::rs] = Variant::Nothing();
   ps::PageConnection(page)->Close();
@@ -295,12 +291,12 @@ void Release(PageObject& page) {
 }
 
 void ProductList(PageObject& page) {
-  // 1. The category ids of the request.
+  // The category ids of the request.
   const int32_t sort = ps::RequiredId(page, "sortid");
   const int32_t type = ps::RequiredId(page, "typeid");
   const int32_t type2 = ps::RequiredId(page, "typeid2");
 
-  // 2. The static category list, in this page's folder.
+  // The static category list, in this page's folder.
   const bool static_pages = ps::SwitchOn(page[f::html_off]);
   const bool static_lists = ps::SwitchOn(page[f::Sort_off]);
   if (static_pages && static_lists) {
@@ -309,14 +305,14 @@ void ProductList(PageObject& page) {
     frame::RaiseAbort();
   }
 
-  // 3. The template.
+  // The template.
   page[pencat] = labels::ReadTemplate(page, "productshow_type2");
 
-  // 4. The category position and the list page.
+  // The category position and the list page.
   page[f::currentPage] = Variant(ps::RequestedPosition("page"));
   page[currentPage2] = Variant(ps::RequestedListPage("page2"));
 
-  // 5. The category; none at that position: nothing is written.
+  // The category; none at that position: nothing is written.
   page[MaxPerPage] = Variant(int16_t{1});
   {
     auto rs = ps::OpenReadOnly(page, f::rs, kCategoryQuery, {Variant(sort), Variant(type), Variant(type2)});
@@ -339,14 +335,14 @@ void ProductList(PageObject& page) {
     }
   }
 
-  // 6. The approved products of the category with their members.
+  // The approved products of the category with their members.
   page[f::msg_per_page] = Variant(int16_t{20});
   auto products = ps::OpenReadOnly(page, f::rs, kProductsQuery, {page[ttid].Value()});
   const bool has_rows = !products->Eof();
 
-  // 7. Paging. With a list page asked for and rows to show, the rest of the block passes over
+  // Paging. With a list page asked for and rows to show, the rest of the block passes over
   // failing statements; its row loop still ends after its row count or at a cursor failure.
-  bool passing = false;
+  frame::Statements step;
   if (has_rows) {
     page[f::totalrec] = Variant(products->RecordCount());
     products->SetPageSize(vb::CLng(page[f::msg_per_page]));
@@ -357,29 +353,22 @@ void ProductList(PageObject& page) {
     }
     products->SetAbsolutePage(vb::CLng(page[currentPage2]));
     page[f::rowcount] = Variant(products->PageSize());
-    passing = !ps::IsBlank(frame::Request()("page2"));
+    if (!ps::IsBlank(frame::Request()("page2"))) step.PassOverFailures();
   }
-  auto step = [&](const std::function<void()>& statement) {
-    if (passing) {
-      frame::resume_next(statement);
-    } else {
-      statement();
-    }
-  };
 
-  // 8. The category rows of the three levels.
+  // The category rows of the three levels.
   step([&] { ps::OpenReadOnly(page, rssort1, "select * from Qv_Class_1 where sortid=?", {page[sttid].Value()}); });
   step([&] { ps::OpenReadOnly(page, rssort, "select * from Qv_Class_2 where typeid=?", {page[tytid].Value()}); });
   step([&] { ps::OpenReadOnly(page, rssort2, "select * from Qv_Class_3 where typeid_2=?", {page[ttid].Value()}); });
 
-  // 9. The trust-index sort link.
+  // The trust-index sort link.
   step([&] {
-    Append(page, Qv_L_TRUST,
-           Variant("<A href='/search/searchproduct.asp?typeid_2=" + page[ttid].Text() +
-                   "&show=trust_score' class=S><font color=#666666>按Zuv<br>指数排序</font></A>"));
+    frame::Append(page[Qv_L_TRUST],
+           "<A href='/search/searchproduct.asp?typeid_2=" + page[ttid].Text() +
+                   "&show=trust_score' class=S><font color=#666666>按Zuv<br>指数排序</font></A>");
   });
 
-  // 10. The rows of this list page.
+  // The rows of this list page.
   std::string body;
   if (!has_rows) {
     body += kEmptyCategory;
@@ -389,14 +378,8 @@ void ProductList(PageObject& page) {
     step([&] { page[tmon] = Variant(int32_t{0}); });
     const int32_t rows = page[f::rowcount].as_long();
     for (int32_t shown = 0; shown < rows; ++shown) {
-      // The end test and the move: in the passing-over mode a cursor failure ends the loop.
-      bool more = false;
-      if (passing) {
-        if (!frame::resume_next([&] { more = !products->Eof(); })) break;
-      } else {
-        more = !products->Eof();
-      }
-      if (!more) break;
+      // The end test and the move: once failures are passed over, a cursor failure ends the loop.
+      if (!step.Test([&] { return !products->Eof(); }, /*on_failure=*/false)) break;
       step([&] {
         const ProductRow r = ReadRow(*products);
         const bool white = page[icolor].is_empty() || vb::Equals(page[icolor], Variant(int32_t{0}));
@@ -410,15 +393,11 @@ void ProductList(PageObject& page) {
         if (vb::CLng(page[icolor]) > 1) page[icolor] = Variant(int32_t{0});
       });
       page[f::rowcount] = Variant(rows - shown - 1);
-      if (passing) {
-        if (!frame::resume_next([&] { products->MoveNext(); })) break;
-      } else {
-        products->MoveNext();
-      }
+      if (!step([&] { products->MoveNext(); })) break;
     }
   }
 
-  // 11. The pager frame.
+  // The pager frame.
   body += "<br>";
   body += "<TABLE width=100% border=0 align=center cellPadding=1 cellSpacing=0 style='BORDER-TOP: #9C9A9C 1px solid;BORDER-Bottom: #9C9A9C 1px solid'>";
   body += "<TBODY>";
@@ -436,9 +415,9 @@ void ProductList(PageObject& page) {
   body += "</TR>";
   body += "</TBODY>";
   body += "</TABLE>";
-  step([&] { Append(page, Qv_L_BODY, Variant(body)); });
+  step([&] { frame::Append(page[Qv_L_BODY], body); });
 
-  // 12. The messenger ids of the rows shown, for the presence script.
+  // The messenger ids of the rows shown, for the presence script.
   if (has_rows) {
     step([&] {
       const int64_t slots = vb::CLng(page[t]) - 1;
@@ -448,28 +427,28 @@ void ProductList(PageObject& page) {
         ps::ArraySlot(page[strarray], slot) = ps::ArraySlot(page[e], slot);
         ids += ps::ArraySlot(page[strarray], slot).Text() + ":";
       }
-      Append(page, Qv_TM_ONLINE, Variant(ids));
+      frame::Append(page[Qv_TM_ONLINE], ids);
     });
   }
 
-  // 13. The category fields.
-  step([&] { Append(page, Qv_L_TITLE, page[rssort2].As<ado::Recordset>()->Get("typename_2")); });
+  // The category fields.
+  step([&] { frame::Append(page[Qv_L_TITLE], page[rssort2].As<ado::Recordset>()->Get("typename_2").Text()); });
   step([&] {
-    Append(page, Qv_L_LINKID,
-           Variant(page[sttid].Text() + "-" + page[tytid].Text() + "-" + page[ttid].Text()));
+    frame::Append(page[Qv_L_LINKID],
+           page[sttid].Text() + "-" + page[tytid].Text() + "-" + page[ttid].Text());
   });
-  step([&] { Append(page, Qv_L_SEARID, page[ttid]); });
-  step([&] { Append(page, Qv_L_LINKSORTID, page[sttid]); });
-  step([&] { Append(page, Qv_L_LINKTYPEID, Variant(page[sttid].Text() + "-" + page[tytid].Text())); });
-  step([&] { Append(page, Qv_L_SORT, page[rssort1].As<ado::Recordset>()->Get("sort")); });
-  step([&] { Append(page, Qv_L_TYPE, page[rssort].As<ado::Recordset>()->Get("typename")); });
+  step([&] { frame::Append(page[Qv_L_SEARID], page[ttid].Text()); });
+  step([&] { frame::Append(page[Qv_L_LINKSORTID], page[sttid].Text()); });
+  step([&] { frame::Append(page[Qv_L_LINKTYPEID], page[sttid].Text() + "-" + page[tytid].Text()); });
+  step([&] { frame::Append(page[Qv_L_SORT], page[rssort1].As<ado::Recordset>()->Get("sort").Text()); });
+  step([&] { frame::Append(page[Qv_L_TYPE], page[rssort].As<ado::Recordset>()->Get("typename").Text()); });
 
-  // 14. The category counts.
-  step([&] { Append(page, f::Qv_L_TOTALREC, Variant("(" + labels::listcount_sale_html_2(page).Text() + ")")); });
-  step([&] { Append(page, Qv_L_TOTALPRO, Variant("(" + labels::listcount_pro_html_2(page).Text() + ")")); });
-  step([&] { Append(page, Qv_L_TOTALCOR, Variant("(" + labels::listcount_cor_html_2(page).Text() + ")")); });
+  // The category counts.
+  step([&] { frame::Append(page[f::Qv_L_TOTALREC], "(" + labels::listcount_sale_html_2(page).Text() + ")"); });
+  step([&] { frame::Append(page[Qv_L_TOTALPRO], "(" + labels::listcount_pro_html_2(page).Text() + ")"); });
+  step([&] { frame::Append(page[Qv_L_TOTALCOR], "(" + labels::listcount_cor_html_2(page).Text() + ")"); });
 
-  // 15. Expansion and output.
+  // Expansion and output.
   step([&] { page[f::rs].As<ado::Recordset>()->Close(); });
   step([&] { page[rssort].As<ado::Recordset>()->Close(); });
   step([&] { page[rssort1].As<ado::Recordset>()->Close(); });
@@ -477,7 +456,7 @@ void ProductList(PageObject& page) {
   step([&] { page[pencat] = labels::Yult_HtmlResult(page, page[pencat]); });
   step([&] { frame::Response().Write(page[pencat]); });
 
-  // 16. Closing.
+  // Closing.
   step([&] { Release(page); });
 }
 

@@ -18,7 +18,7 @@ namespace ps = productshow;
 const frame::PageClass kClass567{{
     .class_name = "Class567",
     .page_path = "\\productshow\\trade\\list.asp",
-    .fields = frame::Fields(frame::kPrologueFields, "e", "strarray", "todayinfot"),
+    .fields = frame::Fields(frame::kPrologueFields, "e", "strarray", frame::f::todayinfot),
     .blocks = {{1, labels::StatisticsPrologue},
                {2, frame::EmptyBlock},
                {3, frame::EmptyBlock}},

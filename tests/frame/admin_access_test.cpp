@@ -18,19 +18,19 @@ void Mark(PageObject&) { Response().Write(Variant("[page]")); }
 
 const PageClass kFormA({.class_name = "Class9131",
                         .page_path = "\\admin\\frametest\\a.asp",
-                        .blocks = {{1, AdminAccessCheck(CheckForm::A, "03")}, {2, Mark}}});
+                        .blocks = {{1, AdminAccessCheck(CheckForm::GuardLoginCode, "03")}, {2, Mark}}});
 const PageClass kFormB({.class_name = "Class9132",
                         .page_path = "\\admin\\frametest_b.asp",
-                        .blocks = {{3, AdminAccessCheck(CheckForm::B, "01")}, {4, Mark}}});
+                        .blocks = {{3, AdminAccessCheck(CheckForm::LoginCode, "01")}, {4, Mark}}});
 const PageClass kFormC({.class_name = "Class9133",
                         .page_path = "\\admin\\frametest\\c.asp",
-                        .blocks = {{1, AdminAccessCheck(CheckForm::C)}, {2, Mark}}});
+                        .blocks = {{1, AdminAccessCheck(CheckForm::GuardLogin)}, {2, Mark}}});
 const PageClass kFormD({.class_name = "Class9134",
                         .page_path = "\\admin\\makehtml\\frametest_d.asp",
-                        .blocks = {{5, AdminAccessCheck(CheckForm::D)}, {6, Mark}}});
+                        .blocks = {{5, AdminAccessCheck(CheckForm::Login)}, {6, Mark}}});
 const PageClass kMakeHtmlB({.class_name = "Class9135",
                             .page_path = "\\admin\\makehtml\\frametest_b.asp",
-                            .blocks = {{5, AdminAccessCheck(CheckForm::B, "131")}, {6, Mark}}});
+                            .blocks = {{5, AdminAccessCheck(CheckForm::LoginCode, "131")}, {6, Mark}}});
 // A view test as the member list does it: login, then the code of the view in "action".
 const PageClass kViews({.class_name = "Class9136",
                         .page_path = "\\admin\\frametest\\views.asp",
@@ -263,17 +263,17 @@ TEST(PermissionTables, EveryRowIsConsistent) {
   int a = 0, b = 0, c = 0, d = 0;
   for (const AdminPageCheck& r : rows) {
     EXPECT_EQ(PathFormOf(r.page), r.paths) << r.page;
-    bool has_code = r.form == CheckForm::A || r.form == CheckForm::B;
+    bool has_code = r.form == CheckForm::GuardLoginCode || r.form == CheckForm::LoginCode;
     EXPECT_EQ(!r.code.empty(), has_code) << r.page;
     for (char ch : r.code) EXPECT_TRUE(ch >= '0' && ch <= '9') << r.page;
     if (!r.code.empty()) {
       EXPECT_TRUE(r.code.size() == 2 || r.code.size() == 3) << r.page;
     }
     EXPECT_EQ(FindAdminPageCheck(r.class_name), &r);
-    a += r.form == CheckForm::A;
-    b += r.form == CheckForm::B;
-    c += r.form == CheckForm::C;
-    d += r.form == CheckForm::D;
+    a += r.form == CheckForm::GuardLoginCode;
+    b += r.form == CheckForm::LoginCode;
+    c += r.form == CheckForm::GuardLogin;
+    d += r.form == CheckForm::Login;
   }
   EXPECT_EQ(a, 11);
   EXPECT_EQ(b, 31);
@@ -288,7 +288,7 @@ TEST(PermissionTables, EveryRowIsConsistent) {
   ASSERT_EQ(FileManagerRoots().size(), 12u);
   for (const FileManagerRoot& root : FileManagerRoots())
     EXPECT_EQ(FindAdminViewCode("Class270", std::to_string(root.id)), root.code) << root.folder;
-  EXPECT_THROW(AdminAccessCheck(CheckForm::B), std::logic_error);
+  EXPECT_THROW(AdminAccessCheck(CheckForm::LoginCode), std::logic_error);
   EXPECT_THROW(AdminAccessCheckFor("Class9999"), std::logic_error);
 }
 

@@ -9,6 +9,8 @@
 #include "platform/ado/ado.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/functions.h"
+#include "platform/vb/script_error.h"
+#include "platform/web/objects.h"
 
 namespace qv::frame {
 namespace {
@@ -267,6 +269,59 @@ TEST_P(Prologue, AnAttackPatternInTheQueryStringIsLoggedAndRedirected) {
     EXPECT_TRUE(h.Page()[f::Qv_Title].is_empty());
     EXPECT_EQ(h.Page()[f::Fy_Get].Text(), c.name);
   }
+}
+
+// A request whose query string breaks at its n-th read (0: never), counting its reads.
+class BreakingQueryString : public web::Request {
+ public:
+  BreakingQueryString(web::RequestParts parts, int breaks_at) : inner_(std::move(parts)), breaks_at_(breaks_at) {}
+  const web::Collection& QueryString() const override {
+    if (++reads_ == breaks_at_) throw vb::ScriptError(vb::err::kTypeMismatch);
+    return inner_.QueryString();
+  }
+  std::string QueryStringText() const override { return inner_.QueryStringText(); }
+  const web::Collection& Form() const override { return inner_.Form(); }
+  std::string FormText() const override { return inner_.FormText(); }
+  const web::CookieCollection& Cookies() const override { return inner_.Cookies(); }
+  const web::Collection& ServerVariables() const override { return inner_.ServerVariables(); }
+  int reads() const { return reads_; }
+
+ private:
+  web::MemoryRequest inner_;
+  int breaks_at_;
+  mutable int reads_ = 0;
+};
+
+// The URL check counts a value it cannot read as a hit: whichever read of the query string
+// breaks, the one that reads the value sends the page to the error page rather than showing it
+// as if the value were clean.
+TEST_P(Prologue, AQueryValueThatCannotBeReadCountsAsAHit) {
+  PageHarness h(Options());
+  h.Create("Class9121");
+  const CallContext harness = PageContext();  // the harness's application, server and session
+  // Runs the plain prologue on "id=5", a clean value; true when it was redirected.
+  auto run = [&](int breaks_at, int* reads) {
+    auto request = std::make_shared<BreakingQueryString>(
+        web::RequestParts{.query_string = "id=5", .server_variables = {{"URL", "/admin/frametest/plain.asp"}}},
+        breaks_at);
+    auto response = std::make_shared<web::BufferedResponse>();
+    ReleaseCurrentPageObject();
+    ScopedCallContext call({harness.application, harness.server, harness.session, request, response});
+    PageObjectRef p = CreatePageObject(kPlain);
+    try {
+      p->RunBlock(1);
+    } catch (const vb::ScriptError&) {
+    }
+    ReleaseCurrentPageObject();
+    if (reads) *reads = request->reads();
+    return response->RedirectedTo() == std::optional<std::string>("/Error.html");
+  };
+  int reads = 0;
+  EXPECT_FALSE(run(0, &reads)) << "the value is clean";
+  ASSERT_GT(reads, 0);
+  int redirected = 0;
+  for (int n = 1; n <= reads; ++n) redirected += run(n, nullptr);
+  EXPECT_GE(redirected, 1) << "a value that could not be read was taken as clean";
 }
 
 TEST_P(Prologue, OnlyTheQueryStringIsChecked) {

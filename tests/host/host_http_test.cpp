@@ -38,6 +38,7 @@
 #include "platform/web/codec.h"
 #include "platform/web/web.h"
 #include "registry/class_table.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace qv::host;
@@ -102,21 +103,7 @@ QV_PAGE_CLASS(ContractClass());
 constexpr const char* kAdminPassword = "Adm1n-pass";
 constexpr const char* kMemberPassword = "memb3r-pass";
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "qv-host-http-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using qv::testing::TempDir;
 
 fs::path SourceDir() {
   const char* s = std::getenv("QV_SOURCE_DIR");
@@ -382,9 +369,7 @@ TEST_P(HostHttp, CookieLifetimeSettingReadAlikeByLoginPageAndPages) {
 TEST_P(HostHttp, SettingsPageAfterAdminLogin) {
   std::string cookie = site_->AdminCookie();
   ASSERT_FALSE(cookie.empty());
-  if (!qv::registry::FindByPagePath("/admin/admin_setting.asp")) {
-    GTEST_SKIP() << "the settings page class is not in this build";
-  }
+  ASSERT_TRUE(qv::registry::FindByPagePath("/admin/admin_setting.asp"));
   auto c = site_->Client();
   auto r = c.Get("/admin/admin_setting.asp", CookieHeader(cookie));
   ASSERT_TRUE(r);
@@ -399,9 +384,7 @@ TEST_P(HostHttp, SettingsPageAfterAdminLogin) {
 }
 
 TEST_P(HostHttp, AboutListRefusesMissingAndForgedCookies) {
-  if (!qv::registry::FindByPagePath("/admin/about/index.asp")) {
-    GTEST_SKIP() << "the about-us list class is not in this build";
-  }
+  ASSERT_TRUE(qv::registry::FindByPagePath("/admin/about/index.asp"));
   std::string cookie = site_->AdminCookie();
   ASSERT_FALSE(cookie.empty());
   // A forged cookie: the real one with its permission list changed, and one signed with a key
@@ -448,9 +431,7 @@ TEST_P(HostHttp, AboutListRefusesMissingAndForgedCookies) {
 // Adds sent at the same moment are all stored, each with a number of its own; the host's
 // stand-in list shows them with links to their edit, call-code and preview pages.
 TEST_P(HostHttp, ConcurrentAdsAreStoredWithDistinctNumbers) {
-  if (!qv::registry::FindByPagePath("/admin/ad/add.asp")) {
-    GTEST_SKIP() << "the advertisement add page is not in this build";
-  }
+  ASSERT_TRUE(qv::registry::FindByPagePath("/admin/ad/add.asp"));
   const std::string cookie = site_->AdminCookie();
   ASSERT_FALSE(cookie.empty());
   constexpr int kSenders = 8, kEach = 3;
@@ -689,8 +670,7 @@ TEST_P(HostHttp, MemberLogin) {
   EXPECT_NE(wrong->body.find("用户名或密码错误"), std::string::npos);
   EXPECT_FALSE(wrong->has_header("Set-Cookie"));
 
-  if (site_->init().members.empty()) GTEST_SKIP() << "no member table in this build's demo data";
-  EXPECT_EQ(site_->init().members.size(), 2u);
+  ASSERT_EQ(site_->init().members.size(), 7u);
   const auto& [user, paid] = site_->init().members.front();
   auto bad = c.Post("/login/login1.asp", "username=" + user + "&password=wrong",
                     "application/x-www-form-urlencoded");
@@ -1033,7 +1013,7 @@ TEST_P(HostHttp, RangesNeverMultiplyTheAnswer) {
 // Cookieless requests for the verification-code picture cannot grow the sessions without bound;
 // the anonymous ones go first, a member's session stays.
 TEST_P(HostHttp, VerificationCodeSessionsAreBounded) {
-  if (site_->init().members.empty()) GTEST_SKIP() << "no member table in this build's demo data";
+  ASSERT_FALSE(site_->init().members.empty());
   Site site(GetParam(), nullptr, {{"MaxSessions", "50"}});
   const std::string member = MemberSession(site, site.init().members.front().first);
   ASSERT_FALSE(member.empty());
@@ -1049,7 +1029,7 @@ TEST_P(HostHttp, VerificationCodeSessionsAreBounded) {
 // A POST whose Origin (or, without one, Referer) is not this site's own is refused with the
 // permission page before any block runs.
 TEST_P(HostHttp, ForeignPostsAreRefusedBeforeAnyBlock) {
-  if (!qv::registry::FindByPagePath("/admin/about/index.asp")) GTEST_SKIP() << "no about-us list";
+  ASSERT_TRUE(qv::registry::FindByPagePath("/admin/about/index.asp"));
   const std::string cookie = site_->AdminCookie();
   ASSERT_FALSE(cookie.empty());
   const std::string own = "http://127.0.0.1:" + std::to_string(site_->port());
@@ -1096,11 +1076,9 @@ TEST_P(HostHttp, ForeignPostsAreRefusedBeforeAnyBlock) {
 // A picture in a member's text that points at an action page: the administrator or member who
 // views it sends a GET with the values, and nothing changes.
 TEST_P(HostHttp, ViewingAForgedPictureChangesNothing) {
-  if (!qv::registry::FindByPagePath("/admin/about/index.asp") ||
-      !qv::registry::FindByPagePath("/member/tradeinfo/save_info.asp") ||
-      site_->init().members.empty()) {
-    GTEST_SKIP() << "the about-us list, the offer save or the demo members are not in this build";
-  }
+  ASSERT_TRUE(qv::registry::FindByPagePath("/admin/about/index.asp"));
+  ASSERT_TRUE(qv::registry::FindByPagePath("/member/tradeinfo/save_info.asp"));
+  ASSERT_FALSE(site_->init().members.empty());
   const std::string own = "http://127.0.0.1:" + std::to_string(site_->port());
   const std::string viewed = "Referer: " + own + "/productshow/offerdetail/detail.asp?id=1\r\n";
   // The administrator: <img src="/admin/about/index.asp?selAnnounce=N">.
@@ -1128,7 +1106,7 @@ TEST_P(HostHttp, ViewingAForgedPictureChangesNothing) {
 
 // A copied administrator cookie is worth nothing after its logout, nor after a new password.
 TEST_P(HostHttp, LogoutAndNewPasswordRevokeTheCookie) {
-  if (!qv::registry::FindByPagePath("/admin/about/index.asp")) GTEST_SKIP() << "no about-us list";
+  ASSERT_TRUE(qv::registry::FindByPagePath("/admin/about/index.asp"));
   auto c = site_->Client();
   auto logged_in = [&](const std::string& cookie) {
     auto list = c.Get("/admin/about/index.asp", CookieHeader(cookie));

@@ -12,27 +12,14 @@
 #include "host/site_config.h"
 #include "host/static_files.h"
 #include "host/verify_code.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace qv::host;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "qv-host-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using qv::testing::TempDir;
 
 void WriteFile(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());

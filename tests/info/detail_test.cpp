@@ -3,6 +3,10 @@
 // checks and the positions and missing rows that write nothing, on both engines.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
 #include <string>
 #include <vector>
 
@@ -16,22 +20,27 @@ constexpr std::string_view kDetailTemplate =
     "P={Qv_L_PL}|B={Qv_L_BODY}";
 constexpr std::string_view kLogPrefix = "\\info\\detail\\detail.asp, Velmarto3: ";
 
-const std::string kBodyHead =
-    "<table width=\"100%\" border=\"0\" cellspacing=\"0\">\r\n"
-    "        <tr>\r\n"
-    "          <td colspan=\"2\" align=\"left\" class=\"lh15\">\r\n"
-    "<table border=0 cellspacing=0 cellpadding=0 align=right>\r\n"
-    "<tr>\r\n"
-    "<td><img src='/ad/images/morvi.jpg' width=320 height=242>\r\n"
-    "\r\n"
-    "</IFRAME></td>\r\n"
-    "</tr>\r\n"
-    "</table>\r\n";
-const std::string kBodyTail =
-    "\r\n"
-    "          </td>\r\n"
-    "        </tr>\r\n"
-    "          </table>\r\n";
+// Lines as the page appends them: each followed by a carriage return and line feed.
+std::string Lines(std::initializer_list<std::string_view> lines) {
+  std::string out;
+  for (std::string_view line : lines) (out += line) += "\r\n";
+  return out;
+}
+// The content block around the item's content: the lines before it, and the content's own line
+// end followed by the lines after it.
+const std::string kBodyHead = Lines({
+    "<table width=\"100%\" border=\"0\" cellspacing=\"0\">",
+    "        <tr>",
+    "          <td colspan=\"2\" align=\"left\" class=\"lh15\">",
+    "<table border=0 cellspacing=0 cellpadding=0 align=right>",
+    "<tr>",
+    "<td><img src='/ad/images/morvi.jpg' width=320 height=242>",
+    "",
+    "</IFRAME></td>",
+    "</tr>",
+    "</table>",
+});
+const std::string kBodyTail = "\r\n" + Lines({"          </td>", "        </tr>", "          </table>"});
 
 class NewsDetailPage : public EngineTest {
  protected:

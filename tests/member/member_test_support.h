@@ -74,6 +74,25 @@ inline int64_t Count(PageHarness& h, std::string_view sql, const std::vector<Var
   return static_cast<int64_t>(vb::CDbl(h.Scalar(sql, params)));
 }
 
+// A link or a picture that carries a save page's whole form (a GET) stores nothing, and the page
+// shows as it does without the values: `count_sql` counts the rows the save would add.
+inline void ExpectAGetCarryingTheFormStoresNothing(Engine engine, std::string_view page, std::string_view user,
+                                                   const FormFields& form, std::string_view count_sql) {
+  PageHarness viewed(engine);
+  const Variant before = viewed.Scalar(count_sql);
+  AsMember(viewed, user);
+  viewed.Query(FormBody(form));
+  viewed.Run(page);
+  EXPECT_TRUE(vb::Equals(viewed.Scalar(count_sql), before)) << page;
+  EXPECT_TRUE(viewed.ErrorLog().empty()) << page;
+
+  PageHarness bare(engine);
+  AsMember(bare, user);
+  bare.Run(page);
+  EXPECT_EQ(viewed.Body(), bare.Body()) << page;
+  EXPECT_EQ(viewed.Location(), bare.Location()) << page;
+}
+
 // Lines of the ErrorLog that name `method` of the page.
 inline std::vector<std::string> LogLinesOf(PageHarness& h, std::string_view method) {
   std::vector<std::string> out;

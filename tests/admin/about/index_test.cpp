@@ -94,45 +94,43 @@ TEST_P(AboutListTest, WritesTheTableAndKeepsGoingPastIncompleteRows) {
   h.AdminLogin("admin", kAllCodes);
   const std::string table = RunUpTo(h, 11);
 
-  const std::string expected =
-      "      </td>\r\n"
-      "    </tr>\r\n"
-      "    <tr height=25 class=bodytitle>\r\n"
-      "      <td width=\"60%\" align=\"left\" class=bodytitle><font color=\"ff6600\"><b>信息标题</b></font></td>\r\n"
-      "      <td width=\"12%\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>所属类别</b></font></td>\r\n"
-      "      <td width=\"14%\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>发布日期</b></font></td>\r\n"
-      "      <td width=\"7%\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>修改</b></font></td>\r\n"
-      "      <td width=\"7%\" align=\"center\" class=bodytitle><input name=\"submit2\" type='submit' value='删除'></td>\r\n"
-      "    </tr>\r\n"
-      "    "
-      // id 3: recommended, type 1
-      "\r\n    <tr height=\"20\">\r\n"
-      "      <td align=\"left\" class=forumRow> <a href=\"/about/about.asp?id=3\" target=\"_blank\">公司简介</a> "
-      "<img src=\"../images/thanx.gif\" alt=\"此条信息已设置推荐,点击修改可重新设置推荐属性！\" width=\"19\" height=\"19\" align=\"absmiddle\"> </td>\r\n"
-      "      <td class=forumRow align=\"center\">\r\n"
-      "        <a href='index.asp?action=1'>关于我们</a></td>\r\n"
-      "      <td width=\"113\" align=\"center\" class=forumRow>2008/05/01　</td>\r\n"
-      "      <td align=\"center\" class=forumRow><a href=\"edit.asp?id=3\">修改</a></td>\r\n"
-      "      <td width=\"57\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='3'></td>\r\n"
-      "    </tr>\r\n    "
-      // id 2: NULL title, type 99 has no row
-      "\r\n    <tr height=\"20\">\r\n"
-      "      <td align=\"left\" class=forumRow> <a href=\"/about/about.asp?id=2\" target=\"_blank\"></a>  </td>\r\n"
-      "      <td class=forumRow align=\"center\">\r\n"
-      "        </td>\r\n"
-      "      <td width=\"113\" align=\"center\" class=forumRow>2008/06/01　</td>\r\n"
-      "      <td align=\"center\" class=forumRow><a href=\"edit.asp?id=2\">修改</a></td>\r\n"
-      "      <td width=\"57\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='2'></td>\r\n"
-      "    </tr>\r\n    "
-      // id 1: type 2
-      "\r\n    <tr height=\"20\">\r\n"
-      "      <td align=\"left\" class=forumRow> <a href=\"/about/about.asp?id=1\" target=\"_blank\">联系我们</a>  </td>\r\n"
-      "      <td class=forumRow align=\"center\">\r\n"
-      "        <a href='index.asp?action=2'>服务条款</a></td>\r\n"
-      "      <td width=\"113\" align=\"center\" class=forumRow>2008/12/09　</td>\r\n"
-      "      <td align=\"center\" class=forumRow><a href=\"edit.asp?id=1\">修改</a></td>\r\n"
-      "      <td width=\"57\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='1'></td>\r\n"
-      "    </tr>\r\n    ";
+  // The header: each piece followed by a line break except the last.
+  const std::string_view header[] = {
+      "      </td>",
+      "    </tr>",
+      "    <tr height=25 class=bodytitle>",
+      "      <td width=\"60%\" align=\"left\" class=bodytitle><font color=\"ff6600\"><b>信息标题</b></font></td>",
+      "      <td width=\"12%\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>所属类别</b></font></td>",
+      "      <td width=\"14%\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>发布日期</b></font></td>",
+      "      <td width=\"7%\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>修改</b></font></td>",
+      "      <td width=\"7%\" align=\"center\" class=bodytitle><input name=\"submit2\" type='submit' value='删除'></td>",
+      "    </tr>",
+      "    ",
+  };
+  std::string expected;
+  for (std::string_view piece : header) expected += std::string(piece) + (piece == "    " ? "" : "\r\n");
+  // One row, piece by piece: `type_link` is the type cell's link ("" for a type without a row).
+  auto row = [](const std::string& id, const std::string& title, bool recommended, const std::string& type_link,
+                const std::string& date) {
+    std::string r = "\r\n    <tr height=\"20\">\r\n";
+    r += "      <td align=\"left\" class=forumRow> <a href=\"/about/about.asp?id=" + id + "\" target=\"_blank\">" +
+         title + "</a> ";
+    if (recommended) {
+      r += "<img src=\"../images/thanx.gif\" alt=\"此条信息已设置推荐,点击修改可重新设置推荐属性！\" width=\"19\" "
+           "height=\"19\" align=\"absmiddle\">";
+    }
+    r += " </td>\r\n";
+    r += "      <td class=forumRow align=\"center\">\r\n        " + type_link + "</td>\r\n";
+    r += "      <td width=\"113\" align=\"center\" class=forumRow>" + date + "　</td>\r\n";
+    r += "      <td align=\"center\" class=forumRow><a href=\"edit.asp?id=" + id + "\">修改</a></td>\r\n";
+    r += "      <td width=\"57\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" +
+         id + "'></td>\r\n";
+    r += "    </tr>\r\n    ";
+    return r;
+  };
+  expected += row("3", "公司简介", true, "<a href='index.asp?action=1'>关于我们</a>", "2008/05/01");
+  expected += row("2", "", false, "", "2008/06/01");  // NULL title, type 99 has no row
+  expected += row("1", "联系我们", false, "<a href='index.asp?action=2'>服务条款</a>", "2008/12/09");
   EXPECT_EQ(table, expected);
   EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts().front();
 }

@@ -122,12 +122,15 @@ inline std::string RunNext(PageHarness& h, int n) {
   return body.size() >= before ? body.substr(before) : std::string();
 }
 
-// The ids of the ticked-box column, in the order the rows show them.
+// The ids of the ticked-box column, in the order the rows show them (the paid-member list
+// writes its boxes without quotes around the name).
 inline std::vector<int> ShownIds(const std::string& rows) {
-  constexpr std::string_view kBox = "name='selAnnounce' value='";
   std::vector<int> ids;
-  for (size_t p = rows.find(kBox); p != std::string::npos; p = rows.find(kBox, p + 1)) {
-    ids.push_back(std::stoi(rows.substr(p + kBox.size())));
+  for (std::string_view box : {"name='selAnnounce' value='", "name=selAnnounce value=\""}) {
+    for (size_t p = rows.find(box); p != std::string::npos; p = rows.find(box, p + 1)) {
+      ids.push_back(std::stoi(rows.substr(p + box.size())));
+    }
+    if (!ids.empty()) break;
   }
   return ids;
 }

@@ -25,23 +25,51 @@ struct ListCase {
   std::string_view key_query;                // "select .. where <key>=?"
 };
 
+// A member as the member lists show it, registered at a fixed time.
+int AddListedMember(PageHarness& h, int flag) {
+  const int id = AddMember(h, "member9", flag, "恒达贸易");
+  h.Exec("update Qv_User set idate='2008-06-01 08:00:00' where id=?", {Variant(int32_t{id})});
+  return id;
+}
+
 std::vector<ListCase> Lists() {
   return {
-      {"Quelvarin.Class202", "action=0&", {"31"},
+      {"Quelvarin.Class202",
+       "action=0&",
+       {"31"},
        [](PageHarness& h) { return AddOffer(h, {.gsid = AddMember(h, "plain1", 0, "明达机械")}); },
        "select count(*) from info where info_id=?"},
-      {"Quelvarin.Class198", "action=0&", {"33"},
+      {"Quelvarin.Class198",
+       "action=0&",
+       {"33"},
        [](PageHarness& h) { return AddOffer(h, {.gsid = AddMember(h, "paid1", 1, "华通电子")}); },
        "select count(*) from info where info_id=?"},
-      {"Quelvarin.Class216", "action=0&", {"41"},
+      {"Quelvarin.Class216",
+       "action=0&",
+       {"41"},
        [](PageHarness& h) { return AddProduct(h, {.gsid = AddMember(h, "paid1", 1, "华通电子")}); },
        "select count(*) from productshow where id=?"},
-      {"Quelvarin.Class218", "", {"43"},
+      {"Quelvarin.Class218",
+       "",
+       {"43"},
        [](PageHarness& h) {
          return AddProduct(h, {.gsid = AddMember(h, "paid1", 1, "华通电子"), .flag = 1, .zsbz = "01"});
        },
        "select count(*) from productshow where id=?"},
-      {"Quelvarin.Class10", "action=1&", {"03"},
+      {"Quelvarin.Class27", "action=1&", {"21"}, [](PageHarness& h) { return AddListedMember(h, 1); },
+       "select count(*) from Qv_User where id=?"},
+      {"Quelvarin.Class229", "action=5&", {"16"}, [](PageHarness& h) { return AddListedMember(h, 0); },
+       "select count(*) from Qv_User where id=?"},
+      {"Quelvarin.Class37", "", {"23"},
+       [](PageHarness& h) {
+         h.Exec("insert into work (showname, gsid, dateandtime) values ('招聘', ?, '2008-06-01 08:00:00')",
+                {Variant(AddMember(h, "paid9", 1, "恒达贸易"))});
+         return vb::CLng(h.Scalar("select max(Info_ID) from work"));
+       },
+       "select count(*) from work where Info_ID=?"},
+      {"Quelvarin.Class10",
+       "action=1&",
+       {"03"},
        [](PageHarness& h) {
          h.Exec("insert into Qv_tarvoni_about (id, title, typeid, tj) values (9001, '关于我们', 1, 0)");
          return 9001;

@@ -215,19 +215,7 @@ TEST_P(ExpoSaveTest, GuardRefusalStoresNothingAndShowsNoNotice) {
 // A link or a picture that carries the whole form (a GET) stores nothing, and the page shows as
 // it does without the values.
 TEST_P(ExpoSaveTest, AGetCarryingTheFormStoresNothing) {
-  PageHarness viewed(GetParam());
-  const int64_t before = Expos(viewed);
-  AsMember(viewed, "vipdemo");
-  viewed.Query(FormBody(BaseExpo()));
-  viewed.Run(kExpoPage);
-  EXPECT_EQ(Expos(viewed), before);
-  EXPECT_TRUE(viewed.ErrorLog().empty());
-
-  PageHarness bare(GetParam());
-  AsMember(bare, "vipdemo");
-  bare.Run(kExpoPage);
-  EXPECT_EQ(viewed.Body(), bare.Body());
-  EXPECT_EQ(viewed.Location(), bare.Location());
+  ExpectAGetCarryingTheFormStoresNothing(GetParam(), kExpoPage, "vipdemo", BaseExpo(), "select count(*) from expo");
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ExpoSaveTest, ado::testing::AllEngines(),

@@ -244,19 +244,8 @@ TEST_P(ProductSaveTest, AttackPatternInTheAddressStoresNothing) {
 // A link or a picture that carries the whole form (a GET) stores nothing, and the page shows as
 // it does without the values.
 TEST_P(ProductSaveTest, AGetCarryingTheFormStoresNothing) {
-  PageHarness viewed(GetParam());
-  const int64_t before = Products(viewed);
-  AsMember(viewed, "vipdemo");
-  viewed.Query(FormBody(BaseProduct()));
-  viewed.Run(kProductPage);
-  EXPECT_EQ(Products(viewed), before);
-  EXPECT_TRUE(viewed.ErrorLog().empty());
-
-  PageHarness bare(GetParam());
-  AsMember(bare, "vipdemo");
-  bare.Run(kProductPage);
-  EXPECT_EQ(viewed.Body(), bare.Body());
-  EXPECT_EQ(viewed.Location(), bare.Location());
+  ExpectAGetCarryingTheFormStoresNothing(GetParam(), kProductPage, "vipdemo", BaseProduct(),
+                                         "select count(*) from productshow");
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ProductSaveTest, ado::testing::AllEngines(),

@@ -368,20 +368,7 @@ TEST_P(OfferSaveTest, MemberIdHeldAsTextIsTheSameMember) {
 // it does without the values.
 TEST_P(OfferSaveTest, AGetCarryingTheFormStoresNothing) {
   for (std::string_view page : {kOrdinary, kFlagged}) {
-    SCOPED_TRACE(page);
-    PageHarness viewed(GetParam());
-    const int64_t before = Offers(viewed);
-    AsMember(viewed, "vipdemo");
-    viewed.Query(FormBody(BaseOffer()));
-    viewed.Run(page);
-    EXPECT_EQ(Offers(viewed), before);
-    EXPECT_TRUE(viewed.ErrorLog().empty());
-
-    PageHarness bare(GetParam());
-    AsMember(bare, "vipdemo");
-    bare.Run(page);
-    EXPECT_EQ(viewed.Body(), bare.Body());
-    EXPECT_EQ(viewed.Location(), bare.Location());
+    ExpectAGetCarryingTheFormStoresNothing(GetParam(), page, "vipdemo", BaseOffer(), "select count(*) from info");
   }
 }
 

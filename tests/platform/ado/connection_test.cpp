@@ -103,6 +103,93 @@ TEST_P(ConnectionTest, StateCloseAndTimeout) {
   EXPECT_EQ(Scalar("select count(*) from items").as_long(), 0);
 }
 
+// A transaction's statements and record-set updates take effect together at the commit, and
+// another connection sees none of them before; a rollback undoes every kind of change.
+TEST_P(ConnectionTest, TransactionsCommitOrUndoEverything) {
+  Fill(3);
+  auto other = db_->Connect();
+  auto count = [&](const ConnectionRef& c) { return c->Execute("select count(*) from items")->Get(0).as_long(); };
+
+  EXPECT_FALSE(conn_->InTransaction());
+  EXPECT_EQ(conn_->BeginTrans(), 1);
+  EXPECT_TRUE(conn_->InTransaction());
+  conn_->Execute("insert into items (name, qty) values (?, ?)", {Variant("new"), Variant(int32_t{9})});
+  conn_->Execute("delete from items where qty=1");
+  auto rs = Open("select * from items where qty=2", adOpenKeyset, adLockOptimistic);
+  rs->Set("name", Variant("changed"));
+  rs->Update();
+  EXPECT_EQ(count(conn_), 3);  // the transaction sees its own changes ...
+  EXPECT_EQ(count(other), 3);  // ... another connection sees the rows as they were
+  EXPECT_EQ(other->Execute("select name from items where qty=2")->Get(0).as_string(), "item2");
+  conn_->RollbackTrans();
+  EXPECT_FALSE(conn_->InTransaction());
+  EXPECT_EQ(Scalar("select count(*) from items where name in ('item1', 'item2', 'item3')").as_long(), 3);
+  EXPECT_EQ(Scalar("select count(*) from items where name='new' or name='changed'").as_long(), 0);
+
+  conn_->BeginTrans();
+  conn_->Execute("delete from items where qty=1");
+  conn_->Execute("update items set name='changed' where qty=2");
+  EXPECT_EQ(other->Execute("select count(*) from items where qty=1")->Get(0).as_long(), 1);
+  conn_->CommitTrans();
+  EXPECT_FALSE(conn_->InTransaction());
+  EXPECT_EQ(count(other), 2);
+  EXPECT_EQ(other->Execute("select name from items where qty=2")->Get(0).as_string(), "changed");
+}
+
+// A statement that fails inside a transaction dooms it on both engines: the commit keeps
+// nothing, raises, and leaves no transaction open; the connection goes on working.
+TEST_P(ConnectionTest, TransactionWithAFailedStatementCommitsNothing) {
+  Fill(2);
+  conn_->BeginTrans();
+  conn_->Execute("delete from items where qty=1");
+  EXPECT_EQ(ErrorOf([&] { conn_->Execute("delete from no_such_table where id=?", {Variant(int32_t{1})}); }).number(),
+            err::kStatementFailed);
+  const vb::ScriptError e = ErrorOf([&] { conn_->CommitTrans(); });
+  EXPECT_EQ(e.number(), err::kStatementFailed);
+  EXPECT_NE(e.description().find("rolled back"), std::string::npos) << e.description();
+  EXPECT_FALSE(conn_->InTransaction());
+  EXPECT_EQ(Scalar("select count(*) from items").as_long(), 2);
+  // The next transaction starts clean and commits.
+  conn_->BeginTrans();
+  conn_->Execute("delete from items where qty=1");
+  conn_->CommitTrans();
+  EXPECT_EQ(Scalar("select count(*) from items").as_long(), 1);
+}
+
+TEST_P(ConnectionTest, TransactionCallsOutOfTurn) {
+  Fill(1);
+  EXPECT_EQ(ErrorOf([&] { conn_->CommitTrans(); }).number(), err::kNoTransaction);
+  EXPECT_EQ(ErrorOf([&] { conn_->RollbackTrans(); }).number(), err::kNoTransaction);
+  conn_->BeginTrans();
+  EXPECT_EQ(ErrorOf([&] { conn_->BeginTrans(); }).number(), err::kTransactionOpen);
+  EXPECT_TRUE(conn_->InTransaction());  // the first one is still open
+  conn_->Execute("delete from items");
+  // Closing the connection undoes the open transaction.
+  conn_->Close();
+  EXPECT_FALSE(conn_->InTransaction());
+  EXPECT_EQ(ErrorOf([&] { conn_->BeginTrans(); }).number(), err::kConnectionUnusable);
+  EXPECT_EQ(ErrorOf([&] { conn_->RollbackTrans(); }).number(), err::kConnectionUnusable);
+  conn_->Open(db_->connstr());
+  EXPECT_EQ(Scalar("select count(*) from items").as_long(), 1);
+  // A released connection takes its open transaction with it as well.
+  {
+    auto held = db_->Connect();
+    held->BeginTrans();
+    held->Execute("delete from items");
+  }
+  EXPECT_EQ(Scalar("select count(*) from items").as_long(), 1);
+}
+
+// A statement time-out set inside a transaction that is rolled back still holds afterwards
+// (PostgreSQL keeps the setting in the transaction, so the rollback would undo it).
+TEST_P(ConnectionTest, CommandTimeoutOutlivesARollback) {
+  if (GetParam() != testing::Engine::PostgreSQL) GTEST_SKIP() << "a PostgreSQL setting";
+  conn_->BeginTrans();
+  conn_->SetCommandTimeout(7);
+  conn_->RollbackTrans();
+  EXPECT_EQ(conn_->Execute("show statement_timeout")->Get(0).as_string(), "7s");
+}
+
 TEST_P(ConnectionTest, RecordsetOpensFromPageValues) {
   Fill(3);
   auto rs = std::make_shared<Recordset>();

@@ -132,6 +132,28 @@ TEST_P(RecordsetTest, MovementAndPositionErrors) {
   EXPECT_EQ(ErrorOf([&] { rs->Eof(); }).number(), err::kObjectClosed);
 }
 
+// The count of a set leaves the statement's ORDER BY out only when no bound value stands in it;
+// one that holds a value keeps it, so the count binds the same values as the set.
+TEST_P(RecordsetTest, TheCountBindsAValueThatStandsInTheOrderBy) {
+  Fill(45);
+  struct Case {
+    const char* sql;
+    std::vector<Variant> params;
+    int32_t count, first;
+  } cases[] = {
+      {"select * from items where qty > ? order by case when qty = ? then 0 else 1 end, qty",
+       {Variant(10), Variant(30)}, 35, 30},
+      {"select * from items order by case when qty = ? then 0 else 1 end, qty", {Variant(7)}, 45, 7},
+      {"select * from items where qty > ? order by qty", {Variant(40)}, 5, 41},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    auto rs = Open(c.sql, adOpenKeyset, adLockReadOnly, c.params);
+    EXPECT_EQ(rs->RecordCount(), c.count);
+    EXPECT_EQ(Qty(*rs), c.first);
+  }
+}
+
 TEST_P(RecordsetTest, SequentialReadAcrossWindowsAndBack) {
   Fill(1200);
   auto rs = Open("select id, qty from items where qty > ? order by qty", adOpenKeyset, adLockReadOnly, {Variant(100)});

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "platform/fso/fso.h"
 #include "platform/vb/functions.h"
 #include "platform/vb/script_error.h"
+#include "tests/support/temp_dir.h"
 
 namespace qv::fso {
 namespace {
@@ -32,9 +34,8 @@ void Write(const fs::path& p, std::size_t bytes) {
 class FsoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qv-fso-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    base_ = tmpl;
+    dir_ = std::make_unique<qv::testing::TempDir>("fso");
+    base_ = dir_->path();
     root_ = base_ / "site";
     Write(root_ / "index.html", 10);
     Write(root_ / "sub" / "a.txt", 100);
@@ -62,6 +63,7 @@ class FsoTest : public ::testing::Test {
     return 0;
   }
 
+  std::unique_ptr<qv::testing::TempDir> dir_;
   fs::path base_, root_;
 };
 
