@@ -1,6 +1,7 @@
 // Class251, "\admin\webtemp\tarvoni_info_old.asp": the older editor of the news category-list
 // and detail templates (the current news editor also edits them); its result table leads to
 // the current news editor.
+#include "admin/webtemp/news_rows.h"
 #include "admin/webtemp/template_editor_page.h"
 
 namespace qv::pages::webtemp {
@@ -13,17 +14,7 @@ const frame::PageClass kClass251{TemplateEditorPage({
     .slots = {"info_detail", "info_list"},
     // The first row's line closes the title row, and one joined line ends row 1 and opens row 2.
     .head = FormHead("商业资讯模板风格管理", {.closes_header_row = false}),
-    .rows = {Row({.column = "info_list",
-                  .label = "商业资讯分类模版：",
-                  .package = "info_1.rar",
-                  .open = "    </tr><tr> ",
-                  .wide_resize = true,
-                  .close = "    </tr><tr> "}),
-             Row({.column = "info_detail",
-                  .label = "商业资讯详细信息模版：",
-                  .package = "info_2.rar",
-                  .open = "",
-                  .wide_resize = true})},
+    .rows = NewsListAndDetailRows("    </tr> "),
     .foot = FormFoot(),
     .result_message = "商业资讯模板保存成功！",
     .back_link = "tarvoni_info.asp",

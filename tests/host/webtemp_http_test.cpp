@@ -9,9 +9,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include "frame/error_log.h"
 #include "host/server.h"
@@ -225,6 +228,98 @@ TEST_P(TemplateEditorsHttp, OlderNewsEditorReachesTheDetailPageAndLeavesHotNews)
   auto hot_page = s.Get("/info/hot/index.asp");
   ASSERT_TRUE(hot_page);
   EXPECT_TRUE(Has(hot_page->body, "<title>热点资讯 - "));
+}
+
+// The edit fields of an editor's form as a browser posts them back: each textarea's text with
+// its character references decoded and the one line break a browser drops after the opening tag.
+std::map<std::string, std::string> FormTexts(const std::string& html) {
+  std::map<std::string, std::string> fields;
+  const std::string open = "<textarea name=\"";
+  for (size_t at = html.find(open); at != std::string::npos; at = html.find(open, at)) {
+    const size_t name_end = html.find('"', at + open.size());
+    const size_t text_at = html.find('>', name_end) + 1;
+    const size_t text_end = html.find("</textarea>", text_at);
+    std::string text = html.substr(text_at, text_end - text_at);
+    if (text.starts_with("\r\n")) text.erase(0, 2);
+    const std::pair<std::string_view, std::string_view> refs[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
+                                                                   {"&amp;", "&"}};
+    for (const auto& [ref, ch] : refs) {
+      for (size_t i = text.find(ref); i != std::string::npos; i = text.find(ref, i + 1)) text.replace(i, ref.size(), ch);
+    }
+    fields[html.substr(at + open.size(), name_end - at - open.size())] = text;
+    at = text_end;
+  }
+  return fields;
+}
+
+// The road from the product and news editors to the public pages that read their templates:
+// the administrator opens the editor, changes one template and posts the form back; the page
+// that reads the template shows the new text with its labels expanded, and the editor's other
+// templates keep their texts. A GET of "saveedit" with new texts changes none of them.
+TEST_P(TemplateEditorsHttp, SectionTemplatesReachTheirPublicPages) {
+  EditorSite& s = *site_;
+  const std::string product = s.ProductId("单片机控制芯片");
+  ASSERT_FALSE(product.empty());
+  struct Road {
+    std::string editor, column, page;
+  };
+  const Road roads[] = {
+      {"tarvoni_productshow.asp", "productshow_detail",
+       "/productshow/offerdetail/detail.asp?sortid=2&typeid=21&typeid2=211&ttid=" + product},
+      {"tarvoni_productshow.asp", "productshow_type2", "/productshow/offerlist/offerlist.asp?sortid=2&typeid=21&typeid2=211"},
+      {"tarvoni_info.asp", "info_list", "/info/community/list.asp?typeid=2"},
+      {"tarvoni_info.asp", "info_detail", "/info/detail/detail.asp?typeid=2&ttid=5"},
+      {"tarvoni_info.asp", "info_hot", "/info/hot/index.asp"},
+  };
+  const std::map<std::string, std::string> messages = {{"tarvoni_productshow.asp", "产品库库模板保存成功！"},
+                                                       {"tarvoni_info.asp", "商业资讯模板保存成功！"}};
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.column);
+    const std::string path = "/admin/webtemp/" + r.editor;
+    auto form = s.Get(path);
+    ASSERT_TRUE(form);
+    std::map<std::string, std::string> texts = FormTexts(form->body);
+    ASSERT_TRUE(texts.count(r.column));
+    const std::map<std::string, std::string> before = texts;
+    for (const auto& [column, text] : before) EXPECT_EQ(text, s.Stored(column)) << column << " shows as stored";
+
+    texts[r.column] = "<p class=\"m\">marker-" + r.column + " {Qv_Title} &amp;</p>";
+    httplib::Params post(texts.begin(), texts.end());
+    post.emplace("B1", "确定修改设置");
+    auto saved = s.Post(path + "?action=saveedit", post);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(Has(saved->body, messages.at(r.editor)));
+    for (const auto& [column, text] : before) {
+      EXPECT_EQ(s.Stored(column), column == r.column ? texts[r.column] : text) << column;
+    }
+
+    auto shown = s.Get(r.page);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->status, 200);
+    EXPECT_TRUE(Has(shown->body, "<p class=\"m\">marker-" + r.column + " 全球商贸网 &amp;</p>"))
+        << shown->body.substr(0, 300);
+    EXPECT_FALSE(Has(shown->body, "{Qv_"));
+  }
+
+  for (const char* editor : {"tarvoni_productshow.asp", "tarvoni_info.asp"}) {
+    SCOPED_TRACE(editor);
+    const std::string path = "/admin/webtemp/" + std::string(editor);
+    auto form = s.Get(path);
+    ASSERT_TRUE(form);
+    const std::map<std::string, std::string> before = FormTexts(form->body);
+    std::string query = "?action=saveedit";
+    for (const auto& [column, text] : before) query += "&" + column + "=by-get";
+    auto by_get = s.Get(path + query);
+    ASSERT_TRUE(by_get);
+    EXPECT_EQ(by_get->status, 200);
+    EXPECT_FALSE(Has(by_get->body, "保存成功"));
+    for (const auto& [column, text] : before) EXPECT_EQ(s.Stored(column), text) << column;
+  }
+  for (const Road& r : roads) {
+    auto shown = s.Get(r.page);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(Has(shown->body, "marker-" + r.column + " 全球商贸网")) << r.page;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, TemplateEditorsHttp, qv::ado::testing::AllEngines(),

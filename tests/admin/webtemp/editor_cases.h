@@ -5,6 +5,7 @@
 // escaped marker and "$L" for its two resize links.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,14 +50,16 @@ inline std::string Foot(std::string_view form_close) {
          "  </table> \r\n" + std::string(form_close) + "\r\n";
 }
 
-// The row of the trade, product and news editors: label, package line, edit cell, resize cell.
+// The row of the trade, product and news editors: label, package line (an empty paragraph
+// without a package), edit cell, resize cell.
 inline std::string SectionRow(std::string_view open, std::string_view column, std::string_view label,
                               std::string_view package, bool wide_resize, std::string_view close) {
   std::string row;
   if (!open.empty()) row += std::string(open) + "\r\n";
   row += "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p>" + std::string(label) + "</p>\r\n";
-  row += "        <p><a href=\"" + std::string(kPackageSite) + "/soft/mb/" + std::string(package) +
-         "\" target=\"_blank\">&lt;获取官方数据&gt;</a><br>\r\n";
+  row += package.empty() ? std::string("        <p><br>\r\n")
+                         : "        <p><a href=\"" + std::string(kPackageSite) + "/soft/mb/" + std::string(package) +
+                               "\" target=\"_blank\">&lt;获取官方数据&gt;</a><br>\r\n";
   row += "        </p></td> \r\n";
   row += Fill("      <td class=\"forumRowHighlight\" width=64% height=25 align=left><textarea name=\"$c\" id=\"$c\" "
               "cols=\"100\" rows=\"5\">$v</textarea></td> \r\n",
@@ -286,6 +289,92 @@ inline std::string InfoOldView() {
          SectionRow("", "info_detail", "商业资讯详细信息模版：", "info_2.rar", true, "    </tr> ") + Foot("</form>  ");
 }
 
+// ---- The trade, product, company and exhibition editors -----------------------------------------
+
+struct SectionSlot {
+  std::string_view column, label, package;  // no package: an empty paragraph in the label cell
+};
+
+// Four rows in the standard shape; only the first row's resize cell carries width="3%".
+inline std::string FourRowView(std::string_view title, const SectionSlot (&slots)[4]) {
+  std::string v = Head("  ", title);
+  for (size_t i = 0; i < 4; ++i) {
+    v += SectionRow("\t<tr> ", slots[i].column, slots[i].label, slots[i].package, i == 0, "    </tr> ");
+  }
+  return v + Foot("</form>  ");
+}
+
+inline std::string TradeinfoView() {
+  return FourRowView("供应模板风格管理", {{"tradeinfo_sort", "供应一级分类模版：", "tradeinfo_1.rar"},
+                                          {"tradeinfo_type", "供应二级分类模版：", "tradeinfo_2.rar"},
+                                          {"tradeinfo_type2", "供应三级分类模版：", "tradeinfo_3.rar"},
+                                          {"tradeinfo_detail", "供应详细信息模版：", "tradeinfo_4.rar"}});
+}
+
+inline std::string SellerView() {
+  return FourRowView("求购模板风格管理", {{"seller_sort", "求购一级分类模版：", "seller_1.rar"},
+                                          {"seller_type", "求购二级分类模版：", "seller_2.rar"},
+                                          {"seller_type2", "求购三级分类模版：", "seller_3.rar"},
+                                          {"seller_detail", "求购详细信息模版：", "seller_4.rar"}});
+}
+
+inline std::string ProductshowView() {
+  return FourRowView("产品模板风格管理", {{"productshow_sort", "产品一级分类模版：", ""},
+                                          {"productshow_type", "产品二级分类模版：", "productshow_2.rar"},
+                                          {"productshow_type2", "产品三级分类模版：", "productshow_3.rar"},
+                                          {"productshow_detail", "产品详细信息模版：", "productshow_4.rar"}});
+}
+
+inline std::string CorporationView() {
+  return FourRowView("公司库模板风格管理", {{"corporation_sort", "公司库一级分类模版：", "tradeinfo_1.rar"},
+                                            {"corporation_type", "公司库二级分类模版：", "gtradeinfo_2.rar"},
+                                            {"corporation_type2", "公司库三级分类模版：", "tradeinfo_3.rar"},
+                                            {"corporation_detail", "公司库详细信息模版：", "tradeinfo_4.rar"}});
+}
+
+inline std::string ExpoView() {
+  return FourRowView("展会模板风格管理", {{"expo_type", "国内及国际展会模版：", "expo_1.rar"},
+                                          {"expo_detail", "展会详细内容模版：", "expo_2.rar"},
+                                          {"expoinfo_type", "展会资讯模版：", "expo_3.rar"},
+                                          {"expoinfo_detail", "展会资讯详细内容模版：", "expo_4.rar"}});
+}
+
+// ---- The help, news and special-opportunity editors ----------------------------------------------
+
+inline std::string HelpView() {
+  return Head("  ", "帮助信息模板风格管理") +
+         SectionRow("\t<tr> ", "help_list", "帮助信息分类模版：", "help_1.rar", true, "    </tr><tr> ") +
+         SectionRow("", "help_detail", "帮助信息详细信息模版：", "help_2.rar", true, "    </tr> ") + Foot("</form>  ");
+}
+
+// The news editor's hot-news row: no widths, the detail template's package, and its cells end
+// without blanks.
+inline std::string InfoHotRow() {
+  return "    <tr>\r\n"
+         "      <td class=\"forumRowHighlight\" height=40 align=left><p>商业资讯首页调用：</p>\r\n"
+         "      <p><a href=\"http://pkg.example/soft/mb/info_2.rar\" target=\"_blank\">&lt;获取官方数据&gt;</a></p></td>\r\n"
+         "      <td class=\"forumRowHighlight\" height=25 align=left><textarea name=\"info_hot\" id=\"info_hot\" "
+         "cols=\"100\" rows=\"5\">&lt;info_hot&gt;</textarea></td>\r\n"
+         "      <td class=\"forumRowHighlight\"><a href=\"javascript:admin_Size(-5,'info_hot')\"><img "
+         "src=\"../images/minus.gif\" width=\"20\" height=\"20\" border='0' unselectable=\"on\"></a> <a "
+         "href=\"javascript:admin_Size(5,'info_hot')\"><img src=\"../images/plus.gif\" width=\"20\" height=\"20\" "
+         "border='0' unselectable=\"on\"></a></td>\r\n"
+         "    </tr> \r\n";
+}
+
+inline std::string InfoView() {
+  return Head("  ", "商业资讯模板风格管理", false) +
+         SectionRow("    </tr><tr> ", "info_list", "商业资讯分类模版：", "info_1.rar", true, "    </tr><tr> ") +
+         SectionRow("", "info_detail", "商业资讯详细信息模版：", "info_2.rar", true, "    </tr>") + InfoHotRow() +
+         Foot("</form>  ");
+}
+
+inline std::string VipinfoView() {
+  return Head("  ", "专项商机模板风格管理") +
+         SectionRow("\t<tr> ", "vipinfo_detail", "专项商机详细信息模版：", "vipinfo_1.rar", true, "    </tr> ") +
+         Foot("</form>  ");
+}
+
 // ---- The table ---------------------------------------------------------------------------------
 
 struct EditorCase {
@@ -322,6 +411,16 @@ inline const std::vector<EditorCase>& Editors() {
                                            "productshow_index", "vipinfo_index", "expo_index", "info_index",
                                            "help_index", "feedback_index"};
     const std::vector<std::string> css = Numbered("css", 1, 5);
+    auto four = [](std::string_view stem, std::initializer_list<std::string_view> ends) {
+      std::vector<std::string> out;
+      for (std::string_view end : ends) out.push_back(std::string(stem) + std::string(end));
+      return out;
+    };
+    const std::vector<std::string> tradeinfo = four("tradeinfo_", {"sort", "type", "type2", "detail"});
+    const std::vector<std::string> seller = four("seller_", {"sort", "type", "type2", "detail"});
+    const std::vector<std::string> productshow = four("productshow_", {"sort", "type", "type2", "detail"});
+    const std::vector<std::string> corporation = four("corporation_", {"sort", "type", "type2", "detail"});
+    const std::vector<std::string> expo = {"expo_type", "expo_detail", "expoinfo_type", "expoinfo_detail"};
     return std::vector<EditorCase>{
         {"Quelvarin.Class242", "tarvoni_about.asp", 6, "71", about, about, "保存网站模板信息",
          "“关于我们”模板保存成功！", "tarvoni_about.asp", 1, AboutView},
@@ -335,6 +434,23 @@ inline const std::vector<EditorCase>& Editors() {
          "tarvoni_index.asp", 1, IndexView},
         {"Quelvarin.Class251", "tarvoni_info_old.asp", 7, "121", {"info_detail", "info_list"},
          {"info_list", "info_detail"}, "保存网站模板信息", "商业资讯模板保存成功！", "tarvoni_info.asp", 1, InfoOldView},
+        {"Quelvarin.Class254", "tarvoni_tradeinfo.asp", 6, "122", tradeinfo, tradeinfo, "保存网站模板信息",
+         "供应模板保存成功！", "tarvoni_tradeinfo.asp", 1, TradeinfoView},
+        {"Quelvarin.Class253", "tarvoni_seller.asp", 6, "123", seller, seller, "保存网站模板信息",
+         "求购模板保存成功！", "tarvoni_seller.asp", 1, SellerView},
+        {"Quelvarin.Class252", "tarvoni_productshow.asp", 6, "125", productshow, productshow, "保存网站模板信息",
+         "产品库库模板保存成功！", "tarvoni_productshow.asp", 1, ProductshowView},
+        {"Quelvarin.Class243", "tarvoni_corporation.asp", 6, "124", corporation, corporation, "保存网站模板信息",
+         "公司库模板保存成功！", "tarvoni_corporation.asp", 1, CorporationView},
+        {"Quelvarin.Class247", "tarvoni_expo.asp", 6, "127", expo, expo, "保存网站模板信息", "展会模板保存成功！",
+         "tarvoni_expo.asp", 1, ExpoView},
+        {"Quelvarin.Class248", "tarvoni_help.asp", 6, "129", {"help_detail", "help_list"}, {"help_list", "help_detail"},
+         "保存网站模板信息", "帮助信息模板保存成功！", "tarvoni_help.asp", 1, HelpView},
+        {"Quelvarin.Class250", "tarvoni_info.asp", 6, "128", {"info_detail", "info_list", "info_hot"},
+         {"info_list", "info_detail", "info_hot"}, "保存网站模板信息", "商业资讯模板保存成功！", "tarvoni_info.asp", 1,
+         InfoView},
+        {"Quelvarin.Class255", "tarvoni_vipinfo.asp", 6, "126", {"vipinfo_detail"}, {"vipinfo_detail"},
+         "保存网站模板信息", "专项商机模板保存成功！", "tarvoni_vipinfo.asp", 1, VipinfoView},
     };
   }();
   return editors;

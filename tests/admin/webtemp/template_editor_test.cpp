@@ -348,6 +348,45 @@ TEST_P(TemplateEditorTest, FieldsOfOtherColumnsAreIgnored) {
   EXPECT_EQ(h.Scalar("select count(*) from Qv_pelk_Temp").Text(), "1");
 }
 
+// The help and news editors name their columns in one order in the statement and show them in
+// another in the form: each posted text lands in the column of its own name, and the next view
+// shows it in that column's row. The older news editor writes two of the news columns; the news
+// editor then shows them, and the hot-news template it does not own keeps its text.
+TEST_P(TemplateEditorTest, EachTextLandsInItsOwnColumnWhateverTheOrders) {
+  for (const char* prog : {"Quelvarin.Class248", "Quelvarin.Class250"}) {
+    const EditorCase& e = Editor(prog);
+    SCOPED_TRACE(e.page);
+    PageHarness& h = Site({std::string(e.code)});
+    std::map<std::string, std::string> expected = StoredRow(h);
+    Post post;
+    for (const std::string& c : e.form_order) post.emplace_back(c, "文本 of " + c);
+    EXPECT_EQ(RunEditor(h, e, "action=saveedit", Encode(post)), ResultTable(e));
+    for (const std::string& c : e.form_order) expected[c] = "'文本 of " + c + "'";
+    EXPECT_EQ(StoredRow(h), expected);
+
+    std::vector<FormField> shown = BrowserFields(RunEditor(h, e, ""));
+    ASSERT_EQ(shown.size(), e.form_order.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_EQ(shown[i].name, e.form_order[i]);
+      EXPECT_EQ(shown[i].value, "文本 of " + e.form_order[i]);
+    }
+  }
+
+  PageHarness& h = Site({"121", "128"});
+  Store(h, "info_hot", Variant("hot news"));
+  const EditorCase& old_editor = Editor("Quelvarin.Class251");
+  EXPECT_EQ(RunEditor(h, old_editor, "action=saveedit",
+                      Encode({{"info_list", "list from the older editor"}, {"info_detail", "detail from the older editor"},
+                              {"info_hot", "not the older editor's"}})),
+            ResultTable(old_editor));
+  EXPECT_NE(ResultTable(old_editor).find("<a href='tarvoni_info.asp'>"), std::string::npos);
+  std::vector<FormField> shown = BrowserFields(RunEditor(h, Editor("Quelvarin.Class250"), ""));
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].value, "list from the older editor");
+  EXPECT_EQ(shown[1].value, "detail from the older editor");
+  EXPECT_EQ(shown[2].value, "hot news");
+}
+
 // ---- Failures ----------------------------------------------------------------------------------
 
 TEST_P(TemplateEditorTest, MissingRowWritesAndStoresNothingAndLogsOneLine) {
@@ -407,6 +446,43 @@ TEST_P(TemplateEditorTest, CodeOneTwentyOneOpensThreeEditorsAndNoLongerCodeDoes)
   PageHarness& h = Site({"121"});
   EXPECT_EQ(RunEditor(h, Editor("Quelvarin.Class244"), ""), "");
   EXPECT_EQ(h.Location(), "../err.asp");
+}
+
+// Every editor opens for its own code and refuses an administrator who holds all the others.
+TEST_P(TemplateEditorTest, EachEditorOpensForItsOwnCodeOnly) {
+  for (const EditorCase& e : Editors()) {
+    SCOPED_TRACE(e.page);
+    std::vector<std::string> others;
+    for (const EditorCase& o : Editors()) {
+      if (o.code != e.code) others.emplace_back(o.code);
+    }
+    PageHarness& refused = Site(others);
+    EXPECT_EQ(RunEditor(refused, e, ""), "");
+    EXPECT_EQ(refused.Location(), "../err.asp");
+    PageHarness& open = Site({std::string(e.code)});
+    EXPECT_NE(RunEditor(open, e, "").find("<form name=\"Form\""), std::string::npos);
+  }
+}
+
+// The two news editors edit the same columns under different codes.
+TEST_P(TemplateEditorTest, EachNewsEditorTakesItsOwnCode) {
+  const EditorCase& current = Editor("Quelvarin.Class250");
+  const EditorCase& older = Editor("Quelvarin.Class251");
+  struct Case {
+    const char* code;
+    const EditorCase& opens;
+    const EditorCase& refuses;
+  };
+  for (const Case& c : {Case{"128", current, older}, Case{"121", older, current}}) {
+    SCOPED_TRACE(c.code);
+    PageHarness& h = Site({c.code});
+    EXPECT_NE(RunEditor(h, c.opens, "").find("<textarea name=\"info_list\""), std::string::npos);
+    EXPECT_FALSE(h.Redirected());
+    EXPECT_EQ(RunEditor(h, c.refuses, ""), "");
+    EXPECT_EQ(h.Location(), "../err.asp");
+    EXPECT_EQ(RunEditor(h, c.refuses, "action=saveedit", Encode({{"info_list", "refused"}})), "");
+    EXPECT_NE(h.Scalar("select info_list from Qv_pelk_Temp where id=1").Text(), "refused");
+  }
 }
 
 TEST_P(TemplateEditorTest, PackageAddressesFollowTheConfiguredSite) {
