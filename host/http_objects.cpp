@@ -1,6 +1,8 @@
 // Request parts, session and application objects over the host's requests.
 #include "host/http_objects.h"
 
+#include <iostream>
+
 #include "host/http_transport.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
@@ -178,7 +180,13 @@ web::RequestParts RequestPartsOf(const HttpRequest& req, std::string form_body) 
 HostSession::HostSession(SessionStore& store, std::string_view cookie_id) : store_(store) {
   if (!cookie_id.empty()) {
     entry_ = store_.Find(cookie_id);
-    if (entry_) hold_ = std::unique_lock<std::mutex>(entry_->lock);
+    if (entry_) {
+      hold_ = std::unique_lock<std::mutex>(entry_->lock);
+      if (!store_.Reload(*entry_)) {
+        hold_.unlock();
+        entry_.reset();
+      }
+    }
   }
 }
 
@@ -186,6 +194,14 @@ HostSession::~HostSession() { Release(); }
 
 void HostSession::Release() {
   std::lock_guard<std::mutex> lock(mu_);
+  if (entry_ && hold_.owns_lock() && (changed_ || entry_->stale)) {
+    changed_ = false;
+    try {
+      store_.Save(*entry_);
+    } catch (const std::exception& e) {
+      std::cerr << "cannot save session: " << e.what() << "\n";
+    }
+  }
   if (hold_.owns_lock()) hold_.unlock();
 }
 
@@ -206,6 +222,7 @@ void HostSession::Set(std::string_view key, vb::Variant value) {
   // The verification code alone leaves a session anonymous: the first to go when the store is
   // full.
   if (!web::EqualsIgnoreCase(key, "SafeCode")) store_.Keep(entry_);
+  changed_ = true;
   auto it = entry_->values.find(key);
   if (it == entry_->values.end()) entry_->values.emplace(std::string(key), std::move(value));
   else it->second = std::move(value);
@@ -215,7 +232,10 @@ void HostSession::Remove(std::string_view key) {
   std::lock_guard<std::mutex> lock(mu_);
   if (!entry_) return;
   auto it = entry_->values.find(key);
-  if (it != entry_->values.end()) entry_->values.erase(it);
+  if (it != entry_->values.end()) {
+    entry_->values.erase(it);
+    changed_ = true;
+  }
 }
 
 void HostSession::Abandon() {
@@ -225,6 +245,7 @@ void HostSession::Abandon() {
   if (hold_.owns_lock()) hold_.unlock();
   entry_.reset();
   created_ = false;
+  changed_ = false;
 }
 
 std::string HostSession::id() const {

@@ -67,6 +67,7 @@ class HostSession : public web::Session {
   std::shared_ptr<SessionEntry> entry_;
   std::unique_lock<std::mutex> hold_;  // the entry's lock while this request uses it
   bool created_ = false;
+  bool changed_ = false;  // values set or removed since the session was read
 };
 
 // The application store of a site: "connstr", "ProgramLb", "db", "AdminCookieKey" and every

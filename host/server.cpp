@@ -3,8 +3,8 @@
 // then static files of the document root. A page run follows the host page contract: create the
 // page object with the request's call context set, call the blocks (in the host page's order, or
 // every listed block in ascending order inside a minimal frame), stop after the abort code or
-// once the response is ended or redirected, send what the page buffered, release the object (it
-// lives on as the thread's current page object).
+// once the response is ended or redirected, release the object (its connections go back to the
+// pool, its session is let go), send what the page buffered.
 #include "host/server.h"
 
 #include <algorithm>
@@ -21,12 +21,14 @@
 #include "frame/page_object.h"
 #include "frame/page_values.h"
 #include "frame/paging.h"
+#include "frame/private_files.h"
 #include "host/access_log.h"
 #include "host/answers.h"
 #include "host/host_page.h"
 #include "host/http_objects.h"
 #include "host/logins.h"
 #include "host/own_pages.h"
+#include "host/session_db.h"
 #include "host/session_store.h"
 #include "host/site_init.h"
 #include "host/static_files.h"
@@ -50,6 +52,7 @@ constexpr std::size_t kDefaultSessionCap = 100000;
 constexpr int kDefaultConnectionsPerAddress = 256;
 // The code of the help category pages, which the stand-in sub-category list asks as well.
 constexpr std::string_view kHelpCategoryCode = "92";
+constexpr int kDefaultPoolCap = 16;
 
 // A whole positive number from the configuration, else `fallback`.
 std::size_t Setting(const SiteConfig& config, const char* name, std::size_t fallback) {
@@ -151,6 +154,22 @@ struct HostServer::Impl {
         application(MakeApplication(settings.config)),
         max_form_fields(Setting(settings.config, "MaxFormFields", kDefaultFormFields)) {
     CheckSiteLayout(settings.site);
+    // The site's private folder, where the pages' private files (the collection database) lie.
+    application->Set(frame::kPrivateFolderKey,
+                     vb::Variant(SitePrivateDir(fs::absolute(settings.site).lexically_normal()).string()));
+    // Connections per connection string: by default one per worker, at most 16, so that a few
+    // processes on one PostgreSQL server stay well under its 100 connections.
+    ado::PoolLimits pool;
+    pool.max_per_string = static_cast<int32_t>(
+        Setting(settings.config, "DatabaseConnections",
+                static_cast<std::size_t>(std::clamp(settings.threads, 1, kDefaultPoolCap))));
+    pool.idle_seconds = static_cast<int32_t>(Setting(settings.config, "DatabaseIdleSeconds", 60));
+    ado::SetPoolLimits(pool);
+    // On PostgreSQL the sessions live in the database: any process of the site answers any
+    // request of a visitor.
+    if (IsPostgresConnstr(settings.config.connstr)) {
+      sessions.SetPersistence(std::make_shared<SessionDatabase>(settings.config.connstr, sessions.idle()));
+    }
     frame::SetErrorLogLimit(Setting(settings.config, "ErrorLogLimit", frame::kDefaultErrorLogLimit));
     std::vector<std::string> admin_paths;  // back-office pages for the administrator's home page
     for (const auto* cls : registry::AllPageClasses()) {
@@ -362,11 +381,13 @@ struct HostServer::Impl {
         PlayAllBlocks(cls, *page, *response);
       }
     } catch (...) {
-      // The page object outlives the request and holds the session: unlock it here, or every
-      // later request of this visitor would wait for it forever.
+      frame::ReleaseCurrentPageObject();
       session->Release();
       throw;
     }
+    // The page's work is done: its object goes now, with the connections and the session it
+    // holds, so that no idle worker keeps them.
+    frame::ReleaseCurrentPageObject();
     FinishSession(*session, res);
 
     std::string content_type = kHtmlType;

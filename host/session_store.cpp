@@ -50,8 +50,18 @@ std::shared_ptr<SessionEntry> SessionStore::Find(std::string_view id) {
   std::lock_guard<std::mutex> lock(mu_);
   MaybeSweepLocked(now);
   auto it = sessions_.find(id);
+  if (it == sessions_.end() && persistence_) {
+    // Maybe a session of another process: Reload tells.
+    auto entry = std::make_shared<SessionEntry>();
+    entry->id = std::string(id);
+    entry->last_used = now;
+    entry->kept = true;
+    EvictLocked();
+    recent_[1].push_front(entry->id);
+    it = sessions_.emplace(entry->id, Slot{entry, true, recent_[1].begin()}).first;
+  }
   if (it == sessions_.end()) return nullptr;
-  if (it->second.entry->abandoned || now - it->second.entry->last_used > idle_) {
+  if (it->second.entry->abandoned || (!persistence_ && now - it->second.entry->last_used > idle_)) {
     EraseLocked(it);
     return nullptr;
   }
@@ -66,18 +76,46 @@ std::shared_ptr<SessionEntry> SessionStore::Create() {
   entry->last_used = now;
   std::lock_guard<std::mutex> lock(mu_);
   MaybeSweepLocked(now);
-  while (sessions_.size() >= max_sessions_) {
-    auto& victims = recent_[0].empty() ? recent_[1] : recent_[0];
-    auto it = sessions_.find(victims.back());
-    it->second.entry->abandoned = true;
-    EraseLocked(it);
-  }
+  EvictLocked();
   do {
     entry->id = RandomHex(16);
   } while (sessions_.count(entry->id) != 0);
   recent_[0].push_front(entry->id);
   sessions_.emplace(entry->id, Slot{entry, false, recent_[0].begin()});
   return entry;
+}
+
+void SessionStore::EvictLocked() {
+  while (sessions_.size() >= max_sessions_) {
+    auto& victims = recent_[0].empty() ? recent_[1] : recent_[0];
+    auto it = sessions_.find(victims.back());
+    // With persistence only the memory copy goes: the stored session lives on.
+    if (!persistence_) it->second.entry->abandoned = true;
+    EraseLocked(it);
+  }
+}
+
+void SessionStore::SetPersistence(std::shared_ptr<SessionPersistence> persistence) {
+  persistence_ = std::move(persistence);
+}
+
+bool SessionStore::Reload(SessionEntry& entry) {
+  if (!persistence_) return true;
+  auto stored = persistence_->Load(entry.id);
+  if (!stored) {
+    Forget(entry.id);
+    return false;
+  }
+  entry.values = std::move(stored->values);
+  // The row's time of use is renewed by a save; one a minute is enough to keep it alive.
+  entry.stale = stored->age >= std::chrono::minutes(1);
+  return true;
+}
+
+void SessionStore::Save(SessionEntry& entry) {
+  if (!persistence_ || entry.abandoned) return;
+  persistence_->Save(entry.id, entry.values);
+  entry.stale = false;
 }
 
 void SessionStore::Keep(const std::shared_ptr<SessionEntry>& entry) {
@@ -89,13 +127,18 @@ void SessionStore::Keep(const std::shared_ptr<SessionEntry>& entry) {
   it->second.kept = true;
 }
 
-void SessionStore::Remove(std::string_view id) {
+void SessionStore::Forget(std::string_view id) {
   std::lock_guard<std::mutex> lock(mu_);
   auto it = sessions_.find(id);
   if (it != sessions_.end()) {
     it->second.entry->abandoned = true;
     EraseLocked(it);
   }
+}
+
+void SessionStore::Remove(std::string_view id) {
+  Forget(id);
+  if (persistence_) persistence_->Remove(id);
 }
 
 void SessionStore::Sweep() {
@@ -114,6 +157,13 @@ void SessionStore::MaybeSweepLocked(Clock::time_point now) {
     return;
   }
   last_sweep_ = now;
+  if (persistence_) {
+    try {
+      persistence_->Sweep();
+    } catch (...) {
+      // The next sweep tries again.
+    }
+  }
   for (auto it = sessions_.begin(); it != sessions_.end();) {
     if (now - it->second.entry->last_used > idle_) it = EraseLocked(it);
     else ++it;

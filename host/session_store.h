@@ -28,14 +28,37 @@ struct NoCaseLess {
   using is_transparent = void;
 };
 
+using SessionValues = std::map<std::string, vb::Variant, NoCaseLess>;
+
 // One session's values. Guarded by `lock`, which the request holding the session keeps.
 struct SessionEntry {
   std::string id;
   std::mutex lock;
-  std::map<std::string, vb::Variant, NoCaseLess> values;
+  SessionValues values;
+  bool stale = false;  // with persistence: the stored row's time of use should be renewed
   std::chrono::steady_clock::time_point last_used;
   bool abandoned = false;
   std::atomic<bool> kept{false};  // holds more than a verification code (see SessionStore::Keep)
+};
+
+// A session as a persistence keeps it.
+struct StoredSession {
+  SessionValues values;
+  std::chrono::seconds age{0};  // since its last save
+};
+
+// Where sessions live beyond one process (the site's database): the store then reads a session's
+// values at the start of every request that names it and writes them back when it changed them.
+class SessionPersistence {
+ public:
+  virtual ~SessionPersistence() = default;
+  // The live session `id`; nullopt when there is none or it has expired.
+  virtual std::optional<StoredSession> Load(std::string_view id) = 0;
+  // Stores the values of `id` and marks it used now.
+  virtual void Save(std::string_view id, const SessionValues& values) = 0;
+  virtual void Remove(std::string_view id) = 0;
+  // Deletes every expired session.
+  virtual void Sweep() = 0;
 };
 
 class SessionStore {
@@ -60,6 +83,15 @@ class SessionStore {
   void Remove(std::string_view id);
   // Removes every expired session; called now and then by Find and Create.
   void Sweep();
+  // Keeps sessions in `persistence` from now on (set before serving). The sessions held in
+  // memory are then only the locks and a copy of the values of the request that holds them.
+  void SetPersistence(std::shared_ptr<SessionPersistence> persistence);
+  bool persistent() const { return persistence_ != nullptr; }
+  // With persistence, under `entry->lock`: reads the session's values; false when it is gone.
+  bool Reload(SessionEntry& entry);
+  // With persistence, under `entry->lock`: writes the session's values.
+  void Save(SessionEntry& entry);
+
   // Number of sessions held (for tests and the memory figures).
   std::size_t size() const;
 
@@ -78,6 +110,8 @@ class SessionStore {
   void MaybeSweepLocked(Clock::time_point now);
   Map::iterator EraseLocked(Map::iterator it);
   void TouchLocked(Slot& slot);
+  void EvictLocked();  // makes room for one more session
+  void Forget(std::string_view id);  // removes the session from memory only
 
   const std::chrono::seconds idle_;
   const std::function<Clock::time_point()> now_;
@@ -86,6 +120,7 @@ class SessionStore {
   Map sessions_;
   std::list<std::string> recent_[2];  // ids by recency: [0] anonymous, [1] kept
   Clock::time_point last_sweep_;
+  std::shared_ptr<SessionPersistence> persistence_;
 };
 
 // True when `id` has the form of a session id (32 lower-case hex digits).

@@ -159,6 +159,8 @@ class Connection : public vb::Object {
   void track(const std::shared_ptr<detail::CursorState>& state);  // closed with the connection
 
   std::unique_ptr<detail::Driver> driver_;
+  std::string pool_key_;      // the connection string the driver was taken for
+  uint64_t pool_generation_ = 0;
   std::vector<std::weak_ptr<detail::CursorState>> cursors_;
   int32_t command_timeout_ = 30;
   int64_t records_affected_ = 0;
@@ -317,5 +319,28 @@ using RecordsetRef = std::shared_ptr<Recordset>;
 
 // Registers "ADODB.Connection" and "ADODB.Recordset" with the component registry.
 void RegisterComponents();
+
+// "SQLite" or "PostgreSQL": the engine a connection string names, without connecting. Raises
+// err::kProvider for a string Open would refuse.
+std::string EngineOf(std::string_view connstr);
+
+// ---- Connection pool ------------------------------------------------------------------------
+// Open takes an idle connection of the same connection string from a per-process pool and Close
+// (or releasing the last reference) gives it back reset: no open transaction, no open record
+// set. A string has at most `max_per_string` connections open at once (Open waits for one to come
+// back, up to the command timeout); connections idle for `idle_seconds` are closed.
+struct PoolLimits {
+  int32_t max_per_string = 16;
+  int32_t idle_seconds = 60;
+};
+void SetPoolLimits(const PoolLimits& limits);
+PoolLimits GetPoolLimits();
+// Closes the idle connections of `connstr` (of every string when empty); connections in use are
+// closed when given back. For a database about to be dropped or deleted.
+void ClosePooledConnections(std::string_view connstr = {});
+// Connections of `connstr` open now, idle and in use (tests and figures).
+int32_t OpenConnectionCount(std::string_view connstr);
+// Idle connections of `connstr` now.
+int32_t IdleConnectionCount(std::string_view connstr);
 
 }  // namespace qv::ado

@@ -7,6 +7,7 @@
 #include "platform/ado/connstr.h"
 #include "platform/ado/cursor.h"
 #include "platform/ado/dialect.h"
+#include "platform/ado/pool.h"
 #include "platform/ado/driver.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/functions.h"
@@ -37,11 +38,10 @@ void Connection::SetCommandTimeout(const vb::Variant& seconds) { SetCommandTimeo
 
 void Connection::Open(std::string_view connstr) {
   if (driver_) RaiseAdo(err::kObjectOpen);
-  const detail::ConnSpec spec = detail::ParseConnectionString(connstr);
-  if (spec.engine == detail::Engine::SQLite)
-    driver_ = detail::OpenSqlite(spec.path, command_timeout_, false);
-  else
-    driver_ = detail::OpenPostgres(spec.pg, command_timeout_);
+  detail::Lease lease = detail::Acquire(connstr, command_timeout_);
+  driver_ = std::move(lease.driver);
+  pool_key_ = std::move(lease.key);
+  pool_generation_ = lease.generation;
 }
 
 int32_t Connection::State() const { return driver_ ? adStateOpen : adStateClosed; }
@@ -52,7 +52,9 @@ void Connection::Close() {
   for (auto& weak : cursors_)
     if (auto st = weak.lock()) st->Close();
   cursors_.clear();
+  if (driver_) detail::GiveBack({std::move(driver_), std::move(pool_key_), pool_generation_});
   driver_.reset();
+  pool_key_.clear();
 }
 
 detail::Driver& Connection::driver() {

@@ -100,6 +100,10 @@ class Driver {
   virtual void Rollback() = 0;
   // SQLite: the rowid of the last INSERT on this connection.
   virtual int64_t LastInsertRowid() { return 0; }
+  // Makes the driver fit for its next user, as a fresh one would be: rolls back an open
+  // transaction and forgets cached table facts. False when it cannot be used again (lost
+  // connection, database file replaced): the pool then closes it.
+  virtual bool ResetForReuse() = 0;
   // Quotes an identifier for the engine.
   virtual std::string Quote(std::string_view name) const;
 };

@@ -82,6 +82,17 @@ class PgDriver final : public Driver {
 
   Engine engine() const override { return Engine::PostgreSQL; }
 
+  bool ResetForReuse() override {
+    tables_.clear();
+    attnames_.clear();
+    if (PQstatus(conn_) != CONNECTION_OK) return false;
+    const PGTransactionStatusType ts = PQtransactionStatus(conn_);
+    if (ts == PQTRANS_IDLE) return true;
+    if (ts != PQTRANS_INTRANS && ts != PQTRANS_INERROR) return false;
+    Rollback();  // also sets again a time-out the transaction had changed
+    return PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE;
+  }
+
   void SetTimeout(int32_t seconds) override {
     if (seconds == timeout_) return;
     timeout_ = seconds;

@@ -1,13 +1,18 @@
-// The SQLite driver: one sqlite3 handle per Connection, in WAL mode with foreign keys on and a
-// busy timeout taken from CommandTimeout. What must stay true: no statement is left pending
+// The SQLite driver: one sqlite3 handle per pooled connection (its schema read once), in WAL
+// mode with foreign keys on and a busy timeout taken from CommandTimeout; the writing statements
+// of this process take turns on a lock per database file rather than polling the busy handler. What must stay true: no statement is left pending
 // between calls (a pending read would hold the connection's implicit transaction open and keep
 // its writes uncommitted), and SQLITE_BUSY is retried until the timeout, never surfaced early.
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <list>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -49,9 +54,32 @@ bool IsBusy(int rc) {
   }
 }
 
+// One lock per database file for the writing statements of this process (the engine lets one
+// writer at a time in; the others would sleep and poll in its busy handler).
+std::shared_ptr<std::timed_mutex> WriterLock(dev_t dev, ino_t ino) {
+  static std::mutex mu;
+  static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<std::timed_mutex>> locks;
+  std::lock_guard<std::mutex> lock(mu);
+  std::erase_if(locks, [](const auto& kv) { return kv.second.expired(); });
+  auto& weak = locks[{dev, ino}];
+  auto strong = weak.lock();
+  if (!strong) {
+    strong = std::make_shared<std::timed_mutex>();
+    weak = strong;
+  }
+  return strong;
+}
+
 class SqliteDriver final : public Driver {
  public:
-  explicit SqliteDriver(sqlite3* db) : db_(db) {}
+  SqliteDriver(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0) {
+      dev_ = st.st_dev;
+      ino_ = st.st_ino;
+      writers_ = WriterLock(dev_, ino_);
+    }
+  }
   ~SqliteDriver() override {
     for (auto& [sql, st] : cache_) sqlite3_finalize(st.stmt);
     sqlite3_close_v2(db_);
@@ -117,6 +145,14 @@ class SqliteDriver final : public Driver {
         const char* origin = sqlite3_column_origin_name(st, c);
         if (origin) ci.origin = origin;
       }
+    }
+    // Writers of this process queue on the file's lock instead of polling the engine's busy
+    // handler; inside an explicit transaction the busy timeout alone serves.
+    std::unique_lock<std::timed_mutex> writer;
+    if (step && writers_ && sqlite3_get_autocommit(db_) && !sqlite3_stmt_readonly(st)) {
+      writer = std::unique_lock<std::timed_mutex>(*writers_, std::defer_lock);
+      if (deadline == Clock::time_point::max()) writer.lock();
+      else if (!writer.try_lock_until(deadline)) Raise(db_, SQLITE_BUSY);
     }
     while (step) {
       const int rc = sqlite3_step(st);
@@ -240,6 +276,15 @@ class SqliteDriver final : public Driver {
 
   int64_t LastInsertRowid() override { return sqlite3_last_insert_rowid(db_); }
 
+  bool ResetForReuse() override {
+    tables_.clear();
+    Rollback();
+    if (!sqlite3_get_autocommit(db_)) return false;
+    // A file deleted or replaced since it was opened is another database now.
+    struct stat st {};
+    return ::stat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
+  }
+
  private:
   Clock::time_point Deadline() const {
     return timeout_ <= 0 ? Clock::time_point::max() : Clock::now() + std::chrono::seconds(timeout_);
@@ -287,6 +332,10 @@ class SqliteDriver final : public Driver {
     std::list<std::string>::iterator pos;
   };
   sqlite3* db_;
+  std::string path_;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+  std::shared_ptr<std::timed_mutex> writers_;
   int32_t timeout_ = 30;
   bool failed_in_transaction_ = false;  // a statement failed since Begin
   std::unordered_map<std::string, Cached> cache_;
@@ -307,7 +356,7 @@ std::unique_ptr<Driver> OpenSqlite(const std::string& path, int32_t timeout_seco
     throw vb::ScriptError(err::kProvider, std::string("Could not open the database: ") + sqlite3_errstr(rc));
   }
   sqlite3_extended_result_codes(db, 1);
-  auto driver = std::make_unique<SqliteDriver>(db);
+  auto driver = std::make_unique<SqliteDriver>(db, path);
   driver->SetTimeout(timeout_seconds);
   try {
     // WAL lets readers run beside the one writer; the mode is kept in the file.

@@ -100,6 +100,7 @@ TestDatabase::TestDatabase(Engine engine) : engine_(engine) {
 
 TestDatabase::~TestDatabase() {
   try {
+    ClosePooledConnections(connstr_);
     if (engine_ == Engine::SQLite) {
       std::error_code ec;
       fs::remove_all(dir_, ec);

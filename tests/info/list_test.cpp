@@ -428,6 +428,7 @@ TEST_P(NewsListPage, FailuresArePassedOverOnceAListPageWasAsked) {
     SCOPED_TRACE(with_page2 ? "page2" : "no page2");
     PageHarness h(GetParam());
     Prepare(h, 3);
+    h.Exec("drop index if exists news_typeid_tjnews");  // SQLite keeps a column with an index
     h.Exec("alter table news drop column tjnews");
     SetTemplate(h, "info_list", Variant("B={Qv_L_BODY}|H={Qv_L_HOT}"));
     h.Query(with_page2 ? "typeid=5&page2=1" : "typeid=5");

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The demo pages side by side in one run, so that the figures are ratios taken under the same
+# load: for each page, wrk (64 connections) on the dynamic page of a SQLite demo site and of a
+# PostgreSQL demo site, on its saved copy served by the host as a static file and on the same copy
+# served by nginx; then the product list through one host process and through four host processes
+# behind nginx (scripts/multi-host) on the PostgreSQL site. Prints one table row per page
+# (requests/s, p50/p99 in ms, the ratios) and the errors (socket errors plus non-2xx/3xx answers),
+# and the host's resident memory before and after its loads.
+#
+#   bench/http/pages.sh       # QV_BENCH_DURATION (default 5s) per measurement, QV_BENCH_CONNECTIONS (64)
+# Needs wrk, nginx and a PostgreSQL server (a throw-away cluster from scripts/pg-cluster).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+src=$PWD
+host=${QV_HOST_BIN:-$src/build/release/host/quelvarin-host}
+duration=${QV_BENCH_DURATION:-5s}
+connections=${QV_BENCH_CONNECTIONS:-64}
+threads=${QV_BENCH_THREADS:-8}
+port=${QV_BENCH_PORT:-18300}
+password=bench-$RANDOM$RANDOM
+nginx=$(command -v nginx || echo /usr/sbin/nginx)
+
+work=$(mktemp -d /tmp/qv-bench-pages.XXXXXX)
+pids=()
+source scripts/pg-cluster
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  pg_cluster_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+pg_cluster_start
+psql -X -q -h "$QV_PG_HOST" -U qv -d postgres -c "CREATE DATABASE bench ENCODING 'UTF8' TEMPLATE template0"
+
+wait_up() { for _ in $(seq 150); do curl -s -o /dev/null "http://127.0.0.1:$1/Error.html" && return; sleep 0.1; done; exit 1; }
+"$host" init --site "$work/lite" --db-dir "$src/db" --admin-password "$password" >/dev/null
+"$host" init --site "$work/pg" --db-dir "$src/db" --admin-password "$password" \
+  --connstr "Provider=PostgreSQL;Host=$QV_PG_HOST;Database=bench;User ID=qv" >/dev/null
+"$host" serve --site "$work/lite" --listen "127.0.0.1:$port" --quiet >"$work/lite.log" 2>&1 &
+pids+=($!); lite_pid=$!
+"$host" serve --site "$work/pg" --listen "127.0.0.1:$((port + 1))" --quiet >"$work/pg.log" 2>&1 &
+pids+=($!)
+wait_up "$port"; wait_up $((port + 1))
+
+cat >"$work/nginx.conf" <<CONF
+$([ "$(id -u)" -eq 0 ] && echo "user root;")
+worker_processes 4;
+pid $work/nginx.pid;
+error_log $work/nginx-error.log warn;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  client_body_temp_path $work/nb; proxy_temp_path $work/np; fastcgi_temp_path $work/nf;
+  uwsgi_temp_path $work/nu; scgi_temp_path $work/ns;
+  types { text/html html; }
+  server { listen 127.0.0.1:$((port + 2)); root $work/lite/www; }
+}
+CONF
+"$nginx" -p "$work" -c "$work/nginx.conf" -g 'daemon off;' &
+pids+=($!)
+wait_up $((port + 2)) || true
+
+run_wrk() {  # url -> "rps p50ms p99ms errors"
+  local out
+  out=$(wrk -t"$threads" -c"$connections" -d"$duration" --latency "$1")
+  echo "$out" >>"$work/wrk.txt"
+  echo "$out" | awk '
+    function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /s$/) return v * 1000; return v }
+    /^Requests\/sec:/ { rps = $2 }
+    /^ +50%/ { p50 = ms($2) } /^ +99%/ { p99 = ms($2) }
+    /Socket errors:/ { split($0, a, /[ ,]+/); for (i = 1; i <= length(a); i++) if (a[i] ~ /^[0-9]+$/) err += a[i] }
+    /Non-2xx or 3xx responses:/ { err += $5 }
+    END { printf "%.0f %.1f %.1f %d\n", rps, p50, p99, err }'
+}
+
+pages=(
+  "product detail|/productshow/offerdetail/detail.asp?sortid=2&typeid=21&typeid2=211&ttid=1"
+  "product list|/productshow/offerlist/offerlist.asp?sortid=2&typeid=21&typeid2=211"
+  "trade list|/productshow/trade/list.asp?sortid=3"
+  "news home|/info/index.asp"
+  "news detail|/info/detail/detail.asp?typeid=1&ttid=1"
+  "news list|/info/community/list.asp?typeid=2"
+)
+mkdir -p "$work/lite/www/bench"
+errors=0
+rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$lite_pid/status"; }
+rss_before=$(rss)
+printf '| page | SQLite req/s | p50 / p99 ms | PostgreSQL req/s | PG / SQLite | host static req/s | page / host static | nginx req/s | page / nginx |\n'
+printf '|---|---|---|---|---|---|---|---|---|\n'
+n=0
+for entry in "${pages[@]}"; do
+  name=${entry%%|*} path=${entry#*|}
+  n=$((n + 1))
+  status=$(curl -s -o "$work/lite/www/bench/$n.html" -w '%{http_code}' "http://127.0.0.1:$port$path")
+  [ "$status" = 200 ] && [ -s "$work/lite/www/bench/$n.html" ] || { echo "$name answered $status, empty or not 200" >&2; exit 1; }
+  wrk -t2 -c8 -d1s "http://127.0.0.1:$port$path" >/dev/null    # warm-up
+  wrk -t2 -c8 -d1s "http://127.0.0.1:$((port + 1))$path" >/dev/null
+  read -r lr l50 l99 le < <(run_wrk "http://127.0.0.1:$port$path")
+  read -r pr p50 p99 pe < <(run_wrk "http://127.0.0.1:$((port + 1))$path")
+  read -r sr s50 s99 se < <(run_wrk "http://127.0.0.1:$port/bench/$n.html")
+  read -r nr n50 n99 ne < <(run_wrk "http://127.0.0.1:$((port + 2))/bench/$n.html")
+  errors=$((errors + le + pe + se + ne))
+  awk -v name="$name" -v lr="$lr" -v l50="$l50" -v l99="$l99" -v pr="$pr" -v sr="$sr" -v nr="$nr" \
+    'BEGIN { printf "| %s | %d | %.1f / %.1f | %d | %.2f | %d | %.2f | %d | %.2f |\n", name, lr, l50, l99, pr, pr / lr, sr, lr / sr, nr, lr / nr }'
+done
+rss_after=$(rss)
+
+# One process against four behind nginx, on the PostgreSQL site's product list.
+list="/productshow/offerlist/offerlist.asp?sortid=2&typeid=21&typeid2=211"
+read -r one _ _ oe < <(run_wrk "http://127.0.0.1:$((port + 1))$list")
+QV_HOST_BIN=$host scripts/multi-host --site "$work/pg" --processes 4 --listen "127.0.0.1:$((port + 3))" \
+  --first-port $((port + 10)) >"$work/multi.log" 2>&1 &
+pids+=($!)
+wait_up $((port + 3))
+wrk -t2 -c8 -d1s "http://127.0.0.1:$((port + 3))$list" >/dev/null
+read -r four _ _ fe < <(run_wrk "http://127.0.0.1:$((port + 3))$list")
+errors=$((errors + oe + fe))
+awk -v one="$one" -v four="$four" 'BEGIN { printf "\nproduct list on PostgreSQL: one process %d req/s, four behind nginx %d req/s (%.2fx)\n", one, four, four / one }'
+backends=$(psql -X -q -t -A -h "$QV_PG_HOST" -U qv -d postgres -c "select count(*) from pg_stat_activity where datname='bench'")
+echo "PostgreSQL backends of the site now: $backends"
+echo "SQLite host RSS: $rss_before kB before its page loads, $rss_after kB after"
+echo "errors: $errors"
+echo "($connections connections, $threads wrk threads, $duration each; $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg))"
+[ "$errors" -eq 0 ]

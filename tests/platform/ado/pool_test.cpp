@@ -1,0 +1,126 @@
+// The connection pool: Close gives a connection back for the next Open of the same string, reset;
+// the bound per string holds under several threads; a replaced database file is not reused.
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "tests/platform/ado/fixture.h"
+
+namespace qv::ado::test {
+namespace {
+
+class PoolTest : public DbTest {
+ protected:
+  void TearDown() override { SetPoolLimits(saved_); }
+  ConnectionRef OpenNew(int32_t timeout = 30) {
+    auto c = std::make_shared<Connection>();
+    c->SetCommandTimeout(timeout);
+    c->Open(db_->connstr());
+    return c;
+  }
+  int64_t Count(const ConnectionRef& c) { return vb::CLng(c->Execute("select count(*) from items")->Get(0)); }
+  PoolLimits saved_ = GetPoolLimits();
+};
+
+TEST_P(PoolTest, CloseGivesTheConnectionBackForTheNextOpen) {
+  const std::string& cs = db_->connstr();
+  conn_->Close();
+  EXPECT_EQ(IdleConnectionCount(cs), 1);
+  auto a = OpenNew();
+  EXPECT_EQ(OpenConnectionCount(cs), 1);
+  EXPECT_EQ(IdleConnectionCount(cs), 0);
+  auto b = OpenNew();  // a second at once is a second connection
+  EXPECT_EQ(OpenConnectionCount(cs), 2);
+  a->Close();
+  b.reset();  // releasing the last reference gives it back too
+  EXPECT_EQ(IdleConnectionCount(cs), 2);
+  EXPECT_EQ(OpenConnectionCount(cs), 2);
+  ClosePooledConnections(cs);
+  EXPECT_EQ(OpenConnectionCount(cs), 0);
+}
+
+TEST_P(PoolTest, AConnectionComesBackWithoutItsTransactionOrRecordSets) {
+  conn_->ExecuteScript("BEGIN; INSERT INTO items (name, qty) VALUES ('left over', 1)");
+  auto rs = Open("select * from items", adOpenKeyset, adLockOptimistic);
+  conn_->Close();
+  EXPECT_EQ(rs->State(), adStateClosed);
+  auto again = OpenNew();  // the same engine session, taken from the pool
+  EXPECT_EQ(Count(again), 0);
+  again->Execute("insert into items (name, qty) values ('kept', 2)");
+  again->Close();
+  auto other = OpenNew();
+  auto second = OpenNew();  // a fresh session sees what the reused one committed
+  EXPECT_EQ(Count(second), 1);
+  EXPECT_EQ(Count(other), 1);
+  other->Close();
+  second->Close();
+
+  // A transaction begun and not ended is undone; the next user may begin its own.
+  auto t = OpenNew();
+  t->BeginTrans();
+  t->Execute("insert into items (name, qty) values ('undone', 3)");
+  t->Close();
+  auto u = OpenNew();
+  EXPECT_EQ(Count(u), 1);
+  u->BeginTrans();
+  u->Execute("insert into items (name, qty) values ('committed', 4)");
+  u->CommitTrans();
+  EXPECT_EQ(Count(u), 2);
+}
+
+TEST_P(PoolTest, AtTheBoundOpenWaitsForAConnectionToComeBack) {
+  const std::string& cs = db_->connstr();
+  conn_->Close();
+  SetPoolLimits({2, 60});
+  auto a = OpenNew();
+  auto b = OpenNew();  // a thread that holds one may take a second: it cannot wait for itself
+  std::atomic<bool> opened{false};
+  std::atomic<int32_t> most{0};
+  std::thread other([&] {
+    auto c = std::make_shared<Connection>();
+    c->Open(cs);
+    most = OpenConnectionCount(cs);
+    opened = true;
+    EXPECT_EQ(Count(c), 0);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(opened);  // both connections are held
+  a->Close();            // lets the waiting thread in
+  other.join();
+  EXPECT_TRUE(opened);
+  EXPECT_LE(most.load(), 2);
+  EXPECT_LE(OpenConnectionCount(cs), 2);
+
+  // Nothing comes back in time: the open fails with a provider error.
+  auto c = OpenNew();
+  std::thread late([&] {
+    auto d = std::make_shared<Connection>();
+    d->SetCommandTimeout(1);
+    const vb::ScriptError e = ErrorOf([&] { d->Open(cs); });
+    EXPECT_EQ(e.number(), err::kProvider);
+  });
+  late.join();
+}
+
+TEST(PoolSqlite, AReplacedDatabaseFileIsNotReused) {
+  testing::TestDatabase db(testing::Engine::SQLite);
+  {
+    auto c = db.Connect();
+    c->ExecuteScript("CREATE TABLE t (id INTEGER PRIMARY KEY); INSERT INTO t (id) VALUES (1)");
+  }
+  ASSERT_EQ(IdleConnectionCount(db.connstr()), 1);
+  const auto file = db.file();
+  std::filesystem::remove(file);
+  std::filesystem::remove(file.string() + "-wal");
+  std::filesystem::remove(file.string() + "-shm");
+  {
+    auto fresh = std::make_shared<Connection>();
+    EXPECT_EQ(ErrorOf([&] { fresh->Open(db.connstr()); }).number(), err::kProvider);  // no file now
+  }
+  EXPECT_EQ(OpenConnectionCount(db.connstr()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, PoolTest, testing::AllEngines(), testing::EngineName);
+
+}  // namespace
+}  // namespace qv::ado::test
