@@ -97,6 +97,28 @@ std::string AdListPage(const std::vector<AdListEntry>& ads) {
   return Page("广告列表", body);
 }
 
+std::string HelpTypeListPage(std::string_view sortid, std::string_view shown_category,
+                             const std::vector<HelpTypeEntry>& types) {
+  const std::string s = HtmlEscape(web::UrlEncode(sortid));
+  std::string body = "<h2>帮助二级分类：" + std::string(shown_category) + "</h2>\n<p><a href=\"sort.asp\">返回大类</a> | " +
+                     "<a href=\"Admin_Class_Ok.asp?action=add_help_type&sortid=" + s + "\">添加二级分类</a></p>\n";
+  if (types.empty()) {
+    body += "<p>此类别还没有二级分类。</p>";
+    return Page("帮助二级分类", body);
+  }
+  body += "<table border=\"1\" cellpadding=\"4\" cellspacing=\"0\">\n<tr><th>二级分类名称</th><th>操作</th></tr>\n";
+  for (const HelpTypeEntry& type : types) {
+    const std::string query = "id=" + HtmlEscape(web::UrlEncode(type.typeid_)) + "&sortid=" + s;
+    // The delete changes data: a post, once confirmed.
+    body += "<tr><td>" + type.shown_name + "</td><td><a href=\"Admin_Class_Ok.asp?action=edit_help_type&" + query +
+            "\">修改</a> <form method=\"post\" action=\"Admin_Class_Ok.asp?action=del_help_type&" + query +
+            "\" style=\"display:inline\" onsubmit=\"return confirm('确定要删除此二级分类吗？')\">"
+            "<input type=\"submit\" value=\"删除\"></form></td></tr>\n";
+  }
+  body += "</table>";
+  return Page("帮助二级分类", body);
+}
+
 std::string MessagePage(std::string_view title, std::string_view message) {
   return Page(title, "<h2>" + HtmlEscape(title) + "</h2>\n<p>" + HtmlEscape(message) + "</p>");
 }

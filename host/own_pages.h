@@ -1,6 +1,6 @@
 // The HTML of the host's own small pages: the administrator and member login forms, the
 // permission error page, the member-login messages ("/login/chklogin.asp?login=N"), the
-// stand-in advertisement list and the minimal frame around pages without a host page file.
+// stand-in advertisement list, the stand-in help sub-category list and the minimal frame around pages without a host page file.
 // Pure functions; any thread.
 #pragma once
 
@@ -36,6 +36,17 @@ struct AdListEntry {
 // The stand-in advertisement list ("/admin/ad/list.asp"), where the add and edit pages return:
 // each advertisement with links to its edit, call-code and preview pages, and the add link.
 std::string AdListPage(const std::vector<AdListEntry>& ads);
+// One sub-category as the stand-in sub-category list shows it.
+struct HelpTypeEntry {
+  std::string typeid_;     // row key
+  std::string shown_name;  // the stored name already escaped for display by the caller
+};
+// The stand-in sub-category list of one help category ("/admin/help/type.asp?sortid="), where
+// the sub-category actions of Admin_Class_Ok.asp return: each sub-category with its rename link
+// and its delete (a small form that posts, after a confirmation), and the add link. `sortid` is
+// the category's id (digits), `shown_category` its name escaped for display by the caller.
+std::string HelpTypeListPage(std::string_view sortid, std::string_view shown_category,
+                             const std::vector<HelpTypeEntry>& types);
 // A short page with a title and a message (404 and the like).
 std::string MessagePage(std::string_view title, std::string_view message);
 

@@ -25,6 +25,8 @@
 #include "frame/admin_cookie.h"
 #include "frame/error_log.h"
 #include "frame/page_object.h"
+#include "frame/page_values.h"
+#include "frame/paging.h"
 #include "frame/private_files.h"
 #include "host/access_log.h"
 #include "host/answers.h"
@@ -37,6 +39,7 @@
 #include "host/site_init.h"
 #include "host/static_files.h"
 #include "host/verify_code.h"
+#include "labels/escape.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
@@ -53,6 +56,8 @@ constexpr std::size_t kDefaultBodyLimit = 2u << 20;
 constexpr std::size_t kDefaultFormFields = 1000;
 constexpr std::size_t kDefaultSessionCap = 100000;
 constexpr int kDefaultConnectionsPerAddress = 256;
+// The code of the help category pages, which the stand-in sub-category list asks as well.
+constexpr std::string_view kHelpCategoryCode = "92";
 constexpr int kDefaultPoolCap = 16;
 
 // A whole positive number from the configuration, else `fallback`.
@@ -168,6 +173,7 @@ const std::vector<std::string>& OutsidePaths() {
       "/admin/expo/class_ok.asp",
       "/admin/expo/edit.asp",
       "/admin/expo/editinfo.asp",
+      "/admin/help/edit.asp",
       "/admin/info/class_ok.asp",
       "/admin/info/edit.asp",
       "/admin/makehtml/",
@@ -184,6 +190,7 @@ const std::vector<std::string>& OutsidePaths() {
       "/admin/user/shenghe.asp",
       "/admin/user/shenghe1.asp",
       "/company/",
+      "/help/",
       "/member/getprice/message_product.asp",
       "/member/myfriend/addfriend.asp",
       "/search/",
@@ -407,6 +414,7 @@ struct HostServer::Impl {
     }
     if (lower == "/login/verifycode.asp") return VerifyCodeImage(req, res);
     if (lower == "/admin/ad/list.asp") return AdList(req, res);
+    if (lower == "/admin/help/type.asp") return HelpTypeList(req, res);
     if (const frame::PageClass* cls = registry::FindByPagePath(path)) {
       return RunPage(*cls, req, std::move(form.text), res);
     }
@@ -661,6 +669,37 @@ struct HostServer::Impl {
     }
     conn->Close();
     SendHtml(res, 200, AdListPage(ads));
+  }
+
+  // ---- the stand-in help sub-category list ----------------------------------------------
+
+  // The sub-categories of the category "sortid", for an administrator who may keep the help
+  // categories (the code of the category pages).
+  void HelpTypeList(const HttpRequest& req, HttpResponse& res) {
+    const std::optional<frame::AdminCookie> admin = logins->ConfirmedAdmin(req);
+    if (!admin) return Redirect(res, "/admin/login.asp");
+    bool granted = false;
+    for (const std::string& code : vb::Split(admin->list, std::string(frame::kAdminCodeSeparator))) {
+      granted = granted || code == kHelpCategoryCode;
+    }
+    if (!granted) return SendHtml(res, 403, AdminPermissionErrorPage());
+    const std::optional<int32_t> sortid =
+        frame::WholeLong(web::ParseQueryString(req.query).ItemText("sortid"));
+    if (!sortid) return Redirect(res, std::string(frame::kMalformedParameterRedirect));
+    auto conn = std::make_shared<ado::Connection>();
+    conn->Open(settings.config.connstr);
+    std::string category;
+    if (auto rs = conn->Execute("select [sort] from help_sort where sortid=?", {vb::Variant(*sortid)}); rs && !rs->Eof()) {
+      category = labels::DisplayEscape(rs->Get(0).Text());
+    }
+    std::vector<HelpTypeEntry> types;
+    for (auto rs = conn->Execute("select typeid, typename from help_type where sortid=? order by typeid",
+                                 {vb::Variant(*sortid)});
+         rs && !rs->Eof(); rs->MoveNext()) {
+      types.push_back({rs->Get(0).Text(), labels::DisplayEscape(rs->Get(1).Text())});
+    }
+    conn->Close();
+    SendHtml(res, 200, HelpTypeListPage(std::to_string(*sortid), category, types));
   }
 
   // ---- the verification-code picture ------------------------------------------------------

@@ -36,6 +36,7 @@
 #include "host/session_store.h"
 #include "host/site_init.h"
 #include "platform/ado/ado.h"
+#include "platform/vb/functions.h"
 #include "platform/ado/testing.h"
 #include "platform/web/codec.h"
 #include "platform/web/web.h"
@@ -481,6 +482,89 @@ TEST_P(HostHttp, ConcurrentAdsAreStoredWithDistinctNumbers) {
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 302);
   EXPECT_EQ(refused->get_header_value("Location"), "/admin/login.asp");
+}
+
+// The help centre through the host: the grid's delete and the stand-in sub-category list's
+// delete are posts (a link that is followed deletes nothing), and the pages lead to each other.
+TEST_P(HostHttp, HelpCategoriesThroughTheHost) {
+  const std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  const httplib::Headers get = CookieHeader(cookie);
+  const httplib::Headers post = {{"Cookie", cookie}, {"Origin", "http://127.0.0.1:" + std::to_string(site_->port())}};
+  constexpr const char* kForm = "application/x-www-form-urlencoded";
+  SiteConfig config = SiteConfig::Load(SiteConfig::PathIn(site_->root()));
+  auto count = [&](const std::string& sql) {
+    auto conn = std::make_shared<qv::ado::Connection>();
+    conn->Open(config.connstr);
+    const int n = static_cast<int>(qv::vb::CLng(conn->Execute(sql)->Get(0)));
+    conn->Close();
+    return n;
+  };
+  auto c = site_->Client();
+
+  auto grid = c.Get("/admin/help/sort.asp", get);
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->status, 200);
+  for (const char* piece : {"function del_help_sort(id)", "confirm(", "del_help_sort(1)", "type.asp?sortid=4\"",
+                            "action=\"Admin_Class_Ok.asp?action=del_help_sort\""}) {
+    EXPECT_NE(grid->body.find(piece), std::string::npos) << piece;
+  }
+
+  auto types = c.Get("/admin/help/type.asp?sortid=1", get);
+  ASSERT_TRUE(types);
+  EXPECT_EQ(types->status, 200);
+  for (const char* piece : {"新手入门", "注册与登录", "Admin_Class_Ok.asp?action=edit_help_type&id=1&sortid=1\"",
+                            "method=\"post\" action=\"Admin_Class_Ok.asp?action=del_help_type&id=2&sortid=1\"",
+                            "Admin_Class_Ok.asp?action=add_help_type&sortid=1\""}) {
+    EXPECT_NE(types->body.find(piece), std::string::npos) << piece;
+  }
+  EXPECT_EQ(types->body.find("付款方式"), std::string::npos);
+
+  // Followed as links, the deletes change nothing.
+  auto followed = c.Get("/admin/help/Admin_Class_Ok.asp?action=del_help_type&id=2&sortid=1", get);
+  ASSERT_TRUE(followed);
+  EXPECT_EQ(followed->status, 200);
+  ASSERT_TRUE(c.Get("/admin/help/Admin_Class_Ok.asp?action=del_help_sort&id=1", get));
+  EXPECT_EQ(count("select count(*) from help_type where sortid=1"), 2);
+  EXPECT_EQ(count("select count(*) from help_sort where sortid=1"), 1);
+
+  auto deleted = c.Post("/admin/help/Admin_Class_Ok.asp?action=del_help_type&id=2&sortid=1", post, "", kForm);
+  ASSERT_TRUE(deleted);
+  EXPECT_EQ(deleted->status, 302);
+  EXPECT_EQ(deleted->get_header_value("Location"), "type.asp?sortid=1");
+  EXPECT_EQ(count("select count(*) from help_type where sortid=1"), 1);
+
+  auto gone = c.Post("/admin/help/Admin_Class_Ok.asp?action=del_help_sort", post, "id=1", kForm);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->status, 302);
+  EXPECT_EQ(gone->get_header_value("Location"), "sort.asp");
+  EXPECT_EQ(count("select count(*) from help_sort where sortid=1"), 0);
+  EXPECT_EQ(count("select count(*) from help_type where sortid=1"), 0);
+  EXPECT_EQ(count("select count(*) from help where sortid=1"), 7);  // the articles stay
+
+  auto added = c.Post("/admin/help/Admin_Class_Ok.asp?action=add_help_sort_ok", post,
+                      "class_name=%E6%96%B0%E7%B1%BB%E5%88%AB", kForm);
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->status, 302);
+  EXPECT_EQ(count("select count(*) from help_sort"), 4);
+
+  auto list = c.Get("/admin/help/index.asp", get);
+  ASSERT_TRUE(list);
+  EXPECT_NE(list->body.find("共 25 条信息"), std::string::npos);
+  EXPECT_NE(list->body.find("<form name=\"even\" method=\"post\""), std::string::npos);
+  auto form = c.Get("/admin/help/addhelp.asp", get);
+  ASSERT_TRUE(form);
+  EXPECT_NE(form->body.find("var sall = new Array();\nsall[0]=new Array("), std::string::npos);
+
+  // The stand-in list asks for a login with code 92 and a numeric category.
+  auto anonymous = c.Get("/admin/help/type.asp?sortid=2");
+  ASSERT_TRUE(anonymous);
+  EXPECT_EQ(anonymous->status, 302);
+  EXPECT_EQ(anonymous->get_header_value("Location"), "/admin/login.asp");
+  auto malformed = c.Get("/admin/help/type.asp?sortid=2x", get);
+  ASSERT_TRUE(malformed);
+  EXPECT_EQ(malformed->status, 302);
+  EXPECT_EQ(malformed->get_header_value("Location"), "/login/chklogin.asp?login=4");
 }
 
 // ---- The host page contract ------------------------------------------------------------------
