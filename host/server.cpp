@@ -19,6 +19,7 @@
 #include "frame/admin_cookie.h"
 #include "frame/error_log.h"
 #include "frame/page_object.h"
+#include "frame/private_files.h"
 #include "host/access_log.h"
 #include "host/answers.h"
 #include "host/host_page.h"
@@ -146,6 +147,9 @@ struct HostServer::Impl {
         application(MakeApplication(settings.config)),
         max_form_fields(Setting(settings.config, "MaxFormFields", kDefaultFormFields)) {
     CheckSiteLayout(settings.site);
+    // The site's private folder, where the pages' private files (the collection database) lie.
+    application->Set(frame::kPrivateFolderKey,
+                     vb::Variant(SitePrivateDir(fs::absolute(settings.site).lexically_normal()).string()));
     frame::SetErrorLogLimit(Setting(settings.config, "ErrorLogLimit", frame::kDefaultErrorLogLimit));
     std::vector<std::string> admin_paths;  // back-office pages for the administrator's home page
     for (const auto* cls : registry::AllPageClasses()) {

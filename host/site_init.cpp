@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "admin/maintenance_site.h"
+#include "admin/timing/collection_database.h"
 #include "frame/admin_access.h"
 #include "host/accounts.h"
 #include "host/crypto.h"
@@ -171,6 +172,9 @@ InitResult InitSite(const InitOptions& options) {
     if (options.connstr.empty()) fs::remove(site / config.db);
     throw;
   }
+
+  // The collection database of the timed collection run, in the private folder.
+  pages::timing::CreateCollectionDatabase(private_dir, options.db_dir, /*with_demo=*/true);
 
   InitResult result;
   Accounts accounts(config.connstr);

@@ -1,12 +1,15 @@
 // The layout of a site folder, and InitSite, which creates one. A site folder holds
 //   quelvarin.conf   the configuration (mode 0600, with the cookie key)
-//   data/            the private folder: the SQLite database and any other private state
+//   data/            the private folder: the SQLite database and any other private state; a
+//                    private file that a page names by a site path lies here at that path
+//                    (the collection database data/admin/Item/database/#Item.mdb), see
+//                    frame/private_files.h
 //   www/             the document root: only what may be served (static files, pictures,
 //                    static copies); every site-root path of the pages (MapPath, the file
 //                    layer's folder, pictures) is under it
 // Nothing outside www/ is ever served. InitSite writes the configuration, the database built
-// from db/ with the demo data, the host's administrator and the demo members' passwords, and
-// the static files the pages link to. Runs once, single-threaded.
+// from db/ with the demo data, the collection database, the host's administrator and the demo
+// members' passwords, and the static files the pages link to. Runs once, single-threaded.
 #pragma once
 
 #include <filesystem>

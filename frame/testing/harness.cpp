@@ -11,8 +11,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "admin/timing/collection_database.h"
 #include "frame/admin_cookie.h"
 #include "frame/error_log.h"
+#include "frame/private_files.h"
 #include "platform/ado/schema.h"
 #include "platform/ado/testing.h"
 #include "platform/vb/clock.h"
@@ -45,6 +47,7 @@ struct PageHarness::World {
   qv::testing::TempDir temp_dir{"page"};
   fs::path temp;       // temp_dir, removed at the end
   fs::path site_root;  // temp/site
+  fs::path private_folder;  // temp/data
   fs::path log_folder; // temp/log
   ScopedErrorLogFolder log_scope;
 
@@ -69,9 +72,14 @@ struct PageHarness::World {
         database(options.engine),
         temp(temp_dir.path()),
         site_root(temp / "site"),
+        private_folder(temp / "data"),
         log_folder(temp / "log"),
         log_scope(temp / "log") {
     fs::create_directories(site_root);
+    fs::create_directories(private_folder);
+    if (options.collection_database) {
+      pages::timing::CreateCollectionDatabase(private_folder, ado::testing::SourceDbDir(), /*with_demo=*/true);
+    }
     fs::create_directories(log_folder);
     if (options.build_schema) {
       db = database.Connect();
@@ -82,6 +90,7 @@ struct PageHarness::World {
     application->Set("connstr", vb::Variant(database.connstr()));
     application->Set("ProgramLb", vb::Variant("SQL"));
     application->Set("db", vb::Variant("data"));
+    application->Set(kPrivateFolderKey, vb::Variant(private_folder.string()));
     if (!options.admin_cookie_key.empty())
       application->Set("AdminCookieKey", vb::Variant(options.admin_cookie_key));
   }
@@ -316,6 +325,7 @@ vb::Variant PageHarness::Scalar(std::string_view sql, const ado::Params& params)
 const std::string& PageHarness::ConnStr() const { return w_->database.connstr(); }
 Engine PageHarness::engine() const { return w_->database.engine(); }
 const fs::path& PageHarness::SiteRoot() const { return w_->site_root; }
+const fs::path& PageHarness::PrivateFolder() const { return w_->private_folder; }
 const fs::path& PageHarness::ErrorLogFolder() const { return w_->log_folder; }
 
 std::vector<std::string> PageHarness::ErrorLog() const {

@@ -1,6 +1,7 @@
 // PageHarness: drives one page class the way a host page does, for page tests. It builds a fresh
 // database from db/ (SQLite, or PostgreSQL when asked and available), a temporary site root and
-// error-log folder, in-memory request/session/application objects and a fixed clock; creates
+// error-log folder, a private folder (with the collection database when asked), in-memory
+// request/session/application objects and a fixed clock; creates
 // the page by programmatic identifier; calls its blocks in ascending order, stopping after the
 // abort code or once the response was ended or redirected; and exposes the response, the
 // fields, the database and the ErrorLog lines. One harness per test, on the test's thread.
@@ -39,6 +40,8 @@ struct HarnessOptions {
   std::string admin_cookie_key = "test-admin-cookie-key";
   // The registry behind Server.CreateObject (null: the process-wide one); must outlive the run.
   const com::Registry* registry = nullptr;
+  // Creates the collection database with its demo items in the private folder.
+  bool collection_database = false;
 };
 
 // How a run ended.
@@ -119,6 +122,8 @@ class PageHarness {
   Engine engine() const;
   // The temporary site root (MapPath maps "/" here) and the error-log folder.
   const std::filesystem::path& SiteRoot() const;
+  // The temporary private folder beside the site root (the application value PrivateFolder).
+  const std::filesystem::path& PrivateFolder() const;
   const std::filesystem::path& ErrorLogFolder() const;
   // The ErrorLog lines written so far, without their CRLF.
   std::vector<std::string> ErrorLog() const;

@@ -829,6 +829,50 @@ TEST_P(HostHttp, InitWroteAPrivateConfigurationAndRefusesASecondInit) {
   EXPECT_THROW(InitSite(again), std::runtime_error);
 }
 
+TEST_P(HostHttp, ScheduleAndRunPagesWithTheCollectionDatabaseInThePrivateFolder) {
+  // Init made the collection database in data/, where nothing is served, at the page's path.
+  EXPECT_TRUE(fs::is_regular_file(SitePrivateDir(site_->root()) / "admin" / "Item" / "database" / "#Item.mdb"));
+  EXPECT_FALSE(fs::exists(site_->docroot() / "admin" / "Item" / "database"));
+  auto c = site_->Client();
+  for (const char* p : {"/admin/Item/database/%23Item.mdb", "/data/admin/Item/database/%23Item.mdb"}) {
+    auto r = c.Get(p);
+    ASSERT_TRUE(r) << p;
+    EXPECT_EQ(r->status, 404) << p;
+  }
+
+  const std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  auto items = c.Get("/admin/Item/Admin_ItemsetTiming.asp", CookieHeader(cookie));
+  ASSERT_TRUE(items);
+  EXPECT_EQ(items->status, 200);
+  EXPECT_NE(items->body.find("<option value=\"1\" selected>行业新闻采集</option>"), std::string::npos) << items->body;
+  EXPECT_NE(items->body.find("window.open(\"Admin_ItemsetTiming.asp?action=GoTiming\""), std::string::npos);
+  EXPECT_NE(items->body.find("onclick=\"openwin()\""), std::string::npos);
+
+  // A save posted from the site's own page, then the form shows it.
+  httplib::Headers post = CookieHeader(cookie);
+  post.emplace("Origin", "http://127.0.0.1:" + std::to_string(site_->port()));
+  auto saved = c.Post("/admin/makehtml/Admin_makesetTiming.asp?action=SaveTiming", post,
+                      "Timing_SetDate=1&Timing_SetWeekday=4&Timing_Time=6%3A30%3A00&Flag=yes",
+                      "application/x-www-form-urlencoded");
+  ASSERT_TRUE(saved);
+  EXPECT_NE(saved->body.find("<script>alert('设置成功');location.href='Admin_makesetTiming.asp'</script>"),
+            std::string::npos)
+      << saved->body;
+  auto form = c.Get("/admin/makehtml/Admin_makesetTiming.asp", CookieHeader(cookie));
+  ASSERT_TRUE(form);
+  EXPECT_NE(form->body.find("<option value=\"4\" selected>星期三</option>"), std::string::npos);
+  EXPECT_NE(form->body.find("<option value=\"6:30:00\" selected>6:30:00</option>"), std::string::npos);
+
+  // The index generator page starts no run and leads back to the schedule, not to the poller.
+  auto run = c.Get("/admin/makehtml/makeindex.asp", CookieHeader(cookie));
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->status, 200);
+  EXPECT_NE(run->body.find("href=\"Admin_makesetTiming.asp\""), std::string::npos) << run->body;
+  EXPECT_EQ(run->body.find("GoTiming"), std::string::npos);
+  EXPECT_NE(run->body.find("Copyright &copy;"), std::string::npos);
+}
+
 // ---- The host under attack and bad input -----------------------------------------------------
 
 namespace {
@@ -1071,6 +1115,36 @@ TEST_P(HostHttp, ForeignPostsAreRefusedBeforeAnyBlock) {
                                  "Origin: " + other_port + "\r\n");
   EXPECT_EQ(StatusOf(login), 403);
   EXPECT_EQ(login.find("Set-Cookie"), std::string::npos);
+}
+
+// The news list and the category order through the host: the list with its type options and
+// rows; a move's values in a link move nothing; the move form posted from the site moves the
+// category and answers with the redirect to the list.
+TEST_P(HostHttp, NewsListAndCategoryOrderThroughTheHost) {
+  if (!qv::registry::FindByPagePath("/admin/info/index.asp") ||
+      !qv::registry::FindByPagePath("/admin/Sort/Sortorder.asp")) {
+    GTEST_SKIP() << "the news list or the category order is not in this build";
+  }
+  const std::string cookie = "Cookie: " + site_->AdminCookie() + "\r\n";
+  const std::string own = "Origin: http://127.0.0.1:" + std::to_string(site_->port()) + "\r\n";
+  const std::string list = Get(site_->port(), "/admin/info/index.asp", cookie);
+  EXPECT_EQ(StatusOf(list), 200);
+  EXPECT_NE(BodyOf(list).find("<option value='1'>行业动态 类信息</option>"), std::string::npos);
+  EXPECT_NE(BodyOf(list).find("<a href=\"edit.asp?newsid="), std::string::npos);
+
+  const std::string orders = "select sortorder from Qv_Class_1 where sortid=?";
+  const std::string link = Get(site_->port(), "/admin/Sort/Sortorder.asp?Action=DownOrder&sortid=1&sortorder=1&MoveNum=1",
+                               cookie);
+  EXPECT_EQ(StatusOf(link), 200);
+  EXPECT_NE(BodyOf(link).find("<a href=\"type.asp?sortid=1\">"), std::string::npos);
+  EXPECT_EQ(Scalar(*site_, orders, {qv::vb::Variant(int32_t{1})}).as_long(), 1);
+
+  const std::string moved = Post(site_->port(), "/admin/Sort/sortorder.asp?Action=DownOrder", kForm,
+                                 "MoveNum=1&sortid=1&sortorder=1&Submit=%E4%BF%AE%E6%94%B9", cookie + own);
+  EXPECT_EQ(StatusOf(moved), 302);
+  EXPECT_NE(moved.find("sortorder.asp?Action=sortorder"), std::string::npos);
+  EXPECT_EQ(Scalar(*site_, orders, {qv::vb::Variant(int32_t{1})}).as_long(), 2);
+  EXPECT_EQ(Scalar(*site_, orders, {qv::vb::Variant(int32_t{2})}).as_long(), 1);
 }
 
 // A picture in a member's text that points at an action page: the administrator or member who
