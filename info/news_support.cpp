@@ -9,6 +9,7 @@
 
 #include "frame/fields.h"
 #include "frame/paging.h"
+#include "frame/static_pages.h"
 #include "labels/label_engine.h"
 #include "labels/template_store.h"
 #include "platform/vb/functions.h"
@@ -64,13 +65,10 @@ void CloseConnection(PageObject& page) {
   page[f::conn] = Variant::Nothing();
 }
 
-frame::BlockFn TemplatePageBlock(std::string_view column) {
-  return [column = std::string(column)](PageObject& page) {
+frame::BlockFn TemplatePageBlock(std::string_view column, frame::StaticPageKind kind) {
+  return [column = std::string(column), kind](PageObject& page) {
     // Only html_off decides; the copy sits beside the page, so the address has no folder.
-    if (SwitchOn(page[f::html_off])) {
-      frame::Response().Redirect("index." + page[f::html_shtml].Text());
-      frame::RaiseAbort();
-    }
+    frame::RedirectToStaticCopy(page, frame::StaticCaller::DetailPage, kind, {});
     page[pencat] = labels::ReadTemplate(page, column, &f::rs);
     page[pencat] = labels::Yult_HtmlResult(page, page[pencat]);
     frame::Response().Write(page[pencat]);

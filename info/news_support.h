@@ -9,6 +9,7 @@
 
 #include "frame/page_object.h"
 #include "frame/page_values.h"
+#include "frame/static_pages.h"
 #include "platform/ado/ado.h"
 
 namespace qv::pages::news {
@@ -39,6 +40,6 @@ void CloseConnection(PageObject& page);
 // The own block of the news home and hot-news pages: with static pages off, the expanded
 // template of column `column` (info_index, info_hot) written once; with them on, the redirect to
 // "index." and the extension in the page's own folder, then the abort code.
-frame::BlockFn TemplatePageBlock(std::string_view column);
+frame::BlockFn TemplatePageBlock(std::string_view column, frame::StaticPageKind kind);
 
 }  // namespace qv::pages::news

@@ -1,8 +1,8 @@
 // The post-save result panels (member/result_panel.h). A panel reads only page fields: the
 // stored mark, its approval switch, html_off, Sort_off and, for the frames, p_z_Z_Type,
-// CategoryId and sortid. It writes to the response and nowhere else; it never ends the
-// response. Frames are written one by one, so a Sort_off that is not a number leaves the notice
-// and the frames before the first list frame in the page, with the table unclosed.
+// CategoryId, InfoType and sortid. It writes to the response and nowhere else; it never ends the
+// response. The switches are tested (frame/static_pages.h) before anything is written, so a
+// switch that is no number writes nothing.
 #include "member/result_panel.h"
 
 #include "frame/fields.h"
@@ -20,7 +20,6 @@ const frame::Field kOfferType{"p_z_Z_Type"};
 const frame::Field kCategoryId{"CategoryId"};
 const frame::Field kSortid{"sortid"};
 
-constexpr std::string_view kGeneratorRoot = "../../admin/makehtml/";
 constexpr std::string_view kSellType = "卖";
 
 using frame::Write;
@@ -46,76 +45,51 @@ constexpr std::string_view kPaidMembershipNotice =
 constexpr std::string_view kOneWorkingDayNote =
     "我们将在<font color=\"#FF0000\">一个工作日内</font>完成信息审核上网工作！";
 
-// The frames of the trade-offer pages, for the generators of one section ("tradeinfo/" for
-// sell offers, "seller/" for buy offers).
-std::vector<GeneratorFrame> OfferFrames(bool sell) {
-  if (sell) {
-    return {{"tradeinfo/makedetail.asp?full=update"},
-            {"tradeinfo/makeofferlist.asp?all=update&typeid_2=", FrameValue::Level3, true},
-            {"tradeinfo/makelist.asp?all=update&typeid=", FrameValue::Level2, true},
-            {"tradeinfo/maketrade.asp?all=update&sortid=", FrameValue::Root, true},
-            {"index/trade_index.asp"},
-            {"index/index.asp"}};
-  }
-  return {{"seller/makedetail.asp?full=update"},
-          {"seller/makeofferlist.asp?all=update&typeid_2=", FrameValue::Level3, true},
-          {"seller/makelist.asp?all=update&typeid=", FrameValue::Level2, true},
-          {"seller/maketrade.asp?all=update&sortid=", FrameValue::Root, true},
-          {"index/seller_index.asp"},
-          {"index/index.asp"}};
-}
-
 // The text a frame's address ends with.
-std::string FrameValueText(frame::PageObject& page, FrameValue value) {
+std::string FrameValueText(frame::PageObject& page, frame::FrameValue value) {
   switch (value) {
-    case FrameValue::None:
+    case frame::FrameValue::None:
       return "";
-    case FrameValue::Level2:
-    case FrameValue::Level3: {
+    case frame::FrameValue::Level2:
+    case frame::FrameValue::Level3: {
       const Variant& parts = page[kCategoryId];
-      const size_t index = value == FrameValue::Level2 ? 0 : 1;
+      const size_t index = value == frame::FrameValue::Level2 ? 0 : 1;
       if (!parts.is_array() || parts.as_array().size() <= index) throw vb::ScriptError(vb::err::kSubscriptOutOfRange);
       return frame::Server().URLEncode(parts.as_array()[index].Text());
     }
-    case FrameValue::Root:
-      return frame::Server().URLEncode(page[kSortid].Text());
+    case frame::FrameValue::Root: {
+      // The top level the offer was stored under: InfoType, or the posted root when that is "mm".
+      const Variant* info_type = page.find_field("InfoType");
+      const bool from_info_type = info_type && !info_type->Value().is_empty() && info_type->Text() != "mm";
+      return frame::Server().URLEncode(from_info_type ? info_type->Text() : page[kSortid].Text());
+    }
   }
   return "";
 }
 
-void WriteFrameRow(frame::PageObject& page, const GeneratorFrame& fr) {
-  Write("<tr><td height=\"30\"><iframe src=\"" + std::string(kGeneratorRoot) + std::string(fr.address) +
-        FrameValueText(page, fr.value) +
-        "\" frameborder=\"0\" scrolling=\"no\" width=\"100%\" height=\"30\"></iframe></td></tr>\r\n");
-}
-
 void RunPanel(frame::PageObject& page, const PanelKind& kind) {
   if (!WasStored(page)) return;
-  if (SwitchIs(page[*kind.approval_switch], 0)) {
+  frame::StaticSwitches switches = frame::PageSwitches(page);
+  switches.approval = page[*kind.approval_switch];
+  const frame::StaticOutcome outcome = frame::StaticPageTest(frame::StaticCaller::SavePanel, switches);
+  if (outcome == frame::StaticOutcome::AwaitingReview) {
     Write(kind.review_branch);
     return;
   }
-  if (!SwitchIs(page[f::html_off], 1)) {
+  if (outcome == frame::StaticOutcome::NoFrames) {
     Write("\r\n");
     return;
   }
   const bool sell = kind.by_offer_type && page[kOfferType].Value().is_string() &&
                     page[kOfferType].Value().as_string() == kSellType;
-  const std::vector<GeneratorFrame>& frames = sell ? kind.sell_frames : kind.other_frames;
+  const bool list_frames = outcome == frame::StaticOutcome::AllFrames;
   Write(kind.generation_notice);
-  Write("<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">\r\n");
-  bool sort_known = false, sort_on = false;
-  for (const GeneratorFrame& fr : frames) {
-    if (fr.sort_only) {
-      if (!sort_known) {
-        sort_on = SwitchIs(page[f::Sort_off], 1);
-        sort_known = true;
-      }
-      if (!sort_on) continue;
-    }
-    WriteFrameRow(page, fr);
+  Write(frame::kFrameTableOpen);
+  for (const frame::GeneratorFrame& fr : frame::GeneratorFramesOf(sell ? kind.sell_post : kind.other_post)) {
+    if (fr.list_frame && !list_frames) continue;
+    Write(frame::GeneratorFrameRow(std::string(fr.address) + FrameValueText(page, fr.value)));
   }
-  Write("</table>\r\n");
+  Write(frame::kFrameTableClose);
   Write(sell ? kind.sell_closing : kind.other_closing);
 }
 
@@ -126,8 +100,8 @@ const PanelKind& OrdinaryOfferPanel() {
       .approval_switch = &f::cityinfokey,
       .review_branch = kPaidMembershipNotice,
       .generation_notice = "<span style=\"color: #FF0000; font-weight: bold\">网页正在生成中，请勿刷新本页！</span>",
-      .sell_frames = OfferFrames(true),
-      .other_frames = OfferFrames(false),
+      .sell_post = frame::PostKind::SellOffer,
+      .other_post = frame::PostKind::BuyOffer,
       .sell_closing = "",
       .other_closing = "",
       .by_offer_type = true,
@@ -141,8 +115,8 @@ const PanelKind& FlaggedOfferPanel() {
       .review_branch = kTwoHourNote,
       .generation_notice =
           "<span style=\"color: #FF0000\">信息正在生成，请等待（注意：在生成过程中请勿刷新或本页！）</span><br>",
-      .sell_frames = OfferFrames(true),
-      .other_frames = OfferFrames(false),
+      .sell_post = frame::PostKind::SellOffer,
+      .other_post = frame::PostKind::BuyOffer,
       .sell_closing = "",
       .other_closing = kForumRowClosing,
       .by_offer_type = true,
@@ -156,11 +130,8 @@ const PanelKind& ProductPanel() {
       .review_branch = kTwoHourNote,
       .generation_notice =
           "<span style=\"color: #FF0000\">信息正在生成，请耐心等待（注意：在生成过程中请勿刷新或本页！）</span><br>",
-      .sell_frames = {},
-      .other_frames = {{"productshow/makedetail.asp?all=updatel"},
-                       {"productshow/makeofferlist.asp?all=update&typeid_2=", FrameValue::Level3, true},
-                       {"productshow/makelist.asp?all=update&typeid=", FrameValue::Level2, true},
-                       {"index/index.asp"}},
+      .sell_post = frame::PostKind::Product,
+      .other_post = frame::PostKind::Product,
       .sell_closing = "",
       .other_closing = kForumRowClosing,
   };
@@ -173,11 +144,8 @@ const PanelKind& ExhibitionPanel() {
       .review_branch = kTwoHourNote,
       .generation_notice =
           "<span style=\"color: #FF0000\">信息正在生成，请耐心等待（注意：在生成过程中请勿刷新本页！）</span><br>",
-      .sell_frames = {},
-      .other_frames = {{"expo/makedetail_expo.asp?all=update"},
-                       {"expo/makelist.asp?all=all", FrameValue::None, true},
-                       {"index/expo_index.asp"},
-                       {"index/index.asp"}},
+      .sell_post = frame::PostKind::Exhibition,
+      .other_post = frame::PostKind::Exhibition,
       .sell_closing = "",
       .other_closing = kForumRowClosing,
   };

@@ -9,34 +9,19 @@
 #include <vector>
 
 #include "frame/page_object.h"
+#include "frame/static_pages.h"
 
 namespace qv::pages::member {
-
-// Which page value a generator frame's address ends with.
-enum class FrameValue {
-  None,    // the address as it stands
-  Level2,  // element 0 of CategoryId (typeid)
-  Level3,  // element 1 of CategoryId (typeid_2)
-  Root,    // the page field sortid
-};
-
-// One generator frame: its address after "../../admin/makehtml/", the value appended to it, and
-// whether it is written only when category list pages are static too (Sort_off 1).
-struct GeneratorFrame {
-  std::string_view address;
-  FrameValue value = FrameValue::None;
-  bool sort_only = false;
-};
 
 // What tells one page's panel apart from the others.
 struct PanelKind {
   const frame::Field* approval_switch;    // cityinfokey, cityVIPinfokey, citycpkey, cityexpokey
   std::string_view review_branch;         // written when the switch is 0
   std::string_view generation_notice;     // written before the frames
-  // The frames of a sell offer (p_z_Z_Type "卖") and of any other post; pages that are not
-  // trade-offer pages use the second list alone.
-  std::vector<GeneratorFrame> sell_frames;
-  std::vector<GeneratorFrame> other_frames;
+  // The generators of a sell offer (p_z_Z_Type "卖") and of any other post; pages that are not
+  // trade-offer pages use the second alone.
+  frame::PostKind sell_post;
+  frame::PostKind other_post;
   // What follows the frame table, for a sell offer and for any other post.
   std::string_view sell_closing;
   std::string_view other_closing;

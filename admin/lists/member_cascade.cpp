@@ -90,7 +90,7 @@ void MemberDeleteCascade(PageObject& page, const Variant& id, std::string_view f
     if (!failure_message.empty()) frame::resume_next([&] { Write(failure_message); });
     throw;
   }
-  for (const StaticPage& offer : offers) DeleteOfferStaticPages(page, offer.ids, offer.type, EmptyLevels::Allow);
+  for (const StaticPage& offer : offers) DeleteOfferStaticPages(page, offer.ids, offer.type);
   for (const StaticPage& product : products) DeleteProductStaticPage(page, product.ids);
 }
 

@@ -38,27 +38,6 @@ std::shared_ptr<fso::FileSystemObject> CreateFileSystemObject() {
   return fs;
 }
 
-// The id text of one part of a static page's name: a whole number without a sign (frame::IdText);
-// "" for an empty level only when `empty_ok`.
-std::optional<std::string> NamePart(const Variant& stored, bool empty_ok) {
-  std::optional<std::string> text = frame::IdText(stored);
-  if (!text || text->starts_with('-') || (text->empty() && !empty_ok)) return std::nullopt;
-  return text;
-}
-
-// The site's static-page extension when it is a plain extension other than "html".
-std::optional<std::string> ConfiguredExtension(PageObject& page) {
-  const Variant* field = page.find_field("html_shtml");
-  if (!field) return std::nullopt;
-  const std::string ext = field->Text();
-  if (ext.empty() || ext.size() > 10 || vb::LCase(ext) == "html") return std::nullopt;
-  for (char c : ext) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!ok) return std::nullopt;
-  }
-  return ext;
-}
-
 void DeleteSitePath(PageObject& page, const std::string& path) {
   Variant name(path);
   fso_DeleteFile(page, name);
@@ -363,37 +342,23 @@ Variant fso_DeleteFile(PageObject& page, Variant& PhFileName) {
   });
 }
 
-std::optional<std::string> StaticPageName(const StaticPageIds& ids, EmptyLevels levels) {
-  const bool empty_ok = levels == EmptyLevels::Allow;
-  auto sortid = NamePart(ids.sortid, empty_ok);
-  auto typeid_ = NamePart(ids.typeid_, empty_ok);
-  auto typeid_2 = NamePart(ids.typeid_2, empty_ok);
-  auto id = NamePart(ids.id, false);
-  if (!sortid || !typeid_ || !typeid_2 || !id) return std::nullopt;
-  return *sortid + "-" + *typeid_ + "-" + *typeid_2 + "-" + *id;
+namespace {
+// The site's extension as loaded; Empty on a page without the settings fields.
+Variant SiteExtension(PageObject& page) {
+  const Variant* ext = page.find_field("html_shtml");
+  return ext ? *ext : Variant();
 }
+}  // namespace
 
-void DeleteStaticCopies(PageObject& page, std::string_view folder, const std::string& name) {
-  const std::string base = std::string(folder) + name + ".";
-  DeleteSitePath(page, base + "html");
-  if (auto ext = ConfiguredExtension(page)) DeleteSitePath(page, base + *ext);
-}
-
-void DeleteOfferStaticPages(PageObject& page, const StaticPageIds& ids, const Variant& type,
-                            EmptyLevels levels) {
-  const auto name = StaticPageName(ids, levels);
-  if (!name) return;
-  DeleteStaticCopies(page, kSellOfferFolder, *name);
-  if (type.Value().Text() != "卖") DeleteStaticCopies(page, kBuyOfferFolder, *name);
+void DeleteOfferStaticPages(PageObject& page, const StaticPageIds& ids, const Variant& type) {
+  for (const std::string& path : frame::OfferCopyPaths(ids, type, SiteExtension(page))) DeleteSitePath(page, path);
 }
 
 void DeleteProductStaticPage(PageObject& page, const StaticPageIds& ids) {
-  if (const auto name = StaticPageName(ids, EmptyLevels::Refuse)) {
-    DeleteStaticCopies(page, kProductFolder, *name);
-  }
+  for (const std::string& path : frame::ProductCopyPaths(ids, SiteExtension(page))) DeleteSitePath(page, path);
 }
 
-void DeleteOffer(PageObject& page, const Variant& id, EmptyLevels levels) {
+void DeleteOffer(PageObject& page, const Variant& id) {
   const ado::ConnectionRef conn = PageConnection(page);
   const Variant key = id.Value();
 
@@ -404,7 +369,7 @@ void DeleteOffer(PageObject& page, const Variant& id, EmptyLevels levels) {
     while (!offer->Eof()) {
       DeleteOfferStaticPages(
           page, {(*offer)("sortid"), (*offer)("typeid"), (*offer)("typeid_2"), (*offer)("info_id")},
-          (*offer)("type"), levels);
+          (*offer)("type"));
       offer->MoveNext();
     }
     offer->Close();

@@ -28,6 +28,7 @@
 
 #include "frame/page_object.h"
 #include "frame/paging.h"
+#include "frame/static_pages.h"
 #include "frame/writers.h"
 #include "platform/ado/ado.h"
 
@@ -234,39 +235,21 @@ inline const frame::Helper kFsoDeleteFile{"fso_DeleteFile", {"PhFileName"},
                                             fso_DeleteFile(page, a[0]);
                                           }};
 
-// The ids that name a row's static page.
-struct StaticPageIds {
-  Variant sortid, typeid_, typeid_2, id;
-};
-// Whether an empty category level may stand in a static page's name (an offer without a third
-// level gives 3-12--45).
-enum class EmptyLevels { Refuse, Allow };
-// sortid-typeid-typeid_2-id, each part the decimal text of a whole number; nullopt when a part
-// is not one (an empty level passes with EmptyLevels::Allow; the row id never may be empty).
-std::optional<std::string> StaticPageName(const StaticPageIds& ids, EmptyLevels levels);
-// Deletes `folder` + `name` + ".html" and, when the site's extension html_shtml is another
-// plain extension, `folder` + `name` + "." + html_shtml, through fso_DeleteFile.
-void DeleteStaticCopies(PageObject& page, std::string_view folder, const std::string& name);
+// The ids that name a row's static page (frame/static_pages.h).
+using frame::StaticPageIds;
 
-// Where static pages of offers and products lie, from the site root.
-inline constexpr std::string_view kSellOfferFolder = "/tradeinfo/offerdetail/";
-inline constexpr std::string_view kBuyOfferFolder = "/seller/offerdetail/";
-inline constexpr std::string_view kProductFolder = "/productshow/offerdetail/";
+// Deletes the static copies of one offer (frame::OfferCopyPaths) through fso_DeleteFile.
+void DeleteOfferStaticPages(PageObject& page, const StaticPageIds& ids, const Variant& type);
+// Deletes the static copies of one product (frame::ProductCopyPaths).
+void DeleteProductStaticPage(PageObject& page, const StaticPageIds& ids);
+
 // The offer's picture that is no file of its own.
 inline constexpr std::string_view kNoPicture = "nopicture.gif";
-
-// Deletes the static copies of one offer: its page under the sell-offer folder (where the
-// review lists' generate link writes it for every offer) and, for an offer that is not a sell
-// offer ("卖"), under the buy-offer folder, where the member's post generates it.
-void DeleteOfferStaticPages(PageObject& page, const StaticPageIds& ids, const Variant& type,
-                            EmptyLevels levels);
-// Deletes the static copy of one product.
-void DeleteProductStaticPage(PageObject& page, const StaticPageIds& ids);
 
 // The delete of one offer: its static pages, its picture (newspic + picture, unless it is
 // "nopicture.gif" or not a plain file name; the lookup borrows rs and leaves it released),
 // then its info row (the statement kept in sql when the page has that field).
-void DeleteOffer(PageObject& page, const Variant& id, EmptyLevels levels);
+void DeleteOffer(PageObject& page, const Variant& id);
 // The delete of one product: its static page, then its productshow row.
 void DeleteProduct(PageObject& page, const Variant& id);
 // What a list whose delete reports its failures writes for a row it could not delete.

@@ -11,6 +11,7 @@
 #include "frame/page_object.h"
 #include "frame/paging.h"
 #include "frame/prologue.h"
+#include "frame/static_pages.h"
 #include "platform/ado/ado.h"
 #include "platform/web/web.h"
 
@@ -46,7 +47,7 @@ void WriteRows(PageObject& page);
 void WritePager(PageObject& page);
 
 void DeleteOneOffer(PageObject& page, const Variant& id) {
-  lists::DeleteOffer(page, id, lists::EmptyLevels::Allow);
+  lists::DeleteOffer(page, id);
 }
 
 const frame::PageClass kClass198{{
@@ -89,7 +90,8 @@ const bool kViewsRegistered = lists::RegisterListViews(kClass198, kViews);
 
 // The generate column: static pages on and a view other than the one awaiting review.
 bool ShowsGenerateColumn(PageObject& page) {
-  return lists::IsNumber(page[f::html_off], 1) && page[lf::action].Text() != "0";
+  return frame::StaticPageTest(frame::StaticCaller::CheckedList, {page[f::html_off], Variant(), page[lf::action], Variant()}) ==
+         frame::StaticOutcome::GenerateLink;
 }
 
 void WriteHeader(bool generate) {
@@ -170,16 +172,12 @@ void WriteRow(PageObject& page, ado::Recordset& offer, bool generate) {
   Write("          \r\n</td>\r\n");
 
   Write("<TD width=\"39\" class=forumRow align=\"center\">  \r\n  \r\n");
-  if (lists::IsNumber(offer("html_pass"), 0)) {
-    Write("  <p align=\"center\"> <strong> <font color=\"#FF0000\">×</font></strong>\r\n");
-  } else {
-    Write("  <p align=\"center\"> <strong> <font color=\"#008000\">√</font></strong>\r\n");
-  }
+  Write("  <p align=\"center\"> <strong> " + frame::HtmlPassMark(offer("html_pass")) + "</strong>\r\n");
   Write("  \r\n</td>\r\n");
 
   if (generate) {
-    Write("\r\n<TD width=\"60\" class=forumRow align=\"center\"><a href=\"../../admin/makehtml/tradeinfo/makedetail.asp?full=update&info_id=" +
-          id + "\" title=\"点击生成此信息\" target=\"_blank\">生成</a></td>\r\n");
+    Write("\r\n<TD width=\"60\" class=forumRow align=\"center\">" + frame::GenerateLink(frame::GeneratedRow::Offer, id) +
+          "</td>\r\n");
   }
 
   Write("\r\n<TD width=\"52\" align=\"center\" class=forumRow>" + lists::TickBox(offer("info_ID").Text()) +

@@ -10,6 +10,7 @@
 #include "frame/page_object.h"
 #include "frame/paging.h"
 #include "frame/prologue.h"
+#include "frame/static_pages.h"
 #include "platform/ado/ado.h"
 #include "platform/web/web.h"
 
@@ -42,7 +43,7 @@ void WriteTable(PageObject& page);
 void WritePager(PageObject& page);
 
 void DeleteOneOffer(PageObject& page, const Variant& id) {
-  lists::DeleteOffer(page, id, lists::EmptyLevels::Refuse);
+  lists::DeleteOffer(page, id);
 }
 
 const frame::PageClass kClass202{{
@@ -83,7 +84,8 @@ const bool kViewsRegistered = lists::RegisterListViews(kClass202, kViews);
 
 // The generate column: in the approved view unless static pages are switched off.
 bool ShowsGenerateColumn(PageObject& page) {
-  return page[lf::action].Text() != "0" && page[f::html_off].Text() != "0";
+  return frame::StaticPageTest(frame::StaticCaller::OrdinaryList, {page[f::html_off], Variant(), page[lf::action], Variant()}) ==
+         frame::StaticOutcome::GenerateLink;
 }
 
 void WriteHeader(bool generate) {
@@ -150,16 +152,12 @@ void WriteRow(PageObject& page, ado::Recordset& offer, bool generate) {
   Write("</td>\r\n");
 
   Write("<TD width=\"39\" class=forumRow align=\"center\">  ");
-  if (lists::IsNumber(offer("html_pass"), 0)) {
-    Write("  <p align=\"center\"> <strong> <font color=\"#FF0000\">×</font></strong>");
-  } else {
-    Write("  <p align=\"center\"> <strong> <font color=\"#008000\">√</font></strong>");
-  }
+  Write("  <p align=\"center\"> <strong> " + frame::HtmlPassMark(offer("html_pass")) + "</strong>");
   Write("</td>\r\n");
 
   if (generate) {
-    Write("<TD width=\"60\" class=forumRow align=\"center\"><a href=\"../../admin/makehtml/tradeinfo/makedetail.asp?full=update&info_id=" +
-          id + "\" title=\"点击生成此信息\" target=\"_blank\">生成</a></td>\r\n");
+    Write("<TD width=\"60\" class=forumRow align=\"center\">" + frame::GenerateLink(frame::GeneratedRow::Offer, id) +
+          "</td>\r\n");
   }
 
   Write("<TD width=\"52\" align=\"center\" class=forumRow>" + lists::TickBox(id) + "</td>\r\n");

@@ -10,6 +10,7 @@
 #include "frame/page_object.h"
 #include "frame/paging.h"
 #include "frame/prologue.h"
+#include "frame/static_pages.h"
 #include "platform/ado/ado.h"
 #include "platform/web/web.h"
 
@@ -77,7 +78,8 @@ const bool kViewsRegistered = lists::RegisterListViews(kClass216, kViews);
 
 // The generate column: static pages on, in the approved view.
 bool ShowsGenerateColumn(PageObject& page) {
-  return lists::IsNumber(page[f::html_off], 1) && page[lf::action].Text() != "0";
+  return frame::StaticPageTest(frame::StaticCaller::CheckedList, {page[f::html_off], Variant(), page[lf::action], Variant()}) ==
+         frame::StaticOutcome::GenerateLink;
 }
 
 void WriteHeader(bool generate) {
@@ -133,16 +135,12 @@ void WriteRow(PageObject& page, ado::Recordset& product, bool generate) {
   Write("</td>\r\n");
 
   Write("<TD width=\"60\" class=forumRow align=center><p align=\"center\">");
-  if (lists::IsNumber(product("html_pass"), 0)) {
-    Write("<strong><font color=\"#FF0000\">×</font></strong>");
-  } else {
-    Write("<strong><font color=\"#008000\">√</font></strong>");
-  }
+  Write("<strong>" + frame::HtmlPassMark(product("html_pass")) + "</strong>");
   Write("</td>\r\n");
 
   if (generate) {
-    Write("<TD width=\"59\" class=forumRow align=center><a href=\"../../admin/makehtml/productshow/makedetail.asp?all=updatel&id=" +
-          id + "\" title=\"点击生成此信息\" target=\"_blank\">生成</a></td>\r\n");
+    Write("<TD width=\"59\" class=forumRow align=center>" + frame::GenerateLink(frame::GeneratedRow::Product, id) +
+          "</td>\r\n");
   }
 
   Write("<TD width=\"40\" align=center class=forumRow>" + lists::TickBox(id) + "</td>\r\n");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "frame/fields.h"
+#include "frame/static_pages.h"
 #include "frame/helpers.h"
 #include "frame/page_object.h"
 #include "frame/statements.h"
@@ -311,12 +312,8 @@ void NewsList(PageObject& page) {
   const Variant category_id = news::RequestId("typeid");
 
   // The static copy: both switches are compared before either decides.
-  const bool static_pages = news::SwitchOn(page[f::html_off]);
-  const bool static_lists = news::SwitchOn(page[f::Sort_off]);
-  if (static_pages && static_lists) {
-    response.Redirect(news::IdText(category_id).value_or("") + "." + page[f::html_shtml].Text());
-    frame::RaiseAbort();
-  }
+  frame::RedirectToStaticCopy(page, frame::StaticCaller::ListPage, frame::StaticPageKind::NewsCategory,
+                              {"typeid"});
 
   // The template.
   page[pencat] = labels::ReadTemplate(page, "info_list", &f::rs);

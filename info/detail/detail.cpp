@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/fields.h"
+#include "frame/static_pages.h"
 #include "frame/helpers.h"
 #include "frame/page_object.h"
 #include "frame/paging.h"
@@ -106,11 +107,8 @@ void NewsDetail(PageObject& page) {
   const Variant category_id = news::RequestId("typeid");
 
   // The static copy, in this page's folder; nothing is read or written for it.
-  if (news::SwitchOn(page[f::html_off])) {
-    response.Redirect(news::IdText(category_id).value_or("") + "-" + news::IdText(item_id).value_or("") + "." +
-                      page[f::html_shtml].Text());
-    frame::RaiseAbort();
-  }
+  frame::RedirectToStaticCopy(page, frame::StaticCaller::DetailPage, frame::StaticPageKind::NewsItem,
+                              {"typeid", "ttid"});
 
   // The template.
   page[pencat] = labels::ReadTemplate(page, "info_detail", &f::rs);

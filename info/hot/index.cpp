@@ -19,7 +19,7 @@ const frame::PageClass kClass395{{
                {2, frame::EmptyBlock},
                {3, frame::EmptyBlock},
                {4, frame::EmptyBlock},
-               {5, news::TemplatePageBlock("info_hot")}},  // template or static copy
+               {5, news::TemplatePageBlock("info_hot", frame::StaticPageKind::HotNews)}},  // template or static copy
     .helpers = labels::Helpers(labels::TemplateHelpers(), labels::StatisticsHelpers(),
                                frame::helpers::kFormatDate),
 }};

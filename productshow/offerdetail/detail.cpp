@@ -10,6 +10,7 @@
 #include "frame/page_object.h"
 #include "frame/paging.h"
 #include "frame/prologue.h"
+#include "frame/static_pages.h"
 #include "labels/escape.h"
 #include "labels/html_sanitizer.h"
 #include "labels/label_engine.h"
@@ -321,12 +322,8 @@ void ProductDetail(PageObject& page) {
   page[ttid] = Variant(id);
 
   // The static copy, in this page's folder; nothing is read or written for it.
-  if (ps::SwitchOn(page[f::html_off])) {
-    frame::Response().Redirect(std::to_string(sort) + "-" + std::to_string(type) + "-" +
-                               std::to_string(type2) + "-" + std::to_string(id) + "." +
-                               page[f::html_shtml].Text());
-    frame::RaiseAbort();
-  }
+  frame::RedirectToStaticCopy(page, frame::StaticCaller::DetailPage, frame::StaticPageKind::Product,
+                              {"sortid", "typeid", "typeid2", "ttid"});
 
   // The template.
   page[pencat] = labels::ReadTemplate(page, "productshow_detail");

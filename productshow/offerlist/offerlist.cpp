@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/fields.h"
+#include "frame/static_pages.h"
 #include "frame/helpers.h"
 #include "frame/page_object.h"
 #include "frame/paging.h"
@@ -297,13 +298,8 @@ void ProductList(PageObject& page) {
   const int32_t type2 = ps::RequiredId(page, "typeid2");
 
   // The static category list, in this page's folder.
-  const bool static_pages = ps::SwitchOn(page[f::html_off]);
-  const bool static_lists = ps::SwitchOn(page[f::Sort_off]);
-  if (static_pages && static_lists) {
-    frame::Response().Redirect(std::to_string(sort) + "-" + std::to_string(type) + "-" +
-                               std::to_string(type2) + "." + page[f::html_shtml].Text());
-    frame::RaiseAbort();
-  }
+  frame::RedirectToStaticCopy(page, frame::StaticCaller::ListPage, frame::StaticPageKind::ProductList,
+                              {"sortid", "typeid", "typeid2"});
 
   // The template.
   page[pencat] = labels::ReadTemplate(page, "productshow_type2");

@@ -104,7 +104,7 @@ TEST_P(NewsDetailPage, GeneralCategoryIsNamedWithoutItsRow) {
 }
 
 // With static pages on the page goes to the item's copy in its own folder, reads and writes
-// nothing, and the ids keep their number form; an absent id joins as nothing.
+// nothing, and the ids keep their number form; a blank id makes no name and is refused.
 TEST_P(NewsDetailPage, StaticPagesRedirectToTheItemsCopy) {
   struct Case {
     std::string query;
@@ -114,8 +114,8 @@ TEST_P(NewsDetailPage, StaticPagesRedirectToTheItemsCopy) {
   const Case cases[] = {
       {"typeid=7&ttid=35", "shtml", "7-35.shtml"},
       {"typeid=7&ttid=35&page=9&TopNew=1", "html", "7-35.html"},
-      {"typeid=7", "html", "7-.html"},
-      {"", "html", "-.html"},
+      {"typeid=7", "html", "/login/chklogin.asp?login=4"},
+      {"", "html", "/login/chklogin.asp?login=4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);

@@ -373,7 +373,7 @@ TEST_P(NewsListPage, StaticCopyNeedsBothSwitches) {
       {1, 1, "typeid=5", "html", "5.html"},
       {1, 1, "typeid=5&page=3&page2=3", "html", "5.html"},
       {1, 1, "typeid=5", "shtml", "5.shtml"},
-      {1, 1, "", "html", ".html"},
+      {1, 1, "", "html", "/login/chklogin.asp?login=4"},  // a blank id makes no name
       {1, 0, "typeid=5", "html", ""},
       {0, 1, "typeid=5", "html", ""},
   };

@@ -3,6 +3,7 @@
 // and its silence when no row was stored in this request.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ struct Saved {
   std::string type = "卖";
   std::vector<Variant> category = {Variant("12"), Variant("345")};
   std::string root = "5";
+  std::optional<std::string> info_type;  // InfoType as the save took it; none: not set
 };
 
 std::string RunPanel(PageHarness& h, const PanelPage& p, const Saved& s) {
@@ -43,6 +45,7 @@ std::string RunPanel(PageHarness& h, const PanelPage& p, const Saved& s) {
   if (page.find_field("p_z_Z_Type")) page.field("p_z_Z_Type") = Variant(s.type);
   if (page.find_field("CategoryId")) page.field("CategoryId") = Variant(s.category);
   if (page.find_field("sortid")) page.field("sortid") = Variant(s.root);
+  if (s.info_type) page.field("InfoType") = Variant(*s.info_type);
   h.RunBlock(p.panel_block);
   return h.Body();
 }
@@ -201,12 +204,10 @@ TEST(ResultPanelTest, SwitchThatIsNoNumberStopsThePanelWithOneLogLine) {
     EXPECT_EQ(h.ErrorLogTexts().size(), 1u);
   }
   {
-    PageHarness h;  // an empty Sort_off: the notice and the detail frame, the table left open
+    PageHarness h;  // an empty Sort_off: tested before anything is written, so nothing is
     Saved s;
     s.sort_off = Variant("");
-    const std::string body = RunPanel(h, kFlaggedOffer, s);
-    EXPECT_EQ(FrameSources(body), std::vector<std::string>{kGen + "tradeinfo/makedetail.asp?full=update"});
-    EXPECT_EQ(body.find("</table>"), std::string::npos);
+    EXPECT_EQ(RunPanel(h, kFlaggedOffer, s), "");
     EXPECT_EQ(h.ErrorLogTexts(),
               (std::vector<std::string>{"\\member\\tradeinfo\\save_info1.asp, Velmarto21: Type mismatch"}));
   }
@@ -221,6 +222,28 @@ TEST(ResultPanelTest, LevelValuesComeFromTheSplitCategory) {
   ASSERT_EQ(frames.size(), 4u);
   EXPECT_EQ(frames[1], kGen + "productshow/makeofferlist.asp?all=update&typeid_2=");
   EXPECT_EQ(frames[2], kGen + "productshow/makelist.asp?all=update&typeid=12");
+}
+
+// The top-level frame carries the top level the offer was stored under: InfoType, or the posted
+// root category when InfoType is "mm".
+TEST(ResultPanelTest, TopLevelFrameCarriesTheStoredTopLevel) {
+  struct Case {
+    std::optional<std::string> info_type;
+    std::string expected;
+  } cases[] = {{"7", "tradeinfo/maketrade.asp?all=update&sortid=7"},
+               {"mm", "tradeinfo/maketrade.asp?all=update&sortid=5"}};
+  for (const PanelPage* p : {&kOrdinaryOffer, &kFlaggedOffer}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(p->prog_id + " " + *c.info_type);
+      PageHarness h;
+      Saved s;
+      s.sort_off = Variant("1");
+      s.info_type = c.info_type;
+      const auto frames = FrameSources(RunPanel(h, *p, s));
+      ASSERT_EQ(frames.size(), 6u);
+      EXPECT_EQ(frames[3], kGen + c.expected);
+    }
+  }
 }
 
 TEST(OneWorkingDayNoteTest, FollowsTheOrdinaryOfferPanel) {

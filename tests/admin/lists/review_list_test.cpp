@@ -74,31 +74,6 @@ TEST(ReviewListKitFiles, PlainFileNamesAndSitePaths) {
   }
 }
 
-TEST(ReviewListKitFiles, StaticPageNameTakesWholeNumbersOnly) {
-  const Variant null = Variant::Null();
-  struct Case {
-    StaticPageIds ids;
-    EmptyLevels levels;
-    std::optional<std::string> name;
-  } cases[] = {
-      {{Variant(int32_t{3}), Variant(int32_t{12}), Variant(int32_t{45}), Variant(int32_t{678})}, EmptyLevels::Refuse,
-       "3-12-45-678"},
-      {{Variant("3"), Variant("012"), Variant("0"), Variant(int32_t{7})}, EmptyLevels::Refuse, "3-12-0-7"},
-      {{Variant(int32_t{3}), Variant(int32_t{12}), null, Variant(int32_t{45})}, EmptyLevels::Allow, "3-12--45"},
-      {{Variant(int32_t{3}), Variant(int32_t{12}), Variant(""), Variant(int32_t{45})}, EmptyLevels::Allow, "3-12--45"},
-      {{Variant(int32_t{3}), Variant(int32_t{12}), null, Variant(int32_t{45})}, EmptyLevels::Refuse, std::nullopt},
-      {{Variant(int32_t{3}), Variant(int32_t{12}), Variant(int32_t{5}), null}, EmptyLevels::Allow, std::nullopt},
-      {{Variant("3/.."), Variant(int32_t{12}), Variant(int32_t{5}), Variant(int32_t{1})}, EmptyLevels::Allow, std::nullopt},
-      {{Variant("-3"), Variant(int32_t{12}), Variant(int32_t{5}), Variant(int32_t{1})}, EmptyLevels::Allow, std::nullopt},
-      {{Variant(int32_t{-3}), Variant(int32_t{12}), Variant(int32_t{5}), Variant(int32_t{1})}, EmptyLevels::Allow, std::nullopt},
-      {{Variant(2.5), Variant(int32_t{12}), Variant(int32_t{5}), Variant(int32_t{1})}, EmptyLevels::Allow, std::nullopt},
-      {{Variant(" 3"), Variant(int32_t{12}), Variant(int32_t{5}), Variant(int32_t{1})}, EmptyLevels::Allow, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(StaticPageName(c.ids, c.levels), c.name) << c.ids.sortid.Text() << "-" << c.ids.typeid_.Text();
-  }
-}
-
 // fso_DeleteFile deletes one file given by a site path, read-only or not, and passes over every
 // name it must not or cannot act on, without a log line.
 TEST(ReviewListKitFiles, FsoDeleteFileActsOnlyOnSitePathsInsideTheRoot) {

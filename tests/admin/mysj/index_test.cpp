@@ -177,8 +177,9 @@ TEST_P(OrdinaryOfferReviewTest, PagesAndKeepsTheFiltersInThePager) {
   }
 }
 
-// The delete names a static page only from whole-number category ids, skips a picture name with
-// a folder part and never touches "nopicture.gif"; each row goes all the same.
+// The delete names a static page from whole-number category ids (an empty level joins as empty
+// text), skips a picture name with a folder part and never touches "nopicture.gif"; each row
+// goes all the same.
 TEST_P(OrdinaryOfferReviewTest, DeletesOnlyFilesNamedByIdsAndPlainNames) {
   PageHarness h(GetParam());
   h.Exec("delete from info");
@@ -201,7 +202,7 @@ TEST_P(OrdinaryOfferReviewTest, DeletesOnlyFilesNamedByIdsAndPlainNames) {
   for (int b : {7, 9}) RunNext(h, b);
   EXPECT_EQ(RunNext(h, kTableBlock), kNoData);
   for (int id : {no_level, folder, none, gone}) EXPECT_FALSE(OfferExists(h, id)) << id;
-  EXPECT_TRUE(SiteFileExists(h, "tradeinfo/offerdetail/1-11--" + std::to_string(no_level) + ".html"));
+  EXPECT_FALSE(SiteFileExists(h, "tradeinfo/offerdetail/1-11--" + std::to_string(no_level) + ".html"));
   EXPECT_FALSE(SiteFileExists(h, "UploadFile/infouppic/p.jpg"));
   EXPECT_TRUE(SiteFileExists(h, "UploadFile/x.gif"));
   EXPECT_TRUE(SiteFileExists(h, "UploadFile/infouppic/nopicture.gif"));

@@ -1,0 +1,94 @@
+// The generation status page: per kind, the rows with and without a static copy, written bare
+// where the host page calls the figure blocks (first, second, second again).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/testing/harness.h"
+#include "platform/ado/testing.h"
+
+namespace qv::pages {
+namespace {
+
+using frame::testing::PageHarness;
+using vb::Variant;
+
+class StatusPageTest : public ::testing::TestWithParam<ado::testing::Engine> {
+ protected:
+  void SetUp() override { QV_REQUIRE_ENGINE(GetParam()); }
+};
+
+constexpr const char* kPage = "Quelvarin.Class188";
+
+// The 27 writes, in block order, each as its own text.
+std::vector<std::string> Writes(PageHarness& h) {
+  h.Create(kPage);
+  for (int b = 1; b <= 3; ++b) h.RunBlock(b);
+  std::vector<std::string> out;
+  for (int group = 0; group < 9; ++group) {
+    const int base = 5 + 5 * group;
+    h.RunBlock(base);
+    for (int b = base + 1; b <= base + 3; ++b) out.push_back(h.RunBlockText(b));
+    h.RunBlock(base + 4);
+  }
+  return out;
+}
+
+TEST_P(StatusPageTest, CountsEachKindWithAndWithoutACopy) {
+  PageHarness h(GetParam());
+  for (const char* table : {"info", "productshow", "vipinfo", "expo", "expoinfo", "news", "help"}) {
+    h.Exec(std::string("update ") + table + " set html_pass=2");  // counted in neither figure
+  }
+  h.Exec("update Qv_User set html_pass=NULL");
+  h.Exec("update info set html_pass=1, flag=1 where info_id in (select min(info_id) from info)");
+  h.Exec("delete from help");
+  h.Exec("insert into help (sortid, typeid, html_pass) values (1, 1, 0)");
+  h.Exec("insert into help (sortid, typeid, html_pass) values (1, 1, 0)");
+  h.Exec("insert into help (sortid, typeid, html_pass) values (1, 1, 1)");
+  h.AdminLogin("admin", {"01"});
+  const std::string sell_type = h.Scalar("select type from info where info_id in (select min(info_id) from info)").Text();
+  const std::vector<std::string> writes = Writes(h);
+  ASSERT_EQ(writes.size(), 27u);
+  // Sell offers first, then buy offers: the one offer with a copy is in its type's first figure.
+  EXPECT_EQ(writes[0], sell_type == "卖" ? "1" : "0");
+  EXPECT_EQ(writes[3], sell_type == "买" ? "1" : "0");
+  for (int k : {1, 2, 4, 5}) EXPECT_EQ(writes[k], "0") << k;
+  for (int k = 6; k < 24; ++k) EXPECT_EQ(writes[k], "0") << k;  // 2 and NULL in neither figure
+  EXPECT_EQ(writes[24], "1");
+  EXPECT_EQ(writes[25], "2");
+  EXPECT_EQ(writes[26], "2");
+  // Figures stay after the close blocks; the record sets and conn are gone.
+  EXPECT_EQ(h.FieldValue("cxhelp").Text(), "1");
+  EXPECT_EQ(h.FieldValue("sqlhelp2").Text(), "select * from help where html_pass=0");
+  EXPECT_TRUE(h.FieldValue("rsshelp").is_object());  // Nothing
+  const std::string footer = h.RunBlockText(51);
+  EXPECT_FALSE(footer.empty());
+  EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts().front();
+}
+
+// No connection: every count and every close block logs one line, nothing is written.
+TEST_P(StatusPageTest, NoConnectionGivesEighteenLinesAndNoFigures) {
+  PageHarness h(GetParam());
+  h.AdminLogin("admin", {"01"});
+  h.Create(kPage);
+  for (int b = 1; b <= 3; ++b) h.RunBlock(b);
+  h.Page().field("conn") = Variant();
+  std::string written;
+  for (int b = 5; b <= 49; ++b) written += h.RunBlockText(b);
+  EXPECT_EQ(written, "");
+  EXPECT_EQ(h.ErrorLog().size(), 18u);
+  EXPECT_TRUE(h.ErrorLogTexts().front().starts_with("\\admin\\makehtml\\makedetail_my.asp, Velmarto5: "));
+}
+
+TEST_P(StatusPageTest, NoAdministratorNoCount) {
+  PageHarness h(GetParam());
+  const auto run = h.Run(kPage);
+  EXPECT_TRUE(run.aborted);
+  EXPECT_EQ(run.blocks_run, std::vector<int>{1});
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, StatusPageTest, ado::testing::AllEngines(), ado::testing::EngineName);
+
+}  // namespace
+}  // namespace qv::pages
