@@ -136,12 +136,14 @@ Variant listPages(PageObject& page, Variant& linkfile) {
   return RunHelper(page, "listPages", [&](Variant& r) { detail::ListPagesBody(page, linkfile, r); });
 }
 
-void ForEachListRow(PageObject& page, const std::function<void()>& write_row) {
+void ForEachListRow(PageObject& page, const std::function<void()>& write_row,
+                    const std::function<void()>& write_header) {
   auto rs = ListRecordset(page);
   if (rs->Eof()) {
     Write(kEmptyListMessage);
     return;
   }
+  if (write_header) write_header();
   while (vb::CLng(page[f::rowcount]) > 0 && !rs->Eof()) {
     write_row();
     page[f::rowcount] = Variant(vb::CLng(page[f::rowcount]) - 1);

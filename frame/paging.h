@@ -25,9 +25,11 @@ void PagingSetup(PageObject& page);
 Variant listPages(PageObject& page, Variant& linkfile);
 
 // The row-block loop: when rs is at its end from the start writes kEmptyListMessage; otherwise
-// calls `write_row` for the current record while rowcount > 0 and rs is not at its end, counting
-// rowcount down and moving rs on. Call it inside the page's row block.
-void ForEachListRow(PageObject& page, const std::function<void()>& write_row);
+// calls `write_header` (when given) once, then `write_row` for the current record while
+// rowcount > 0 and rs is not at its end, counting rowcount down and moving rs on. Call it inside
+// the page's row block.
+void ForEachListRow(PageObject& page, const std::function<void()>& write_row,
+                    const std::function<void()>& write_header = {});
 
 // The fields the batch delete uses; pages whose key has another name name them after it.
 struct BatchDeleteFields {

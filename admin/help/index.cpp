@@ -145,8 +145,7 @@ void WriteRow(PageObject& page, ado::Recordset& article) {
 
 void WriteTable(PageObject& page) {
   auto list = page[f::rs].As<ado::Recordset>();
-  if (!list->Eof()) WriteHeader();
-  frame::ForEachListRow(page, [&] { WriteRow(page, *list); });
+  frame::ForEachListRow(page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
 }
 
 void WritePager(PageObject& page) {

@@ -91,8 +91,7 @@ void WriteRow(PageObject& page, ado::Recordset& item, const frame::Field& type_r
 
 void WriteTitleTable(PageObject& page, const frame::Field& type_rs, const TitleTable& table) {
   auto list = page[f::rs].As<ado::Recordset>();
-  if (!list->Eof()) WriteHeader();
-  frame::ForEachListRow(page, [&] { WriteRow(page, *list, type_rs, table); });
+  frame::ForEachListRow(page, [&] { WriteRow(page, *list, type_rs, table); }, [&] { WriteHeader(); });
 }
 
 frame::BlockFn TitleTableBlock(const frame::Field& type_rs, TitleTable table) {

@@ -150,8 +150,7 @@ void WriteRow(PageObject& page, ado::Recordset& product, bool generate) {
 void WriteTable(PageObject& page) {
   auto list = page[f::rs].As<ado::Recordset>();
   const bool generate = ShowsGenerateColumn(page);
-  if (!list->Eof()) WriteHeader(generate);
-  frame::ForEachListRow(page, [&] { WriteRow(page, *list, generate); });
+  frame::ForEachListRow(page, [&] { WriteRow(page, *list, generate); }, [&] { WriteHeader(generate); });
 }
 
 void WritePager(PageObject& page) {
