@@ -85,8 +85,8 @@ void SizeTable(PageObject& page) {
 const frame::PageClass kClass257{{
     .class_name = "Class257",
     .page_path = "\\admin\\Admin_ServerInfo.asp",
-    .fields = frame::Fields(frame::kPrologueFields, "ObjTotest", "iie", "TestObj", "IsObj", "VerObj",
-                            "strClass", "i", "t1", "t2", "lsabc", "thetime", frame::kCounterFields),
+    .fields = frame::Fields(frame::kPrologueFields, "ObjTotest", "iie", "TestObj", "IsObj", "VerObj", "strClass",
+                            "i", "t1", "t2", "lsabc", "thetime", frame::kCounterFields),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, frame::PagePrologue},
@@ -203,9 +203,7 @@ frame::BlockFn WriteRows(int first, int last) {
 }
 
 frame::BlockFn WriteServerVariable(std::string name) {
-  return [name = std::move(name)](PageObject&) {
-    Write(web::HtmlEncode(frame::Request().ServerVariable(name)));
-  };
+  return [name = std::move(name)](PageObject&) { Write(web::HtmlEncode(frame::Request().ServerVariable(name))); };
 }
 
 void WriteServerTime(PageObject&) { frame::Response().Write(Variant(vb::Now())); }

@@ -33,12 +33,11 @@ using frame::Write;
 using vb::Variant;
 namespace fs = std::filesystem;
 
-const frame::Field f_fs{"fs"}, f_sAction{"sAction"}, f_sFile{"sFile"}, f_sPath{"sPath"},
-    f_sFolder{"sFolder"}, f_sFileType{"sFileType"}, f_scriptname{"scriptname"},
-    f_fileobject{"fileobject"}, f_filecollection{"filecollection"}, f_file{"file"},
-    f_lineid{"lineid"}, f_bgcolor{"bgcolor"}, f_bgcolor_on{"bgcolor_on"},
-    f_bgcolor_off{"bgcolor_off"}, f_foldercollection{"foldercollection"}, f_folder{"folder"},
-    f_errornum{"errornum"}, f_errorcode{"errorcode"}, f_id{"id"}, f_csPath{"csPath"},
+const frame::Field f_fs{"fs"}, f_sAction{"sAction"}, f_sFile{"sFile"}, f_sPath{"sPath"}, f_sFolder{"sFolder"},
+    f_sFileType{"sFileType"}, f_scriptname{"scriptname"}, f_fileobject{"fileobject"},
+    f_filecollection{"filecollection"}, f_file{"file"}, f_lineid{"lineid"}, f_bgcolor{"bgcolor"},
+    f_bgcolor_on{"bgcolor_on"}, f_bgcolor_off{"bgcolor_off"}, f_foldercollection{"foldercollection"},
+    f_folder{"folder"}, f_errornum{"errornum"}, f_errorcode{"errorcode"}, f_id{"id"}, f_csPath{"csPath"},
     f_csPath1{"csPath1"};
 
 constexpr std::string_view kNotFound = "找不到文件夹！可能是配置有误！";
@@ -60,11 +59,10 @@ void DisplayErrors(PageObject& page);
 const frame::PageClass kClass270{{
     .class_name = "Class270",
     .page_path = "\\admin\\UploadFileManagenew.asp",
-    .fields = frame::Fields(frame::kPrologueFields, "fs", "sAction", "sFile", "sPath", "sFolder",
-                            "sFileType", "scriptname", "fileobject", "filecollection", "file",
-                            "lineid", "bgcolor", "bgcolor_on", "bgcolor_off", "foldercollection",
-                            "folder", "errornum", "errorcode", "id", "csPath", "csPath1",
-                            frame::kCounterFields),
+    .fields = frame::Fields(frame::kPrologueFields, "fs", "sAction", "sFile", "sPath", "sFolder", "sFileType",
+                            "scriptname", "fileobject", "filecollection", "file", "lineid", "bgcolor",
+                            "bgcolor_on", "bgcolor_off", "foldercollection", "folder", "errornum", "errorcode",
+                            "id", "csPath", "csPath1", frame::kCounterFields),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, frame::PagePrologue},
@@ -289,13 +287,13 @@ std::string_view IconOf(std::string_view ext) {
     std::string_view ext, img;
   };
   static constexpr Icon kIcons[] = {
-      {"gif", "<img src=images/sc/gif.gif >"},   {"pdf", "<img src=images/sc/pdf.gif >"},
-      {"css", "<img src=images/sc/css.gif >"},   {"doc", "<img src=images/sc/word.gif >"},
-      {"xls", "<img src=images/sc/xls.gif >"},   {"exe", "<img src=images/sc/exe.gif >"},
-      {"zip", "<img src=images/sc/zip.gif >"},   {"jpg", "<img src=images/sc/jpg.gif >"},
-      {"jpeg", "<img src=images/sc/jpg.gif >"},  {"htm", "<img src=images/sc/htm.gif >"},
-      {"html", "<img src=images/sc/htm.gif >"},  {"swf", "<img src=images/sc/swf.gif >"},
-      {"txt", "<img src=images/sc/file.gif >"},  {"inc", "<img src=images/sc/inc.gif >"},
+      {"gif", "<img src=images/sc/gif.gif >"},  {"pdf", "<img src=images/sc/pdf.gif >"},
+      {"css", "<img src=images/sc/css.gif >"},  {"doc", "<img src=images/sc/word.gif >"},
+      {"xls", "<img src=images/sc/xls.gif >"},  {"exe", "<img src=images/sc/exe.gif >"},
+      {"zip", "<img src=images/sc/zip.gif >"},  {"jpg", "<img src=images/sc/jpg.gif >"},
+      {"jpeg", "<img src=images/sc/jpg.gif >"}, {"htm", "<img src=images/sc/htm.gif >"},
+      {"html", "<img src=images/sc/htm.gif >"}, {"swf", "<img src=images/sc/swf.gif >"},
+      {"txt", "<img src=images/sc/file.gif >"}, {"inc", "<img src=images/sc/inc.gif >"},
       {"js", "<img src=images/sc/js.gif >"},
   };
   for (const Icon& icon : kIcons) {
@@ -487,13 +485,14 @@ void FirstStep(PageObject& page) {
   std::string out = "<p>你即将删除的文件是:  " + Html(file) + ". ";
   const std::string type = Text(page, f_sFileType);
   if (type == "jpg" || type == "gif") {
-    out += "<p><img src=\"http://" + Html(HostEncode(frame::Request().ServerVariable("HTTP_HOST")) + PathEncode(file)) +
-           "\"></p>";
+    out += "<p><img src=\"http://" +
+           Html(HostEncode(frame::Request().ServerVariable("HTTP_HOST")) + PathEncode(file)) + "\"></p>";
   }
   out += "<b>注意：除开静态网页文件外，其他文件删除后将不可恢复！</b></p>";
   out += "<UL>";
-  out += "<LI><form method=\"post\" action=\"" + Html(Text(page, f_scriptname)) + "?action=deletefile&id=" +
-         Html(Query(Text(page, f_id))) + "&commit=yes\"><input type=\"hidden\" name=\"token\" value=\"" + token +
+  out += "<LI><form method=\"post\" action=\"" + Html(Text(page, f_scriptname)) +
+         "?action=deletefile&id=" + Html(Query(Text(page, f_id))) +
+         "&commit=yes\"><input type=\"hidden\" name=\"token\" value=\"" + token +
          "\"><input type=\"submit\" value=\"继续操作?\"></form></LI>";
   std::string back;
   resume_next([&] { back = ReturnPage(page, session.Get(kReturnPageKey).Text()); });

@@ -26,9 +26,9 @@ using frame::PageObject;
 using vb::Variant;
 
 constexpr std::string_view kSpaceFolders[] = {
-    "../bizrepic", "../UploadFile", "../picture", "../tradeinfo", "../seller",
-    "../corporation", "../productshow", "../vipinfo", "../service", "../info",
-    "../help", "../company", "../image", "../images", "../member",
+    "../bizrepic",    "../UploadFile",  "../picture", "../tradeinfo", "../seller",
+    "../corporation", "../productshow", "../vipinfo", "../service",   "../info",
+    "../help",        "../company",     "../image",   "../images",    "../member",
 };
 
 constexpr double kBarScale = 350;
@@ -121,11 +121,14 @@ const frame::PageClass kClass259{{
     .page_path = "\\admin\\admin_spacesee.asp",
     .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields),
     .blocks = Blocks(),
-    .helpers = {{"ShowSpaceInfo", {"drvpath"},
+    .helpers = {{"ShowSpaceInfo",
+                 {"drvpath"},
                  [](PageObject& p, frame::HelperArgs& a, Variant&) { ShowSpaceInfo(p, a[0]); }},
-                {"Showspecialspaceinfo", {"method"},
+                {"Showspecialspaceinfo",
+                 {"method"},
                  [](PageObject& p, frame::HelperArgs& a, Variant&) { Showspecialspaceinfo(p, a[0]); }},
-                {"Drawbar", {"drvpath"},
+                {"Drawbar",
+                 {"drvpath"},
                  [](PageObject& p, frame::HelperArgs& a, Variant& r) { Drawbar(p, a[0], r); }}},
 }};
 QV_PAGE_CLASS(kClass259);

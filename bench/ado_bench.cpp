@@ -31,16 +31,17 @@ const std::string& DatabaseFile() {
     const std::string path = (dir / "bench.db").string();
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL;"
-                 "CREATE TABLE rows (id INTEGER PRIMARY KEY, title VARCHAR(100), qty INTEGER, made DATETIME, flag INTEGER);"
-                 "CREATE TABLE small (id INTEGER PRIMARY KEY, title VARCHAR(100), qty INTEGER, made DATETIME, flag INTEGER);"
-                 "BEGIN;"
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                 "INSERT INTO rows SELECT i, '供求信息标题 ' || i, i % 97, '2008-05-01 09:05:00', i % 2 FROM n;"
-                 "INSERT INTO small SELECT * FROM rows WHERE id <= 10000;"
-                 "COMMIT;",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "PRAGMA journal_mode=WAL;"
+        "CREATE TABLE rows (id INTEGER PRIMARY KEY, title VARCHAR(100), qty INTEGER, made DATETIME, flag INTEGER);"
+        "CREATE TABLE small (id INTEGER PRIMARY KEY, title VARCHAR(100), qty INTEGER, made DATETIME, flag INTEGER);"
+        "BEGIN;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+        "INSERT INTO rows SELECT i, '供求信息标题 ' || i, i % 97, '2008-05-01 09:05:00', i % 2 FROM n;"
+        "INSERT INTO small SELECT * FROM rows WHERE id <= 10000;"
+        "COMMIT;",
+        nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return path;
   }();

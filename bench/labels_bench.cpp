@@ -24,11 +24,12 @@ const qv::frame::PageClass& BenchPage() {
   static const qv::frame::PageClass cls({
       .class_name = "LabelBenchPage",
       .page_path = "\\bench\\labels.asp",
-      .fields = [] {
-        std::vector<std::string> f = qv::frame::Fields(qv::frame::kPrologueFields);
-        for (int i = 0; i < 30; ++i) f.push_back("Qv_L_F" + std::to_string(i));
-        return f;
-      }(),
+      .fields =
+          [] {
+            std::vector<std::string> f = qv::frame::Fields(qv::frame::kPrologueFields);
+            for (int i = 0; i < 30; ++i) f.push_back("Qv_L_F" + std::to_string(i));
+            return f;
+          }(),
       .helpers = qv::labels::TemplateHelpers(),
   });
   return cls;
@@ -71,7 +72,8 @@ struct World {
   World() {
     for (int i = 0; i < 19; ++i)
       harness.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)",
-                   {Variant("{Qv_DFT_block" + std::to_string(i) + "}"), Variant("<b>{Qv_L_F" + std::to_string(i) + "}</b>")});
+                   {Variant("{Qv_DFT_block" + std::to_string(i) + "}"),
+                    Variant("<b>{Qv_L_F" + std::to_string(i) + "}</b>")});
     page = &harness.Create(BenchPage());
     (*page)[qv::frame::f::conn] = Variant(harness.Connect());
     (*page)[qv::frame::f::html_off] = Variant("0");

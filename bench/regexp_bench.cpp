@@ -14,8 +14,8 @@ constexpr const char* kLabelPattern = "{Qv_\\w+(\\((\\b[,\\w]+\\b)?\\))?}";
 // About 64 KB of template markup, mostly Chinese text, with a label every ~200 bytes.
 const std::string& Template() {
   static const std::string text = [] {
-    const char* labels[] = {"{Qv_Title}", "{Qv_list(3,4)}", "{Qv_DFT_top}", "{Qv_Web_Url}",
-                            "{Qv_news(10,2,1)}", "{Qv_sort()}"};
+    const char* labels[] = {"{Qv_Title}",   "{Qv_list(3,4)}",    "{Qv_DFT_top}",
+                            "{Qv_Web_Url}", "{Qv_news(10,2,1)}", "{Qv_sort()}"};
     std::string t;
     for (int i = 0; t.size() < 64 * 1024; ++i) {
       t += "<tr><td class=\"list\">供求信息 产品展示 企业名录 {not a label} ";

@@ -47,7 +47,9 @@ struct World {
     return harness.Body().size();
   }
 
-  int64_t WalkRoot() { return qv::fso::FileSystemObject(harness.SiteRoot()).GetFolder(harness.SiteRoot().string())->Size(); }
+  int64_t WalkRoot() {
+    return qv::fso::FileSystemObject(harness.SiteRoot()).GetFolder(harness.SiteRoot().string())->Size();
+  }
 };
 
 World* world = nullptr;

@@ -10,10 +10,9 @@ namespace {
 
 using qv::vb::Variant;
 
-const Variant kValues[] = {Variant(" 1,234 "), Variant(int32_t{42}), Variant(1234.5678),
-                           Variant("12a"), Variant(qv::vb::MakeDate(2008, 5, 1, 9, 5, 0))};
-const char* const kNames[] = {"text \" 1,234 \"", "Long 42", "Double 1234.5678", "text \"12a\"",
-                              "Date"};
+const Variant kValues[] = {Variant(" 1,234 "), Variant(int32_t{42}), Variant(1234.5678), Variant("12a"),
+                           Variant(qv::vb::MakeDate(2008, 5, 1, 9, 5, 0))};
+const char* const kNames[] = {"text \" 1,234 \"", "Long 42", "Double 1234.5678", "text \"12a\"", "Date"};
 
 void BM_CStr(benchmark::State& state) {
   const Variant& v = kValues[state.range(0)];

@@ -82,26 +82,56 @@ constexpr AdminPageCheck kPageChecks[] = {
 
 constexpr AdminViewCode kViewCodes[] = {
     // The about-us list's type filter (its page takes the value as a number).
-    {"Class10", "1", "03"}, {"Class10", "2", "04"}, {"Class10", "3", "05"},
+    {"Class10", "1", "03"},
+    {"Class10", "2", "04"},
+    {"Class10", "3", "05"},
     // The paid-member list's "action".
-    {"Class27", "1", "21"}, {"Class27", "2", "22"},
+    {"Class27", "1", "21"},
+    {"Class27", "2", "22"},
     // The field action of the review and member lists.
-    {"Class198", "0", "33"}, {"Class198", "1", "34"}, {"Class198", "2", "35"}, {"Class198", "3", "35"},
-    {"Class202", "0", "31"}, {"Class202", "1", "32"},
-    {"Class216", "0", "41"}, {"Class216", "1", "42"},
-    {"Class229", "0", "11"}, {"Class229", "1", "12"}, {"Class229", "2", "13"}, {"Class229", "3", "14"},
-    {"Class229", "4", "15"}, {"Class229", "5", "16"}, {"Class229", "6", "17"},
+    {"Class198", "0", "33"},
+    {"Class198", "1", "34"},
+    {"Class198", "2", "35"},
+    {"Class198", "3", "35"},
+    {"Class202", "0", "31"},
+    {"Class202", "1", "32"},
+    {"Class216", "0", "41"},
+    {"Class216", "1", "42"},
+    {"Class229", "0", "11"},
+    {"Class229", "1", "12"},
+    {"Class229", "2", "13"},
+    {"Class229", "3", "14"},
+    {"Class229", "4", "15"},
+    {"Class229", "5", "16"},
+    {"Class229", "6", "17"},
     // The file manager's root folders by "id" (kFileManagerRoots).
-    {"Class270", "0", "141"}, {"Class270", "1", "36"}, {"Class270", "2", "37"}, {"Class270", "3", "18"},
-    {"Class270", "4", "19"}, {"Class270", "5", "44"}, {"Class270", "6", "54"}, {"Class270", "7", "65"},
-    {"Class270", "8", "66"}, {"Class270", "9", "84"}, {"Class270", "10", "85"}, {"Class270", "11", "93"},
+    {"Class270", "0", "141"},
+    {"Class270", "1", "36"},
+    {"Class270", "2", "37"},
+    {"Class270", "3", "18"},
+    {"Class270", "4", "19"},
+    {"Class270", "5", "44"},
+    {"Class270", "6", "54"},
+    {"Class270", "7", "65"},
+    {"Class270", "8", "66"},
+    {"Class270", "9", "84"},
+    {"Class270", "10", "85"},
+    {"Class270", "11", "93"},
 };
 
 constexpr FileManagerRoot kFileManagerRoots[] = {
-    {0, "/UploadFile/aduppic", "141"}, {1, "/tradeinfo", "36"},   {2, "/seller", "37"},
-    {3, "/corporation", "18"},         {4, "/picture", "19"},     {5, "/productshow", "44"},
-    {6, "/vipinfo", "54"},             {7, "/info", "65"},        {8, "/UploadFile/infouppic", "66"},
-    {9, "/service/expo", "84"},        {10, "/UploadFile/expouppic", "85"}, {11, "/help/bin", "93"},
+    {0, "/UploadFile/aduppic", "141"},
+    {1, "/tradeinfo", "36"},
+    {2, "/seller", "37"},
+    {3, "/corporation", "18"},
+    {4, "/picture", "19"},
+    {5, "/productshow", "44"},
+    {6, "/vipinfo", "54"},
+    {7, "/info", "65"},
+    {8, "/UploadFile/infouppic", "66"},
+    {9, "/service/expo", "84"},
+    {10, "/UploadFile/expouppic", "85"},
+    {11, "/help/bin", "93"},
 };
 
 // The lifetime of an issued cookie: the application value "AdminCookieLifetime" in seconds when
@@ -160,9 +190,7 @@ bool HasAdminPermission(std::string_view code) {
 void AdminLoginRefusal(PathForm form) {
   // The page never goes on after a refusal, even when the response cannot be written.
   resume_next([] { Response().Write(Variant(kScriptOpen)); });
-  resume_next([form] {
-    Response().Write(Variant(form == PathForm::Local ? kLoginScriptLocal : kLoginScriptUp));
-  });
+  resume_next([form] { Response().Write(Variant(form == PathForm::Local ? kLoginScriptLocal : kLoginScriptUp)); });
   resume_next([] { Response().End(); });
   RaiseAbort();
 }

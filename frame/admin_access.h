@@ -60,7 +60,7 @@ struct AdminPageCheck {
   int block;                    // block that holds the check (0: ahead of Velmarto1, no block)
   CheckForm form;
   PathForm paths;
-  std::string_view code;        // page code; "" when none or by view (kAdminViewCodes)
+  std::string_view code;  // page code; "" when none or by view (kAdminViewCodes)
 };
 // The check of every administrator page.
 std::span<const AdminPageCheck> AdminPageChecks();

@@ -54,8 +54,8 @@ std::string JoinAdminCodes(const std::vector<std::string>& codes) {
   return out;
 }
 
-std::string AdminCookieSignature(std::string_view key, std::string_view name,
-                                 std::string_view list, std::string_view issued) {
+std::string AdminCookieSignature(std::string_view key, std::string_view name, std::string_view list,
+                                 std::string_view issued) {
   std::string text = SignedText(name, list, issued);
   unsigned char mac[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
@@ -78,8 +78,7 @@ int64_t IssueTimeNow() {
   return static_cast<int64_t>(std::llround((serial - kUnixEpochSerial) * 86400.0));
 }
 
-AdminCookie IssueAdminCookie(std::string_view key, std::string_view name, std::string_view list,
-                             int64_t now) {
+AdminCookie IssueAdminCookie(std::string_view key, std::string_view name, std::string_view list, int64_t now) {
   if (key.empty()) throw std::invalid_argument("an administrator cookie needs a key");
   AdminCookie c;
   c.name = std::string(name);
@@ -89,8 +88,7 @@ AdminCookie IssueAdminCookie(std::string_view key, std::string_view name, std::s
   return c;
 }
 
-bool ConfirmAdminCookie(std::string_view key, const AdminCookie& cookie, int64_t now,
-                        int64_t lifetime) {
+bool ConfirmAdminCookie(std::string_view key, const AdminCookie& cookie, int64_t now, int64_t lifetime) {
   if (key.empty() || cookie.name.empty() || cookie.list.empty()) return false;
   if (!AllDigits(cookie.issued)) return false;
   std::string expected = AdminCookieSignature(key, cookie.name, cookie.list, cookie.issued);

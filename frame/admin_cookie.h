@@ -39,8 +39,7 @@ std::string JoinAdminCodes(const std::vector<std::string>& codes);
 
 // Issues the cookie for an administrator. `key` must not be empty; `now` is seconds since
 // 1970-01-01 (IssueTimeNow() for the current time).
-AdminCookie IssueAdminCookie(std::string_view key, std::string_view name, std::string_view list,
-                             int64_t now);
+AdminCookie IssueAdminCookie(std::string_view key, std::string_view name, std::string_view list, int64_t now);
 // The current time on the runtime clock (tests fix it), in seconds since 1970-01-01.
 int64_t IssueTimeNow();
 
@@ -50,7 +49,7 @@ bool ConfirmAdminCookie(std::string_view key, const AdminCookie& cookie, int64_t
                         int64_t lifetime = kAdminCookieDefaultLifetime);
 
 // The HMAC-SHA256 over name, list and issue time, lower-case hex.
-std::string AdminCookieSignature(std::string_view key, std::string_view name,
-                                 std::string_view list, std::string_view issued);
+std::string AdminCookieSignature(std::string_view key, std::string_view name, std::string_view list,
+                                 std::string_view issued);
 
 }  // namespace qv::frame

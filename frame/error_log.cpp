@@ -20,7 +20,7 @@ namespace qv::frame {
 namespace {
 
 std::mutex g_folder_mu;
-std::optional<std::filesystem::path> g_folder;        // process-wide override
+std::optional<std::filesystem::path> g_folder;               // process-wide override
 thread_local std::optional<std::filesystem::path> t_folder;  // per-thread override (tests)
 std::atomic<std::uint64_t> g_limit{kDefaultErrorLogLimit};
 // Held from the size check to the write, so two threads never both rename the log.

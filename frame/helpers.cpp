@@ -16,8 +16,8 @@ namespace {
 
 // The guard's word list, tested in this order.
 constexpr std::array<std::string_view, 19> kGuardWords = {
-    "'", ";", "and", "(", ")", "exec", "insert", "select", "delete", "update",
-    "count", "*", "%", "chr", "mid", "master", "truncate", "char", "declare"};
+    "'",     ";", "and", "(",   ")",   "exec",   "insert",   "select", "delete", "update",
+    "count", "*", "%",   "chr", "mid", "master", "truncate", "char",   "declare"};
 
 bool HoldsGuardWord(const web::Collection& c) {
   for (const std::string& key : c.Keys()) {
@@ -128,9 +128,7 @@ Variant checkStr(PageObject& page, Variant& Chkstr) {
 }
 
 Variant Chkrequest(PageObject& page, Variant& Para) {
-  return RunHelper(page, "Chkrequest", [&](Variant& r) {
-    detail::ChkrequestBody(Para, r);
-  });
+  return RunHelper(page, "Chkrequest", [&](Variant& r) { detail::ChkrequestBody(Para, r); });
 }
 
 Variant FormatDate(PageObject& page, Variant& DT, Variant& tp) {

@@ -48,15 +48,12 @@ void ListPagesBody(PageObject& page, const Variant& linkfile, Variant& result);
 // Helper-table entries of the helpers above, with their parameter names. Inline, so page
 // classes may copy them while static constants are initialised.
 namespace helpers {
-inline const Helper kReplaceText{"Replace_Text", {"fString"}, [](PageObject&, HelperArgs& a, Variant& r) {
-                                   detail::ReplaceTextBody(a[0], r);
-                                 }};
-inline const Helper kCheckStr{"checkStr", {"Chkstr"}, [](PageObject&, HelperArgs& a, Variant& r) {
-                                detail::CheckStrBody(a[0], r);
-                              }};
-inline const Helper kChkrequest{"Chkrequest", {"Para"}, [](PageObject&, HelperArgs& a, Variant& r) {
-                                  detail::ChkrequestBody(a[0], r);
-                                }};
+inline const Helper kReplaceText{
+    "Replace_Text", {"fString"}, [](PageObject&, HelperArgs& a, Variant& r) { detail::ReplaceTextBody(a[0], r); }};
+inline const Helper kCheckStr{
+    "checkStr", {"Chkstr"}, [](PageObject&, HelperArgs& a, Variant& r) { detail::CheckStrBody(a[0], r); }};
+inline const Helper kChkrequest{
+    "Chkrequest", {"Para"}, [](PageObject&, HelperArgs& a, Variant& r) { detail::ChkrequestBody(a[0], r); }};
 inline const Helper kFormatDate{"FormatDate", {"DT", "tp"}, [](PageObject&, HelperArgs& a, Variant& r) {
                                   detail::FormatDateBody(a[0], a[1], r);
                                 }};

@@ -21,8 +21,8 @@ namespace qv::frame {
 namespace {
 
 // Script error numbers raised by the dispatch.
-constexpr int32_t kVariableUndefined = 500;      // "Variable is undefined"
-constexpr int32_t kWrongArgumentCount = 450;     // "Wrong number of arguments or invalid property assignment"
+constexpr int32_t kVariableUndefined = 500;   // "Variable is undefined"
+constexpr int32_t kWrongArgumentCount = 450;  // "Wrong number of arguments or invalid property assignment"
 
 // "velmarto12" -> 12; -1 when the name is no block name.
 int BlockNumberOf(std::string_view name) {
@@ -82,10 +82,10 @@ ClassList& Classes() {
 // ---- Per-thread state ----
 
 struct ThreadState {
-  CallContext call;       // the current call's objects (our host's object context)
-  CallContext object_ctx; // the object context taken by the last AcquirePageContext
-  CallContext page;       // the PageContext
-  PageObjectRef current;  // CurrentPageObject
+  CallContext call;        // the current call's objects (our host's object context)
+  CallContext object_ctx;  // the object context taken by the last AcquirePageContext
+  CallContext page;        // the PageContext
+  PageObjectRef current;   // CurrentPageObject
   bool alive = true;
   ~ThreadState() {
     // Tear the thread's last page object down while the context it releases still exists.
@@ -180,8 +180,7 @@ Field::Field(std::string_view name) : name_(name), id_(InternFieldName(name)) {}
 
 struct PageObject::Token {};
 
-PageObject::PageObject(const Token&, const PageClass& cls)
-    : cls_(&cls), slots_(cls.fields().size()) {}
+PageObject::PageObject(const Token&, const PageClass& cls) : cls_(&cls), slots_(cls.fields().size()) {}
 
 PageObject::~PageObject() {
   // OnDestroy: release the thread's page context. The fields go after this body returns.
@@ -231,8 +230,7 @@ Variant* PageObject::find_field(std::string_view name) {
 // Sets the running method's name for the duration of one call (nested calls restore it).
 class MethodScope {
  public:
-  MethodScope(PageObject& page, std::string_view method)
-      : page_(page), saved_(std::move(page.current_method_)) {
+  MethodScope(PageObject& page, std::string_view method) : page_(page), saved_(std::move(page.current_method_)) {
     page.current_method_.assign(method);
   }
   ~MethodScope() { page_.current_method_ = std::move(saved_); }
@@ -271,14 +269,12 @@ Variant PageObject::Invoke(std::string_view name, HelperArgs& args) {
     case Member::Field:
       if (!args.empty()) throw vb::ScriptError(kWrongArgumentCount);
       return slots_[static_cast<size_t>(cls_->FieldSlot(name))];
-    case Member::Helper:
-      return CallHelper(name, args);
+    case Member::Helper: return CallHelper(name, args);
     case Member::Block:
       if (!args.empty()) throw vb::ScriptError(kWrongArgumentCount);
       RunBlock(BlockNumberOf(name));
       return Variant();
-    case Member::None:
-      break;
+    case Member::None: break;
   }
   throw vb::ScriptError(vb::err::kNoSuchProperty);
 }
@@ -419,8 +415,7 @@ void RunMethod(PageObject& page, std::string_view method, const std::function<vo
   }
 }
 
-Variant RunHelper(PageObject& page, std::string_view method,
-                  const std::function<void(Variant& result)>& body) {
+Variant RunHelper(PageObject& page, std::string_view method, const std::function<void(Variant& result)>& body) {
   Variant result;
   RunMethod(page, method, [&] { body(result); });
   return result;

@@ -53,7 +53,7 @@ struct Block {
 
 // One entry of a class's helper table.
 struct Helper {
-  std::string name;                 // method name, as the host and the ErrorLog name it
+  std::string name;                      // method name, as the host and the ErrorLog name it
   std::vector<std::string> params = {};  // parameter names, in order (their count is checked)
   HelperFn body = {};
 };
@@ -72,12 +72,12 @@ std::vector<std::string> Fields(const Parts&... parts);
 
 // What a page file writes to define its class.
 struct PageClassSpec {
-  std::string class_name;                 // "Class10"
-  std::string page_path;                  // "\admin\about\index.asp", from the site root
-  std::vector<std::string> fields = {};   // public fields in declaration order
-  std::vector<Block> blocks = {};         // listed blocks; numbers need not be contiguous
-  std::vector<Helper> helpers = {};       // public helper methods
-  BlockFn on_create = nullptr;            // extra OnCreate steps, run after AcquirePageContext
+  std::string class_name;                // "Class10"
+  std::string page_path;                 // "\admin\about\index.asp", from the site root
+  std::vector<std::string> fields = {};  // public fields in declaration order
+  std::vector<Block> blocks = {};        // listed blocks; numbers need not be contiguous
+  std::vector<Helper> helpers = {};      // public helper methods
+  BlockFn on_create = nullptr;           // extra OnCreate steps, run after AcquirePageContext
 };
 
 // An immutable, validated page class. Construction checks the spec (unique field, block and
@@ -114,8 +114,8 @@ class PageClass {
  private:
   PageClassSpec spec_;
   std::string prog_id_;
-  std::unordered_map<std::string, int> slots_;     // lower-cased field name -> slot
-  std::unordered_map<std::string, int> helpers_;   // lower-cased helper name -> index
+  std::unordered_map<std::string, int> slots_;    // lower-cased field name -> slot
+  std::unordered_map<std::string, int> helpers_;  // lower-cased helper name -> index
 };
 
 // Registers a page class for creation by programmatic identifier and page path. Page files use
@@ -126,7 +126,7 @@ const std::vector<const PageClass*>& RegisteredPageClasses();
 
 // QV_PAGE_CLASS(kClass10); at namespace scope of the page file, after the class constant.
 #define QV_PAGE_CLASS(cls) \
-  static const ::qv::frame::detail::PageClassRegistrar QV_FRAME_CONCAT(qv_page_class_, __LINE__){cls}
+  static const ::qv::frame::detail::PageClassRegistrar QV_FRAME_CONCAT(qv_page_class_, __LINE__) { cls }
 
 // ---- Field handles ---------------------------------------------------------------------------
 
@@ -209,7 +209,7 @@ class PageObject : public vb::Object {
  private:
   friend class MethodScope;
   const PageClass* cls_;
-  std::vector<Variant> slots_;   // fields in declaration order
+  std::vector<Variant> slots_;               // fields in declaration order
   mutable std::vector<int32_t> slot_by_id_;  // Field id -> slot (-1 absent), filled on use
   std::string current_method_;
   int ResolveSlot(const Field& f) const;
@@ -277,8 +277,7 @@ web::Response& Response();
 // and returns normally. Every block and helper runs through here exactly once.
 void RunMethod(PageObject& page, std::string_view method, const std::function<void()>& body);
 // Runs a helper body the same way and returns what its result held when it ended or failed.
-Variant RunHelper(PageObject& page, std::string_view method,
-                  const std::function<void(Variant& result)>& body);
+Variant RunHelper(PageObject& page, std::string_view method, const std::function<void(Variant& result)>& body);
 // Writes the ErrorLog line of a swallowed error of `method` on `page`.
 void LogMethodError(const PageObject& page, std::string_view method, std::string_view description);
 // The description of whatever `ep` holds, as the log line writes it.
@@ -328,9 +327,7 @@ struct PageClassRegistrar {
 inline void AppendFields(std::vector<std::string>& out, const FieldGroup& g) {
   for (std::string_view n : g.names) out.emplace_back(n);
 }
-inline void AppendFields(std::vector<std::string>& out, std::string_view name) {
-  out.emplace_back(name);
-}
+inline void AppendFields(std::vector<std::string>& out, std::string_view name) { out.emplace_back(name); }
 inline void AppendFields(std::vector<std::string>& out, const Field& field) { out.push_back(field.name()); }
 }  // namespace detail
 

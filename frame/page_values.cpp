@@ -26,8 +26,7 @@ std::optional<int32_t> WholeLong(std::string_view s) {
     v = v * 10 + (s[i] - '0');
   }
   if (negative) v = -v;
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-    return std::nullopt;
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return std::nullopt;
   return static_cast<int32_t>(v);
 }
 

@@ -19,9 +19,7 @@ namespace qv::frame {
 
 namespace {
 
-std::shared_ptr<ado::Recordset> ListRecordset(PageObject& page) {
-  return page[f::rs].As<ado::Recordset>();
-}
+std::shared_ptr<ado::Recordset> ListRecordset(PageObject& page) { return page[f::rs].As<ado::Recordset>(); }
 
 }  // namespace
 
@@ -115,19 +113,19 @@ void ListPagesBody(PageObject& page, const Variant& linkfile_value, Variant& res
     Write("&nbsp;<a href=" + link(p) + ">后10页→</a><span disabled>】");
   }
   Write(" 直接到第 ");
-  Write("<select onchange=if(this.options[this.selectedIndex].value!=''){location=this.options[this.selectedIndex].value;}>");
+  Write(
+      "<select onchange=if(this.options[this.selectedIndex].value!=''){location=this.options[this.selectedIndex].value;}>");
   for (i = Variant(static_cast<int32_t>(1)); vb::CLng(i) <= n; i = Variant(vb::CLng(i) + 1)) {
     int32_t k = vb::CLng(i);
-    Write("<option value='" + link(k) + "'" + (k == cp ? "selected" : "") + ">" + std::to_string(k) +
-          "</option>");
+    Write("<option value='" + link(k) + "'" + (k == cp ? "selected" : "") + ">" + std::to_string(k) + "</option>");
   }
   Write("</select>");
   Write(" 页<Br><Br>");
   const int64_t first = static_cast<int64_t>(cp - 1) * per + 1;
   const int64_t last = std::min<int64_t>(static_cast<int64_t>(cp) * per, total);
-  Write("&nbsp;&nbsp;共 " + page[f::totalrec].Text() + " 条信息 当前显示第 " + std::to_string(first) +
-        " - " + std::to_string(last) + " 条 每页 " + page[f::msg_per_page].Text() + " 条信息 共 " +
-        page[f::n].Text() + " 页");
+  Write("&nbsp;&nbsp;共 " + page[f::totalrec].Text() + " 条信息 当前显示第 " + std::to_string(first) + " - " +
+        std::to_string(last) + " 条 每页 " + page[f::msg_per_page].Text() + " 条信息 共 " + page[f::n].Text() +
+        " 页");
 }
 
 }  // namespace detail
@@ -165,8 +163,10 @@ void BatchDelete(PageObject& page, const BatchDeleteFields& fields) {
     std::string piece = vb::Trim(raw);
     pieces.emplace_back(piece);
     std::optional<int32_t> id = WholeLong(piece);
-    if (!id) malformed = true;
-    else ids.push_back(*id);
+    if (!id)
+      malformed = true;
+    else
+      ids.push_back(*id);
   }
   page.field(fields.idarr) = Variant(std::move(pieces));
   if (malformed) {

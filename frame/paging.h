@@ -12,8 +12,7 @@
 namespace qv::frame {
 
 // What a row block writes when the list has no rows.
-inline constexpr std::string_view kEmptyListMessage =
-    "<br><br><div align='center'>暂无数据信息</div><br><br>";
+inline constexpr std::string_view kEmptyListMessage = "<br><br><div align='center'>暂无数据信息</div><br><br>";
 // Where a malformed parameter (a ticked id that is not a whole number) is sent.
 inline constexpr std::string_view kMalformedParameterRedirect = "/login/chklogin.asp?login=4";
 
@@ -54,8 +53,8 @@ std::string TickBox(std::string_view id);
 
 // How a list's delete button asks before the form is sent.
 enum class DeleteConfirm {
-  OnClick,   // the button asks ("您确定执行的操作吗?") and submits the form named "even"
-  InForm,    // the host page's form asks in its onsubmit; the button is named "submit2"
+  OnClick,  // the button asks ("您确定执行的操作吗?") and submits the form named "even"
+  InForm,   // the host page's form asks in its onsubmit; the button is named "submit2"
 };
 // The submit button of a list's delete form, labelled "删除".
 std::string DeleteButton(DeleteConfirm confirm = DeleteConfirm::OnClick);

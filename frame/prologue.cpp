@@ -74,8 +74,8 @@ void RunPrologue(PageObject& page) {
   resume_next([&] { page[f::sqlconfig] = Variant(kSettingsQuery); });
   resume_next([&] { page[f::rsconfig] = Variant(Server().CreateObject("ADODB.Recordset")); });
   resume_next([&] {
-    page[f::rsconfig].As<ado::Recordset>()->Open(page[f::sqlconfig], page[f::conn],
-                                                 Variant(ado::adOpenKeyset), Variant(ado::adLockReadOnly));
+    page[f::rsconfig].As<ado::Recordset>()->Open(page[f::sqlconfig], page[f::conn], Variant(ado::adOpenKeyset),
+                                                 Variant(ado::adLockReadOnly));
   });
   bool no_row = true;  // a test that cannot be evaluated counts as no settings
   resume_next([&] {
@@ -160,16 +160,10 @@ Variant CounterValue(PageObject& page, std::string_view name) {
 }
 
 void FillDisplayFields(PageObject& page) {
-  auto set = [&](const Field& target, auto&& value_of) {
-    resume_next([&] { page[target] = value_of(); });
-  };
-  auto copy = [&](const Field& target, const Field& source) {
-    set(target, [&] { return page[source]; });
-  };
+  auto set = [&](const Field& target, auto&& value_of) { resume_next([&] { page[target] = value_of(); }); };
+  auto copy = [&](const Field& target, const Field& source) { set(target, [&] { return page[source]; }); };
   auto counter = [&](std::string_view name) { return CounterValue(page, name); };
-  auto formatted = [&](std::string_view name) {
-    return Variant(vb::FormatNumber(counter(name), 0));
-  };
+  auto formatted = [&](std::string_view name) { return Variant(vb::FormatNumber(counter(name), 0)); };
 
   copy(f::Qv_WebUrl, f::WebUrl);
   copy(f::Qv_Webname, f::WebName);

@@ -116,11 +116,10 @@ constexpr GeneratorFrame kProductFrames[] = {
     {"productshow/makeofferlist.asp?all=update&typeid_2=", FrameValue::Level3, true},
     {"productshow/makelist.asp?all=update&typeid=", FrameValue::Level2, true},
     {"index/index.asp"}};
-constexpr GeneratorFrame kExhibitionFrames[] = {
-    {"expo/makedetail_expo.asp?all=update"},
-    {"expo/makelist.asp?all=all", FrameValue::None, true},
-    {"index/expo_index.asp"},
-    {"index/index.asp"}};
+constexpr GeneratorFrame kExhibitionFrames[] = {{"expo/makedetail_expo.asp?all=update"},
+                                                {"expo/makelist.asp?all=all", FrameValue::None, true},
+                                                {"index/expo_index.asp"},
+                                                {"index/index.asp"}};
 
 }  // namespace
 
@@ -213,13 +212,12 @@ std::string GeneratorFrameRow(std::string_view address) {
 
 std::string HtmlPassMark(const Variant& html_pass) {
   return NumberIs(html_pass, 0) && !html_pass.Value().is_empty() ? "<font color=\"#FF0000\">×</font>"
-                                                                  : "<font color=\"#008000\">√</font>";
+                                                                 : "<font color=\"#008000\">√</font>";
 }
 
 std::string GenerateLink(GeneratedRow row, std::string_view id) {
-  const std::string_view generator = row == GeneratedRow::Offer
-                                         ? "tradeinfo/makedetail.asp?full=update&info_id="
-                                         : "productshow/makedetail.asp?all=updatel&id=";
+  const std::string_view generator = row == GeneratedRow::Offer ? "tradeinfo/makedetail.asp?full=update&info_id="
+                                                                : "productshow/makedetail.asp?all=updatel&id=";
   return "<a href=\"" + std::string(kGeneratorRoot) + std::string(generator) + std::string(id) +
          "\" title=\"点击生成此信息\" target=\"_blank\">生成</a>";
 }

@@ -68,9 +68,9 @@ enum class StaticOutcome {
   Redirect,
   AwaitingReview,  // save panels
   NoFrames,
-  DetailFrames,    // the frames without the list frames
+  DetailFrames,  // the frames without the list frames
   AllFrames,
-  GenerateLink,    // review lists
+  GenerateLink,  // review lists
   NoLink,
 };
 

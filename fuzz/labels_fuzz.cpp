@@ -24,7 +24,8 @@ namespace {
 constexpr size_t kFactor = 32;  // the engine's bound: this many times the template and values
 const char* const kFields[] = {"Qv_a", "Qv_b", "Qv_c", "Qv_d", "Qv_e"};
 // Stored custom labels, and the texts the page's own label functions give.
-const std::pair<const char*, const char*> kStored[] = {{"{Qv_DFT_k}", "{Qv_a}"}, {"{Qv_DFT_m}", "{Qv_DFT_m}{Qv_b}"}};
+const std::pair<const char*, const char*> kStored[] = {{"{Qv_DFT_k}", "{Qv_a}"},
+                                                       {"{Qv_DFT_m}", "{Qv_DFT_m}{Qv_b}"}};
 constexpr std::string_view kHref = "H{Qv_c}";
 constexpr std::string_view kCustom = "C";
 
@@ -38,11 +39,14 @@ const frame::PageClass& FuzzPage() {
                               "Qv_css4", "Qv_css5"),
       .helpers = labels::Helpers(
           labels::EngineHelpers(),
-          frame::Helper{"Qv_href", {"a", "b", "c", "d", "e"},
+          frame::Helper{"Qv_href",
+                        {"a", "b", "c", "d", "e"},
                         [](frame::PageObject& p, frame::HelperArgs& a, Variant& r) { Fixed(p, a, r, kHref); }},
-          frame::Helper{"Qv_hrefnext", {"a", "b", "c", "d", "e", "f"},
+          frame::Helper{"Qv_hrefnext",
+                        {"a", "b", "c", "d", "e", "f"},
                         [](frame::PageObject& p, frame::HelperArgs& a, Variant& r) { Fixed(p, a, r, kHref); }},
-          frame::Helper{"Qv_custom", {"n"},
+          frame::Helper{"Qv_custom",
+                        {"n"},
                         [](frame::PageObject& p, frame::HelperArgs& a, Variant& r) { Fixed(p, a, r, kCustom); }}),
   });
   return cls;
@@ -110,8 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The template, then the five field values, separated by NUL.
   std::vector<std::string> parts(1);
   for (size_t i = 0; i < size; ++i) {
-    if (data[i] == 0 && parts.size() < 6) parts.emplace_back();
-    else parts.back().push_back(static_cast<char>(data[i]));
+    if (data[i] == 0 && parts.size() < 6)
+      parts.emplace_back();
+    else
+      parts.back().push_back(static_cast<char>(data[i]));
   }
   parts.resize(6);
   frame::testing::PageHarness& h = World();
@@ -138,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Budget budget{text.size()};
     std::string t = text;
     for (int pass = 0; pass < 2; ++pass) {
-      t = Step(std::move(t), labels::kCustomLabelPattern, custom, [](const std::string&) { return true; }, budget);
+      t = Step(
+          std::move(t), labels::kCustomLabelPattern, custom, [](const std::string&) { return true; }, budget);
       t = Step(std::move(t), labels::kLabelPattern, general, is_custom, budget);
     }
     expected = std::move(t);

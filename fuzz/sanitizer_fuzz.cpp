@@ -38,13 +38,23 @@ void CheckTree(const GumboNode* root) {
     if (node->type != GUMBO_NODE_ELEMENT) continue;
     const GumboElement& el = node->v.element;
     switch (el.tag) {
-      case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_IFRAME: case GUMBO_TAG_OBJECT:
-      case GUMBO_TAG_EMBED: case GUMBO_TAG_FORM: case GUMBO_TAG_INPUT: case GUMBO_TAG_BASE:
-      case GUMBO_TAG_META: case GUMBO_TAG_LINK: case GUMBO_TAG_SVG: case GUMBO_TAG_MATH:
-      case GUMBO_TAG_FRAME: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_APPLET: case GUMBO_TAG_TEMPLATE:
-        std::abort();
-      default:
-        break;
+      case GUMBO_TAG_SCRIPT:
+      case GUMBO_TAG_STYLE:
+      case GUMBO_TAG_IFRAME:
+      case GUMBO_TAG_OBJECT:
+      case GUMBO_TAG_EMBED:
+      case GUMBO_TAG_FORM:
+      case GUMBO_TAG_INPUT:
+      case GUMBO_TAG_BASE:
+      case GUMBO_TAG_META:
+      case GUMBO_TAG_LINK:
+      case GUMBO_TAG_SVG:
+      case GUMBO_TAG_MATH:
+      case GUMBO_TAG_FRAME:
+      case GUMBO_TAG_FRAMESET:
+      case GUMBO_TAG_APPLET:
+      case GUMBO_TAG_TEMPLATE: std::abort();
+      default: break;
     }
     if (el.tag_namespace != GUMBO_NAMESPACE_HTML) std::abort();
     for (unsigned i = 0; i < el.attributes.length; ++i) {

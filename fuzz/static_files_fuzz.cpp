@@ -1,14 +1,14 @@
 // The static-file checks on any request path: what resolves is a regular file inside the site
 // root, never a private one (the data folder, the configuration, databases), and a path the
 // check forbids never resolves.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
-
-#include <unistd.h>
 
 #include "host/static_files.h"
 

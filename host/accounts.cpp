@@ -24,8 +24,8 @@ const std::string& DummyHash() {
   return hash;
 }
 
-std::optional<std::string> StoredHash(ado::Connection& conn, const char* sql,
-                                      const std::string& user, std::string* extra) {
+std::optional<std::string> StoredHash(ado::Connection& conn, const char* sql, const std::string& user,
+                                      std::string* extra) {
   auto rs = conn.Execute(sql, {vb::Variant(user)});
   if (!rs || rs->Eof()) return std::nullopt;
   std::string hash = rs->Get(0).Text();
@@ -49,8 +49,8 @@ void Accounts::SetAdmin(const std::string& user, const std::string& password,
   conn->Close();
 }
 
-void Accounts::RecordAdminLogin(const std::string& login_id, const std::string& user,
-                                int64_t issued, int64_t expired_before) const {
+void Accounts::RecordAdminLogin(const std::string& login_id, const std::string& user, int64_t issued,
+                                int64_t expired_before) const {
   auto conn = Open(connstr_);
   conn->Execute("delete from Qv_host_admin_login where issued < ?", {vb::Variant(expired_before)});
   conn->Execute("delete from Qv_host_admin_login where login_id=?", {vb::Variant(login_id)});
@@ -61,8 +61,7 @@ void Accounts::RecordAdminLogin(const std::string& login_id, const std::string& 
 
 bool Accounts::AdminLoginLive(const std::string& login_id, const std::string& user) const {
   auto conn = Open(connstr_);
-  auto rs = conn->Execute("select username from Qv_host_admin_login where login_id=?",
-                          {vb::Variant(login_id)});
+  auto rs = conn->Execute("select username from Qv_host_admin_login where login_id=?", {vb::Variant(login_id)});
   const bool live = rs && !rs->Eof() && rs->Get(0).Text() == user;
   conn->Close();
   return live;
@@ -74,13 +73,11 @@ void Accounts::RevokeAdminLogin(const std::string& login_id) const {
   conn->Close();
 }
 
-std::optional<std::string> Accounts::CheckAdmin(const std::string& user,
-                                                const std::string& password) const {
+std::optional<std::string> Accounts::CheckAdmin(const std::string& user, const std::string& password) const {
   auto conn = Open(connstr_);
   std::string permissions;
-  auto hash = StoredHash(*conn,
-                         "select password_hash, permissions from Qv_host_admin where username=?",
-                         user, &permissions);
+  auto hash = StoredHash(*conn, "select password_hash, permissions from Qv_host_admin where username=?", user,
+                         &permissions);
   conn->Close();
   if (!hash) {
     VerifyPassword(password, DummyHash());
@@ -120,8 +117,7 @@ void Accounts::SetMemberPassword(const std::string& user, const std::string& pas
   conn->Close();
 }
 
-std::optional<MemberAccount> Accounts::CheckMember(const std::string& user,
-                                                   const std::string& password) const {
+std::optional<MemberAccount> Accounts::CheckMember(const std::string& user, const std::string& password) const {
   auto conn = Open(connstr_);
   std::optional<MemberAccount> member;
   try {

@@ -25,8 +25,7 @@ class Accounts {
 
   // Creates or replaces administrator `user` with a new hash of `password` and the permission
   // list `permissions`; every login of `user` is revoked.
-  void SetAdmin(const std::string& user, const std::string& password,
-                const std::string& permissions) const;
+  void SetAdmin(const std::string& user, const std::string& password, const std::string& permissions) const;
   // The permission list of `user` when `password` is right; nullopt otherwise (also for an
   // unknown user, after the same amount of work).
   std::optional<std::string> CheckAdmin(const std::string& user, const std::string& password) const;
@@ -45,8 +44,7 @@ class Accounts {
   // Stores a new hash of `password` for member `user`.
   void SetMemberPassword(const std::string& user, const std::string& password) const;
   // The member's row when `user` is in Qv_User and `password` matches its stored hash.
-  std::optional<MemberAccount> CheckMember(const std::string& user,
-                                           const std::string& password) const;
+  std::optional<MemberAccount> CheckMember(const std::string& user, const std::string& password) const;
 
  private:
   std::string connstr_;

@@ -12,8 +12,7 @@ void SendHtml(HttpResponse& res, int status, const std::string& body) {
 void Redirect(HttpResponse& res, const std::string& location) {
   res.Set("Location", location);
   SendHtml(res, 302,
-           "<html><body>Object moved to <a href=\"" + HtmlEscape(location) +
-               "\">here</a>.</body></html>");
+           "<html><body>Object moved to <a href=\"" + HtmlEscape(location) + "\">here</a>.</body></html>");
 }
 
 }  // namespace qv::host

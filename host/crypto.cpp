@@ -41,9 +41,8 @@ bool FromHex(std::string_view hex, std::string& out) {
 std::string Derive(std::string_view password, std::string_view salt, int iterations) {
   std::string out(kHashBytes, '\0');
   if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                        reinterpret_cast<const unsigned char*>(salt.data()),
-                        static_cast<int>(salt.size()), iterations, EVP_sha256(),
-                        static_cast<int>(out.size()),
+                        reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                        iterations, EVP_sha256(), static_cast<int>(out.size()),
                         reinterpret_cast<unsigned char*>(out.data())) != 1) {
     throw std::runtime_error("PBKDF2 failed");
   }
@@ -117,8 +116,7 @@ bool VerifyPassword(std::string_view password, std::string_view stored) {
   if (ec != std::errc() || ptr != parts[1].data() + parts[1].size()) return false;
   if (iterations < kMinIterations || iterations > kMaxIterations) return false;
   std::string salt, hash;
-  if (!FromHex(parts[2], salt) || salt.empty() || !FromHex(parts[3], hash) ||
-      hash.size() != kHashBytes) {
+  if (!FromHex(parts[2], salt) || salt.empty() || !FromHex(parts[3], hash) || hash.size() != kHashBytes) {
     return false;
   }
   return ConstantTimeEquals(Derive(password, salt, iterations), hash);

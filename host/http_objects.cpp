@@ -38,8 +38,10 @@ std::vector<std::pair<std::string, std::string>> HeaderParameters(std::string_vi
     std::size_t j = i;
     bool quoted = false;
     while (j < value.size() && (quoted || value[j] != ';')) {
-      if (value[j] == '"') quoted = !quoted;
-      else if (quoted && value[j] == '\\' && j + 1 < value.size()) ++j;
+      if (value[j] == '"')
+        quoted = !quoted;
+      else if (quoted && value[j] == '\\' && j + 1 < value.size())
+        ++j;
       ++j;
     }
     std::string_view item = TrimSpace(value.substr(i, j - i));
@@ -76,8 +78,7 @@ const std::string* Parameter(const std::vector<std::pair<std::string, std::strin
 
 // The text fields of a multipart/form-data body as url-encoded text; false when the body does
 // not parse (no opening or closing delimiter, a part without its blank line).
-bool MultipartFields(std::string_view body, const std::string& boundary, std::size_t max_fields,
-                     FormBody& out) {
+bool MultipartFields(std::string_view body, const std::string& boundary, std::size_t max_fields, FormBody& out) {
   const std::string delimiter = "--" + boundary;
   std::size_t pos = body.find(delimiter);
   if (pos == std::string_view::npos) return false;
@@ -133,8 +134,10 @@ FormBody FormBodyOf(const HttpRequest& req, std::size_t max_fields) {
   if (type == "application/x-www-form-urlencoded") {
     std::size_t fields = req.body.empty() ? 0 : 1;
     for (char c : req.body) fields += c == '&';
-    if (fields > max_fields) form.status = 413;
-    else form.text = req.body;
+    if (fields > max_fields)
+      form.status = 413;
+    else
+      form.text = req.body;
     return form;
   }
   if (type == "multipart/form-data") {
@@ -224,8 +227,10 @@ void HostSession::Set(std::string_view key, vb::Variant value) {
   if (!web::EqualsIgnoreCase(key, "SafeCode")) store_.Keep(entry_);
   changed_ = true;
   auto it = entry_->values.find(key);
-  if (it == entry_->values.end()) entry_->values.emplace(std::string(key), std::move(value));
-  else it->second = std::move(value);
+  if (it == entry_->values.end())
+    entry_->values.emplace(std::string(key), std::move(value));
+  else
+    it->second = std::move(value);
 }
 
 void HostSession::Remove(std::string_view key) {

@@ -105,7 +105,7 @@ struct HttpTransport::Impl {
   Handler handler;
   Refusal refusal;
   std::mutex mu;
-  std::map<std::string, int> per_address;                // open connections of each address
+  std::map<std::string, int> per_address;                 // open connections of each address
   std::map<Connection*, std::weak_ptr<Connection>> live;  // every open connection
   std::atomic<bool> running{false};
   std::atomic<bool> stopping{false};
@@ -115,8 +115,7 @@ struct HttpTransport::Impl {
   tcp::acceptor acceptor{asio::make_strand(io)};  // used on its own strand only, once serving
   std::optional<asio::thread_pool> workers;
 
-  Impl(TransportLimits l, Handler h, Refusal r)
-      : limits(l), handler(std::move(h)), refusal(std::move(r)) {}
+  Impl(TransportLimits l, Handler h, Refusal r) : limits(l), handler(std::move(h)), refusal(std::move(r)) {}
 
   bool Admit(const std::string& address) {
     std::lock_guard<std::mutex> lock(mu);
@@ -161,9 +160,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     parser_->body_limit(owner_->limits.max_body);
     stream_.expires_after(owner_->limits.header_deadline);
     http::async_read_header(stream_, buffer_, *parser_,
-                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                              self->OnHead(ec);
-                            });
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHead(ec); });
   }
 
   void OnHead(beast::error_code ec) {
@@ -172,8 +169,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (ec) {
       // A closed or timed-out connection, or a request that does not parse.
       if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
-          ec == asio::error::operation_aborted || ec == asio::error::connection_reset ||
-          ec == asio::error::eof) {
+          ec == asio::error::operation_aborted || ec == asio::error::connection_reset || ec == asio::error::eof) {
         return Close();
       }
       return Refuse(400);
@@ -202,17 +198,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void ReadBody() {
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                       if (ec == http::error::body_limit) return self->Refuse(413);
-                       if (ec == beast::error::timeout || ec == asio::error::eof ||
-                           ec == http::error::end_of_stream || ec == http::error::partial_message ||
-                           ec == asio::error::connection_reset) {
-                         return self->Close();
-                       }
-                       if (ec) return self->Refuse(400);
-                       self->Dispatch();
-                     });
+    http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec == http::error::body_limit) return self->Refuse(413);
+      if (ec == beast::error::timeout || ec == asio::error::eof || ec == http::error::end_of_stream ||
+          ec == http::error::partial_message || ec == asio::error::connection_reset) {
+        return self->Close();
+      }
+      if (ec) return self->Refuse(400);
+      self->Dispatch();
+    });
   }
 
   void FillHead(const http::request<http::string_body>& msg) {
@@ -222,8 +216,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     const auto q = request_.target.find('?');
     request_.path = PercentDecode(std::string_view(request_.target).substr(0, q));
     if (q != std::string::npos) request_.query = request_.target.substr(q + 1);
-    request_.version = "HTTP/" + std::to_string(msg.version() / 10) + "." +
-                       std::to_string(msg.version() % 10);
+    request_.version = "HTTP/" + std::to_string(msg.version() / 10) + "." + std::to_string(msg.version() % 10);
     for (const auto& f : msg) {
       request_.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
       if (request_.headers.size() > owner_->limits.max_header_fields) break;
@@ -259,8 +252,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       } catch (...) {
         failed("an exception that is not a std::exception");
       }
-      asio::post(self->stream_.get_executor(),
-                 [self, response] { self->Write(std::move(*response), false); });
+      asio::post(self->stream_.get_executor(), [self, response] { self->Write(std::move(*response), false); });
     });
   }
 

@@ -20,11 +20,11 @@ namespace qv::host {
 
 // One request as it arrived whole.
 struct HttpRequest {
-  std::string method;   // "GET", "POST", ... as sent
-  std::string target;   // the request target as sent ("/a/b.asp?x=1")
-  std::string path;     // the target's path, percent-decoded ('+' stays)
-  std::string query;    // the target's query string, not decoded ("" if none)
-  std::string version;  // "HTTP/1.1"
+  std::string method;                                        // "GET", "POST", ... as sent
+  std::string target;                                        // the request target as sent ("/a/b.asp?x=1")
+  std::string path;                                          // the target's path, percent-decoded ('+' stays)
+  std::string query;                                         // the target's query string, not decoded ("" if none)
+  std::string version;                                       // "HTTP/1.1"
   std::vector<std::pair<std::string, std::string>> headers;  // in the order sent
   std::string body;
   std::string remote_addr;
@@ -53,10 +53,10 @@ struct HttpResponse {
 };
 
 struct TransportLimits {
-  int workers = 64;                                        // threads that run requests
-  std::chrono::milliseconds header_deadline{10000};        // for the whole header
-  std::chrono::milliseconds body_deadline_base{10000};     // for a body, plus its length at...
-  std::uint64_t body_min_rate = 16 * 1024;                 // ...this many bytes a second
+  int workers = 64;                                     // threads that run requests
+  std::chrono::milliseconds header_deadline{10000};     // for the whole header
+  std::chrono::milliseconds body_deadline_base{10000};  // for a body, plus its length at...
+  std::uint64_t body_min_rate = 16 * 1024;              // ...this many bytes a second
   std::size_t max_header_fields = 100;
   std::uint32_t max_header_bytes = 64 * 1024;
   std::uint64_t max_body = 2u << 20;

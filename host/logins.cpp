@@ -19,8 +19,7 @@ namespace {
 constexpr const char* kWrongLogin = "用户名或密码错误，请重新输入。";
 
 std::string AdminCookieHeader(const std::string& value, bool remove) {
-  std::string h = std::string(frame::kAdminCookieName) + "=" + value +
-                  "; Path=/; HttpOnly; SameSite=Strict";
+  std::string h = std::string(frame::kAdminCookieName) + "=" + value + "; Path=/; HttpOnly; SameSite=Strict";
   if (remove) h += "; Max-Age=0";
   return h;
 }
@@ -30,8 +29,7 @@ web::Collection ParsedForm(const std::string& form) {
   return parsed ? *parsed : web::Collection();
 }
 
-std::vector<std::string> ThrottleKeys(const char* kind, const std::string& user,
-                                      const HttpRequest& req) {
+std::vector<std::string> ThrottleKeys(const char* kind, const std::string& user, const HttpRequest& req) {
   return {std::string(kind) + ":" + vb::LCase(user), "address:" + req.remote_addr};
 }
 
@@ -60,9 +58,8 @@ void LoginThrottle::Failed(const std::vector<std::string>& keys) {
   std::lock_guard<std::mutex> lock(mu_);
   for (const auto& k : keys) {
     if (records_.size() >= limits_.max_keys && !records_.count(k)) {
-      auto oldest = std::min_element(records_.begin(), records_.end(), [](const auto& a, const auto& b) {
-        return a.second.last < b.second.last;
-      });
+      auto oldest = std::min_element(records_.begin(), records_.end(),
+                                     [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
       records_.erase(oldest);
     }
     Record& r = records_[k];
@@ -99,12 +96,9 @@ Logins::Logins(const SiteConfig& config, SessionStore& sessions, std::vector<Adm
 std::optional<frame::AdminCookie> Logins::SignedAdmin(const HttpRequest& req) const {
   auto cookies = web::ParseCookieHeader(req.Header("Cookie"));
   const std::string name(frame::kAdminCookieName);
-  frame::AdminCookie c{cookies.Value(name, frame::kAdminNameKey),
-                       cookies.Value(name, frame::kAdminListKey),
-                       cookies.Value(name, frame::kAdminIssuedKey),
-                       cookies.Value(name, frame::kAdminSignKey)};
-  if (!frame::ConfirmAdminCookie(config_.admin_cookie_key, c, frame::IssueTimeNow(),
-                                 cookie_lifetime_)) {
+  frame::AdminCookie c{cookies.Value(name, frame::kAdminNameKey), cookies.Value(name, frame::kAdminListKey),
+                       cookies.Value(name, frame::kAdminIssuedKey), cookies.Value(name, frame::kAdminSignKey)};
+  if (!frame::ConfirmAdminCookie(config_.admin_cookie_key, c, frame::IssueTimeNow(), cookie_lifetime_)) {
     return std::nullopt;
   }
   return c;

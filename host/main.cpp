@@ -18,11 +18,11 @@
 #include <string>
 #include <thread>
 
+#include "frame/error_log.h"
 #include "host/accounts.h"
 #include "host/server.h"
 #include "host/site_config.h"
 #include "host/site_init.h"
-#include "frame/error_log.h"
 #include "platform/vb/script_error.h"
 #include "registry/class_table.h"
 
@@ -32,14 +32,13 @@ using namespace qv::host;
 namespace {
 
 int Usage() {
-  std::cerr
-      << "usage:\n"
-         "  quelvarin-host init --site DIR [--listen HOST:PORT] [--admin-password P]\n"
-         "                      [--member-password P] [--connstr S] [--db-dir DIR] [--share DIR]\n"
-         "  quelvarin-host serve --site DIR [--listen HOST:PORT] [--pages DIR] [--share DIR]\n"
-         "                       [--threads N] [--quiet]\n"
-         "  quelvarin-host classes\n"
-         "  quelvarin-host admin-password --site DIR [--password P]\n";
+  std::cerr << "usage:\n"
+               "  quelvarin-host init --site DIR [--listen HOST:PORT] [--admin-password P]\n"
+               "                      [--member-password P] [--connstr S] [--db-dir DIR] [--share DIR]\n"
+               "  quelvarin-host serve --site DIR [--listen HOST:PORT] [--pages DIR] [--share DIR]\n"
+               "                       [--threads N] [--quiet]\n"
+               "  quelvarin-host classes\n"
+               "  quelvarin-host admin-password --site DIR [--password P]\n";
   return 2;
 }
 
@@ -69,8 +68,12 @@ bool ParseOptions(int argc, char** argv, const std::map<std::string, bool>& know
 int Init(int argc, char** argv) {
   std::map<std::string, std::string> o;
   if (!ParseOptions(argc, argv,
-                    {{"--site", true}, {"--listen", true}, {"--admin-password", true},
-                     {"--member-password", true}, {"--connstr", true}, {"--db-dir", true},
+                    {{"--site", true},
+                     {"--listen", true},
+                     {"--admin-password", true},
+                     {"--member-password", true},
+                     {"--connstr", true},
+                     {"--db-dir", true},
                      {"--share", true}},
                     o) ||
       !o.count("--site")) {
@@ -105,8 +108,12 @@ int Init(int argc, char** argv) {
 int Serve(int argc, char** argv) {
   std::map<std::string, std::string> o;
   if (!ParseOptions(argc, argv,
-                    {{"--site", true}, {"--listen", true}, {"--pages", true}, {"--share", true},
-                     {"--threads", true}, {"--quiet", false}},
+                    {{"--site", true},
+                     {"--listen", true},
+                     {"--pages", true},
+                     {"--share", true},
+                     {"--threads", true},
+                     {"--quiet", false}},
                     o) ||
       !o.count("--site")) {
     return Usage();
@@ -123,7 +130,7 @@ int Serve(int argc, char** argv) {
     std::cerr << "bad listen address " << listen << "\n";
     return 2;
   }
-  s.pages_dir = o.count("--pages")      ? fs::path(o["--pages"])
+  s.pages_dir = o.count("--pages")        ? fs::path(o["--pages"])
                 : !s.config.pages.empty() ? fs::path(s.config.pages)
                                           : DefaultPagesDir();
   if (!fs::is_directory(s.pages_dir)) {
@@ -190,8 +197,8 @@ int AdminPassword(int argc, char** argv) {
     for (const auto& c : AllAdminPermissionCodes()) list += (list.empty() ? "" : ",") + c;
     return list;
   }());
-  std::cout << "administrator login: admin / " << password
-            << (generated ? "   (generated; shown only now)" : "") << "\n";
+  std::cout << "administrator login: admin / " << password << (generated ? "   (generated; shown only now)" : "")
+            << "\n";
   return 0;
 }
 

@@ -9,12 +9,10 @@ namespace qv::host {
 namespace {
 
 std::string Page(std::string_view title, std::string_view body) {
-  std::string out =
-      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>";
+  std::string out = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>";
   out += HtmlEscape(title);
-  out +=
-      "</title>\n<style>body{font-family:sans-serif;font-size:13px;margin:40px}"
-      "form td{padding:4px}.msg{color:#c00}</style></head>\n<body>\n";
+  out += "</title>\n<style>body{font-family:sans-serif;font-size:13px;margin:40px}"
+         "form td{padding:4px}.msg{color:#c00}</style></head>\n<body>\n";
   out += body;
   out += "\n</body></html>\n";
   return out;
@@ -25,8 +23,7 @@ std::string LoginForm(std::string_view action, std::string_view title, std::stri
   if (!message.empty()) body += "<p class=\"msg\">" + HtmlEscape(message) + "</p>\n";
   body += "<form method=\"post\" action=\"" + HtmlEscape(action) + "\">\n<table>\n";
   body += "<tr><td>用户名：</td><td><input type=\"text\" name=\"username\" size=\"20\"></td></tr>\n";
-  body +=
-      "<tr><td>密　码：</td><td><input type=\"password\" name=\"password\" size=\"20\"></td></tr>\n";
+  body += "<tr><td>密　码：</td><td><input type=\"password\" name=\"password\" size=\"20\"></td></tr>\n";
   body += "<tr><td></td><td><input type=\"submit\" value=\"登 录\"></td></tr>\n</table>\n</form>";
   return body;
 }
@@ -39,8 +36,7 @@ std::string AdminLoginPage(std::string_view message) {
   return Page("管理员登录", LoginForm("/admin/login.asp", "管理员登录", message));
 }
 
-std::string AdminHomePage(std::string_view admin_name,
-                          const std::vector<std::string>& admin_page_paths) {
+std::string AdminHomePage(std::string_view admin_name, const std::vector<std::string>& admin_page_paths) {
   std::string body = "<h2>管理后台</h2>\n<p>当前管理员：" + HtmlEscape(admin_name) + "</p>\n<ul>\n";
   for (const auto& p : admin_page_paths) {
     body += "<li><a href=\"" + HtmlEscape(p) + "\">" + HtmlEscape(p) + "</a></li>\n";
@@ -50,10 +46,9 @@ std::string AdminHomePage(std::string_view admin_name,
 }
 
 std::string AdminPermissionErrorPage() {
-  return Page("权限不足",
-              "<h2>权限不足</h2>\n<p>您没有使用此项功能的权限，请与系统管理员联系。</p>\n"
-              "<p><a href=\"javascript:history.back()\">返回</a> | "
-              "<a href=\"/admin/login.asp\">管理员登录</a></p>");
+  return Page("权限不足", "<h2>权限不足</h2>\n<p>您没有使用此项功能的权限，请与系统管理员联系。</p>\n"
+                          "<p><a href=\"javascript:history.back()\">返回</a> | "
+                          "<a href=\"/admin/login.asp\">管理员登录</a></p>");
 }
 
 std::string MemberLoginPage(std::string_view message) {
@@ -62,17 +57,23 @@ std::string MemberLoginPage(std::string_view message) {
 
 std::string MemberWelcomePage(std::string_view user, bool paid) {
   return Page("登录成功", "<h2>登录成功</h2>\n<p>欢迎您，" + HtmlEscape(user) + "（" +
-                              (paid ? "Zuv会员" : "普通会员") + "）。</p>\n<p><a href=\"/member/index.asp\">进入会员中心</a> | "
+                              (paid ? "Zuv会员" : "普通会员") +
+                              "）。</p>\n<p><a href=\"/member/index.asp\">进入会员中心</a> | "
                               "<a href=\"/\">返回首页</a></p>");
 }
 
 std::string ChkLoginPage(std::string_view login) {
   std::string message;
-  if (login == "1") message = "用户名或密码错误，请重新登录。";
-  else if (login == "2") message = "您还没有登录，请先登录。";
-  else if (login == "3") message = "您的登录已经过期，请重新登录。";
-  else if (login == "4") message = "您提交的参数不正确，或者提交的信息不是从本站发出的。";
-  else message = "请先登录。";
+  if (login == "1")
+    message = "用户名或密码错误，请重新登录。";
+  else if (login == "2")
+    message = "您还没有登录，请先登录。";
+  else if (login == "3")
+    message = "您的登录已经过期，请重新登录。";
+  else if (login == "4")
+    message = "您提交的参数不正确，或者提交的信息不是从本站发出的。";
+  else
+    message = "请先登录。";
   return Page("提示信息", "<h2>提示信息</h2>\n<p class=\"msg\">" + HtmlEscape(message) +
                               "</p>\n<p><a href=\"javascript:history.back()\">返回</a> | "
                               "<a href=\"/login/login1.asp\">会员登录</a></p>");
@@ -100,13 +101,15 @@ std::string AdListPage(const std::vector<AdListEntry>& ads) {
 std::string HelpTypeListPage(std::string_view sortid, std::string_view shown_category,
                              const std::vector<HelpTypeEntry>& types) {
   const std::string s = HtmlEscape(web::UrlEncode(sortid));
-  std::string body = "<h2>帮助二级分类：" + std::string(shown_category) + "</h2>\n<p><a href=\"sort.asp\">返回大类</a> | " +
+  std::string body = "<h2>帮助二级分类：" + std::string(shown_category) +
+                     "</h2>\n<p><a href=\"sort.asp\">返回大类</a> | " +
                      "<a href=\"Admin_Class_Ok.asp?action=add_help_type&sortid=" + s + "\">添加二级分类</a></p>\n";
   if (types.empty()) {
     body += "<p>此类别还没有二级分类。</p>";
     return Page("帮助二级分类", body);
   }
-  body += "<table border=\"1\" cellpadding=\"4\" cellspacing=\"0\">\n<tr><th>二级分类名称</th><th>操作</th></tr>\n";
+  body +=
+      "<table border=\"1\" cellpadding=\"4\" cellspacing=\"0\">\n<tr><th>二级分类名称</th><th>操作</th></tr>\n";
   for (const HelpTypeEntry& type : types) {
     const std::string query = "id=" + HtmlEscape(web::UrlEncode(type.typeid_)) + "&sortid=" + s;
     // The delete changes data: a post, once confirmed.
@@ -128,11 +131,10 @@ std::string FrontPage(const FrontPageData& data) {
   // The sheet is the operator's text; it must not end the style element.
   for (std::size_t at; (at = style.find("</")) != std::string::npos;) style.replace(at, 2, "<\\/");
   const std::string name = HtmlEscape(data.site_name);
-  std::string out =
-      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + name +
-      "</title>\n<style>" + style +
-      "\n.cat1{font-weight:bold;margin-top:8px}.cat2{padding-left:16px}.cat3{padding-left:32px}"
-      "</style></head>\n<body>\n";
+  std::string out = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + name + "</title>\n<style>" +
+                    style +
+                    "\n.cat1{font-weight:bold;margin-top:8px}.cat2{padding-left:16px}.cat3{padding-left:32px}"
+                    "</style></head>\n<body>\n";
   out += "<div class=\"top\"><div class=\"wrap\">欢迎来到" + name +
          "！ &nbsp; <a href=\"/login/login1.asp\">会员登录</a> | <a href=\"/member/\">会员中心</a> | "
          "<a href=\"/admin/login.asp\">管理员登录</a></div></div>\n";
@@ -144,8 +146,10 @@ std::string FrontPage(const FrontPageData& data) {
          "<div style=\"padding:8px;line-height:22px\">\n";
   for (const auto& c : data.categories) {
     out += "<div class=\"cat" + std::to_string(c.level) + "\">";
-    if (c.href.empty()) out += HtmlEscape(c.name);
-    else out += "<a href=\"" + HtmlEscape(c.href) + "\">" + HtmlEscape(c.name) + "</a>";
+    if (c.href.empty())
+      out += HtmlEscape(c.name);
+    else
+      out += "<a href=\"" + HtmlEscape(c.href) + "\">" + HtmlEscape(c.name) + "</a>";
     out += "</div>\n";
   }
   out += "</div></div>\n<div class=\"box\"><div class=\"boxtitle\">供求信息</div>"
@@ -158,7 +162,8 @@ std::string FrontPage(const FrontPageData& data) {
   out += "</div></div>\n<div class=\"box\"><div class=\"boxtitle\">会员服务</div>"
          "<div style=\"padding:8px\"><a href=\"/member/\">会员中心</a> | "
          "<a href=\"/login/login1.asp\">会员登录</a> | <a href=\"/admin/login.asp\">管理员登录</a>"
-         "</div></div>\n</div>\n<div class=\"foot wrap\">" + name + "</div>\n</body></html>\n";
+         "</div></div>\n</div>\n<div class=\"foot wrap\">" +
+         name + "</div>\n</body></html>\n";
   return out;
 }
 
@@ -166,7 +171,8 @@ namespace {
 
 std::string Bar(std::string_view items) {
   return "<div style=\"background:#1d4f91;color:#fff;font:12px sans-serif;padding:6px 12px\" "
-         "class=\"qv-bar\">" + std::string(items) + "</div>\n";
+         "class=\"qv-bar\">" +
+         std::string(items) + "</div>\n";
 }
 
 constexpr const char* kBarLink = " style=\"color:#fff\"";
@@ -184,12 +190,11 @@ std::string AdminBar(std::string_view admin_name) {
 }
 
 std::string MemberBar(std::string_view member_name) {
-  const std::string who = member_name.empty()
-                              ? std::string("您还没有登录 &nbsp; <a href=\"/login/login1.asp\"") +
-                                    kBarLink + ">会员登录</a> | "
-                              : "当前会员：" + HtmlEscape(member_name) + " &nbsp; ";
-  return Bar(who + "<a href=\"/member/index.asp\"" + kBarLink + ">会员中心</a> | <a href=\"/\"" +
-             kBarLink + ">网站首页</a>");
+  const std::string who = member_name.empty() ? std::string("您还没有登录 &nbsp; <a href=\"/login/login1.asp\"") +
+                                                    kBarLink + ">会员登录</a> | "
+                                              : "当前会员：" + HtmlEscape(member_name) + " &nbsp; ";
+  return Bar(who + "<a href=\"/member/index.asp\"" + kBarLink + ">会员中心</a> | <a href=\"/\"" + kBarLink +
+             ">网站首页</a>");
 }
 
 std::string WithBar(std::string html, std::string_view bar) {

@@ -17,8 +17,7 @@ std::string HtmlEscape(std::string_view text);
 std::string AdminLoginPage(std::string_view message);
 // The page of a logged-in administrator: links to the back-office pages it may open (and, with
 // the bar the host adds, the logout).
-std::string AdminHomePage(std::string_view admin_name,
-                          const std::vector<std::string>& admin_page_paths);
+std::string AdminHomePage(std::string_view admin_name, const std::vector<std::string>& admin_page_paths);
 // The page an administrator reaches without the permission a page asks ("err.asp").
 std::string AdminPermissionErrorPage();
 // The member login form (posting to /login/login1.asp), with an optional message.
@@ -52,12 +51,12 @@ std::string MessagePage(std::string_view title, std::string_view message);
 
 // The site's front page ("/"): the way to every public page of the system.
 struct FrontPageData {
-  std::string site_name;   // the site name of the settings
-  std::string style;       // the demo's site style sheet (the template store's first sheet)
+  std::string site_name;  // the site name of the settings
+  std::string style;      // the demo's site style sheet (the template store's first sheet)
   struct Category {
     std::string name;
-    std::string href;      // its product list
-    int level = 1;         // 1, 2 or 3
+    std::string href;  // its product list
+    int level = 1;     // 1, 2 or 3
   };
   std::vector<Category> categories;  // in display order, each followed by its subcategories
   struct Section {

@@ -106,8 +106,7 @@ std::string OriginOfUrl(std::string_view url) {
   std::string authority = vb::LCase(rest);
   const std::size_t bracket = authority.rfind(']');
   const std::size_t port_colon = authority.rfind(':');
-  const bool has_port = port_colon != std::string::npos &&
-                        (bracket == std::string::npos || port_colon > bracket);
+  const bool has_port = port_colon != std::string::npos && (bracket == std::string::npos || port_colon > bracket);
   if (!has_port) authority += scheme == "https" ? ":443" : ":80";
   return scheme + "://" + authority;
 }
@@ -209,8 +208,10 @@ bool IsOutsidePath(std::string_view lower_path) {
 
 std::string SiteAddressFor(const std::string& listen) {
   std::string host_port = listen;
-  if (host_port.rfind("0.0.0.0:", 0) == 0) host_port = "localhost" + host_port.substr(7);
-  else if (host_port.rfind(':', 0) == 0) host_port = "localhost" + host_port;
+  if (host_port.rfind("0.0.0.0:", 0) == 0)
+    host_port = "localhost" + host_port.substr(7);
+  else if (host_port.rfind(':', 0) == 0)
+    host_port = "localhost" + host_port;
   return "http://" + host_port;
 }
 
@@ -259,9 +260,9 @@ struct HostServer::Impl {
     // Connections per connection string: by default one per worker, at most 16, so that a few
     // processes on one PostgreSQL server stay well under its 100 connections.
     ado::PoolLimits pool;
-    pool.max_per_string = static_cast<int32_t>(
-        Setting(settings.config, "DatabaseConnections",
-                static_cast<std::size_t>(std::clamp(settings.threads, 1, kDefaultPoolCap))));
+    pool.max_per_string =
+        static_cast<int32_t>(Setting(settings.config, "DatabaseConnections",
+                                     static_cast<std::size_t>(std::clamp(settings.threads, 1, kDefaultPoolCap))));
     pool.idle_seconds = static_cast<int32_t>(Setting(settings.config, "DatabaseIdleSeconds", 60));
     ado::SetPoolLimits(pool);
     // On PostgreSQL the sessions live in the database: any process of the site answers any
@@ -302,8 +303,8 @@ struct HostServer::Impl {
     TransportLimits limits;
     limits.workers = std::max(1, settings.threads);
     limits.max_body = Setting(settings.config, "RequestBodyLimit", kDefaultBodyLimit);
-    limits.max_connections_per_address = static_cast<int>(
-        Setting(settings.config, "MaxConnectionsPerAddress", kDefaultConnectionsPerAddress));
+    limits.max_connections_per_address =
+        static_cast<int>(Setting(settings.config, "MaxConnectionsPerAddress", kDefaultConnectionsPerAddress));
     http = std::make_unique<HttpTransport>(
         limits, [this](const HttpRequest& req, HttpResponse& res) { Handle(req, res); },
         [this](int status, const HttpRequest& req, HttpResponse& res) { Refused(status, req, res); });
@@ -337,8 +338,7 @@ struct HostServer::Impl {
       Failed(req, "an exception that is not a std::exception", res);
     }
     SafetyHeaders(res);
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     access.Write(req.method, req.path, res.status, ms);
   }
 
@@ -358,8 +358,7 @@ struct HostServer::Impl {
                                          : "Error";
     SendHtml(res, status, MessagePage(std::to_string(status) + " " + reason, "无法处理此请求。"));
     SafetyHeaders(res);
-    access.Write(req.method.empty() ? "-" : req.method, req.path.empty() ? "-" : req.path, status,
-                 0.0);
+    access.Write(req.method.empty() ? "-" : req.method, req.path.empty() ? "-" : req.path, status, 0.0);
   }
 
   // True when a POST may be run: its Origin (or, without one, its Referer) is this site's own
@@ -367,9 +366,12 @@ struct HostServer::Impl {
   // request, and passes.
   static bool FromOwnOrigin(const HttpRequest& req) {
     std::string source;
-    if (req.HasHeader("Origin")) source = req.Header("Origin");
-    else if (req.HasHeader("Referer")) source = req.Header("Referer");
-    else return true;
+    if (req.HasHeader("Origin"))
+      source = req.Header("Origin");
+    else if (req.HasHeader("Referer"))
+      source = req.Header("Referer");
+    else
+      return true;
     std::string host = req.Header("Host");
     if (host.empty()) host = req.local_addr + ":" + std::to_string(req.local_port);
     const std::string own = OriginOfUrl("http://" + host);
@@ -486,8 +488,7 @@ struct HostServer::Impl {
          rs && !rs->Eof(); rs->MoveNext()) {
       types[rs->Get(1).as_long()].emplace_back(rs->Get(0).as_long(), rs->Get(2).Text());
     }
-    for (auto rs = conn->Execute(
-             "select typeid_2, typeid, typename_2 from Qv_Class_3 order by typeid_2");
+    for (auto rs = conn->Execute("select typeid_2, typeid, typename_2 from Qv_Class_3 order by typeid_2");
          rs && !rs->Eof(); rs->MoveNext()) {
       types2[rs->Get(1).as_long()].emplace_back(rs->Get(0).as_long(), rs->Get(2).Text());
     }
@@ -498,16 +499,16 @@ struct HostServer::Impl {
       for (const auto& [typeid_, type_name] : types[sortid]) {
         data.categories.push_back({type_name, "", 2});
         for (const auto& [typeid2, name2] : types2[typeid_]) {
-          data.categories.push_back(
-              {name2,
-               "/productshow/offerlist/offerlist.asp?sortid=" + std::to_string(sortid) +
-                   "&typeid=" + std::to_string(typeid_) + "&typeid2=" + std::to_string(typeid2),
-               3});
+          data.categories.push_back({name2,
+                                     "/productshow/offerlist/offerlist.asp?sortid=" + std::to_string(sortid) +
+                                         "&typeid=" + std::to_string(typeid_) +
+                                         "&typeid2=" + std::to_string(typeid2),
+                                     3});
         }
       }
     }
-    for (auto rs = conn->Execute("select typeid, \"type\" from newstype order by typeid");
-         rs && !rs->Eof(); rs->MoveNext()) {
+    for (auto rs = conn->Execute("select typeid, \"type\" from newstype order by typeid"); rs && !rs->Eof();
+         rs->MoveNext()) {
       data.news_sections.push_back(
           {rs->Get(1).Text(), "/info/community/list.asp?typeid=" + std::to_string(rs->Get(0).as_long())});
     }
@@ -556,8 +557,8 @@ struct HostServer::Impl {
         return SendHtml(res, 416, MessagePage("416 Range Not Satisfiable", "无法处理此请求。"));
       }
       if (r.kind == ByteRange::Kind::One) {
-        res.Set("Content-Range", "bytes " + std::to_string(r.first) + "-" +
-                                     std::to_string(r.last) + "/" + std::to_string(body.size()));
+        res.Set("Content-Range", "bytes " + std::to_string(r.first) + "-" + std::to_string(r.last) + "/" +
+                                     std::to_string(body.size()));
         return res.SetContent(206, body.substr(r.first, r.last - r.first + 1), *type);
       }
     }
@@ -578,8 +579,7 @@ struct HostServer::Impl {
 
   // ---- page classes -------------------------------------------------------------------------
 
-  void RunPage(const frame::PageClass& cls, const HttpRequest& req, std::string form,
-               HttpResponse& res) {
+  void RunPage(const frame::PageClass& cls, const HttpRequest& req, std::string form, HttpResponse& res) {
     auto tmpl = pages.Find(SitePath(cls.page_path()));  // a broken host page file throws: 500
     auto request = std::make_shared<web::MemoryRequest>(RequestPartsOf(req, std::move(form)));
     auto response = std::make_shared<web::BufferedResponse>();
@@ -603,8 +603,10 @@ struct HostServer::Impl {
     frame::ReleaseCurrentPageObject();
     std::string content_type = kHtmlType;
     for (const auto& [name, value] : response->OutgoingHeaders(std::chrono::system_clock::now())) {
-      if (web::EqualsIgnoreCase(name, "Content-Type")) content_type = value;
-      else res.Add(name, value);
+      if (web::EqualsIgnoreCase(name, "Content-Type"))
+        content_type = value;
+      else
+        res.Add(name, value);
     }
     std::string body = response->Body();
     FinishSession(*session, res);
@@ -628,18 +630,13 @@ struct HostServer::Impl {
     for (const auto& piece : tmpl.pieces()) {
       if (response.IsEnded()) return;
       switch (piece.kind) {
-        case HostPagePiece::Kind::Text:
-          response.Write(vb::Variant(piece.text));
-          break;
+        case HostPagePiece::Kind::Text: response.Write(vb::Variant(piece.text)); break;
         case HostPagePiece::Kind::Block:
           if (!RunBlock(page, piece.block, response)) return;
           break;
-        case HostPagePiece::Kind::Field:
-          try {
-            response.Write(page.GetProperty(piece.text).Value());
+        case HostPagePiece::Kind::Field: try { response.Write(page.GetProperty(piece.text).Value());
           } catch (const vb::ScriptError& e) {
-            std::cerr << page.page_path() << ": field " << piece.text << ": " << e.description()
-                      << "\n";
+            std::cerr << page.page_path() << ": field " << piece.text << ": " << e.description() << "\n";
           }
           break;
       }
@@ -683,13 +680,13 @@ struct HostServer::Impl {
       granted = granted || code == kHelpCategoryCode;
     }
     if (!granted) return SendHtml(res, 403, AdminPermissionErrorPage());
-    const std::optional<int32_t> sortid =
-        frame::WholeLong(web::ParseQueryString(req.query).ItemText("sortid"));
+    const std::optional<int32_t> sortid = frame::WholeLong(web::ParseQueryString(req.query).ItemText("sortid"));
     if (!sortid) return Redirect(res, std::string(frame::kMalformedParameterRedirect));
     auto conn = std::make_shared<ado::Connection>();
     conn->Open(settings.config.connstr);
     std::string category;
-    if (auto rs = conn->Execute("select [sort] from help_sort where sortid=?", {vb::Variant(*sortid)}); rs && !rs->Eof()) {
+    if (auto rs = conn->Execute("select [sort] from help_sort where sortid=?", {vb::Variant(*sortid)});
+        rs && !rs->Eof()) {
       category = labels::DisplayEscape(rs->Get(0).Text());
     }
     std::vector<HelpTypeEntry> types;

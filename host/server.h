@@ -19,12 +19,12 @@ namespace qv::host {
 class SessionStore;
 
 struct HostSettings {
-  std::filesystem::path site;       // the site folder (quelvarin.conf, data/, www/)
-  SiteConfig config;                // its configuration
-  std::filesystem::path pages_dir;  // the host page files (DefaultPagesDir() unless chosen)
-  int threads = 64;                 // worker threads: one per request being run
+  std::filesystem::path site;          // the site folder (quelvarin.conf, data/, www/)
+  SiteConfig config;                   // its configuration
+  std::filesystem::path pages_dir;     // the host page files (DefaultPagesDir() unless chosen)
+  int threads = 64;                    // worker threads: one per request being run
   std::ostream* access_log = nullptr;  // where access lines go; null: standard output
-  bool log_requests = true;         // false: no access lines (tests)
+  bool log_requests = true;            // false: no access lines (tests)
 };
 
 class HostServer {
@@ -65,8 +65,7 @@ std::filesystem::path DefaultPagesDir();  // ShareDir() / "pages"
 std::filesystem::path DefaultDbDir();     // ShareDir() / "db"
 
 // The default documents of a folder address, in the order they are tried.
-inline constexpr const char* kDefaultDocuments[] = {"index.asp", "index.html", "index.htm",
-                                                    "default.asp"};
+inline constexpr const char* kDefaultDocuments[] = {"index.asp", "index.html", "index.htm", "default.asp"};
 
 // The pages that the built pages link to but that are outside this system (lower-case paths;
 // a path ending in "/" stands for everything under it). Each answers with the host's page

@@ -13,7 +13,8 @@ namespace qv::host {
 namespace {
 
 int64_t NowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 void Escape(std::string& out, std::string_view s) {
@@ -38,11 +39,16 @@ std::optional<std::string> Unescape(std::string_view s) {
     }
     if (i + 2 >= s.size()) return std::nullopt;
     const std::string_view code = s.substr(i + 1, 2);
-    if (code == "25") out += '%';
-    else if (code == "09") out += '\t';
-    else if (code == "0A") out += '\n';
-    else if (code == "0D") out += '\r';
-    else return std::nullopt;
+    if (code == "25")
+      out += '%';
+    else if (code == "09")
+      out += '\t';
+    else if (code == "0A")
+      out += '\n';
+    else if (code == "0D")
+      out += '\r';
+    else
+      return std::nullopt;
     i += 2;
   }
   return out;
@@ -77,12 +83,30 @@ std::string EncodeSessionValues(const SessionValues& values) {
     switch (value.type()) {
       case vb::VarType::Empty: type = 'E'; break;
       case vb::VarType::Null: type = 'N'; break;
-      case vb::VarType::Boolean: type = 'B'; text.assign(1, value.as_bool() ? '1' : '0'); break;
-      case vb::VarType::Integer: type = 'I'; text = std::to_string(value.as_integer()); break;
-      case vb::VarType::Long: type = 'L'; text = std::to_string(value.as_long()); break;
-      case vb::VarType::Double: type = 'D'; text = DoubleText(value.as_double()); break;
-      case vb::VarType::Date: type = 'T'; text = DoubleText(value.as_date().serial); break;
-      case vb::VarType::String: type = 'S'; text = value.as_string(); break;
+      case vb::VarType::Boolean:
+        type = 'B';
+        text.assign(1, value.as_bool() ? '1' : '0');
+        break;
+      case vb::VarType::Integer:
+        type = 'I';
+        text = std::to_string(value.as_integer());
+        break;
+      case vb::VarType::Long:
+        type = 'L';
+        text = std::to_string(value.as_long());
+        break;
+      case vb::VarType::Double:
+        type = 'D';
+        text = DoubleText(value.as_double());
+        break;
+      case vb::VarType::Date:
+        type = 'T';
+        text = DoubleText(value.as_date().serial);
+        break;
+      case vb::VarType::String:
+        type = 'S';
+        text = value.as_string();
+        break;
       default: continue;  // objects and arrays live only as long as the request
     }
     out += type;
@@ -117,16 +141,20 @@ std::optional<SessionValues> DecodeSessionValues(std::string_view text) {
         int32_t n = 0;
         auto r = std::from_chars(body->data(), body->data() + body->size(), n);
         if (r.ec != std::errc() || r.ptr != body->data() + body->size()) return std::nullopt;
-        if (line[0] == 'I') v = vb::Variant(static_cast<int16_t>(n));
-        else v = vb::Variant(n);
+        if (line[0] == 'I')
+          v = vb::Variant(static_cast<int16_t>(n));
+        else
+          v = vb::Variant(n);
         break;
       }
       case 'D':
       case 'T': {
         auto d = ParseDouble(*body);
         if (!d) return std::nullopt;
-        if (line[0] == 'D') v = vb::Variant(*d);
-        else v = vb::Variant(vb::DateValue{*d});
+        if (line[0] == 'D')
+          v = vb::Variant(*d);
+        else
+          v = vb::Variant(vb::DateValue{*d});
         break;
       }
       case 'S': v = vb::Variant(std::move(*body)); break;
@@ -182,7 +210,8 @@ void SessionDatabase::Remove(std::string_view id) {
 }
 
 void SessionDatabase::Sweep() {
-  Open(connstr_)->Execute("delete from qv_host_session where last_used<?", {vb::Variant(NowSeconds() - idle_.count())});
+  Open(connstr_)->Execute("delete from qv_host_session where last_used<?",
+                          {vb::Variant(NowSeconds() - idle_.count())});
 }
 
 }  // namespace qv::host

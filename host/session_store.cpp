@@ -31,7 +31,9 @@ bool IsSessionIdShape(std::string_view id) {
 
 SessionStore::SessionStore(std::chrono::seconds idle, std::function<Clock::time_point()> now,
                            std::size_t max_sessions)
-    : idle_(idle), now_(std::move(now)), max_sessions_(std::max<std::size_t>(1, max_sessions)),
+    : idle_(idle),
+      now_(std::move(now)),
+      max_sessions_(std::max<std::size_t>(1, max_sessions)),
       last_sweep_(now_()) {}
 
 SessionStore::Map::iterator SessionStore::EraseLocked(Map::iterator it) {
@@ -165,8 +167,10 @@ void SessionStore::MaybeSweepLocked(Clock::time_point now) {
     }
   }
   for (auto it = sessions_.begin(); it != sessions_.end();) {
-    if (now - it->second.entry->last_used > idle_) it = EraseLocked(it);
-    else ++it;
+    if (now - it->second.entry->last_used > idle_)
+      it = EraseLocked(it);
+    else
+      ++it;
   }
 }
 

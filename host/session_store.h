@@ -7,8 +7,8 @@
 // that session, the store's own lock is held only for lookups.
 #pragma once
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <list>
 #include <map>
@@ -68,8 +68,7 @@ class SessionStore {
   // Sessions expire `idle` after their last request; `now` is the clock (tests replace it).
   // At most `max_sessions` are held.
   explicit SessionStore(std::chrono::seconds idle = std::chrono::minutes(20),
-                        std::function<Clock::time_point()> now = Clock::now,
-                        std::size_t max_sessions = 100000);
+                        std::function<Clock::time_point()> now = Clock::now, std::size_t max_sessions = 100000);
 
   // The live session with `id`, or null when there is none or it has expired (an expired one is
   // removed). Marks it used now. The caller locks `entry->lock` for the request.
@@ -110,7 +109,7 @@ class SessionStore {
   void MaybeSweepLocked(Clock::time_point now);
   Map::iterator EraseLocked(Map::iterator it);
   void TouchLocked(Slot& slot);
-  void EvictLocked();  // makes room for one more session
+  void EvictLocked();                // makes room for one more session
   void Forget(std::string_view id);  // removes the session from memory only
 
   const std::chrono::seconds idle_;

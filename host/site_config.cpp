@@ -26,9 +26,7 @@ std::string TrimBlanks(const std::string& s) {
 
 }  // namespace
 
-std::filesystem::path SiteConfig::PathIn(const std::filesystem::path& site) {
-  return site / "quelvarin.conf";
-}
+std::filesystem::path SiteConfig::PathIn(const std::filesystem::path& site) { return site / "quelvarin.conf"; }
 
 SiteConfig SiteConfig::Load(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -47,18 +45,24 @@ SiteConfig SiteConfig::Load(const std::filesystem::path& path) {
     if (t.empty() || t[0] == '#') continue;
     std::size_t eq = t.find('=');
     if (eq == std::string::npos) {
-      throw std::runtime_error(path.string() + ":" + std::to_string(number) +
-                               ": expected key=value");
+      throw std::runtime_error(path.string() + ":" + std::to_string(number) + ": expected key=value");
     }
     std::string key = TrimBlanks(t.substr(0, eq));
     std::string value = TrimBlanks(t.substr(eq + 1));
-    if (key == "connstr") c.connstr = value;
-    else if (key == "ProgramLb") c.program_lb = value;
-    else if (key == "db") c.db = value;
-    else if (key == "AdminCookieKey") c.admin_cookie_key = value;
-    else if (key == "listen") c.listen = value;
-    else if (key == "pages") c.pages = value;
-    else c.extra[key] = value;
+    if (key == "connstr")
+      c.connstr = value;
+    else if (key == "ProgramLb")
+      c.program_lb = value;
+    else if (key == "db")
+      c.db = value;
+    else if (key == "AdminCookieKey")
+      c.admin_cookie_key = value;
+    else if (key == "listen")
+      c.listen = value;
+    else if (key == "pages")
+      c.pages = value;
+    else
+      c.extra[key] = value;
   }
   if (c.connstr.empty()) throw std::runtime_error(path.string() + ": connstr is missing");
   if (c.admin_cookie_key.size() < 32) {
@@ -88,8 +92,10 @@ void SiteConfig::Save(const std::filesystem::path& path) const {
   while (ok && done < text.size()) {
     ssize_t w = ::write(fd, text.data() + done, text.size() - done);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) ok = false;
-    else done += static_cast<std::size_t>(w);
+    if (w <= 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(w);
   }
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;

@@ -34,7 +34,10 @@ namespace {
 // keeps the codes at three bits, so no real compression is needed.
 std::string MadeGif(int w, int h, uint32_t fill, uint32_t edge) {
   std::string out = "GIF89a";
-  auto u16 = [&](int v) { out += static_cast<char>(v & 0xff); out += static_cast<char>((v >> 8) & 0xff); };
+  auto u16 = [&](int v) {
+    out += static_cast<char>(v & 0xff);
+    out += static_cast<char>((v >> 8) & 0xff);
+  };
   auto rgb = [&](uint32_t c) {
     out += static_cast<char>((c >> 16) & 0xff);
     out += static_cast<char>((c >> 8) & 0xff);
@@ -122,7 +125,8 @@ void CheckSiteLayout(const fs::path& site) {
       site.string() + " has no document root " + SiteDocumentRoot(site).string() +
       ": it was made by an older init, which served the site folder itself (configuration "
       "included). Move the files that may be served (pages, pictures, styles, scripts) into " +
-      SiteDocumentRoot(site).string() + ", leave quelvarin.conf and data/ where they are, and "
+      SiteDocumentRoot(site).string() +
+      ", leave quelvarin.conf and data/ where they are, and "
       "start the host again.");
 }
 
@@ -146,24 +150,47 @@ std::vector<std::pair<std::string, std::string>> DefaultStaticFiles() {
   // Pictures the pages and the demo rows refer to, by the folders their relative links resolve
   // to: small icons, and larger pictures for products, news and the advertisement.
   const char* const icons[] = {
-      "/images/plus.gif", "/images/minus.gif", "/images/pre.gif", "/images/thanx.gif",
-      "/images/haveimg.gif", "/images/trust1.gif", "/images/help.gif",
-      "/images/list_mytlogo_online.gif", "/images/list_mytlogo_offline.gif",
-      "/images_new/plus.gif", "/admin/images/plus.gif", "/admin/images/minus.gif",
-      "/admin/images/pre.gif", "/admin/images/thanx.gif", "/admin/images/haveimg.gif",
-      "/admin/images/help.gif", "/admin/images_new/plus.gif", "/member/images/plus.gif",
-      "/member/images/minus.gif", "/member/images/pre.gif", "/member/images/thanx.gif",
-      "/info/images/club_index_15.gif", "/login/images/start0.gif",
-      "/productshow/images/pre.gif", "/info/images/pre.gif",
+      "/images/plus.gif",
+      "/images/minus.gif",
+      "/images/pre.gif",
+      "/images/thanx.gif",
+      "/images/haveimg.gif",
+      "/images/trust1.gif",
+      "/images/help.gif",
+      "/images/list_mytlogo_online.gif",
+      "/images/list_mytlogo_offline.gif",
+      "/images_new/plus.gif",
+      "/admin/images/plus.gif",
+      "/admin/images/minus.gif",
+      "/admin/images/pre.gif",
+      "/admin/images/thanx.gif",
+      "/admin/images/haveimg.gif",
+      "/admin/images/help.gif",
+      "/admin/images_new/plus.gif",
+      "/member/images/plus.gif",
+      "/member/images/minus.gif",
+      "/member/images/pre.gif",
+      "/member/images/thanx.gif",
+      "/info/images/club_index_15.gif",
+      "/login/images/start0.gif",
+      "/productshow/images/pre.gif",
+      "/info/images/pre.gif",
       // the marks of the product detail page
-      "/images/big_trustpass.gif", "/images/icon_contact.gif", "/images/icon_point.gif",
-      "/images/icon_tianjiasy.gif", "/images/trust.gif", "/images/trustpass_logo_min1.gif",
+      "/images/big_trustpass.gif",
+      "/images/icon_contact.gif",
+      "/images/icon_point.gif",
+      "/images/icon_tianjiasy.gif",
+      "/images/trust.gif",
+      "/images/trustpass_logo_min1.gif",
   };
   for (const char* p : icons) files.emplace_back(p, MadeGif(12, 12, 0xeef3fa, 0x1d4f91));
   const char* const pictures[] = {
-      "/picture/nopicture.gif", "/images/logo.gif",
+      "/picture/nopicture.gif",
+      "/images/logo.gif",
       // the pictures of the demo news and exhibitions
-      "/UploadFile/news1.gif", "/UploadFile/news3.gif", "/UploadFile/news5.gif",
+      "/UploadFile/news1.gif",
+      "/UploadFile/news3.gif",
+      "/UploadFile/news5.gif",
       "/UploadFile/expoinfo2.gif",
       // the picture the news detail page shows beside an item (a GIF: browsers go by content)
       "/ad/images/morvi.jpg",
@@ -205,8 +232,7 @@ InitResult InitSite(const InitOptions& options) {
   if (config.connstr.empty()) {
     const fs::path db_file = site / config.db;
     if (fs::exists(db_file)) {
-      throw std::runtime_error(db_file.string() +
-                               " exists without a configuration file; move it away first");
+      throw std::runtime_error(db_file.string() + " exists without a configuration file; move it away first");
     }
     int fd = ::open(db_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) throw std::runtime_error("cannot create " + db_file.string());

@@ -31,12 +31,12 @@ std::filesystem::path SitePrivateDir(const std::filesystem::path& site);
 void CheckSiteLayout(const std::filesystem::path& site);
 
 struct InitOptions {
-  std::filesystem::path site;           // the site folder to create
-  std::filesystem::path db_dir;         // db/ of the source tree (schema and demo data)
+  std::filesystem::path site;    // the site folder to create
+  std::filesystem::path db_dir;  // db/ of the source tree (schema and demo data)
   std::string listen = "127.0.0.1:8080";
-  std::string connstr;                  // empty: SQLite at <site>/data/quelvarin.db
-  std::string admin_password;           // empty: generated and printed
-  std::string member_password;          // empty: generated and printed
+  std::string connstr;                         // empty: SQLite at <site>/data/quelvarin.db
+  std::string admin_password;                  // empty: generated and printed
+  std::string member_password;                 // empty: generated and printed
   std::vector<std::string> admin_permissions;  // the demo administrator's codes
 };
 

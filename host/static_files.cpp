@@ -39,8 +39,7 @@ bool IsPrivateFileName(const std::string& name) {
 
 bool IsForbiddenStaticPath(std::string_view url_path) {
   if (url_path.empty() || url_path.front() != '/') return true;
-  if (url_path.find('\\') != std::string_view::npos ||
-      url_path.find('\0') != std::string_view::npos) {
+  if (url_path.find('\\') != std::string_view::npos || url_path.find('\0') != std::string_view::npos) {
     return true;
   }
   auto segments = Segments(url_path);
@@ -80,15 +79,27 @@ std::optional<std::string> ServedContentType(const std::filesystem::path& file) 
     std::string_view ext, type;
   };
   static constexpr Entry kTypes[] = {
-      {".html", "text/html; charset=utf-8"}, {".htm", "text/html; charset=utf-8"},
-      {".shtml", "text/html; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
+      {".html", "text/html; charset=utf-8"},
+      {".htm", "text/html; charset=utf-8"},
+      {".shtml", "text/html; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
       {".js", "text/javascript; charset=utf-8"},
-      {".gif", "image/gif"}, {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},
-      {".png", "image/png"}, {".bmp", "image/bmp"}, {".svg", "image/svg+xml"},
-      {".ico", "image/x-icon"}, {".webp", "image/webp"}, {".swf", "application/x-shockwave-flash"},
-      {".woff", "font/woff"}, {".woff2", "font/woff2"}, {".ttf", "font/ttf"}, {".otf", "font/otf"},
+      {".gif", "image/gif"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".png", "image/png"},
+      {".bmp", "image/bmp"},
+      {".svg", "image/svg+xml"},
+      {".ico", "image/x-icon"},
+      {".webp", "image/webp"},
+      {".swf", "application/x-shockwave-flash"},
+      {".woff", "font/woff"},
+      {".woff2", "font/woff2"},
+      {".ttf", "font/ttf"},
+      {".otf", "font/otf"},
       {".eot", "application/vnd.ms-fontobject"},
-      {".zip", "application/zip"}, {".rar", "application/x-rar-compressed"},
+      {".zip", "application/zip"},
+      {".rar", "application/x-rar-compressed"},
   };
   for (const auto& e : kTypes) {
     if (ext == e.ext) return std::string(e.type);

@@ -19,9 +19,10 @@ const frame::PageClass kClass400{{
                {2, frame::EmptyBlock},
                {3, frame::EmptyBlock},
                {4, frame::EmptyBlock},
-               {5, news::TemplatePageBlock("info_index", frame::StaticPageKind::NewsHome)}},  // template or static copy
-    .helpers = labels::Helpers(labels::TemplateHelpers(), labels::StatisticsHelpers(),
-                               frame::helpers::kFormatDate),
+               {5, news::TemplatePageBlock("info_index",
+                                           frame::StaticPageKind::NewsHome)}},  // template or static copy
+    .helpers =
+        labels::Helpers(labels::TemplateHelpers(), labels::StatisticsHelpers(), frame::helpers::kFormatDate),
 }};
 QV_PAGE_CLASS(kClass400);
 

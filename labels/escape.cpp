@@ -2,9 +2,9 @@
 // gives text that cannot leave its context.
 #include "labels/escape.h"
 
-#include "platform/web/codec.h"
-
 #include <cstdio>
+
+#include "platform/web/codec.h"
 
 namespace qv::labels {
 
@@ -12,9 +12,12 @@ std::string LabelSafe(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    if (c == '{') out += "&#123;";
-    else if (c == '}') out += "&#125;";
-    else out.push_back(c);
+    if (c == '{')
+      out += "&#123;";
+    else if (c == '}')
+      out += "&#125;";
+    else
+      out.push_back(c);
   }
   return out;
 }

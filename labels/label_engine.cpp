@@ -139,9 +139,11 @@ class StepText {
   std::string Result() const {
     std::string out;
     size_t n = 0;
-    for (int id = head_; id >= 0; id = pieces_[static_cast<size_t>(id)].next) n += pieces_[static_cast<size_t>(id)].text.size();
+    for (int id = head_; id >= 0; id = pieces_[static_cast<size_t>(id)].next)
+      n += pieces_[static_cast<size_t>(id)].text.size();
     out.reserve(n);
-    for (int id = head_; id >= 0; id = pieces_[static_cast<size_t>(id)].next) out.append(pieces_[static_cast<size_t>(id)].text);
+    for (int id = head_; id >= 0; id = pieces_[static_cast<size_t>(id)].next)
+      out.append(pieces_[static_cast<size_t>(id)].text);
     return out;
   }
 
@@ -162,8 +164,10 @@ class StepText {
   int Append(std::string_view text, int label) {
     int id = static_cast<int>(pieces_.size());
     pieces_.push_back(Piece{text, label, tail_, -1});
-    if (tail_ >= 0) pieces_[static_cast<size_t>(tail_)].next = id;
-    else head_ = id;
+    if (tail_ >= 0)
+      pieces_[static_cast<size_t>(tail_)].next = id;
+    else
+      head_ = id;
     tail_ = id;
     return id;
   }
@@ -173,17 +177,23 @@ class StepText {
     int next = pieces_[static_cast<size_t>(at)].next;
     pieces_.push_back(Piece{text, label, at, next});
     pieces_[static_cast<size_t>(at)].next = id;
-    if (next >= 0) pieces_[static_cast<size_t>(next)].prev = id;
-    else tail_ = id;
+    if (next >= 0)
+      pieces_[static_cast<size_t>(next)].prev = id;
+    else
+      tail_ = id;
     return id;
   }
 
   void Unlink(int id) {
     Piece& p = pieces_[static_cast<size_t>(id)];
-    if (p.prev >= 0) pieces_[static_cast<size_t>(p.prev)].next = p.next;
-    else head_ = p.next;
-    if (p.next >= 0) pieces_[static_cast<size_t>(p.next)].prev = p.prev;
-    else tail_ = p.prev;
+    if (p.prev >= 0)
+      pieces_[static_cast<size_t>(p.prev)].next = p.next;
+    else
+      head_ = p.next;
+    if (p.next >= 0)
+      pieces_[static_cast<size_t>(p.next)].prev = p.prev;
+    else
+      tail_ = p.prev;
     p.prev = p.next = -1;
   }
 
@@ -191,7 +201,8 @@ class StepText {
   // An occurrence piece on the way ends with "}", so the search stops there.
   Reach ScanLeft(int id) const {
     size_t budget = max_len_;
-    for (int q = pieces_[static_cast<size_t>(id)].prev; q >= 0 && budget > 0; q = pieces_[static_cast<size_t>(q)].prev) {
+    for (int q = pieces_[static_cast<size_t>(id)].prev; q >= 0 && budget > 0;
+         q = pieces_[static_cast<size_t>(q)].prev) {
       const Piece& p = pieces_[static_cast<size_t>(q)];
       if (p.label >= 0) return {};
       size_t n = p.text.size();
@@ -209,7 +220,8 @@ class StepText {
   // The nearest brace right of piece `id`, within one label length: found when it is a "}".
   Reach ScanRight(int id) const {
     size_t budget = max_len_;
-    for (int q = pieces_[static_cast<size_t>(id)].next; q >= 0 && budget > 0; q = pieces_[static_cast<size_t>(q)].next) {
+    for (int q = pieces_[static_cast<size_t>(id)].next; q >= 0 && budget > 0;
+         q = pieces_[static_cast<size_t>(q)].next) {
       const Piece& p = pieces_[static_cast<size_t>(q)];
       if (p.label >= 0) return {};
       size_t limit = p.text.size() < budget ? p.text.size() : budget;
@@ -230,11 +242,13 @@ class StepText {
     if (left.found) {
       const Piece& lp = pieces_[static_cast<size_t>(left.piece)];
       region.append(lp.text.substr(left.offset));
-      for (int q = lp.next; q != id; q = pieces_[static_cast<size_t>(q)].next) region.append(pieces_[static_cast<size_t>(q)].text);
+      for (int q = lp.next; q != id; q = pieces_[static_cast<size_t>(q)].next)
+        region.append(pieces_[static_cast<size_t>(q)].text);
     }
     region.append(pieces_[static_cast<size_t>(id)].text);
     if (right.found) {
-      for (int q = pieces_[static_cast<size_t>(id)].next; q != right.piece; q = pieces_[static_cast<size_t>(q)].next)
+      for (int q = pieces_[static_cast<size_t>(id)].next; q != right.piece;
+           q = pieces_[static_cast<size_t>(q)].next)
         region.append(pieces_[static_cast<size_t>(q)].text);
       region.append(pieces_[static_cast<size_t>(right.piece)].text.substr(0, right.offset + 1));
     }
@@ -301,16 +315,16 @@ class StepText {
   }
 
   Budget& budget_;
-  size_t size_;                                       // of the text now
+  size_t size_;  // of the text now
   std::vector<Piece> pieces_;
   int head_ = -1;
   int tail_ = -1;
-  std::deque<std::string> store_;                     // inserted values and rejoined regions
-  std::vector<std::string_view> labels_;              // distinct labels, in first-match order
-  std::unordered_map<std::string_view, int> index_;   // label text -> distinct label
-  std::vector<std::vector<int>> occurrences_;         // per label: pieces that were occurrences
+  std::deque<std::string> store_;                    // inserted values and rejoined regions
+  std::vector<std::string_view> labels_;             // distinct labels, in first-match order
+  std::unordered_map<std::string_view, int> index_;  // label text -> distinct label
+  std::vector<std::vector<int>> occurrences_;        // per label: pieces that were occurrences
   std::vector<int> entries_;
-  std::vector<bool> counted_;                         // per label: its value is in the budget
+  std::vector<bool> counted_;  // per label: its value is in the budget
   size_t max_len_ = 0;
 };
 
@@ -318,7 +332,8 @@ class StepText {
 
 // The matches of `re` in `text`. A failure is RegExpTest's: logged under that name, no labels.
 // Every match begins with `lead`; a text without it has none and is not scanned.
-std::vector<rx::Found> ScanLabels(PageObject& page, const rx::Regex& re, std::string_view lead, std::string_view text) {
+std::vector<rx::Found> ScanLabels(PageObject& page, const rx::Regex& re, std::string_view lead,
+                                  std::string_view text) {
   std::vector<rx::Found> found;
   if (text.find(lead) == std::string_view::npos) return found;
   frame::RunMethod(page, "RegExpTest", [&] { found = re.Execute(text, true); });
@@ -549,7 +564,8 @@ void RegExpTestBody(const Variant& patrn, const Variant& strng, Variant& result)
 }  // namespace detail
 
 Variant Yult_HtmlResult(PageObject& page, Variant& strText) {
-  return frame::RunHelper(page, "Yult_HtmlResult", [&](Variant& r) { detail::YultHtmlResultBody(page, strText, r); });
+  return frame::RunHelper(page, "Yult_HtmlResult",
+                          [&](Variant& r) { detail::YultHtmlResultBody(page, strText, r); });
 }
 
 Variant Qv_htmlAll(PageObject& page, Variant& strText) {
@@ -561,7 +577,8 @@ Variant Qv_htmlAllCus(PageObject& page, Variant& strText) {
 }
 
 Variant ReplceCusLabel(PageObject& page, Variant& strText) {
-  return frame::RunHelper(page, "ReplceCusLabel", [&](Variant& r) { detail::ReplceCusLabelBody(page, strText, r); });
+  return frame::RunHelper(page, "ReplceCusLabel",
+                          [&](Variant& r) { detail::ReplceCusLabelBody(page, strText, r); });
 }
 
 Variant staticTitle(PageObject& page, Variant& strText) {
@@ -588,13 +605,25 @@ std::string ExpandTemplate(PageObject& page, std::string_view text) {
 std::vector<frame::Helper> EngineHelpers() {
   using frame::HelperArgs;
   return {
-      {"Yult_HtmlResult", {"strText"}, [](PageObject& p, HelperArgs& a, Variant& r) { detail::YultHtmlResultBody(p, a[0], r); }},
-      {"Qv_htmlAll", {"strText"}, [](PageObject& p, HelperArgs& a, Variant& r) { detail::QvHtmlAllBody(p, a[0], r); }},
-      {"Qv_htmlAllCus", {"strText"}, [](PageObject& p, HelperArgs& a, Variant& r) { detail::QvHtmlAllCusBody(p, a[0], r); }},
-      {"ReplceCusLabel", {"strText"}, [](PageObject& p, HelperArgs& a, Variant& r) { detail::ReplceCusLabelBody(p, a[0], r); }},
-      {"staticTitle", {"strText"}, [](PageObject&, HelperArgs& a, Variant& r) { detail::StaticTitleBody(a[0], r); }},
+      {"Yult_HtmlResult",
+       {"strText"},
+       [](PageObject& p, HelperArgs& a, Variant& r) { detail::YultHtmlResultBody(p, a[0], r); }},
+      {"Qv_htmlAll",
+       {"strText"},
+       [](PageObject& p, HelperArgs& a, Variant& r) { detail::QvHtmlAllBody(p, a[0], r); }},
+      {"Qv_htmlAllCus",
+       {"strText"},
+       [](PageObject& p, HelperArgs& a, Variant& r) { detail::QvHtmlAllCusBody(p, a[0], r); }},
+      {"ReplceCusLabel",
+       {"strText"},
+       [](PageObject& p, HelperArgs& a, Variant& r) { detail::ReplceCusLabelBody(p, a[0], r); }},
+      {"staticTitle",
+       {"strText"},
+       [](PageObject&, HelperArgs& a, Variant& r) { detail::StaticTitleBody(a[0], r); }},
       {"tempTitle", {"strText"}, [](PageObject&, HelperArgs& a, Variant& r) { detail::TempTitleBody(a[0], r); }},
-      {"RegExpTest", {"patrn", "strng"}, [](PageObject&, HelperArgs& a, Variant& r) { detail::RegExpTestBody(a[0], a[1], r); }},
+      {"RegExpTest",
+       {"patrn", "strng"},
+       [](PageObject&, HelperArgs& a, Variant& r) { detail::RegExpTestBody(a[0], a[1], r); }},
       {"tempInfo", {"strText"}, [](PageObject&, HelperArgs& a, Variant& r) { detail::TempInfoBody(a[0], r); }},
   };
 }
@@ -602,9 +631,11 @@ std::vector<frame::Helper> EngineHelpers() {
 std::vector<frame::Helper> LabelFunctionHelpers() {
   using frame::HelperArgs;
   return {
-      {"Qv_href", {"kind", "sortid", "typeid", "typeid_2", "id"},
+      {"Qv_href",
+       {"kind", "sortid", "typeid", "typeid_2", "id"},
        [](PageObject& p, HelperArgs& a, Variant& r) { detail::HrefBody(p, a, r); }},
-      {"Qv_hrefnext", {"kind", "sortid", "typeid", "typeid_2", "id", "page"},
+      {"Qv_hrefnext",
+       {"kind", "sortid", "typeid", "typeid_2", "id", "page"},
        [](PageObject& p, HelperArgs& a, Variant& r) { detail::HrefNextBody(p, a, r); }},
       {"Qv_custom", {"n"}, [](PageObject& p, HelperArgs& a, Variant& r) { detail::CustomBody(p, a, r); }},
   };

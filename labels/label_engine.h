@@ -27,8 +27,7 @@ inline constexpr std::string_view kCustomLabelPattern = "{Qv_DFT_\\w+}";
 // The general label pattern: value labels, call labels and custom labels.
 inline constexpr std::string_view kLabelPattern = "{Qv_\\w+(\\((\\b[,\\w]+\\b)?\\))?}";
 // The lookup of one custom label's stored text (the label bound as the parameter).
-inline constexpr std::string_view kCustomLabelQuery =
-    "select top 1 lcontent from Qv_cuslabel where lname=?";
+inline constexpr std::string_view kCustomLabelQuery = "select top 1 lcontent from Qv_cuslabel where lname=?";
 
 // ---- The engine's methods ---------------------------------------------------------------------
 // Each runs under the error convention under its own name and the page's path: the abort code
@@ -65,8 +64,8 @@ std::string ExpandTemplate(PageObject& page, std::string_view text);
 Variant Qv_href(PageObject& page, Variant& kind, Variant& sortid, Variant& type_id, Variant& type_id_2,
                 Variant& id);
 // As Qv_href for list page `page_no` of a category list.
-Variant Qv_hrefnext(PageObject& page, Variant& kind, Variant& sortid, Variant& type_id,
-                    Variant& type_id_2, Variant& id, Variant& page_no);
+Variant Qv_hrefnext(PageObject& page, Variant& kind, Variant& sortid, Variant& type_id, Variant& type_id_2,
+                    Variant& id, Variant& page_no);
 // The template store's custom block n (1 to 20), "" when empty.
 Variant Qv_custom(PageObject& page, Variant& n);
 // The template store's style sheet n (1 to 5), the value of "{Qv_cssN}" when no field answers it.

@@ -106,8 +106,7 @@ std::string Address(PageObject& page, long long kind, long long s, long long t, 
       }
       if (details_static) return N(s) + "-" + N(t) + "-" + N(t2) + "-" + N(id) + "." + ext;
       return "detail.asp?sortid=" + N(s) + "&typeid=" + N(t) + "&typeid2=" + N(t2) + "&ttid=" + N(id);
-    default:
-      throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+    default: throw vb::ScriptError(vb::err::kInvalidProcedureCall);
   }
 }
 
@@ -128,7 +127,8 @@ void HrefNextBody(PageObject& page, frame::HelperArgs& a, Variant& r) {
   if (a.size() != 6) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
   long long page_no = Whole(a[5]);
   if (page_no < 1) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
-  r = Variant("\"" + Address(page, Whole(a[0]), Whole(a[1]), Whole(a[2]), Whole(a[3]), Whole(a[4]), page_no) + "\"");
+  r = Variant("\"" + Address(page, Whole(a[0]), Whole(a[1]), Whole(a[2]), Whole(a[3]), Whole(a[4]), page_no) +
+              "\"");
 }
 
 void CustomBody(PageObject& page, frame::HelperArgs& a, Variant& r) {
@@ -145,7 +145,8 @@ std::string StyleSheetText(PageObject& page, int n) {
 
 }  // namespace detail
 
-Variant Qv_href(PageObject& page, Variant& kind, Variant& sortid, Variant& type_id, Variant& type_id_2, Variant& id) {
+Variant Qv_href(PageObject& page, Variant& kind, Variant& sortid, Variant& type_id, Variant& type_id_2,
+                Variant& id) {
   return frame::RunHelper(page, "Qv_href", [&](Variant& r) {
     frame::HelperArgs a{kind, sortid, type_id, type_id_2, id};
     detail::HrefBody(page, a, r);

@@ -74,8 +74,10 @@ void CategoryCountBody(PageObject& page, const Counter& c, Variant& result) {
 Variant Run(PageObject& page, std::string_view name, bool category) {
   const Counter& c = Find(name);
   return frame::RunHelper(page, c.name, [&](Variant& r) {
-    if (category) CategoryCountBody(page, c, r);
-    else SiteCountBody(page, c, r);
+    if (category)
+      CategoryCountBody(page, c, r);
+    else
+      SiteCountBody(page, c, r);
   });
 }
 
@@ -99,14 +101,18 @@ Variant listcount_cor_html_2(PageObject& page) { return Run(page, "listcount_cor
 std::vector<frame::Helper> StatisticsHelpers() {
   std::vector<frame::Helper> out;
   for (const Counter& c : kSiteCounters)
-    out.push_back({std::string(c.name), {}, [&c](PageObject& p, frame::HelperArgs&, Variant& r) { SiteCountBody(p, c, r); }});
+    out.push_back({std::string(c.name), {}, [&c](PageObject& p, frame::HelperArgs&, Variant& r) {
+                     SiteCountBody(p, c, r);
+                   }});
   return out;
 }
 
 std::vector<frame::Helper> CategoryCounterHelpers() {
   std::vector<frame::Helper> out;
   for (const Counter& c : kCategoryCounters)
-    out.push_back({std::string(c.name), {}, [&c](PageObject& p, frame::HelperArgs&, Variant& r) { CategoryCountBody(p, c, r); }});
+    out.push_back({std::string(c.name), {}, [&c](PageObject& p, frame::HelperArgs&, Variant& r) {
+                     CategoryCountBody(p, c, r);
+                   }});
   return out;
 }
 

@@ -27,8 +27,7 @@ bool IsTemplateSlot(std::string_view column);
 // holds it): closed after the read, left open when the read fails, released with the page.
 // Every read of a template, by any page or editor, goes through here: only a column of the
 // slot list ever reaches the statement.
-vb::Variant ReadTemplate(frame::PageObject& page, std::string_view column,
-                         const frame::Field* slot = nullptr);
+vb::Variant ReadTemplate(frame::PageObject& page, std::string_view column, const frame::Field* slot = nullptr);
 
 // How an editor opens its columns of row 1: to show them, or to store into them.
 enum class TemplateRowAccess { ReadOnly, Optimistic };

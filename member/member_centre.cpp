@@ -63,13 +63,11 @@ bool CodeMatches(const Variant& posted_in, const Variant& session_in) {
   switch (session.type()) {
     case vb::VarType::Integer:
     case vb::VarType::Long:
-    case vb::VarType::Double:
-      break;
+    case vb::VarType::Double: break;
     case vb::VarType::String:
       if (!vb::IsNumeric(session)) return false;
       break;
-    default:
-      return false;  // no code in the session
+    default: return false;  // no code in the session
   }
   const Variant posted = posted_in.Value();
   if (!posted.is_string() || !IsPlainDecimal(posted.as_string())) return false;
@@ -237,9 +235,8 @@ bool ChkPost(PageObject& page) {
   return r.type() == vb::VarType::Boolean && r.as_bool();
 }
 
-const frame::Helper kChkPost{"ChkPost", {}, [](PageObject&, frame::HelperArgs&, Variant& result) {
-                               ChkPostBody(result);
-                             }};
+const frame::Helper kChkPost{
+    "ChkPost", {}, [](PageObject&, frame::HelperArgs&, Variant& result) { ChkPostBody(result); }};
 
 // ---- Pieces of the save blocks -----------------------------------------------------------------
 
@@ -280,8 +277,8 @@ Variant CleanedForm(PageObject& page, std::string_view key) {
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name.find("..") != std::string_view::npos) return false;
   for (char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '_' || c == '-' || c == '.';
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                    c == '-' || c == '.';
     if (!ok) return false;
   }
   return true;
@@ -333,13 +330,11 @@ Variant MemberIdNumber() {
   switch (id.type()) {
     case vb::VarType::Integer:
     case vb::VarType::Long:
-    case vb::VarType::Double:
-      return id;
+    case vb::VarType::Double: return id;
     case vb::VarType::String:
       if (vb::IsNumeric(id)) return Variant(vb::CDbl(id));
       break;
-    default:
-      break;
+    default: break;
   }
   RedirectAndAbort(kMalformedPage);
 }

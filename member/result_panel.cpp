@@ -48,13 +48,13 @@ constexpr std::string_view kOneWorkingDayNote =
 // The text a frame's address ends with.
 std::string FrameValueText(frame::PageObject& page, frame::FrameValue value) {
   switch (value) {
-    case frame::FrameValue::None:
-      return "";
+    case frame::FrameValue::None: return "";
     case frame::FrameValue::Level2:
     case frame::FrameValue::Level3: {
       const Variant& parts = page[kCategoryId];
       const size_t index = value == frame::FrameValue::Level2 ? 0 : 1;
-      if (!parts.is_array() || parts.as_array().size() <= index) throw vb::ScriptError(vb::err::kSubscriptOutOfRange);
+      if (!parts.is_array() || parts.as_array().size() <= index)
+        throw vb::ScriptError(vb::err::kSubscriptOutOfRange);
       return frame::Server().URLEncode(parts.as_array()[index].Text());
     }
     case frame::FrameValue::Root: {
@@ -99,7 +99,8 @@ const PanelKind& OrdinaryOfferPanel() {
   static const PanelKind kind{
       .approval_switch = &f::cityinfokey,
       .review_branch = kPaidMembershipNotice,
-      .generation_notice = "<span style=\"color: #FF0000; font-weight: bold\">网页正在生成中，请勿刷新本页！</span>",
+      .generation_notice =
+          "<span style=\"color: #FF0000; font-weight: bold\">网页正在生成中，请勿刷新本页！</span>",
       .sell_post = frame::PostKind::SellOffer,
       .other_post = frame::PostKind::BuyOffer,
       .sell_closing = "",

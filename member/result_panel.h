@@ -15,9 +15,9 @@ namespace qv::pages::member {
 
 // What tells one page's panel apart from the others.
 struct PanelKind {
-  const frame::Field* approval_switch;    // cityinfokey, cityVIPinfokey, citycpkey, cityexpokey
-  std::string_view review_branch;         // written when the switch is 0
-  std::string_view generation_notice;     // written before the frames
+  const frame::Field* approval_switch;  // cityinfokey, cityVIPinfokey, citycpkey, cityexpokey
+  std::string_view review_branch;       // written when the switch is 0
+  std::string_view generation_notice;   // written before the frames
   // The generators of a sell offer (p_z_Z_Type "卖") and of any other post; pages that are not
   // trade-offer pages use the second alone.
   frame::PostKind sell_post;
@@ -36,10 +36,10 @@ inline constexpr std::string_view kForumRowClosing =
     "<font color=\"#666666\">&nbsp;</font><span class=\"forumRow\">";
 
 // The four panels.
-const PanelKind& OrdinaryOfferPanel();   // save_info.asp
-const PanelKind& FlaggedOfferPanel();    // save_info1.asp
-const PanelKind& ProductPanel();         // save_product.asp
-const PanelKind& ExhibitionPanel();      // save_post.asp
+const PanelKind& OrdinaryOfferPanel();  // save_info.asp
+const PanelKind& FlaggedOfferPanel();   // save_info1.asp
+const PanelKind& ProductPanel();        // save_product.asp
+const PanelKind& ExhibitionPanel();     // save_post.asp
 
 // The panel block of one kind.
 frame::BlockFn PostResultPanel(const PanelKind& kind);

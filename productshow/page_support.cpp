@@ -51,9 +51,7 @@ std::string MemberSiteUrl(std::string_view web_url, std::string_view member_url)
   return out;
 }
 
-std::string MemberText(std::string_view text) {
-  return labels::LabelSafe(labels::DisplayEscape(text));
-}
+std::string MemberText(std::string_view text) { return labels::LabelSafe(labels::DisplayEscape(text)); }
 
 std::string UnquotedUrl(std::string_view url) {
   static constexpr char kHex[] = "0123456789ABCDEF";

@@ -60,5 +60,4 @@ std::string MemberSiteUrl(std::string_view web_url, std::string_view member_url)
 // as typed), and its braces as labels::LabelSafe writes them.
 std::string MemberText(std::string_view text);
 
-
 }  // namespace qv::pages::productshow

@@ -43,10 +43,9 @@ const Index& TheIndex() {
   static const Index index = [] {
     Index ix;
     ix.sorted = frame::RegisteredPageClasses();
-    std::stable_sort(ix.sorted.begin(), ix.sorted.end(),
-                     [](const frame::PageClass* a, const frame::PageClass* b) {
-                       return ClassNumber(*a) < ClassNumber(*b);
-                     });
+    std::stable_sort(ix.sorted.begin(), ix.sorted.end(), [](const frame::PageClass* a, const frame::PageClass* b) {
+      return ClassNumber(*a) < ClassNumber(*b);
+    });
     for (const frame::PageClass* c : ix.sorted) {
       ix.by_prog_id.emplace(vb::LCase(c->prog_id()), c);
       ix.by_path.emplace(PathKey(c->page_path()), c);

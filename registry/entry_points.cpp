@@ -22,9 +22,7 @@ int32_t Quelvarin_RegisterServer(void) {
   return 0;
 }
 
-int32_t Quelvarin_ClassCount(void) {
-  return static_cast<int32_t>(qv::registry::AllPageClasses().size());
-}
+int32_t Quelvarin_ClassCount(void) { return static_cast<int32_t>(qv::registry::AllPageClasses().size()); }
 
 const char* Quelvarin_ClassProgId(int32_t index) {
   auto classes = qv::registry::AllPageClasses();

@@ -26,7 +26,7 @@ namespace lf = lists::lf;
 
 // Both views list the paid members (flag 1).
 constexpr lists::ListView kViews[] = {
-    {"1", "21", ""},                                                                // all
+    {"1", "21", ""},                                                            // all
     {"2", "22", "(tjbz like '%01%' or tjbz like '%02%' or tjbz like '%03%')"},  // recommended
 };
 
@@ -49,9 +49,9 @@ void DeleteMember(PageObject& page, const Variant& id) {
 const frame::PageClass kClass27{{
     .class_name = "Class27",
     .page_path = "\\admin\\Company\\admin_Check.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "action", "keywords", "sql",
-                            "rs", "msg_per_page", "totalrec", "n", "currentPage", "rowcount", "idlist",
-                            "idarr", "log_id", "i"),
+    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "action", "keywords", "sql", "rs",
+                            "msg_per_page", "totalrec", "n", "currentPage", "rowcount", "idlist", "idarr",
+                            "log_id", "i"),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, frame::PagePrologue},
@@ -70,12 +70,8 @@ const frame::PageClass kClass27{{
                {16, WritePager},
                {17, frame::EmptyBlock},
                {18, frame::SiteFooter}},
-    .helpers = {lists::DeleteAnnounce(DeleteMember),
-                frame::helpers::kReplaceText,
-                frame::helpers::kCheckStr,
-                frame::helpers::kChkrequest,
-                frame::helpers::kFormatDate,
-                frame::helpers::kListPages},
+    .helpers = {lists::DeleteAnnounce(DeleteMember), frame::helpers::kReplaceText, frame::helpers::kCheckStr,
+                frame::helpers::kChkrequest, frame::helpers::kFormatDate, frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass27);
 const bool kViewsRegistered = lists::RegisterListViews(kClass27, kViews);
@@ -97,10 +93,13 @@ void AdminAndViewCheck(PageObject& page) {
 void WriteHeader() {
   Write("<TR height=25> \r\n");
   Write("<TD width=\"248\" height=\"20\" class=bodytitle><font color=\"#ff7300\"><b>公司名称</b></font></TD>\r\n");
-  Write("      <TD width=\"177\" class=bodytitle><font color=\"#ff7300\"><b>联系人</b>(性别,电话)</font></TD>\r\n");
+  Write(
+      "      <TD width=\"177\" class=bodytitle><font color=\"#ff7300\"><b>联系人</b>(性别,电话)</font></TD>\r\n");
   Write("      <TD width=\"191\" class=bodytitle><font color=\"#ff7300\"><b>Zuv服务起始日期</b></font></TD>\r\n");
-  Write("      <TD width=\"184\" class=bodytitle align=center><font color=\"#ff7300\"><b>推荐情况</b></font></TD>\r\n");
-  Write("      <TD width=\"70\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>操作</b></font></TD>\r\n");
+  Write(
+      "      <TD width=\"184\" class=bodytitle align=center><font color=\"#ff7300\"><b>推荐情况</b></font></TD>\r\n");
+  Write(
+      "      <TD width=\"70\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>操作</b></font></TD>\r\n");
   Write("<TD width=\"54\" align=\"center\" class=bodytitle>" + lists::DeleteButton() + "</TD>\r\n");
   Write("</TR>\r\n");
 }
@@ -110,12 +109,14 @@ void WriteRow(PageObject& page, ado::Recordset& member) {
   Write("\r\n<TR height=\"20\"> \r\n");
 
   Write("<TD width=\"248\" class=forumRow><a title=\"查看或修改企业资料\" href=\"../company/edit.asp?id=" + id +
-        "\">\r\n  " + lists::MarkSearchWord(lists::ShownText(member, "qymc"), page[lf::keywords].Text()) + "</a></td>\r\n");
+        "\">\r\n  " + lists::MarkSearchWord(lists::ShownText(member, "qymc"), page[lf::keywords].Text()) +
+        "</a></td>\r\n");
 
-  Write("<TD width=\"177\" class=forumRow><a title=\"email\" href=\"mailto:" + lists::ShownText(member, "email") + "\">" +
-        lists::ShownText(member, "name") + "(" + lists::ShownText(member, "ch") +
+  Write("<TD width=\"177\" class=forumRow><a title=\"email\" href=\"mailto:" + lists::ShownText(member, "email") +
+        "\">" + lists::ShownText(member, "name") + "(" + lists::ShownText(member, "ch") +
         ")</a> | <a title=\"查看或修改会员基本资料\" href=\"../user/edit.asp?id=" + id +
-        "\"><font color=\"#FF0000\">修改</font></a><br>\r\n" + lists::ShownText(member, "phone") + "\r\n</td>\r\n");
+        "\"><font color=\"#FF0000\">修改</font></a><br>\r\n" + lists::ShownText(member, "phone") +
+        "\r\n</td>\r\n");
 
   Write("<TD width=\"191\" class=forumRow>注册会员时间：" + member("idate").Text() + "<br>");
   if (lists::IsNumber(member("flag"), 1)) {
@@ -130,9 +131,11 @@ void WriteRow(PageObject& page, ado::Recordset& member) {
   Write(member("tjbz").Text().empty() ? "未设置推荐" : "<font color=red>已设置推荐</font><br>");
   Write("</td>\r\n");
 
-  Write("<TD width=\"70\" class=forumRow align=\"center\">\r\n<a href=\"javascript:win=window.open('set.asp?id=" + id +
-        "','contact','width=500,height=180,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();\"> \r\n"
-        "<font color=\"#0000FF\">设置</font></a>\r\n</td>\r\n");
+  Write(
+      "<TD width=\"70\" class=forumRow align=\"center\">\r\n<a href=\"javascript:win=window.open('set.asp?id=" +
+      id +
+      "','contact','width=500,height=180,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();\"> \r\n"
+      "<font color=\"#0000FF\">设置</font></a>\r\n</td>\r\n");
 
   Write("<TD width=\"54\" align=\"center\" class=forumRow><input type=checkbox name=selAnnounce value=\"" + id +
         "\"></td>\r\n");
@@ -141,7 +144,8 @@ void WriteRow(PageObject& page, ado::Recordset& member) {
 
 void WriteTable(PageObject& page) {
   auto list = page[f::rs].As<ado::Recordset>();
-  frame::ForEachListRow(page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
+  frame::ForEachListRow(
+      page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
 }
 
 void WritePager(PageObject& page) {

@@ -46,8 +46,8 @@ const frame::PageClass kClass37{{
     .class_name = "Class37",
     .page_path = "\\admin\\Company\\work.asp",
     .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "Info_IDlist", "Info_IDarr", "i",
-                            "log_Info_ID", "keywords", "sql", "rs", "msg_per_page", "totalrec", "n",
-                            "currentPage", "rowcount", "rs5", "typeid"),
+                            "log_Info_ID", "keywords", "sql", "rs", "msg_per_page", "totalrec", "n", "currentPage",
+                            "rowcount", "rs5", "typeid"),
     .blocks = {{1, frame::AdminAccessCheckFor("Class37")},  // guard, login, code
                {2, frame::PagePrologue},
                {3, frame::EmptyBlock},
@@ -61,11 +61,8 @@ const frame::PageClass kClass37{{
                {11, WritePager},
                {12, frame::EmptyBlock},
                {13, frame::SiteFooter}},
-    .helpers = {lists::DeleteAnnounce(DeletePost, "Info_ID"),
-                frame::helpers::kReplaceText,
-                frame::helpers::kCheckStr,
-                frame::helpers::kFormatDate,
-                frame::helpers::kListPages},
+    .helpers = {lists::DeleteAnnounce(DeletePost, "Info_ID"), frame::helpers::kReplaceText,
+                frame::helpers::kCheckStr, frame::helpers::kFormatDate, frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass37);
 
@@ -79,10 +76,14 @@ void WriteHeader() {
   Write("      </td>\r\n");
   Write("    </tr>\r\n");
   Write("    <tr height=25 class=bodytitle>\r\n");
-  Write("      <td width=\"42%\" align=\"left\" class=bodytitle width=\"446\"><font color=\"ff6600\"><b>信息标题</b></font></td>\r\n");
-  Write("      <td width=\"30%\" align=\"center\" class=bodytitle width=\"263\"><font color=\"ff6600\"><b>发布公司</b></font></td>\r\n");
-  Write("      <td width=\"14%\" align=\"center\" class=bodytitle width=\"113\"><font color=\"ff6600\"><b>发布日期</b></font></td>\r\n");
-  Write("      <td width=\"7%\" align=\"center\" class=bodytitle width=\"62\"><font color=\"ff6600\"><b>修改</b></font></td>\r\n");
+  Write(
+      "      <td width=\"42%\" align=\"left\" class=bodytitle width=\"446\"><font color=\"ff6600\"><b>信息标题</b></font></td>\r\n");
+  Write(
+      "      <td width=\"30%\" align=\"center\" class=bodytitle width=\"263\"><font color=\"ff6600\"><b>发布公司</b></font></td>\r\n");
+  Write(
+      "      <td width=\"14%\" align=\"center\" class=bodytitle width=\"113\"><font color=\"ff6600\"><b>发布日期</b></font></td>\r\n");
+  Write(
+      "      <td width=\"7%\" align=\"center\" class=bodytitle width=\"62\"><font color=\"ff6600\"><b>修改</b></font></td>\r\n");
   Write("      <td width=\"7%\" align=\"center\" class=bodytitle width=\"57\">" +
         lists::DeleteButton(lists::DeleteConfirm::InForm) + "</td>\r\n");
   Write("    </tr>\r\n");
@@ -93,20 +94,21 @@ void WriteHeader() {
 std::string CompanyLink(PageObject& page, const Variant& gsid) {
   auto member = lists::OpenMember(page, rs5, gsid);
   if (member->Eof()) return "";
-  return "<a href='../company/edit.asp?id=" + (*member)("id").Text() + "'>" +
-         lists::ShownText(*member, "qymc") + "</a>";
+  return "<a href='../company/edit.asp?id=" + (*member)("id").Text() + "'>" + lists::ShownText(*member, "qymc") +
+         "</a>";
 }
 
 void WriteRow(PageObject& page, ado::Recordset& post) {
   const std::string id = post("Info_ID").Text();
   // Posts come from the site's member pages: the title is escaped where it enters HTML.
-  const std::string title = lists::MarkSearchWord(lists::ShownText(post, "showname"),
-                                                  page[lf::keywords].Text(), lists::MarkCase::MatchCase);
+  const std::string title = lists::MarkSearchWord(lists::ShownText(post, "showname"), page[lf::keywords].Text(),
+                                                  lists::MarkCase::MatchCase);
   Variant date = post("dateandtime");
   Variant style(int32_t{2});
 
   Write("\r\n    <tr height=\"20\">\r\n");
-  Write("      <td align=\"left\" class=forumRow> <a href=\"workedit.asp?Info_ID=" + id + "\">" + title + "</a> </td>\r\n");
+  Write("      <td align=\"left\" class=forumRow> <a href=\"workedit.asp?Info_ID=" + id + "\">" + title +
+        "</a> </td>\r\n");
   Write("      <td class=forumRow align=\"center\">\r\n        " + CompanyLink(page, post("gsid")) + "</td>\r\n");
   Write("      <td width=\"113\" align=\"center\" class=forumRow>" + frame::FormatDate(page, date, style).Text() +
         "　</td>\r\n");
@@ -118,7 +120,8 @@ void WriteRow(PageObject& page, ado::Recordset& post) {
 
 void WriteTable(PageObject& page) {
   auto list = page[f::rs].As<ado::Recordset>();
-  frame::ForEachListRow(page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
+  frame::ForEachListRow(
+      page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
 }
 
 void WritePager(PageObject& page) {

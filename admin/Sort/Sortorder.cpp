@@ -180,16 +180,17 @@ constexpr std::string_view kCellOpen = "<td width=\"28%\" height=\"25\" align=\"
 std::string MoveForm(PageObject& page, std::string_view target, std::string_view caption,
                      std::string_view order_field, int32_t offered, const std::string& sortid,
                      const std::string& sortorder) {
-  std::string out = "    <form action='sortorder.asp?Action=" + std::string(target) + "' method='post'>\r\n      " +
-                    std::string(kCellOpen) + " ";
+  std::string out = "    <form action='sortorder.asp?Action=" + std::string(target) +
+                    "' method='post'>\r\n      " + std::string(kCellOpen) + " ";
   if (offered > 0) {
     out += "<select name=MoveNum size=1><option value=0>" + std::string(caption) + "</option>";
     for (page[i] = Variant(int32_t{1}); vb::CLng(page[i]) <= offered; page[i] = Variant(vb::CLng(page[i]) + 1)) {
       const std::string k = page[i].Text();
       out += "<option value=" + k + ">" + k + "</option>";
     }
-    out += "</select><input type=hidden name=sortid value=" + sortid + "><input type=hidden name=" +
-           std::string(order_field) + " value=" + sortorder + ">&nbsp;<input type=submit name=Submit value=修改>";
+    out += "</select><input type=hidden name=sortid value=" + sortid +
+           "><input type=hidden name=" + std::string(order_field) + " value=" + sortorder +
+           ">&nbsp;<input type=submit name=Submit value=修改>";
   } else {
     out += "&nbsp;";
   }
@@ -199,7 +200,8 @@ std::string MoveForm(PageObject& page, std::string_view target, std::string_view
 void WriteRows(PageObject& page) {
   auto rows = page[rssort].As<ado::Recordset>();
   if (rows->Eof()) {
-    Write("<br><br><div align='center'>暂无类别请<a href=admin_class_ok.asp?action=add_Qv_Class_1>添加</a></div><br><br>");
+    Write(
+        "<br><br><div align='center'>暂无类别请<a href=admin_class_ok.asp?action=add_Qv_Class_1>添加</a></div><br><br>");
     return;
   }
   const int32_t count = vb::CLng(page[iCount]);
@@ -210,7 +212,8 @@ void WriteRows(PageObject& page) {
     // Category names come from administrators and are written as stored.
     Write(std::string(kCellOpen) +
           "<p style=\"line-height: 150%\"><IMG src=\"../images_new/plus.gif\" width=\"9\" height=\"9\"> "
-          "<a href=\"type.asp?sortid=" + sortid + "\">" + (*rows)("sort").Text() +
+          "<a href=\"type.asp?sortid=" +
+          sortid + "\">" + (*rows)("sort").Text() +
           "</a> 〖<a href=Admin_class_ok.asp?action=edit_Qv_Class_1&id=" + sortid +
           "><font color=#ff0000>修改</font></a>│<a href='javascript:del_Qv_Class_1(" + sortid +
           ")'><font color=#ff0000>删除</font></a>〗</td>\r\n");
@@ -231,8 +234,8 @@ frame::Helper Method(std::string name, void (*body)(PageObject&)) {
 const frame::PageClass kClass213{{
     .class_name = "Class213",
     .page_path = "\\admin\\Sort\\Sortorder.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "action", "rssort", "sql", "iCount", "j",
-                            "i", "p"),
+    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "action", "rssort", "sql", "iCount",
+                            "j", "i", "p"),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::PagePrologue},
                {4, frame::AdminAccessCheckFor("Class213")},  // login and code 06, before any move

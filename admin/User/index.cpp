@@ -30,19 +30,18 @@ const frame::Field datesql{"datesql"};
 // View "6": a paid service that ends later than now. On SQL Server now is the server's clock;
 // on Access it is the start of today, written as a date literal.
 std::string ServiceRunning(PageObject& page) {
-  page[datesql] = Variant(page[f::ProgramLb].Text() == "SQL"
-                              ? std::string("enddate>getdate()")
-                              : "EndDate>#" + vb::CStr(Variant(vb::Date())) + "#");
+  page[datesql] = Variant(page[f::ProgramLb].Text() == "SQL" ? std::string("enddate>getdate()")
+                                                             : "EndDate>#" + vb::CStr(Variant(vb::Date())) + "#");
   return page[datesql].Text();
 }
 
 constexpr lists::ListView kViews[] = {
-    {"0", "11", "uflag=0 and qyjj is NULL"},                   // no company profile yet
-    {"1", "12", "uflag=0 and hybz=0 and qyjj is not NULL"},    // awaiting approval
-    {"2", "13", "uflag=1 and hybz=0"},                         // approved
-    {"3", "14", "uflag=0 and hybz=1 and qyjj is not NULL"},    // applied for the paid service
-    {"4", "15", "uflag=1 and hybz=1 and flag=0"},              // approved, service not granted
-    {"5", "16", ""},                                           // every member
+    {"0", "11", "uflag=0 and qyjj is NULL"},                       // no company profile yet
+    {"1", "12", "uflag=0 and hybz=0 and qyjj is not NULL"},        // awaiting approval
+    {"2", "13", "uflag=1 and hybz=0"},                             // approved
+    {"3", "14", "uflag=0 and hybz=1 and qyjj is not NULL"},        // applied for the paid service
+    {"4", "15", "uflag=1 and hybz=1 and flag=0"},                  // approved, service not granted
+    {"5", "16", ""},                                               // every member
     {"6", "17", "uflag=1 and hybz=1 and flag=1", ServiceRunning},  // paid service running
 };
 
@@ -63,9 +62,9 @@ void DeleteMember(PageObject& page, const Variant& id) { lists::MemberDeleteCasc
 const frame::PageClass kClass229{{
     .class_name = "Class229",
     .page_path = "\\admin\\User\\index.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "action", "keywords", "sql",
-                            "datesql", "rs", "msg_per_page", "totalrec", "n", "currentPage", "rowcount",
-                            "re", "result", "idlist", "idarr", "log_id", "i"),
+    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "action", "keywords", "sql", "datesql",
+                            "rs", "msg_per_page", "totalrec", "n", "currentPage", "rowcount", "re", "result",
+                            "idlist", "idarr", "log_id", "i"),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, frame::PagePrologue},
@@ -82,16 +81,12 @@ const frame::PageClass kClass229{{
                {15, lists::SelectedWhen(lf::action, "4")},
                {16, lists::SelectedWhen(lf::action, "5")},
                {17, lists::SelectedWhen(lf::action, "6")},
-               {18, lists::WriteField(lf::action)},         // the delete form's view
+               {18, lists::WriteField(lf::action)},  // the delete form's view
                {19, WriteTable},
                {20, WritePager},
                {22, frame::SiteFooter}},
-    .helpers = {lists::DeleteAnnounce(DeleteMember),
-                lists::kFsoDeleteFile,
-                frame::helpers::kReplaceText,
-                frame::helpers::kCheckStr,
-                frame::helpers::kChkrequest,
-                frame::helpers::kFormatDate,
+    .helpers = {lists::DeleteAnnounce(DeleteMember), lists::kFsoDeleteFile, frame::helpers::kReplaceText,
+                frame::helpers::kCheckStr, frame::helpers::kChkrequest, frame::helpers::kFormatDate,
                 frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass229);
@@ -105,15 +100,17 @@ void WriteHeader() {
   Write("<TD width=\"100\" class=bodytitle><font color=\"#ff7300\"><b>注册时间</b></font></TD>\r\n");
   Write("<TD width=\"165\" class=bodytitle><font color=\"#ff7300\"><b>Zuv服务起始日期</b></font></TD>\r\n");
   Write("<TD width=\"91\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>操作</b></font></TD>\r\n");
-  Write("<TD width=\"61\" class=bodytitle align=\"center\"><input type='submit' value='删除' "
-        "onclick=\"{if(confirm('您确定执行操作吗?')){this.document.even.submit();return true;}return false;}\"></TD>\r\n");
+  Write(
+      "<TD width=\"61\" class=bodytitle align=\"center\"><input type='submit' value='删除' "
+      "onclick=\"{if(confirm('您确定执行操作吗?')){this.document.even.submit();return true;}return false;}\"></TD>\r\n");
   Write("</TR>\r\n");
 }
 
 // The link of the action cell by view: the page that changes the member's state.
 std::string ActionLink(PageObject& page, const std::string& id) {
   const std::string view = page[lf::action].Text();
-  const std::string back = "?id=" + id + "&action=" + lists::Encoded(view) + "&page=" + page[f::currentPage].Text();
+  const std::string back =
+      "?id=" + id + "&action=" + lists::Encoded(view) + "&page=" + page[f::currentPage].Text();
   if (view == "1") return "<a href=\"shenghe.asp" + back + "\"><font color=\"#008000\">未审核</font></a>";
   if (view == "2") return "<a href=\"shenghe1.asp" + back + "\"><font color=\"#008000\">已审核</font></a>";
   if (view == "3") return "<a href=\"Attribute0.asp" + back + "\"><font color=\"#0000FF\">允许申请Zuv</font></a>";
@@ -134,12 +131,12 @@ void WriteRow(PageObject& page, ado::Recordset& member) {
   Write("<TD width=\"87\" class=forumRow><a title=\"查看或修改用户资料\" href=\"edit.asp?id=" + id + "\">" +
         page[lf::result].Text() + "</a></TD>\r\n");
 
-  Write("<TD width=\"132\" class=forumRow><a title=\"email\" href=\"mailto:" + lists::ShownText(member, "email") + "\">" +
-        lists::ShownText(member, "name") + "(" + lists::ShownText(member, "ch") + ")</a></TD>\r\n");
+  Write("<TD width=\"132\" class=forumRow><a title=\"email\" href=\"mailto:" + lists::ShownText(member, "email") +
+        "\">" + lists::ShownText(member, "name") + "(" + lists::ShownText(member, "ch") + ")</a></TD>\r\n");
 
   page[lf::result] = Variant(lists::MarkSearchWord(lists::ShownText(member, "qymc"), word));
-  Write("<TD width=\"265\" class=forumRow><a title=\"查看或修改企业资料\" href=\"../company/edit.asp?id=" + id + "\">" +
-        page[lf::result].Text() + "</a></TD>\r\n");
+  Write("<TD width=\"265\" class=forumRow><a title=\"查看或修改企业资料\" href=\"../company/edit.asp?id=" + id +
+        "\">" + page[lf::result].Text() + "</a></TD>\r\n");
 
   Write("<TD width=\"100\" class=forumRow>" + member("idate").Text() + "</TD>\r\n");
 
@@ -147,7 +144,8 @@ void WriteRow(PageObject& page, ado::Recordset& member) {
     Write("<TD width=\"165\" class=forumRow>开始时间：" + member("begindate").Text() +
           "<br><font color=\"#ff7300\">结束时间：" + member("enddate").Text() + "</font></TD>\r\n");
   } else {
-    Write("<TD width=\"165\" class=forumRow align=\"center\"><font color=\"#ff7300\">暂未获得服务</font></TD>\r\n");
+    Write(
+        "<TD width=\"165\" class=forumRow align=\"center\"><font color=\"#ff7300\">暂未获得服务</font></TD>\r\n");
   }
 
   Write("<TD width=\"91\" class=forumRow align=\"center\">" + ActionLink(page, id) + "</TD>\r\n");
@@ -157,7 +155,8 @@ void WriteRow(PageObject& page, ado::Recordset& member) {
 
 void WriteTable(PageObject& page) {
   auto list = page[f::rs].As<ado::Recordset>();
-  frame::ForEachListRow(page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
+  frame::ForEachListRow(
+      page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
 }
 
 void WritePager(PageObject& page) {

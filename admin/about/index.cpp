@@ -40,9 +40,9 @@ const frame::Field rs5{"rs5"};
 const frame::PageClass kClass10{{
     .class_name = "Class10",
     .page_path = "\\admin\\about\\index.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, keywords, action,
-                            f::idlist, f::idarr, f::i, f::log_id, sql, f::rs, f::msg_per_page,
-                            f::totalrec, f::n, f::currentPage, f::rowcount, rs1, rs5),
+    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, keywords, action, f::idlist, f::idarr,
+                            f::i, f::log_id, sql, f::rs, f::msg_per_page, f::totalrec, f::n, f::currentPage,
+                            f::rowcount, rs1, rs5),
     .blocks = {{1, frame::AdminAccessCheckFor("Class10")},  // guard and login
                {2, frame::PagePrologue},
                {3, frame::EmptyBlock},
@@ -137,8 +137,8 @@ void WriteTypeOptions(PageObject& page) {
               ado::adLockReadOnly);
   web::Response& out = frame::Response();
   while (!types->Eof()) {
-    out.Write(Variant("<option value='" + (*types)("id").Text() + "'>" +
-                      (*types)("type").Text() + "</option>" + std::string(kCrLf)));
+    out.Write(Variant("<option value='" + (*types)("id").Text() + "'>" + (*types)("type").Text() + "</option>" +
+                      std::string(kCrLf)));
     types->MoveNext();
   }
   types->Close();
@@ -154,11 +154,10 @@ std::string MarkedTitle(const std::string& title, const std::string& word) {
 std::string TypeLink(PageObject& page, const Variant& typeid_value) {
   auto type = std::make_shared<ado::Recordset>();
   page[rs5] = Variant(vb::ObjectRef(type));
-  type->Open("select id,type from Qv_tarvoni_about_class where id=?", PageConnection(page),
-             ado::adOpenKeyset, ado::adLockReadOnly, {typeid_value});
+  type->Open("select id,type from Qv_tarvoni_about_class where id=?", PageConnection(page), ado::adOpenKeyset,
+             ado::adLockReadOnly, {typeid_value});
   if (type->Eof()) return "";
-  return "<a href='index.asp?action=" + (*type)("id").Text() + "'>" + (*type)("type").Text() +
-         "</a>";
+  return "<a href='index.asp?action=" + (*type)("id").Text() + "'>" + (*type)("type").Text() + "</a>";
 }
 
 void WriteListRow(PageObject& page, ado::Recordset& list) {
@@ -169,8 +168,8 @@ void WriteListRow(PageObject& page, ado::Recordset& list) {
 
   std::string row;
   row += "\r\n    <tr height=\"20\">\r\n";
-  row += "      <td align=\"left\" class=forumRow> <a href=\"/about/about.asp?id=" + id +
-         "\" target=\"_blank\">" + MarkedTitle(title, page[keywords].Text()) + "</a> ";
+  row += "      <td align=\"left\" class=forumRow> <a href=\"/about/about.asp?id=" + id + "\" target=\"_blank\">" +
+         MarkedTitle(title, page[keywords].Text()) + "</a> ";
   if (vb::Equals(list("tj"), Variant(int32_t{1}))) {
     row += "<img src=\"../images/thanx.gif\" alt=\"此条信息已设置推荐,点击修改可重新设置推荐属性！\" "
            "width=\"19\" height=\"19\" align=\"absmiddle\">";
@@ -179,10 +178,9 @@ void WriteListRow(PageObject& page, ado::Recordset& list) {
   row += "      <td class=forumRow align=\"center\">\r\n        ";
   row += TypeLink(page, list("typeid"));
   row += "</td>\r\n";
-  row += "      <td width=\"113\" align=\"center\" class=forumRow>" +
-         frame::FormatDate(page, when, style).Text() + "　</td>\r\n";
-  row += "      <td align=\"center\" class=forumRow><a href=\"edit.asp?id=" + id +
-         "\">修改</a></td>\r\n";
+  row += "      <td width=\"113\" align=\"center\" class=forumRow>" + frame::FormatDate(page, when, style).Text() +
+         "　</td>\r\n";
+  row += "      <td align=\"center\" class=forumRow><a href=\"edit.asp?id=" + id + "\">修改</a></td>\r\n";
   row += "      <td width=\"57\" align=\"center\" class=forumRow>" + frame::TickBox(id) + "</td>\r\n";
   row += "    </tr>\r\n    ";
   frame::Response().Write(Variant(row));
@@ -210,16 +208,16 @@ void WriteListTable(PageObject& page) {
 
 void WritePager(PageObject& page) {
   web::Server& server = frame::Server();
-  Variant link{"index.asp?action=" + server.URLEncode(page[action].Text()) + "&keywords=" +
-               server.URLEncode(frame::Request()("keywords").Text())};
+  Variant link{"index.asp?action=" + server.URLEncode(page[action].Text()) +
+               "&keywords=" + server.URLEncode(frame::Request()("keywords").Text())};
   frame::Response().Write(frame::listPages(page, link));
 }
 
 // Deletes one entry. A failed delete says so and lets the batch go on; it is not logged.
 void DeleteAnnounce(PageObject& page, frame::HelperArgs& args, Variant&) {
   const Variant id = args[0];
-  const bool deleted = frame::resume_next(
-      [&] { PageConnection(page)->Execute("delete from Qv_tarvoni_about where id=?", {id}); });
+  const bool deleted =
+      frame::resume_next([&] { PageConnection(page)->Execute("delete from Qv_tarvoni_about where id=?", {id}); });
   if (!deleted) frame::resume_next([] { frame::Response().Write(Variant("删 除 失 败 !<br>")); });
 }
 

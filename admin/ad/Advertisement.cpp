@@ -46,8 +46,8 @@ void ReadNumber(PageObject& page) {
 // Velmarto7: the script element that loads the advertisement; the value reaches its source
 // only URL-encoded, so it stays one quoted attribute whatever it holds.
 void WritePreview(PageObject& page) {
-  frame::Write("<script language='javascript' src='" + page[f::Web_url].Text() + "ad/ad.asp?adid=" +
-            frame::Server().URLEncode(page[adid].Text()) + "'>");
+  frame::Write("<script language='javascript' src='" + page[f::Web_url].Text() +
+               "ad/ad.asp?adid=" + frame::Server().URLEncode(page[adid].Text()) + "'>");
   frame::Write("</script>");
 }
 

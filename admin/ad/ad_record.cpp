@@ -17,10 +17,9 @@ namespace qv::pages::ad {
 namespace {
 
 constexpr AdKind kKinds[] = {
-    {1, "固定版位显示"},     {2, "满屏浮动显示"},       {3, "上下浮动显示 - 右"},
-    {4, "上下浮动显示 - 左"}, {5, "全屏幕渐隐消失"},     {6, "普通网页对话框 "},
-    {7, "可移动透明对话框 "}, {8, "打开新窗口"},         {9, "弹出新窗口"},
-    {10, "对联式广告"},
+    {1, "固定版位显示"},   {2, "满屏浮动显示"},    {3, "上下浮动显示 - 右"}, {4, "上下浮动显示 - 左"},
+    {5, "全屏幕渐隐消失"}, {6, "普通网页对话框 "}, {7, "可移动透明对话框 "}, {8, "打开新窗口"},
+    {9, "弹出新窗口"},     {10, "对联式广告"},
 };
 
 constexpr PostedColumn kColumns[] = {
@@ -49,12 +48,9 @@ std::span<const PostedColumn> PostedColumns() { return kColumns; }
 Variant PostedValue(PageObject& page, std::string_view column, Intake intake) {
   Variant posted = frame::Request().Form().Item(column);
   switch (intake) {
-    case Intake::Trimmed:
-      return Variant(vb::Trim(posted.Text()));
-    case Intake::DangerEncode:
-      return frame::DangerEncode(page, posted);
-    case Intake::AsPosted:
-      break;
+    case Intake::Trimmed: return Variant(vb::Trim(posted.Text()));
+    case Intake::DangerEncode: return frame::DangerEncode(page, posted);
+    case Intake::AsPosted: break;
   }
   return posted;
 }

@@ -32,8 +32,7 @@ void WriteStopDay(PageObject& page);
 const frame::PageClass kClass13{{
     .class_name = "Class13",
     .page_path = "\\admin\\ad\\add.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "rs", "sql", "sql1", "rs1",
-                            "Maxadid"),
+    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "rs", "sql", "sql1", "rs1", "Maxadid"),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, frame::PagePrologue},

@@ -101,9 +101,8 @@ std::optional<double> StoredKind(ado::Recordset& row) {
 }
 
 std::string KindSelect(const std::optional<double>& stored) {
-  std::string out =
-      "<select name=\"ADType\" size=\"1\" class=\"input1\" "
-      "onChange=\"ChangeType(this.options[this.selectedIndex].value)\">";
+  std::string out = "<select name=\"ADType\" size=\"1\" class=\"input1\" "
+                    "onChange=\"ChangeType(this.options[this.selectedIndex].value)\">";
   for (const ad::AdKind& kind : ad::AdKinds()) {
     const std::string number = std::to_string(kind.number);
     out += "<option value=\"" + number + "\"" + (stored && *stored == kind.number ? " selected" : "") + ">" +
@@ -130,7 +129,8 @@ void WriteForm(ado::Recordset& row, int32_t number) {
   constexpr std::string_view kRow = "forumRow", kHighlight = "forumRowHighlight";
   constexpr std::string_view kNumbersOnly = "onKeyPress=\"return Num();\"";
 
-  w.Line("<table width=\"500\" border=\"0\" align=\"center\" cellpadding=\"3\" cellspacing=\"1\" class=\"tableBorder\">");
+  w.Line(
+      "<table width=\"500\" border=\"0\" align=\"center\" cellpadding=\"3\" cellspacing=\"1\" class=\"tableBorder\">");
   w.Line("<form name=\"form\" method=\"post\" action=\"edit.asp?id=" + std::to_string(number) +
          "\" onSubmit=\"return chkinput()\">");
   w.Line("<tr align=\"center\" bgcolor=\"c0c0c0\">");
@@ -226,9 +226,8 @@ void Editor(PageObject& page) {
   if (!failure) step([&] { found = !row->Eof(); });
 
   bool save = false;
-  frame::resume_next([&] {
-    save = frame::RequestIsPost() && !frame::IsBlank(frame::Request().Form().Item("ChangeAD"));
-  });
+  frame::resume_next(
+      [&] { save = frame::RequestIsPost() && !frame::IsBlank(frame::Request().Form().Item("ChangeAD")); });
   if (failure) return WriteErrorLine(*failure);
   if (!found) return WriteErrorLine(kNoRow);
   if (save) return Save(page, *row);
@@ -236,7 +235,7 @@ void Editor(PageObject& page) {
   frame::resume_next([&] { WriteForm(*row, number); });
   frame::resume_next([&] {
     frame::Write("<Script language=javascript>ChangeType('" + labels::ScriptString(row->Get("ADType").Text()) +
-              "')</Script>");
+                 "')</Script>");
   });
   frame::resume_next([&] { row->Close(); });
   frame::resume_next([&] { page[f::rs] = Variant::Nothing(); });

@@ -71,16 +71,12 @@ const frame::PageClass kClass45{{
                {10, lists::WriteField(lf::keywords)},  // search box
                {11, lists::SelectedWhen(pass, "0")},   // view selector
                {12, lists::SelectedWhen(pass, "1")},
-               {13, WritePass},                        // the view the form "even" posts back
+               {13, WritePass},  // the view the form "even" posts back
                {14, WriteTable},
                {15, WritePager},
                {17, frame::SiteFooter}},
-    .helpers = {lists::DeleteAnnounce(DeleteExhibition),
-                frame::helpers::kReplaceText,
-                frame::helpers::kCheckStr,
-                frame::helpers::kChkrequest,
-                frame::helpers::kFormatDate,
-                frame::helpers::kListPages},
+    .helpers = {lists::DeleteAnnounce(DeleteExhibition), frame::helpers::kReplaceText, frame::helpers::kCheckStr,
+                frame::helpers::kChkrequest, frame::helpers::kFormatDate, frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass45);
 
@@ -96,11 +92,14 @@ bool NonZeroNumber(const Variant& stored) {
 void WriteHeader() {
   Write("<tr height=25>\r\n");
   Write("<td width=\"385\" height=\"20\" class=bodytitle><font color=\"#ff7300\"><b>信息名称</b></font></td>\r\n");
-  Write("<td width=\"197\" align=\"center\" class=bodytitle><font color=\"#ff7300\"><b>发布人或公司</b></font></td>\r\n");
-  Write("<td width=\"130\" align=\"center\" class=bodytitle><font color=\"#ff7300\"><b>发布时间</b></font></td>\r\n");
+  Write(
+      "<td width=\"197\" align=\"center\" class=bodytitle><font color=\"#ff7300\"><b>发布人或公司</b></font></td>\r\n");
+  Write(
+      "<td width=\"130\" align=\"center\" class=bodytitle><font color=\"#ff7300\"><b>发布时间</b></font></td>\r\n");
   Write("<td width=\"112\" align=\"center\" class=bodytitle><font color=\"#ff7300\"><b>操作</b></font></td>\r\n");
   Write("<td width=\"46\" align=\"center\" class=bodytitle><font color=\"#ff7300\"><b>推荐</b></font></td>\r\n");
-  Write("<td width=\"54\" align=\"center\" class=bodytitle>" + lists::DeleteButton("您确定执行操作吗?") + "</td>\r\n");
+  Write("<td width=\"54\" align=\"center\" class=bodytitle>" + lists::DeleteButton("您确定执行操作吗?") +
+        "</td>\r\n");
   Write("</tr>\r\n");
 }
 
@@ -112,7 +111,8 @@ void WriteRow(PageObject& page, ado::Recordset& expo) {
   // The title a member may have written: escaped for display, then the search word marked.
   page[lf::result] =
       Variant(lists::MarkSearchWord(labels::DisplayEscape(expo("title").Text()), page[lf::keywords].Text()));
-  Write("<td width=\"385\" class=forumRow><a href=\"edit.asp?id=" + id + "\">" + page[lf::result].Text() + "</a> ");
+  Write("<td width=\"385\" class=forumRow><a href=\"edit.asp?id=" + id + "\">" + page[lf::result].Text() +
+        "</a> ");
   const Variant picture = expo("picture").Value();
   if (!picture.is_null() && picture.Text() != lists::kNoPicture) {
     Write("<img src=\"../images/haveimg.gif\" width=\"12\" height=\"12\" border=\"0\" "
@@ -160,12 +160,13 @@ void WriteRow(PageObject& page, ado::Recordset& expo) {
 
 void WriteTable(PageObject& page) {
   auto list = page[f::rs].As<ado::Recordset>();
-  frame::ForEachListRow(page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
+  frame::ForEachListRow(
+      page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
 }
 
 void WritePager(PageObject& page) {
-  lists::WritePager(page, lists::ListLink("expo.asp", {{"pass", page[pass].Text()},
-                                                       {"keywords", lists::SearchWordForLinks()}}));
+  lists::WritePager(
+      page, lists::ListLink("expo.asp", {{"pass", page[pass].Text()}, {"keywords", lists::SearchWordForLinks()}}));
 }
 
 }  // namespace

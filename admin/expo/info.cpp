@@ -63,19 +63,15 @@ const frame::PageClass kClass46{{
                {3, frame::EmptyBlock},
                {4, frame::PagePrologue},
                {6, lists::TitleListIntakeBlock(kQuery)},  // deletes, then the category filter
-               {7, lists::WriteField(lf::keywords)},  // search box
+               {7, lists::WriteField(lf::keywords)},      // search box
                {8, lists::OptionsBlock(rs1, kCategoryOptions)},
                {9, frame::EmptyBlock},
                {10, frame::PagingSetup},
                {11, lists::TitleTableBlock(rs5, kTable)},
                {12, lists::TitlePagerBlock("info.asp", "typeid")},
                {14, frame::SiteFooter}},
-    .helpers = {lists::DeleteAnnounce(DeleteArticle),
-                frame::helpers::kReplaceText,
-                frame::helpers::kCheckStr,
-                frame::helpers::kChkrequest,
-                frame::helpers::kFormatDate,
-                frame::helpers::kListPages},
+    .helpers = {lists::DeleteAnnounce(DeleteArticle), frame::helpers::kReplaceText, frame::helpers::kCheckStr,
+                frame::helpers::kChkrequest, frame::helpers::kFormatDate, frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass46);
 

@@ -43,14 +43,10 @@ struct Required {
   std::string_view line;
 };
 constexpr Required kRequiredAfterTitle[] = {
-    {"holdCountry", "<li>没有填写举办国家</li>"},
-    {"beginDate", "<li>没有填写参展开始日期</li>"},
-    {"endDate", "<li>没有填写参展结束日期</li>"},
-    {"expireDate", "<li>没有填写报名截止日期</li>"},
-    {"place", "<li>参展地(展馆)</li>"},
-    {"frontFor", "<li>没有填写主办单位</li>"},
-    {"brief", "<li>没有填写展会简介</li>"},
-    {"product", "<li>没有填写参展范围</li>"},
+    {"holdCountry", "<li>没有填写举办国家</li>"}, {"beginDate", "<li>没有填写参展开始日期</li>"},
+    {"endDate", "<li>没有填写参展结束日期</li>"}, {"expireDate", "<li>没有填写报名截止日期</li>"},
+    {"place", "<li>参展地(展馆)</li>"},           {"frontFor", "<li>没有填写主办单位</li>"},
+    {"brief", "<li>没有填写展会简介</li>"},       {"product", "<li>没有填写参展范围</li>"},
     {"linkman", "<li>没有填写联系人</li>"},
 };
 constexpr Required kRequiredAfterPlace[] = {
@@ -60,10 +56,10 @@ constexpr Required kRequiredAfterPlace[] = {
 
 // The text columns the insert stores, each the cleaned field of the same name.
 constexpr std::string_view kTextColumns[] = {
-    "title",   "holdCountry", "beginDate", "endDate", "expireDate", "place",   "authorize",
-    "frontFor", "undertake",  "aidance",   "brief",   "product",    "charge",  "activity",
-    "linkman", "company",     "country1",  "province", "city",      "address", "zip",
-    "phone",   "fax",         "mobile",    "email",   "homepage",
+    "title",    "holdCountry", "beginDate", "endDate",  "expireDate", "place",   "authorize",
+    "frontFor", "undertake",   "aidance",   "brief",    "product",    "charge",  "activity",
+    "linkman",  "company",     "country1",  "province", "city",       "address", "zip",
+    "phone",    "fax",         "mobile",    "email",    "homepage",
 };
 
 // Validates the posted form, writing one line per failed rule; when every rule holds, stores the

@@ -54,13 +54,14 @@ void WriteNameCheck(std::string_view field, std::string_view alert) {
   const std::string test = "if(document.FORM1." + std::string(field) + ".value.length<1)";
   const std::string message = "alert(\"" + std::string(alert) + "\");";
   const std::string focus = "document.FORM1." + std::string(field) + ".focus();";
-  Lines({"<SCRIPT language=javascript>", "function FORM1_onsubmit()", "{", test, "{", message, focus, "return false;",
-         "}", "}", "</SCRIPT>"});
+  Lines({"<SCRIPT language=javascript>", "function FORM1_onsubmit()", "{", test, "{", message, focus,
+         "return false;", "}", "}", "</SCRIPT>"});
 }
 
 // The form tag of the add and edit forms, posting to `target`.
 std::string FormTag(std::string_view target) {
-  return "    <FORM name=FORM1 onsubmit=\"return FORM1_onsubmit()\" action=" + std::string(target) + " method=post>";
+  return "    <FORM name=FORM1 onsubmit=\"return FORM1_onsubmit()\" action=" + std::string(target) +
+         " method=post>";
 }
 
 // Request value `key` as the actions take an id (from the whole request, or from the posted
@@ -126,8 +127,8 @@ void AddHelpSort(PageObject&) {
 // Any stored category of the posted name refuses the add; the name is stored as posted.
 void AddHelpSortOk(PageObject& page) {
   const Variant name(Posted("class_name"));
-  auto same = OpenIntoRs(page, "select * from help_sort where [sort]=?", ado::adOpenKeyset, ado::adLockReadOnly,
-                         {name});
+  auto same =
+      OpenIntoRs(page, "select * from help_sort where [sort]=?", ado::adOpenKeyset, ado::adLockReadOnly, {name});
   if (!same->Eof()) RefuseDuplicate("alert('此类别已经存在，请选用其它名称！');");
   auto all = OpenIntoRs(page, "select * from help_sort", ado::adOpenStatic, ado::adLockOptimistic, {});
   all->AddNew();
@@ -141,17 +142,19 @@ void EditHelpSort(PageObject& page) {
   auto row = OpenIntoRs(page, "select * from help_sort where sortid=?", ado::adOpenKeyset, ado::adLockReadOnly,
                         {Variant(id)});
   Write(kCrLf);
-  Lines({"<table width=\"100%\" border=\"0\" align=\"center\" cellpadding=\"3\" cellspacing=\"1\" class=\"tableBorder\">",
-         FormTag("Admin_Class_Ok.asp?action=savedit_1"),
-         "<input type=hidden name=id value=\"" + std::to_string(id) + "\">", "<TR> ",
-         "<Th colSpan=2 height=\"25\" class=\"tableHeaderText\">帮助一级类别修改</Th> ", "    </TR>", "<TR>",
-         "<TD width=40% height=25 class=\"forumRowHighlight\" align=center><b>帮助一级类别名称</b></TD>",
-         "<td width=\"60%\" class=\"forumRowHighlight\"> "});
+  Lines(
+      {"<table width=\"100%\" border=\"0\" align=\"center\" cellpadding=\"3\" cellspacing=\"1\" class=\"tableBorder\">",
+       FormTag("Admin_Class_Ok.asp?action=savedit_1"),
+       "<input type=hidden name=id value=\"" + std::to_string(id) + "\">", "<TR> ",
+       "<Th colSpan=2 height=\"25\" class=\"tableHeaderText\">帮助一级类别修改</Th> ", "    </TR>", "<TR>",
+       "<TD width=40% height=25 class=\"forumRowHighlight\" align=center><b>帮助一级类别名称</b></TD>",
+       "<td width=\"60%\" class=\"forumRowHighlight\"> "});
   Write("<input type=\"text\" name=\"help_sort_name\" size='25' value=");
   // An edit field shows the stored text whole, so a save without changes stores it again.
   Lines({"\"" + frame::Server().HTMLEncode((*row)("sort").Text()) + "\">", "</td>", "</tr>", "<tr> ",
          "<td height=\"30\" colspan=\"2\" class=\"forumRowHighlight\" align=\"center\"> ",
-         "<input type=\"submit\" name=\"Submit\" value=\"确 定 修 改\">", "</td>", "</tr>", "</form>", "</table>"});
+         "<input type=\"submit\" name=\"Submit\" value=\"确 定 修 改\">", "</td>", "</tr>", "</form>",
+         "</table>"});
   WriteNameCheck("help_sort_name", "您必须输入大类名称!");
   row->Close();
   page[f::rs] = Variant::Nothing();
@@ -205,7 +208,8 @@ void AddHelpType(PageObject& page) {
          "<TD width=60% height=25 class=\"forumRowHighlight\"><select name=\"help_sort_id\"> "});
   {
     // The current category first and selected; a category that is gone ends the form here.
-    auto current = frame::PageConnection(page)->Execute("select * from help_sort where sortid=?", {Variant(parent)});
+    auto current =
+        frame::PageConnection(page)->Execute("select * from help_sort where sortid=?", {Variant(parent)});
     Write("<OPTION value='" + (*current)("sortid").Text() + "' selected>" +
           labels::DisplayEscape((*current)("sort").Text()) + "</OPTION>");
     Write(" ");
@@ -251,21 +255,24 @@ void EditHelpType(PageObject& page) {
   parent->Open("select * from help_sort where sortid=?", frame::PageConnection(page), ado::adOpenKeyset,
                ado::adLockReadOnly, {(*row)("sortid")});
   Write(kCrLf);
-  Lines({"<table width=\"100%\" border=\"0\" align=\"center\" cellpadding=\"3\" cellspacing=\"1\" class=\"tableBorder\">",
-         FormTag("Admin_Class_Ok.asp?action=savedit_2"),
-         "<input type=hidden name=id value=" + std::to_string(id) + ">",
-         "<input type=hidden name=sortid value=\"" + frame::Server().HTMLEncode(back_sortid) + "\">", "<TR> ",
-         "      <Th colSpan=2 height=\"25\" class=\"tableHeaderText\">帮助二级类别修改</Th> ", "    </TR>", "<tr> ",
-         "<td width=\"40%\" class=\"forumRowHighlight\" align=center><b>所属一级分类</b></td>",
-         "<td width=\"60%\" class=\"forumRowHighlight\"><select name=\"forum_setting\" id=\"forum_setting\" "
-         "disabled=true>"});
+  Lines(
+      {"<table width=\"100%\" border=\"0\" align=\"center\" cellpadding=\"3\" cellspacing=\"1\" class=\"tableBorder\">",
+       FormTag("Admin_Class_Ok.asp?action=savedit_2"),
+       "<input type=hidden name=id value=" + std::to_string(id) + ">",
+       "<input type=hidden name=sortid value=\"" + frame::Server().HTMLEncode(back_sortid) + "\">", "<TR> ",
+       "      <Th colSpan=2 height=\"25\" class=\"tableHeaderText\">帮助二级类别修改</Th> ", "    </TR>", "<tr> ",
+       "<td width=\"40%\" class=\"forumRowHighlight\" align=center><b>所属一级分类</b></td>",
+       "<td width=\"60%\" class=\"forumRowHighlight\"><select name=\"forum_setting\" id=\"forum_setting\" "
+       "disabled=true>"});
   Write("   <option value=\"0\">");
-  Lines({labels::DisplayEscape((*parent)("sort").Text()) + " ", "   </select></td>", "</tr>", "<tr> ",
-         "<td width=\"40%\" class=\"forumRowHighlight\" align=center><b>二级分类名称</b></td>", "<td width=\"60%\"> ",
-         "<input type=\"text\" name=\"help_type_name\" size='40' value=\"" +
-             frame::Server().HTMLEncode((*row)("typename").Text()) + "\">",
-         "</td>", "</tr>", "<tr> ", "<td height=\"30\" colspan=\"2\" class=\"forumRowHighlight\" align=\"center\">",
-         "<input type=\"submit\" name=\"Submit\" value=\"确 定 修 改\">", "</td>", "</tr>", "</form>", "</table>"});
+  Lines(
+      {labels::DisplayEscape((*parent)("sort").Text()) + " ", "   </select></td>", "</tr>", "<tr> ",
+       "<td width=\"40%\" class=\"forumRowHighlight\" align=center><b>二级分类名称</b></td>",
+       "<td width=\"60%\"> ",
+       "<input type=\"text\" name=\"help_type_name\" size='40' value=\"" +
+           frame::Server().HTMLEncode((*row)("typename").Text()) + "\">",
+       "</td>", "</tr>", "<tr> ", "<td height=\"30\" colspan=\"2\" class=\"forumRowHighlight\" align=\"center\">",
+       "<input type=\"submit\" name=\"Submit\" value=\"确 定 修 改\">", "</td>", "</tr>", "</form>", "</table>"});
   WriteNameCheck("help_type_name", "您必须输入二级分类名称!");
   parent->Close();
   row->Close();
@@ -298,22 +305,23 @@ struct Action {
   bool changes;
 };
 constexpr Action kActions[] = {
-    {"add_help_sort", AddHelpSort, false}, {"add_help_sort_ok", AddHelpSortOk, true},
-    {"add_help_type", AddHelpType, false}, {"add_help_type_ok", AddHelpTypeOk, true},
+    {"add_help_sort", AddHelpSort, false},   {"add_help_sort_ok", AddHelpSortOk, true},
+    {"add_help_type", AddHelpType, false},   {"add_help_type_ok", AddHelpTypeOk, true},
     {"edit_help_sort", EditHelpSort, false}, {"edit_help_type", EditHelpType, false},
-    {"savedit_1", SaveEdit1, true},        {"savedit_2", SaveEdit2, true},
-    {"del_help_sort", DelHelpSort, true},  {"del_help_type", DelHelpType, true},
+    {"savedit_1", SaveEdit1, true},          {"savedit_2", SaveEdit2, true},
+    {"del_help_sort", DelHelpSort, true},    {"del_help_type", DelHelpType, true},
 };
 
 void Main(PageObject& page) {
   Write(kCrLf);
-  Lines({"<table width=\"98%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\"  align=center class=\"tableBorder\"> ",
-         "  <tr> ", "     <th height=25 colspan=\"2\" class=\"tableHeaderText\">帮助信息类别管理 </th> ", "  </tr> ",
-         "  <tr> ", "     <td colspan=\"2\" class=\"forumRowHighlight\"><p><B>注意</B>：<BR> ",
-         "         <font color=\"blue\">①类别直接与之前发布的信息相关联，删除类别可能会影响到之前发布的信息。<br>",
-         "       ②点击类别名称进入相应下级分类，点击相应的分类操作属性进行相应操作。</font><br>",
-         "            <font color=\"red\">③如：要添加二级分类——>先点击大类进入二级类——>添加二级类别</font>",
-         "[<a href=\"sort.asp\">返回大类</a>]    </td> ", "  </tr> ", "</table>", "<br>"});
+  Lines(
+      {"<table width=\"98%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\"  align=center class=\"tableBorder\"> ",
+       "  <tr> ", "     <th height=25 colspan=\"2\" class=\"tableHeaderText\">帮助信息类别管理 </th> ", "  </tr> ",
+       "  <tr> ", "     <td colspan=\"2\" class=\"forumRowHighlight\"><p><B>注意</B>：<BR> ",
+       "         <font color=\"blue\">①类别直接与之前发布的信息相关联，删除类别可能会影响到之前发布的信息。<br>",
+       "       ②点击类别名称进入相应下级分类，点击相应的分类操作属性进行相应操作。</font><br>",
+       "            <font color=\"red\">③如：要添加二级分类——>先点击大类进入二级类——>添加二级类别</font>",
+       "[<a href=\"sort.asp\">返回大类</a>]    </td> ", "  </tr> ", "</table>", "<br>"});
   const std::string action = frame::Request()("action").Text();
   for (const Action& a : kActions) {
     if (a.name != action) continue;
@@ -352,19 +360,12 @@ const frame::PageClass kClass62{{
                {4, frame::PagePrologue},
                {6, RunMain},
                {8, frame::SiteFooter}},
-    .helpers = {Method("main", Main),
-                Method("add_help_sort", AddHelpSort),
-                Method("add_help_sort_ok", AddHelpSortOk),
-                Method("edit_help_sort", EditHelpSort),
-                Method("savedit_1", SaveEdit1),
-                Method("del_help_sort", DelHelpSort),
-                Method("add_help_type", AddHelpType),
-                Method("add_help_type_ok", AddHelpTypeOk),
-                Method("edit_help_type", EditHelpType),
-                Method("savedit_2", SaveEdit2),
-                Method("del_help_type", DelHelpType),
-                frame::helpers::kReplaceText,
-                frame::helpers::kFormatDate},
+    .helpers = {Method("main", Main), Method("add_help_sort", AddHelpSort),
+                Method("add_help_sort_ok", AddHelpSortOk), Method("edit_help_sort", EditHelpSort),
+                Method("savedit_1", SaveEdit1), Method("del_help_sort", DelHelpSort),
+                Method("add_help_type", AddHelpType), Method("add_help_type_ok", AddHelpTypeOk),
+                Method("edit_help_type", EditHelpType), Method("savedit_2", SaveEdit2),
+                Method("del_help_type", DelHelpType), frame::helpers::kReplaceText, frame::helpers::kFormatDate},
 }};
 QV_PAGE_CLASS(kClass62);
 

@@ -82,12 +82,8 @@ const frame::PageClass kClass65{{
                {11, WriteTable},
                {12, WritePager},
                {14, frame::SiteFooter}},
-    .helpers = {lists::DeleteAnnounce(DeleteArticle),
-                frame::helpers::kReplaceText,
-                frame::helpers::kCheckStr,
-                frame::helpers::kChkrequest,
-                frame::helpers::kFormatDate,
-                frame::helpers::kListPages},
+    .helpers = {lists::DeleteAnnounce(DeleteArticle), frame::helpers::kReplaceText, frame::helpers::kCheckStr,
+                frame::helpers::kChkrequest, frame::helpers::kFormatDate, frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass65);
 
@@ -96,7 +92,8 @@ void WriteHeader() {
   Write("    <TR height=25 class=bodytitle>\r\n");
   Write("<TD width=\"446\" align=\"left\" class=bodytitle><font color=\"ff6600\"><b>标题</b></font></td>\r\n");
   Write("<TD width=\"263\" align=\"left\" class=bodytitle><font color=\"ff6600\"><b>所属类别</b></font></td>\r\n");
-  Write("<TD width=\"113\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>发布日期</b></font></td>\r\n");
+  Write(
+      "<TD width=\"113\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>发布日期</b></font></td>\r\n");
   Write("<TD width=\"62\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>修改</b></font></td>\r\n");
   Write("<TD width=\"57\" align=\"center\" class=bodytitle><input type='submit' value='删除'></td>\r\n");
   Write("</TR>\r\n");
@@ -145,7 +142,8 @@ void WriteRow(PageObject& page, ado::Recordset& article) {
 
 void WriteTable(PageObject& page) {
   auto list = page[f::rs].As<ado::Recordset>();
-  frame::ForEachListRow(page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
+  frame::ForEachListRow(
+      page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
 }
 
 void WritePager(PageObject& page) {

@@ -60,20 +60,19 @@ const frame::PageClass kClass75{{
                {2, frame::PagePrologue},
                {3, frame::EmptyBlock},
                {4, frame::PagePrologue},
-               {6, lists::TitleListIntakeBlock(kQuery, {.idlist = "newsidlist", .idarr = "newsidarr",
-                                                        .log_id = "log_newsid"})},  // deletes, then the type filter
-               {7, lists::WriteField(lf::keywords)},  // search box
+               {6,
+                lists::TitleListIntakeBlock(kQuery, {.idlist = "newsidlist",
+                                                     .idarr = "newsidarr",
+                                                     .log_id = "log_newsid"})},  // deletes, then the type filter
+               {7, lists::WriteField(lf::keywords)},                             // search box
                {8, news::NewsTypeOptions()},
                {9, frame::EmptyBlock},
                {10, frame::PagingSetup},
                {11, lists::TitleTableBlock(rs5, kTable)},
                {12, lists::TitlePagerBlock("index.asp", "typeid")},
                {14, frame::SiteFooter}},
-    .helpers = {lists::DeleteAnnounce(DeleteNewsItem, "newsid"),
-                frame::helpers::kReplaceText,
-                frame::helpers::kCheckStr,
-                frame::helpers::kChkrequest,
-                frame::helpers::kFormatDate,
+    .helpers = {lists::DeleteAnnounce(DeleteNewsItem, "newsid"), frame::helpers::kReplaceText,
+                frame::helpers::kCheckStr, frame::helpers::kChkrequest, frame::helpers::kFormatDate,
                 frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass75);

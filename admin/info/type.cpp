@@ -18,21 +18,22 @@ const frame::Field sql{"sql"};
 const frame::Field rssort{"rssort"};
 const frame::Field j{"j"};
 
-constexpr std::string_view kCellOpen =
-    "          <td width=\"28%\" height=\"25\"><p style=\"line-height: 150%\">"
-    "<IMG src=\"../images_new/plus.gif\" width=\"9\" height=\"9\"> ";
+constexpr std::string_view kCellOpen = "          <td width=\"28%\" height=\"25\"><p style=\"line-height: 150%\">"
+                                       "<IMG src=\"../images_new/plus.gif\" width=\"9\" height=\"9\"> ";
 
 const frame::PageClass kClass81{{
     .class_name = "Class81",
     .page_path = "\\admin\\info\\type.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "keywords", "rs1", "rssort", "sql", "j"),
+    .fields =
+        frame::Fields(frame::kPrologueFields, frame::kCounterFields, "keywords", "rs1", "rssort", "sql", "j"),
     .blocks = {{1, frame::AdminAccessCheckFor("Class81")},  // guard, login and code 62
                {2, frame::PagePrologue},
                {3, frame::PagePrologue},
                {5, lists::WriteField(lists::lf::keywords)},
                {6, news::NewsTypeOptions()},
                {7, lists::GridQueryBlock(rssort, sql, "select * from newstype")},
-               {8, lists::GridBlock(rssort, j, lists::kClassOkGrid, lists::ClassOkCell(kCellOpen, "typeid", "type"))},
+               {8,
+                lists::GridBlock(rssort, j, lists::kClassOkGrid, lists::ClassOkCell(kCellOpen, "typeid", "type"))},
                {10, frame::SiteFooter}},
 }};
 QV_PAGE_CLASS(kClass81);

@@ -43,8 +43,8 @@ frame::BlockFn GridQueryBlock(const frame::Field& rs, const frame::Field& sql, s
   };
 }
 
-void WriteGrid(frame::PageObject& page, const frame::Field& rs, const frame::Field& j,
-               const GridLayout& layout, const GridCell& cell) {
+void WriteGrid(frame::PageObject& page, const frame::Field& rs, const frame::Field& j, const GridLayout& layout,
+               const GridCell& cell) {
   auto rows = page[rs].As<ado::Recordset>();
   if (rows->Eof()) {
     Write(layout.empty_message);
@@ -64,9 +64,8 @@ void WriteGrid(frame::PageObject& page, const frame::Field& rs, const frame::Fie
 }
 
 frame::BlockFn GridBlock(const frame::Field& rs, const frame::Field& j, GridLayout layout, GridCell cell) {
-  return [&rs, &j, layout, cell = std::move(cell)](frame::PageObject& page) {
-    WriteGrid(page, rs, j, layout, cell);
-  };
+  return
+      [&rs, &j, layout, cell = std::move(cell)](frame::PageObject& page) { WriteGrid(page, rs, j, layout, cell); };
 }
 
 GridCell ClassOkCell(std::string_view cell_open, std::string_view id_column, std::string_view name_column) {

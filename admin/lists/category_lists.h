@@ -25,9 +25,9 @@ enum class NameEscape {
 
 // One option per row of a query, in the order the database returns the rows.
 struct OptionList {
-  std::string_view query;         // "select * from expoinfotype"
-  std::string_view value_column;  // "id": the option's value, as stored
-  std::string_view text_column;   // "type": the option's text
+  std::string_view query;             // "select * from expoinfotype"
+  std::string_view value_column;      // "id": the option's value, as stored
+  std::string_view text_column;       // "type": the option's text
   std::string_view text_suffix = {};  // written after the name (" 类信息"); "" for none
   NameEscape escape = NameEscape::AsStored;
 };
@@ -60,8 +60,8 @@ frame::BlockFn GridQueryBlock(const frame::Field& rs, const frame::Field& sql, s
 // 1, per row the cell, after_cell, the row break when j is a multiple of 3, after_break; then
 // closes the record set and sets `rs` to Nothing. A last row of one or two cells is not filled
 // up, and after a multiple of three cells the grid ends with a freshly opened, empty row.
-void WriteGrid(frame::PageObject& page, const frame::Field& rs, const frame::Field& j,
-               const GridLayout& layout, const GridCell& cell);
+void WriteGrid(frame::PageObject& page, const frame::Field& rs, const frame::Field& j, const GridLayout& layout,
+               const GridCell& cell);
 // WriteGrid as a block. `rs` and `j` must be namespace-scope handles.
 frame::BlockFn GridBlock(const frame::Field& rs, const frame::Field& j, GridLayout layout, GridCell cell);
 

@@ -248,12 +248,11 @@ bool IsNumber(const Variant& value, double n) {
   return vb::CDbl(v) == n;
 }
 
-std::shared_ptr<ado::Recordset> OpenMember(PageObject& page, const frame::Field& into,
-                                           const Variant& gsid) {
+std::shared_ptr<ado::Recordset> OpenMember(PageObject& page, const frame::Field& into, const Variant& gsid) {
   auto member = std::make_shared<ado::Recordset>();
   page[into] = Variant(vb::ObjectRef(member));
-  member->Open("select * from Qv_User where id=?", PageConnection(page), ado::adOpenKeyset,
-               ado::adLockReadOnly, {gsid.Value()});
+  member->Open("select * from Qv_User where id=?", PageConnection(page), ado::adOpenKeyset, ado::adLockReadOnly,
+               {gsid.Value()});
   return member;
 }
 
@@ -301,8 +300,7 @@ bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name == "." || name.find("..") != std::string_view::npos) return false;
   for (unsigned char c : name) {
     if (c < 0x20 || c == 0x7F) return false;
-    if (c == '/' || c == '\\' || c == '*' || c == '?' || c == ':' || c == '"' || c == '<' ||
-        c == '>' || c == '|')
+    if (c == '/' || c == '\\' || c == '*' || c == '?' || c == ':' || c == '"' || c == '<' || c == '>' || c == '|')
       return false;
   }
   return true;
@@ -367,9 +365,9 @@ void DeleteOffer(PageObject& page, const Variant& id) {
     auto offer = std::make_shared<ado::Recordset>();
     offer->Open("select * from info where info_id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
     while (!offer->Eof()) {
-      DeleteOfferStaticPages(
-          page, {(*offer)("sortid"), (*offer)("typeid"), (*offer)("typeid_2"), (*offer)("info_id")},
-          (*offer)("type"));
+      DeleteOfferStaticPages(page,
+                             {(*offer)("sortid"), (*offer)("typeid"), (*offer)("typeid_2"), (*offer)("info_id")},
+                             (*offer)("type"));
       offer->MoveNext();
     }
     offer->Close();
@@ -378,8 +376,7 @@ void DeleteOffer(PageObject& page, const Variant& id) {
   // The picture, through the page's rs.
   auto pictures = std::make_shared<ado::Recordset>();
   page[f::rs] = Variant(vb::ObjectRef(pictures));
-  pictures->Open("select picture from info where info_id=?", conn, ado::adOpenKeyset,
-                 ado::adLockReadOnly, {key});
+  pictures->Open("select picture from info where info_id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
   if (!pictures->Eof()) {
     auto fs = CreateFileSystemObject();
     while (!pictures->Eof()) {
@@ -435,8 +432,7 @@ Variant WholeNumberId(const Variant& id) {
   return Variant(*n);
 }
 
-void DeleteRow(PageObject& page, std::string_view statement, const Variant& id,
-               std::string_view failure_message) {
+void DeleteRow(PageObject& page, std::string_view statement, const Variant& id, std::string_view failure_message) {
   try {
     PageConnection(page)->Execute(statement, {WholeNumberId(id)});
   } catch (const vb::ScriptError& e) {
@@ -449,12 +445,11 @@ void DeleteRow(PageObject& page, std::string_view statement, const Variant& id,
   }
 }
 
-frame::Helper DeleteAnnounce(std::function<void(PageObject&, const Variant& id)> cascade,
-                             std::string param) {
-  return {"deleteannounce", {std::move(param)},
-          [cascade = std::move(cascade)](PageObject& page, frame::HelperArgs& a, Variant&) {
-            cascade(page, a[0]);
-          }};
+frame::Helper DeleteAnnounce(std::function<void(PageObject&, const Variant& id)> cascade, std::string param) {
+  return {
+      "deleteannounce",
+      {std::move(param)},
+      [cascade = std::move(cascade)](PageObject& page, frame::HelperArgs& a, Variant&) { cascade(page, a[0]); }};
 }
 
 }  // namespace qv::pages::lists

@@ -143,15 +143,15 @@ struct NumberFilter {
 // leaving out what is empty; with a second search column the search reads
 //   (<search_column> like ? or <second_search_column> like ?).
 struct ListQuery {
-  std::string_view select = {};    // "select info.*,Qv_User.flag as corflag from info,Qv_User"
-  std::string_view condition = {}; // "Qv_User.id=info.gsid and Qv_User.flag=1"; "" for none
-  ViewTable views = {};            // empty: a list without views
-  std::string_view type_column = {};    // filtered by the request value "type" when it is not empty
+  std::string_view select = {};                       // "select info.*,Qv_User.flag as corflag from info,Qv_User"
+  std::string_view condition = {};                    // "Qv_User.id=info.gsid and Qv_User.flag=1"; "" for none
+  ViewTable views = {};                               // empty: a list without views
+  std::string_view type_column = {};                  // filtered by the request value "type" when it is not empty
   std::span<const NumberFilter> number_filters = {};  // each filters by a number the intake took
-  std::string_view search_column = {};  // searched for keywords with LIKE "%" word "%"
-  std::string_view second_search_column = {};  // a row matches when either column holds the word
-  std::string_view order = {};     // "info_ID desc"
-  int32_t page_size = kRowsPerPage;  // msg_per_page
+  std::string_view search_column = {};                // searched for keywords with LIKE "%" word "%"
+  std::string_view second_search_column = {};         // a row matches when either column holds the word
+  std::string_view order = {};                        // "info_ID desc"
+  int32_t page_size = kRowsPerPage;                   // msg_per_page
 };
 
 // Checks the view (RequireListView, when the query has views), builds the statement into sql,
@@ -187,8 +187,7 @@ std::string MarkSearchWord(std::string_view text, std::string_view word,
 bool IsNumber(const Variant& value, double n);
 
 // The row of Qv_User whose id is `gsid`, opened into the page field `into` (keyset, read-only).
-std::shared_ptr<ado::Recordset> OpenMember(PageObject& page, const frame::Field& into,
-                                           const Variant& gsid);
+std::shared_ptr<ado::Recordset> OpenMember(PageObject& page, const frame::Field& into, const Variant& gsid);
 // A stored text column of the current row as a list shows it: escaped for element text and
 // double-quoted attributes, shown as typed also when it was stored HTML-encoded
 // (labels::DisplayEscape). For text that members wrote through pages outside the system.
@@ -230,10 +229,10 @@ bool IsSitePath(std::string_view path);
 Variant fso_DeleteFile(PageObject& page, Variant& PhFileName);
 // Its helper-table entry (inline, so page classes may copy it while static constants are
 // initialised).
-inline const frame::Helper kFsoDeleteFile{"fso_DeleteFile", {"PhFileName"},
-                                          [](PageObject& page, frame::HelperArgs& a, Variant&) {
-                                            fso_DeleteFile(page, a[0]);
-                                          }};
+inline const frame::Helper kFsoDeleteFile{
+    "fso_DeleteFile", {"PhFileName"}, [](PageObject& page, frame::HelperArgs& a, Variant&) {
+      fso_DeleteFile(page, a[0]);
+    }};
 
 // The ids that name a row's static page (frame/static_pages.h).
 using frame::StaticPageIds;

@@ -32,10 +32,14 @@ void WriteHeader() {
   Write("      </td>\r\n");
   Write("    </tr>\r\n");
   Write("    <tr height=25 class=bodytitle>\r\n");
-  Write("      <td width=\"60%\" align=\"left\" class=bodytitle><font color=\"ff6600\"><b>信息标题</b></font></td>\r\n");
-  Write("      <td width=\"12%\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>所属类别</b></font></td>\r\n");
-  Write("      <td width=\"14%\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>发布日期</b></font></td>\r\n");
-  Write("      <td width=\"7%\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>修改</b></font></td>\r\n");
+  Write(
+      "      <td width=\"60%\" align=\"left\" class=bodytitle><font color=\"ff6600\"><b>信息标题</b></font></td>\r\n");
+  Write(
+      "      <td width=\"12%\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>所属类别</b></font></td>\r\n");
+  Write(
+      "      <td width=\"14%\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>发布日期</b></font></td>\r\n");
+  Write(
+      "      <td width=\"7%\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>修改</b></font></td>\r\n");
   Write("      <td width=\"7%\" align=\"center\" class=bodytitle>" + DeleteButton(frame::DeleteConfirm::InForm) +
         "</td>\r\n");
   Write("    </tr>\r\n");
@@ -91,7 +95,8 @@ void WriteRow(PageObject& page, ado::Recordset& item, const frame::Field& type_r
 
 void WriteTitleTable(PageObject& page, const frame::Field& type_rs, const TitleTable& table) {
   auto list = page[f::rs].As<ado::Recordset>();
-  frame::ForEachListRow(page, [&] { WriteRow(page, *list, type_rs, table); }, [&] { WriteHeader(); });
+  frame::ForEachListRow(
+      page, [&] { WriteRow(page, *list, type_rs, table); }, [&] { WriteHeader(); });
 }
 
 frame::BlockFn TitleTableBlock(const frame::Field& type_rs, TitleTable table) {
@@ -100,8 +105,8 @@ frame::BlockFn TitleTableBlock(const frame::Field& type_rs, TitleTable table) {
 
 frame::BlockFn TitlePagerBlock(std::string_view file, std::string_view filter_key) {
   return [file, filter_key](PageObject& page) {
-    WritePager(page, ListLink(file, {{filter_key, page.field(filter_key).Text()},
-                                     {"keywords", SearchWordForLinks()}}));
+    WritePager(page,
+               ListLink(file, {{filter_key, page.field(filter_key).Text()}, {"keywords", SearchWordForLinks()}}));
   };
 }
 

@@ -25,14 +25,14 @@ frame::BlockFn TitleListIntakeBlock(ListQuery query, frame::BatchDeleteFields fi
 
 // What differs between the titled lists' tables.
 struct TitleTable {
-  std::string_view id_column = {};    // "newsid": the key, in the edit links and the tick box
-  std::string_view edit_link = {};    // "edit.asp?newsid=": followed by the key
+  std::string_view id_column = {};               // "newsid": the key, in the edit links and the tick box
+  std::string_view edit_link = {};               // "edit.asp?newsid=": followed by the key
   std::span<const std::string_view> marks = {};  // recommendation marks: the icon when one equals 1
-  std::string_view picture_alt = {};  // the picture icon's text before its HTML-escaped image tag
-  std::string_view type_query = {};   // the item's type row, "?" bound to the item's typeid
-  std::string_view type_id_column = {};  // the type row's key, in the type link
-  std::string_view type_link = {};    // "index.asp?typeid=": this list narrowed to the type
-  std::string_view type_suffix = {};  // written after the type's name (" 类"); "" for none
+  std::string_view picture_alt = {};             // the picture icon's text before its HTML-escaped image tag
+  std::string_view type_query = {};              // the item's type row, "?" bound to the item's typeid
+  std::string_view type_id_column = {};          // the type row's key, in the type link
+  std::string_view type_link = {};               // "index.asp?typeid=": this list narrowed to the type
+  std::string_view type_suffix = {};             // written after the type's name (" 类"); "" for none
 };
 
 // Writes the header row and one row per item of the current page of rs (frame::ForEachListRow;

@@ -9,8 +9,8 @@
 
 #include "admin/makehtml/console_page.h"
 #include "frame/page_values.h"
-#include "platform/web/web.h"
 #include "platform/ado/ado.h"
+#include "platform/web/web.h"
 
 namespace qv::pages {
 namespace {
@@ -27,13 +27,15 @@ struct CountedKind {
 constexpr CountedKind kKinds[] = {
     {"rss", "sql", "xx", "rssx", "sqlx", "xy", "select * from info where html_pass=1 and flag=1 and type='卖'",
      "select * from info where html_pass=0 and flag=1 and type='卖'"},
-    {"rss2", "sql2", "xx2", "rssx2", "sqlx2", "xy2", "select * from info where html_pass=1 and flag=1 and type='买'",
+    {"rss2", "sql2", "xx2", "rssx2", "sqlx2", "xy2",
+     "select * from info where html_pass=1 and flag=1 and type='买'",
      "select * from info where html_pass=0 and flag=1 and type='买'"},
     {"rssp", "sqlp", "pxp", "rssp2", "sqlp2", "py2", "select * from productshow where html_pass=1 and flag=1",
      "select * from productshow where html_pass=0 and flag=1"},
     {"rssz", "sqlz", "zxz", "rssz2", "sqlz2", "zy2", "select * from vipinfo where html_pass=1",
      "select * from vipinfo where html_pass=0"},
-    {"rssc", "sqlc", "cxc", "rssc2", "sqlc2", "cy2", "select * from Qv_User where html_pass=1 and flag=0 and cflag=1",
+    {"rssc", "sqlc", "cxc", "rssc2", "sqlc2", "cy2",
+     "select * from Qv_User where html_pass=1 and flag=0 and cflag=1",
      "select * from Qv_User where html_pass=0 and flag=0 and cflag=1"},
     {"rsszh", "sqlzh", "zhxzh", "rsszh2", "sqlzh2", "zhy2", "select * from expo where sh=1 and html_pass=1",
      "select * from expo where sh=1 and html_pass=0"},

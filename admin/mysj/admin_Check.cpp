@@ -46,16 +46,14 @@ const frame::Field rs3{"rs3"};
 void WriteRows(PageObject& page);
 void WritePager(PageObject& page);
 
-void DeleteOneOffer(PageObject& page, const Variant& id) {
-  lists::DeleteOffer(page, id);
-}
+void DeleteOneOffer(PageObject& page, const Variant& id) { lists::DeleteOffer(page, id); }
 
 const frame::PageClass kClass198{{
     .class_name = "Class198",
     .page_path = "\\admin\\mysj\\admin_Check.asp",
-    .fields = frame::Fields(frame::kPrologueFields, f::idlist, f::idarr, f::i, f::log_id, lf::action,
-                            lf::keywords, lf::sql, f::rs, f::msg_per_page, f::totalrec, f::n, f::currentPage,
-                            f::rowcount, lf::result, rs3, "keyworlds", frame::kCounterFields),
+    .fields = frame::Fields(frame::kPrologueFields, f::idlist, f::idarr, f::i, f::log_id, lf::action, lf::keywords,
+                            lf::sql, f::rs, f::msg_per_page, f::totalrec, f::n, f::currentPage, f::rowcount,
+                            lf::result, rs3, "keyworlds", frame::kCounterFields),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, frame::PagePrologue},
@@ -65,24 +63,20 @@ const frame::PageClass kClass198{{
                {7, lists::ListQueryBlock(kQuery)},
                {8, frame::EmptyBlock},
                {9, frame::PagingSetup},
-               {10, lists::WriteField(lf::keywords)},           // search box
-               {11, lists::SelectedWhen(lf::action, "0")},      // view selector
+               {10, lists::WriteField(lf::keywords)},       // search box
+               {11, lists::SelectedWhen(lf::action, "0")},  // view selector
                {12, lists::SelectedWhen(lf::action, "1")},
                {13, lists::SelectedWhen(lf::action, "2")},
                {14, lists::SelectedWhen(lf::action, "3")},
-               {15, lists::WriteField(lf::action)},             // hidden view of the delete form
+               {15, lists::WriteField(lf::action)},  // hidden view of the delete form
                {16, lists::WriteField(lf::keywords)},
                {17, lists::WriteRequestEscaped("type")},
                {18, WriteRows},
                {19, WritePager},
                {20, frame::EmptyBlock},
                {21, frame::SiteFooter}},
-    .helpers = {lists::kFsoDeleteFile,
-                lists::DeleteAnnounce(DeleteOneOffer),
-                frame::helpers::kReplaceText,
-                frame::helpers::kCheckStr,
-                frame::helpers::kChkrequest,
-                frame::helpers::kFormatDate,
+    .helpers = {lists::kFsoDeleteFile, lists::DeleteAnnounce(DeleteOneOffer), frame::helpers::kReplaceText,
+                frame::helpers::kCheckStr, frame::helpers::kChkrequest, frame::helpers::kFormatDate,
                 frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass198);
@@ -90,7 +84,8 @@ const bool kViewsRegistered = lists::RegisterListViews(kClass198, kViews);
 
 // The generate column: static pages on and a view other than the one awaiting review.
 bool ShowsGenerateColumn(PageObject& page) {
-  return frame::StaticPageTest(frame::StaticCaller::CheckedList, {page[f::html_off], Variant(), page[lf::action], Variant()}) ==
+  return frame::StaticPageTest(frame::StaticCaller::CheckedList,
+                               {page[f::html_off], Variant(), page[lf::action], Variant()}) ==
          frame::StaticOutcome::GenerateLink;
 }
 
@@ -100,11 +95,14 @@ void WriteHeader(bool generate) {
   Write("<TD width=\"54\" class=bodytitle align=center><font color=\"#ff7300\"><b>类型</b></font></TD>\r\n");
   Write("      <TD width=\"306\" class=bodytitle><font color=\"#ff7300\"><b>发布公司</b></font></TD>\r\n");
   Write("      <TD width=\"137\" class=bodytitle><font color=\"#ff7300\"><b>发布时间</b></font></TD>\r\n");
-  Write("      <TD width=\"57\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>操作</b></font></TD>\r\n");
-  Write("      <TD width=\"39\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>生成</b></font></TD>\r\n");
+  Write(
+      "      <TD width=\"57\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>操作</b></font></TD>\r\n");
+  Write(
+      "      <TD width=\"39\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>生成</b></font></TD>\r\n");
   Write("      ");
   if (generate) {
-    Write("\r\n\t  <TD width=\"60\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>操作</b></font></TD>\r\n");
+    Write(
+        "\r\n\t  <TD width=\"60\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>操作</b></font></TD>\r\n");
     Write("      ");
   }
   Write("\r\n\t  <TD width=\"52\" align=\"center\" class=bodytitle>");
@@ -121,7 +119,8 @@ void WriteRow(PageObject& page, ado::Recordset& offer, bool generate) {
   const std::string type_filter = lists::Encoded(frame::Request()("type").Text());
 
   Write("\r\n<TR height=\"20\"> \r\n");
-  page[lf::result] = Variant(lists::MarkSearchWord(lists::ShownText(offer, "showname"), page[lf::keywords].Text()));
+  page[lf::result] =
+      Variant(lists::MarkSearchWord(lists::ShownText(offer, "showname"), page[lf::keywords].Text()));
   Write("<TD width=\"190\" class=forumRow><a title=\"点击进去查看此信息\" href=edit.asp?info_id=" + id +
         "&gsid=" + offer("gsid").Text() + " target=\"_blank\">" + page[lf::result].Text() + "</a>&nbsp;\r\n");
   constexpr std::string_view kDraws[] = {"draw", "draw1", "draw2"};
@@ -161,8 +160,8 @@ void WriteRow(PageObject& page, ado::Recordset& offer, bool generate) {
                                    "&action=" + action + "&type=" + type_filter + "&keyworlds=" + word;
   Write("<TD width=\"57\" class=forumRow align=\"center\">\r\n");
   if (lists::IsNumber(offer("Flag"), 1)) {
-    Write("        <p align=\"center\"> <a title=\"点击将变成待审核信息\" href=\"shenghe1_check.asp" + review_query +
-          "\"> \r\n");
+    Write("        <p align=\"center\"> <a title=\"点击将变成待审核信息\" href=\"shenghe1_check.asp" +
+          review_query + "\"> \r\n");
     Write("          <font color=\"#FF0000\">已审核</font></a>\r\n");
   } else {
     Write("        <p align=\"center\"> <a  title=\"点击审核通过此信息\" href=\"shenghe_check.asp" + review_query +
@@ -176,8 +175,8 @@ void WriteRow(PageObject& page, ado::Recordset& offer, bool generate) {
   Write("  \r\n</td>\r\n");
 
   if (generate) {
-    Write("\r\n<TD width=\"60\" class=forumRow align=\"center\">" + frame::GenerateLink(frame::GeneratedRow::Offer, id) +
-          "</td>\r\n");
+    Write("\r\n<TD width=\"60\" class=forumRow align=\"center\">" +
+          frame::GenerateLink(frame::GeneratedRow::Offer, id) + "</td>\r\n");
   }
 
   Write("\r\n<TD width=\"52\" align=\"center\" class=forumRow>" + lists::TickBox(offer("info_ID").Text()) +
@@ -187,7 +186,8 @@ void WriteRow(PageObject& page, ado::Recordset& offer, bool generate) {
 void WriteRows(PageObject& page) {
   auto list = page[f::rs].As<ado::Recordset>();
   const bool generate = ShowsGenerateColumn(page);
-  frame::ForEachListRow(page, [&] { WriteRow(page, *list, generate); }, [&] { WriteHeader(generate); });
+  frame::ForEachListRow(
+      page, [&] { WriteRow(page, *list, generate); }, [&] { WriteHeader(generate); });
 }
 
 void WritePager(PageObject& page) {

@@ -42,16 +42,14 @@ const frame::Field rs3{"rs3"};
 void WriteTable(PageObject& page);
 void WritePager(PageObject& page);
 
-void DeleteOneOffer(PageObject& page, const Variant& id) {
-  lists::DeleteOffer(page, id);
-}
+void DeleteOneOffer(PageObject& page, const Variant& id) { lists::DeleteOffer(page, id); }
 
 const frame::PageClass kClass202{{
     .class_name = "Class202",
     .page_path = "\\admin\\mysj\\index.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, lf::action, lf::keywords,
-                            lf::sql, f::rs, f::msg_per_page, f::totalrec, f::n, f::currentPage, f::rowcount,
-                            rs3, "re", lf::result, f::idlist, f::idarr, f::log_id, f::i),
+    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, lf::action, lf::keywords, lf::sql,
+                            f::rs, f::msg_per_page, f::totalrec, f::n, f::currentPage, f::rowcount, rs3, "re",
+                            lf::result, f::idlist, f::idarr, f::log_id, f::i),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, frame::PagePrologue},
@@ -71,12 +69,8 @@ const frame::PageClass kClass202{{
                {17, WritePager},
                {18, frame::EmptyBlock},
                {19, frame::SiteFooter}},
-    .helpers = {lists::kFsoDeleteFile,
-                lists::DeleteAnnounce(DeleteOneOffer),
-                frame::helpers::kReplaceText,
-                frame::helpers::kCheckStr,
-                frame::helpers::kChkrequest,
-                frame::helpers::kFormatDate,
+    .helpers = {lists::kFsoDeleteFile, lists::DeleteAnnounce(DeleteOneOffer), frame::helpers::kReplaceText,
+                frame::helpers::kCheckStr, frame::helpers::kChkrequest, frame::helpers::kFormatDate,
                 frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass202);
@@ -84,7 +78,8 @@ const bool kViewsRegistered = lists::RegisterListViews(kClass202, kViews);
 
 // The generate column: in the approved view unless static pages are switched off.
 bool ShowsGenerateColumn(PageObject& page) {
-  return frame::StaticPageTest(frame::StaticCaller::OrdinaryList, {page[f::html_off], Variant(), page[lf::action], Variant()}) ==
+  return frame::StaticPageTest(frame::StaticCaller::OrdinaryList,
+                               {page[f::html_off], Variant(), page[lf::action], Variant()}) ==
          frame::StaticOutcome::GenerateLink;
 }
 
@@ -94,10 +89,13 @@ void WriteHeader(bool generate) {
   Write("<TD width=\"58\" class=bodytitle align=center><font color=\"#ff7300\"><b>类型</b></font></TD>\r\n");
   Write("      <TD width=\"345\" class=bodytitle><font color=\"#ff7300\"><b>发布公司</b></font></TD>\r\n");
   Write("      <TD width=\"143\" class=bodytitle><font color=\"#ff7300\"><b>发布时间</b></font></TD>\r\n");
-  Write("      <TD width=\"54\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>操作</b></font></TD>\r\n");
-  Write("      <TD width=\"39\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>生成</b></font></TD>\r\n");
+  Write(
+      "      <TD width=\"54\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>操作</b></font></TD>\r\n");
+  Write(
+      "      <TD width=\"39\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>生成</b></font></TD>\r\n");
   if (generate) {
-    Write("\t  <TD width=\"60\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>操作</b></font></TD>\r\n");
+    Write(
+        "\t  <TD width=\"60\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>操作</b></font></TD>\r\n");
   }
   Write("\t  <TD width=\"52\" align=\"center\" class=bodytitle>" + lists::DeleteButton() + "</TD>\r\n");
   Write("</TR>\r\n");
@@ -111,7 +109,8 @@ void WriteRow(PageObject& page, ado::Recordset& offer, bool generate) {
 
   Write("<TR height=\"20\"> \r\n");
 
-  page[lf::result] = Variant(lists::MarkSearchWord(lists::ShownText(offer, "showname"), page[lf::keywords].Text()));
+  page[lf::result] =
+      Variant(lists::MarkSearchWord(lists::ShownText(offer, "showname"), page[lf::keywords].Text()));
   Write("<TD width=\"144\" class=forumRow><a title=\"点击进去查看此信息\" href=edit.asp?info_id=" + id +
         "&gsid=" + offer("gsid").Text() + " target=\"_blank\">" + page[lf::result].Text() + "</a>&nbsp;");
   for (std::string_view column : {"draw", "draw1", "draw2"}) {
@@ -138,9 +137,9 @@ void WriteRow(PageObject& page, ado::Recordset& offer, bool generate) {
 
   Write("<TD width=\"143\" class=forumRow>" + offer("dateandtime").Text() + "</td>\r\n");
 
-  const std::string review_query = "?info_id=" + id + "&page=" + page[f::currentPage].Text() +
-                                   "&action=" + action + "&type=" +
-                                   lists::Encoded(frame::Request()("type").Text()) + "&keyworlds=" + word;
+  const std::string review_query =
+      "?info_id=" + id + "&page=" + page[f::currentPage].Text() + "&action=" + action +
+      "&type=" + lists::Encoded(frame::Request()("type").Text()) + "&keyworlds=" + word;
   Write("<TD width=\"54\" class=forumRow align=\"center\"><p align=\"center\">");
   if (lists::IsNumber(offer("flag"), 1)) {
     Write("<a title=\"点击将变成待审核信息\" href=\"shenghe1.asp" + review_query +
@@ -156,8 +155,8 @@ void WriteRow(PageObject& page, ado::Recordset& offer, bool generate) {
   Write("</td>\r\n");
 
   if (generate) {
-    Write("<TD width=\"60\" class=forumRow align=\"center\">" + frame::GenerateLink(frame::GeneratedRow::Offer, id) +
-          "</td>\r\n");
+    Write("<TD width=\"60\" class=forumRow align=\"center\">" +
+          frame::GenerateLink(frame::GeneratedRow::Offer, id) + "</td>\r\n");
   }
 
   Write("<TD width=\"52\" align=\"center\" class=forumRow>" + lists::TickBox(id) + "</td>\r\n");
@@ -167,7 +166,8 @@ void WriteRow(PageObject& page, ado::Recordset& offer, bool generate) {
 void WriteTable(PageObject& page) {
   auto list = page[f::rs].As<ado::Recordset>();
   const bool generate = ShowsGenerateColumn(page);
-  frame::ForEachListRow(page, [&] { WriteRow(page, *list, generate); }, [&] { WriteHeader(generate); });
+  frame::ForEachListRow(
+      page, [&] { WriteRow(page, *list, generate); }, [&] { WriteHeader(generate); });
 }
 
 void WritePager(PageObject& page) {

@@ -43,9 +43,9 @@ void WritePager(PageObject& page);
 const frame::PageClass kClass216{{
     .class_name = "Class216",
     .page_path = "\\admin\\spzs\\admin_Check.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, f::idlist, f::idarr, f::i,
-                            f::log_id, lf::action, lf::keywords, lf::sql, f::rs, f::msg_per_page, f::totalrec,
-                            f::n, f::currentPage, f::rowcount, lf::result, rs3),
+    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, f::idlist, f::idarr, f::i, f::log_id,
+                            lf::action, lf::keywords, lf::sql, f::rs, f::msg_per_page, f::totalrec, f::n,
+                            f::currentPage, f::rowcount, lf::result, rs3),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, frame::PagePrologue},
@@ -65,12 +65,8 @@ const frame::PageClass kClass216{{
                {17, WritePager},
                {18, frame::EmptyBlock},
                {19, frame::SiteFooter}},
-    .helpers = {lists::kFsoDeleteFile,
-                lists::DeleteAnnounce(lists::DeleteProduct),
-                frame::helpers::kReplaceText,
-                frame::helpers::kCheckStr,
-                frame::helpers::kChkrequest,
-                frame::helpers::kFormatDate,
+    .helpers = {lists::kFsoDeleteFile, lists::DeleteAnnounce(lists::DeleteProduct), frame::helpers::kReplaceText,
+                frame::helpers::kCheckStr, frame::helpers::kChkrequest, frame::helpers::kFormatDate,
                 frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass216);
@@ -78,7 +74,8 @@ const bool kViewsRegistered = lists::RegisterListViews(kClass216, kViews);
 
 // The generate column: static pages on, in the approved view.
 bool ShowsGenerateColumn(PageObject& page) {
-  return frame::StaticPageTest(frame::StaticCaller::CheckedList, {page[f::html_off], Variant(), page[lf::action], Variant()}) ==
+  return frame::StaticPageTest(frame::StaticCaller::CheckedList,
+                               {page[f::html_off], Variant(), page[lf::action], Variant()}) ==
          frame::StaticOutcome::GenerateLink;
 }
 
@@ -124,10 +121,12 @@ void WriteRow(PageObject& page, ado::Recordset& product, bool generate) {
 
   Write("<TD width=\"172\" class=forumRow align=center><p align=\"center\">");
   if (lists::IsNumber(product("Flag"), 1)) {
-    Write("<a title=\"点击将变成待审核信息\" href=\"shenghe1.asp?id=" + id + "&action=" + action +
-          "\"><font color=\"#FF0000\">已审核</font></a>&nbsp;&nbsp;<a title=\"点击进行推荐此信息\" "
-          "href=\"javascript:win=window.open('set.asp?id=" + id +
-          "','contact','width=500,height=180,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();\">推荐</a>");
+    Write(
+        "<a title=\"点击将变成待审核信息\" href=\"shenghe1.asp?id=" + id + "&action=" + action +
+        "\"><font color=\"#FF0000\">已审核</font></a>&nbsp;&nbsp;<a title=\"点击进行推荐此信息\" "
+        "href=\"javascript:win=window.open('set.asp?id=" +
+        id +
+        "','contact','width=500,height=180,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();\">推荐</a>");
   } else {
     Write("<a title=\"点击审核通过此信息\" href=\"shenghe.asp?id=" + id + "&action=" + action +
           "\"><font color=\"#008000\">未审核</font></a>");
@@ -150,7 +149,8 @@ void WriteRow(PageObject& page, ado::Recordset& product, bool generate) {
 void WriteTable(PageObject& page) {
   auto list = page[f::rs].As<ado::Recordset>();
   const bool generate = ShowsGenerateColumn(page);
-  frame::ForEachListRow(page, [&] { WriteRow(page, *list, generate); }, [&] { WriteHeader(generate); });
+  frame::ForEachListRow(
+      page, [&] { WriteRow(page, *list, generate); }, [&] { WriteHeader(generate); });
 }
 
 void WritePager(PageObject& page) {

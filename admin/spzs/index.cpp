@@ -41,9 +41,9 @@ void DeleteProductRow(PageObject& page, const Variant& id) {
 const frame::PageClass kClass218{{
     .class_name = "Class218",
     .page_path = "\\admin\\spzs\\index.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, f::idlist, f::idarr, f::i,
-                            f::log_id, lf::keywords, lf::sql, f::rs, f::msg_per_page, f::totalrec, f::n,
-                            f::currentPage, f::rowcount, rs3, lf::action),
+    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, f::idlist, f::idarr, f::i, f::log_id,
+                            lf::keywords, lf::sql, f::rs, f::msg_per_page, f::totalrec, f::n, f::currentPage,
+                            f::rowcount, rs3, lf::action),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, frame::PagePrologue},
@@ -62,11 +62,8 @@ const frame::PageClass kClass218{{
                {16, WritePager},
                {17, frame::EmptyBlock},
                {18, frame::SiteFooter}},
-    .helpers = {lists::DeleteAnnounce(DeleteProductRow),
-                frame::helpers::kReplaceText,
-                frame::helpers::kCheckStr,
-                frame::helpers::kFormatDate,
-                frame::helpers::kListPages},
+    .helpers = {lists::DeleteAnnounce(DeleteProductRow), frame::helpers::kReplaceText, frame::helpers::kCheckStr,
+                frame::helpers::kFormatDate, frame::helpers::kListPages},
 }};
 QV_PAGE_CLASS(kClass218);
 
@@ -74,9 +71,12 @@ void WriteHeader() {
   Write("<TR height=25> \r\n");
   Write("<TD width=\"261\" height=\"20\" class=bodytitle><font color=\"#ff7300\"><b>产品名称</b></font></TD>\r\n");
   Write("<TD width=\"340\" class=bodytitle><font color=\"#ff7300\"><b>发布公司</b></font></TD>\r\n");
-  Write("      <TD width=\"114\" class=bodytitle align=center><font color=\"#ff7300\"><b>发布时间</b></font></TD>\r\n");
-  Write("      <TD width=\"82\" class=bodytitle align=center><font color=\"#ff7300\"><b>推荐情况</b></font></TD>\r\n");
-  Write("      <TD width=\"66\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>操作</b></font></TD>\r\n");
+  Write(
+      "      <TD width=\"114\" class=bodytitle align=center><font color=\"#ff7300\"><b>发布时间</b></font></TD>\r\n");
+  Write(
+      "      <TD width=\"82\" class=bodytitle align=center><font color=\"#ff7300\"><b>推荐情况</b></font></TD>\r\n");
+  Write(
+      "      <TD width=\"66\" class=bodytitle align=\"center\"><font color=\"#ff7300\"><b>操作</b></font></TD>\r\n");
   Write("<TD width=\"61\" align=\"center\" class=bodytitle>" + lists::DeleteButton() + "</TD>\r\n");
   Write("</TR>\r\n");
 }
@@ -85,22 +85,25 @@ void WriteRow(PageObject& page, ado::Recordset& product) {
   const std::string id = product("id").Text();
   Write("\r\n<TR height=\"20\"> \r\n");
   Write("<TD width=\"261\" class=forumRow><a href=edit.asp?id=" + id + ">" +
-        lists::MarkSearchWord(lists::ShownText(product, "cpmc"), page[lf::keywords].Text()) + "</a>&nbsp;</td>\r\n");
+        lists::MarkSearchWord(lists::ShownText(product, "cpmc"), page[lf::keywords].Text()) +
+        "</a>&nbsp;</td>\r\n");
   Write("<TD width=\"340\" class=forumRow>\r\n");
   auto member = lists::OpenMember(page, rs3, product("gsid"));
   Write(lists::MemberLink(*member) + lists::TrustMark(*member));
   Write("</td>\r\n");
   Write("<TD width=\"114\" class=forumRow align=center>" + product("idate").Text() + "</td>\r\n");
   Write("<TD width=\"82\" class=forumRow align=center><font color=red>已推荐</font><br></td>\r\n");
-  Write("<TD width=\"66\" class=forumRow align=\"center\"><a href=\"javascript:win=window.open('set.asp?id=" + id +
-        "','contact','width=500,height=180,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();\">设置</a></td>\r\n");
+  Write(
+      "<TD width=\"66\" class=forumRow align=\"center\"><a href=\"javascript:win=window.open('set.asp?id=" + id +
+      "','contact','width=500,height=180,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();\">设置</a></td>\r\n");
   Write("<TD width=\"61\" align=\"center\" class=forumRow>" + lists::TickBox(id) + "</td>\r\n");
   Write("</TR>\r\n");
 }
 
 void WriteTable(PageObject& page) {
   auto list = page[f::rs].As<ado::Recordset>();
-  frame::ForEachListRow(page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
+  frame::ForEachListRow(
+      page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
 }
 
 void WritePager(PageObject& page) {

@@ -55,7 +55,8 @@ void OpenCollectionDatabase(PageObject& page) {
   page[dbItem] = Variant(kCollectionDatabasePath);
   // From here on a failing statement is passed over; any failure ends the page with the message.
   bool failed = false;
-  failed |= !frame::resume_next([&] { page[connItem] = Variant(frame::Server().CreateObject("ADODB.Connection")); });
+  failed |=
+      !frame::resume_next([&] { page[connItem] = Variant(frame::Server().CreateObject("ADODB.Connection")); });
   failed |= !frame::resume_next([&] {
     page[connstrItem] = Variant(std::string(kCollectionProvider) + frame::MapPrivatePath(page[dbItem].Text()));
   });
@@ -103,7 +104,9 @@ void WriteItemForm(PageObject& page, const SchedulePage& sp) {
   Write("<tr><td bgcolor=\"#F5F5F5\">\r\n"
         "<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\"><tr>"
         "<td name=\"TabTitle\" class=\"title6\" onclick=\"ShowTabs(0)\">&nbsp;</td></tr></table>\r\n"
-        "<form name=\"myform\" method=\"post\" action=\"" + file + "?action=SaveTiming\">\r\n"
+        "<form name=\"myform\" method=\"post\" action=\"" +
+        file +
+        "?action=SaveTiming\">\r\n"
         "<table name=\"Tabs\" width=\"100%\" border=\"0\" cellpadding=\"2\" cellspacing=\"1\">\r\n"
         "<tr><td width=\"460\">请选择定时采集的项目：<br>\r\n"
         "<select name=\"Timing_CollectionItemID\" size=\"2\" multiple style=\"height:300px;width:450px;\">\r\n");
@@ -119,15 +122,16 @@ void WriteItemForm(PageObject& page, const SchedulePage& sp) {
           "</option>\r\n");
   }
   items->Close();
-  Write("</select></td>\r\n"
-        "<td valign=\"bottom\"><input type=\"button\" name=\"Submit\" value=\" 选定所有 \" onclick=\"SelectAll()\"><br><br>\r\n"
-        "<input type=\"button\" name=\"Submit\" value=\" 取消选定 \" onclick=\"UnSelectAll()\"><br><br>\r\n"
-        "<b>提示：按住“Ctrl”或“Shift”键可以多选</b></td></tr>\r\n"
-        "<tr><td colspan=\"2\"><input type=\"checkbox\" name=\"Timing_AreaCollection\" value=\"1\" checked>是否区域采集\r\n"
-        "<input type=\"hidden\" name=\"iChannelID\" id=\"Action\" value=\"4\">\r\n"
-        "<input type=\"submit\" name=\"Submit\" value=\"保存定时设置\" onclick=\"document.myform.Action.value='SaveTiming';\">\r\n"
-        "<input type=\"hidden\" name=\"Action\" id=\"Action\" value=\"main\"></td></tr>\r\n"
-        "</table>\r\n</form>\r\n</td></tr>\r\n");
+  Write(
+      "</select></td>\r\n"
+      "<td valign=\"bottom\"><input type=\"button\" name=\"Submit\" value=\" 选定所有 \" onclick=\"SelectAll()\"><br><br>\r\n"
+      "<input type=\"button\" name=\"Submit\" value=\" 取消选定 \" onclick=\"UnSelectAll()\"><br><br>\r\n"
+      "<b>提示：按住“Ctrl”或“Shift”键可以多选</b></td></tr>\r\n"
+      "<tr><td colspan=\"2\"><input type=\"checkbox\" name=\"Timing_AreaCollection\" value=\"1\" checked>是否区域采集\r\n"
+      "<input type=\"hidden\" name=\"iChannelID\" id=\"Action\" value=\"4\">\r\n"
+      "<input type=\"submit\" name=\"Submit\" value=\"保存定时设置\" onclick=\"document.myform.Action.value='SaveTiming';\">\r\n"
+      "<input type=\"hidden\" name=\"Action\" id=\"Action\" value=\"main\"></td></tr>\r\n"
+      "</table>\r\n</form>\r\n</td></tr>\r\n");
 }
 
 struct StoredSchedule {
@@ -135,9 +139,11 @@ struct StoredSchedule {
 };
 
 void WriteScheduleForm(const SchedulePage& sp, const StoredSchedule& row) {
-  std::string html = "<tr><td bgcolor=\"#F5F5F5\">\r\n<form name=\"" + std::string(sp.schedule_form) +
-                     "\" method=\"post\" action=\"" + std::string(sp.page_file) + "?action=SaveTiming\">\r\n"
-                     "定时启动时间: <select name=\"Timing_SetDate\" id=\"SetTiming_Date\" onchange=\"ShowTimingType(this.value)\">";
+  std::string html =
+      "<tr><td bgcolor=\"#F5F5F5\">\r\n<form name=\"" + std::string(sp.schedule_form) +
+      "\" method=\"post\" action=\"" + std::string(sp.page_file) +
+      "?action=SaveTiming\">\r\n"
+      "定时启动时间: <select name=\"Timing_SetDate\" id=\"SetTiming_Date\" onchange=\"ShowTimingType(this.value)\">";
   html += std::string("<option value=\"0\"") + (IsNumber(row.set_date, 0) ? " selected" : "") + ">每天</option>";
   html += std::string("<option value=\"1\"") + (IsNumber(row.set_date, 1) ? " selected" : "") + ">每周</option>";
   html += "</select>\r\n<select name=\"Timing_SetWeekday\" id=\"Timing_SetWeekday\" style=\"" +
@@ -165,13 +171,14 @@ void WriteScheduleForm(const SchedulePage& sp, const StoredSchedule& row) {
 void Main(PageObject& page, const SchedulePage& sp) {
   auto row = frame::OpenReadOnly(page, rs, "select * from YK_timing where id=" + std::to_string(sp.row));
   // Read before anything is written: a missing row writes nothing of the form.
-  const StoredSchedule stored{row->Get("Timing_SetDate"), row->Get("Timing_SetWeekday"),
-                              row->Get("Timing_Time"), row->Get("Flag")};
+  const StoredSchedule stored{row->Get("Timing_SetDate"), row->Get("Timing_SetWeekday"), row->Get("Timing_Time"),
+                              row->Get("Flag")};
   row->Close();
   WriteScript(sp);
-  Write("<br>\r\n<table width=\"100%\" border=\"0\" align=\"center\" cellpadding=\"2\" cellspacing=\"1\" class=\"tableBorder\">\r\n"
-        "<tr><td height=\"25\" align=\"center\" bgcolor=\"#F5F5F5\"><b>" + page[f::WebName].Text() +
-        std::string(sp.form_title) + "</b></td></tr>\r\n");
+  Write(
+      "<br>\r\n<table width=\"100%\" border=\"0\" align=\"center\" cellpadding=\"2\" cellspacing=\"1\" class=\"tableBorder\">\r\n"
+      "<tr><td height=\"25\" align=\"center\" bgcolor=\"#F5F5F5\"><b>" +
+      page[f::WebName].Text() + std::string(sp.form_title) + "</b></td></tr>\r\n");
   if (sp.collection) WriteItemForm(page, sp);
   WriteScheduleForm(sp, stored);
 }
@@ -247,8 +254,8 @@ void GoTiming(PageObject& page, const SchedulePage& sp) {
   Variant collecdate(vb::Trim(frame::Request()("Collecdate").Text()));
   const vb::DateValue now = vb::Now();
   auto row = frame::OpenReadOnly(page, rs, sp.poll_query);
-  const StoredSchedule stored{row->Get("Timing_SetDate"), row->Get("Timing_SetWeekday"),
-                              row->Get("Timing_Time"), row->Get("Flag")};
+  const StoredSchedule stored{row->Get("Timing_SetDate"), row->Get("Timing_SetWeekday"), row->Get("Timing_Time"),
+                              row->Get("Flag")};
   const Firing firing = DecideFiring({stored.set_date, stored.weekday, stored.time}, now, collecdate.Text());
   if (firing == Firing::Fire) {
     collecdate = Variant(DayOfMonthText(now));
@@ -257,15 +264,16 @@ void GoTiming(PageObject& page, const SchedulePage& sp) {
     page.CallHelper("Timing_window", args);
   }
   const std::string_view word = IsNumber(stored.flag, 1) ? sp.status_on : std::string_view("无");
-  Write("<table class=\"tableBorder\" width=\"100%\" border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"1\">"
-        "<tr><td height=\"30\" align=\"center\" bgcolor=\"#F5F5F5\"><b>" + std::string(sp.status_title) +
-        "</b></td></tr><tr><td height=\"100\" align=\"left\" bgcolor=\"#F5F5F5\">" + std::string(sp.status_line) +
-        std::string(word) + "</font><br><br>" +
-        "&nbsp;&nbsp;当前的日期是：<FONT style='font-size:12px' color='red'>" + vb::CStr(Variant(now)) +
-        " </FONT><br><br>" + "&nbsp;&nbsp;您设定的时间是: <FONT style='font-size:12px' color='red'>" +
-        ScheduleText(stored) + " 执行</FONT><br></td></tr><tr></table>" +
-        "<meta http-equiv=\"refresh\" content=\"5;URL=" + std::string(sp.page_file) +
-        "?Action=GoTiming&Collecdate=" + web::UrlEncode(collecdate.Text()) + "\">");
+  Write(
+      "<table class=\"tableBorder\" width=\"100%\" border=\"0\" align=\"center\" cellpadding=\"0\" cellspacing=\"1\">"
+      "<tr><td height=\"30\" align=\"center\" bgcolor=\"#F5F5F5\"><b>" +
+      std::string(sp.status_title) + "</b></td></tr><tr><td height=\"100\" align=\"left\" bgcolor=\"#F5F5F5\">" +
+      std::string(sp.status_line) + std::string(word) + "</font><br><br>" +
+      "&nbsp;&nbsp;当前的日期是：<FONT style='font-size:12px' color='red'>" + vb::CStr(Variant(now)) +
+      " </FONT><br><br>" + "&nbsp;&nbsp;您设定的时间是: <FONT style='font-size:12px' color='red'>" +
+      ScheduleText(stored) + " 执行</FONT><br></td></tr><tr></table>" +
+      "<meta http-equiv=\"refresh\" content=\"5;URL=" + std::string(sp.page_file) +
+      "?Action=GoTiming&Collecdate=" + web::UrlEncode(collecdate.Text()) + "\">");
   row->Close();
 }
 
@@ -320,10 +328,12 @@ frame::PageClassSpec SchedulePageClass(const SchedulePage& sp) {
     return [p, body](PageObject& page, frame::HelperArgs&, Variant&) { body(page, *p); };
   };
   frame::Helper timing_window =
-      sp.collection ? frame::Helper{"Timing_window", {"Collecdate"},
+      sp.collection ? frame::Helper{"Timing_window",
+                                    {"Collecdate"},
                                     [](PageObject& page, frame::HelperArgs&, Variant&) { CollectionWindow(page); }}
-                    : frame::Helper{"Timing_window", {},
-                                    [](PageObject& page, frame::HelperArgs&, Variant&) { GenerationWindow(page); }};
+                    : frame::Helper{"Timing_window", {}, [](PageObject& page, frame::HelperArgs&, Variant&) {
+                                      GenerationWindow(page);
+                                    }};
   std::vector<frame::Helper> helpers = {{"main", {}, method(Main)},
                                         {"SaveTiming", {}, method(SaveTiming)},
                                         {"GoTiming", {}, method(GoTiming)},
@@ -343,7 +353,8 @@ frame::PageClassSpec SchedulePageClass(const SchedulePage& sp) {
                    {5, std::move(check)},  // code "106", after the prologue
                    {6, Dispatch}};
   } else {
-    spec.blocks = {{1, [check = std::move(check)](PageObject& page) {  // login only, before all else
+    spec.blocks = {{1,
+                    [check = std::move(check)](PageObject& page) {  // login only, before all else
                       check(page);
                       frame::GuardedPagePrologue(page);
                     }},

@@ -18,17 +18,17 @@ namespace qv::pages::timing {
 struct SchedulePage {
   std::string_view class_name;
   std::string_view page_path;
-  int row;                          // its row of YK_timing
-  std::string_view page_file;       // its own address, relative to its folder
-  bool collection;                  // the collection page: the collection database, the item
-                                    // form and the item list; else the generation options
-  std::string_view form_title;      // after WebName in the form's title row
-  std::string_view schedule_form;   // name of the schedule form
-  std::string_view flag_caption;    // after the Flag checkbox
-  std::string_view poll_query;      // the poller's read of the row
-  std::string_view status_title;    // title of the polling page's status table
-  std::string_view status_line;     // the status line up to the status word
-  std::string_view status_on;       // the status word when Flag is 1
+  int row;                         // its row of YK_timing
+  std::string_view page_file;      // its own address, relative to its folder
+  bool collection;                 // the collection page: the collection database, the item
+                                   // form and the item list; else the generation options
+  std::string_view form_title;     // after WebName in the form's title row
+  std::string_view schedule_form;  // name of the schedule form
+  std::string_view flag_caption;   // after the Flag checkbox
+  std::string_view poll_query;     // the poller's read of the row
+  std::string_view status_title;   // title of the polling page's status table
+  std::string_view status_line;    // the status line up to the status word
+  std::string_view status_on;      // the status word when Flag is 1
 };
 
 inline constexpr SchedulePage kCollectionSchedule{

@@ -14,12 +14,12 @@ struct AboutSlot {
   std::string_view suffix;   // what follows the closing quote
 };
 constexpr AboutSlot kSlots[] = {
-    {"about_index", "关于我们", "首页模版：</p>"},     {"about_products", "合作代理", "页模版：</p>"},
-    {"about_service", "客服中心", "页模版：</p>"},     {"about_job", "诚聘英才", "首页模版：</p>"},
-    {"about_copyright", "网站声明", "页模版：</p>"},   {"about_sitmap", "网站地图", "页模版：</p>"},
-    {"about_pop", "广告服务", "页模版：</p>"},         {"about_link", "友情链接", "首页模版：</p>"},
-    {"about_contact", "联系我们", "页模版：</p>"},     {"about_Fwtk", "服务条款", "页模版：</p>"},
-    {"about_fali", "法律声明", "页模版：</p>"},        {"about_yssm", "隐私声明", "页模版：</p>"},
+    {"about_index", "关于我们", "首页模版：</p>"},   {"about_products", "合作代理", "页模版：</p>"},
+    {"about_service", "客服中心", "页模版：</p>"},   {"about_job", "诚聘英才", "首页模版：</p>"},
+    {"about_copyright", "网站声明", "页模版：</p>"}, {"about_sitmap", "网站地图", "页模版：</p>"},
+    {"about_pop", "广告服务", "页模版：</p>"},       {"about_link", "友情链接", "首页模版：</p>"},
+    {"about_contact", "联系我们", "页模版：</p>"},   {"about_Fwtk", "服务条款", "页模版：</p>"},
+    {"about_fali", "法律声明", "页模版：</p>"},      {"about_yssm", "隐私声明", "页模版：</p>"},
     {"about_copy", "商标声明", "页模版：</p>"},
 };
 
@@ -30,14 +30,13 @@ Pieces AboutRow(size_t index) {
   const std::string column(s.column);
   const std::string package = index == 1 ? "help_2.rar" : "help_1.rar";
   const bool first_two = index < 2;
-  Pieces label =
-      first_two
-          ? Join({Lines({"      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p> “" +
-                         std::string(s.section) + "”" + std::string(s.suffix)}),
-                  PackageLine("        <p>", package, "<br>"), Lines({"        </p></td> "})})
-          : Join({Lines({"      <td class=\"forumRowHighlight\" height=40 align=left><p>“", s.section,
-                         "”" + std::string(s.suffix)}),
-                  PackageLine("        <p>", package, "</p></td>")});
+  Pieces label = first_two
+                     ? Join({Lines({"      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p> “" +
+                                    std::string(s.section) + "”" + std::string(s.suffix)}),
+                             PackageLine("        <p>", package, "<br>"), Lines({"        </p></td> "})})
+                     : Join({Lines({"      <td class=\"forumRowHighlight\" height=40 align=left><p>“", s.section,
+                                    "”" + std::string(s.suffix)}),
+                             PackageLine("        <p>", package, "</p></td>")});
   return Join({Lines({"\t<tr> "}), label, EditCell(column, first_two),
                Lines({ResizeCell(column, first_two), "    </tr> "})});
 }

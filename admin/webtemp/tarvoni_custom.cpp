@@ -22,18 +22,18 @@ struct RowMarks {
   int after_close;
 };
 constexpr RowMarks kMarks[20] = {
-    {"    ", 10, 0, 10, true, 1}, {"    ", 10, 0, 10, true, 1},   // 1, 2
-    {"\t", 10, 0, 10, true, 1},   {"\t", 10, 0, 10, true, 1},     // 3, 4
-    {"\t", 10, 0, 10, true, 0},                                   // 5
-    {"\t", 10, 0, 10, true, 1},   {"\t", 10, 0, 10, true, 1},     // 6, 7
-    {"\t", 10, 0, 10, true, 1},                                   // 8
-    {"", 10, 0, 10, true, 0},                                     // 9
-    {"", 8, 10, 8, false, 0},                                     // 10
-    {"\t", 10, 10, 8, false, 0},  {"\t", 10, 10, 8, false, 4},    // 11, 12
-    {"\t", 8, 10, 8, false, 4},   {"\t", 8, 10, 8, false, 4},     // 13, 14
-    {"\t", 8, 10, 8, false, 4},   {"\t", 8, 10, 8, false, 4},     // 15, 16
-    {"\t", 8, 10, 8, false, 4},   {"\t", 8, 10, 8, false, 0},     // 17, 18
-    {"\t", 8, 10, 8, false, 6},   {"\t", 8, 10, 8, false, 19},    // 19, 20
+    {"    ", 10, 0, 10, true, 1}, {"    ", 10, 0, 10, true, 1},  // 1, 2
+    {"\t", 10, 0, 10, true, 1},   {"\t", 10, 0, 10, true, 1},    // 3, 4
+    {"\t", 10, 0, 10, true, 0},                                  // 5
+    {"\t", 10, 0, 10, true, 1},   {"\t", 10, 0, 10, true, 1},    // 6, 7
+    {"\t", 10, 0, 10, true, 1},                                  // 8
+    {"", 10, 0, 10, true, 0},                                    // 9
+    {"", 8, 10, 8, false, 0},                                    // 10
+    {"\t", 10, 10, 8, false, 0},  {"\t", 10, 10, 8, false, 4},   // 11, 12
+    {"\t", 8, 10, 8, false, 4},   {"\t", 8, 10, 8, false, 4},    // 13, 14
+    {"\t", 8, 10, 8, false, 4},   {"\t", 8, 10, 8, false, 4},    // 15, 16
+    {"\t", 8, 10, 8, false, 4},   {"\t", 8, 10, 8, false, 0},    // 17, 18
+    {"\t", 8, 10, 8, false, 6},   {"\t", 8, 10, 8, false, 19},   // 19, 20
 };
 
 std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
@@ -46,18 +46,20 @@ Pieces BlockRow(int number) {
   const std::string tag = "<span class=\"style1\">{Qv_custom(" + n + ")}</span>";
   Pieces tag_lines = number == 1 ? Lines({"          调用标签：" + tag + "<br>", "        </p>"})
                                  : Lines({(m.wide_colon ? "调用标签：" : "调用标签:") + tag + "</p>"});
-  Pieces resize = number == 1 ? Lines({ResizeCell(column, true, " "), "        </td> "})
-                              : Lines({ResizeCell(column, false)});
-  return Join({Lines({std::string(m.before_row) + "<tr> ",
-                      "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p>自定义网页模版" + n + "："}),
-               {Text(Blanks(m.box_indent) + "<input name=\"" + name + "\" type=\"text\" id=\"" + name + "\" value=\""),
-                BoxText(name), Line("\" size=\"20\">" + Blanks(m.after_box))},
-               Lines({Blanks(m.break_indent) + "<br>", "          <br>"}),
-               tag_lines,
-               Lines({"      </td> "}),
-               EditCell(column, true),
-               resize,
-               Lines({"    </tr>" + Blanks(m.after_close)})});
+  Pieces resize =
+      number == 1 ? Lines({ResizeCell(column, true, " "), "        </td> "}) : Lines({ResizeCell(column, false)});
+  return Join(
+      {Lines(
+           {std::string(m.before_row) + "<tr> ",
+            "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p>自定义网页模版" + n + "："}),
+       {Text(Blanks(m.box_indent) + "<input name=\"" + name + "\" type=\"text\" id=\"" + name + "\" value=\""),
+        BoxText(name), Line("\" size=\"20\">" + Blanks(m.after_box))},
+       Lines({Blanks(m.break_indent) + "<br>", "          <br>"}),
+       tag_lines,
+       Lines({"      </td> "}),
+       EditCell(column, true),
+       resize,
+       Lines({"    </tr>" + Blanks(m.after_close)})});
 }
 
 std::vector<Pieces> BlockRows() {

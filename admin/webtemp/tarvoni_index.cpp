@@ -15,12 +15,12 @@ constexpr FrameStyle kFrame{.lead = " ", .form_close = "</form> "};
 Pieces HomeRow(std::string_view open, std::string_view column, std::string_view label, Pieces label_lines,
                std::string_view close) {
   const bool first = column == "home_index";
-  return Join({Lines({open, "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p>" +
-                                std::string(label) + "<br>"}),
-               label_lines,
-               EditCell(column, true),
-               first ? Lines({ResizeCell(column, true, " "), "        </td> "}) : Lines({ResizeCell(column, false)}),
-               Lines({close})});
+  return Join(
+      {Lines({open, "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p>" +
+                        std::string(label) + "<br>"}),
+       label_lines, EditCell(column, true),
+       first ? Lines({ResizeCell(column, true, " "), "        </td> "}) : Lines({ResizeCell(column, false)}),
+       Lines({close})});
 }
 
 // The link to a section's editor, closing the label's paragraph.
@@ -36,11 +36,12 @@ const frame::PageClass kClass249{TemplateEditorPage({
     .slots = {"home_index", "tradeinfo_index", "seller_index", "corporation_index", "productshow_index",
               "vipinfo_index", "expo_index", "info_index", "help_index", "feedback_index"},
     .head = FormHead("网站各大版块首页模板管理", kFrame),
-    .rows = {HomeRow("    <tr> ", "home_index", "网站首页模版：", Lines({"        </p>", "      </td> "}), "    </tr> "),
+    .rows = {HomeRow("    <tr> ", "home_index", "网站首页模版：", Lines({"        </p>", "      </td> "}),
+                     "    </tr> "),
              HomeRow("    <tr> ", "tradeinfo_index", "供应首页模版：",
                      SectionLink("tarvoni_tradeinfo.asp", "进入供应模板", "U"), "    </tr> "),
-             HomeRow("\t<tr> ", "seller_index", "求购首页模版：", SectionLink("tarvoni_seller.asp", "进入求购模板"),
-                     "    </tr> "),
+             HomeRow("\t<tr> ", "seller_index", "求购首页模版：",
+                     SectionLink("tarvoni_seller.asp", "进入求购模板"), "    </tr> "),
              HomeRow("\t<tr> ", "corporation_index", "公司库首页模版：",
                      SectionLink("tarvoni_corporation.asp", "进入公司库模板"), "    </tr> "),
              HomeRow("\t<tr> ", "productshow_index", "产品库首页模版：",
@@ -51,10 +52,11 @@ const frame::PageClass kClass249{TemplateEditorPage({
                      "    </tr> "),
              HomeRow("\t<tr> ", "expo_index", "展会首页模版：", SectionLink("tarvoni_expo.asp", "进入展会模板"),
                      "    </tr> "),
-             HomeRow("\t<tr> ", "info_index", "新闻资讯首页模版：", SectionLink("tarvoni_info.asp", "进入以商会友模板"),
-                     "    </tr> "),
+             HomeRow("\t<tr> ", "info_index", "新闻资讯首页模版：",
+                     SectionLink("tarvoni_info.asp", "进入以商会友模板"), "    </tr> "),
              HomeRow("<tr> ", "help_index", "帮助信息首页模版：",
-                     Join({Lines({"          <a href=\"tarvoni_help.asp\"><u>进入帮助信息模板</u></a><br>", "      </p>"}),
+                     Join({Lines({"          <a href=\"tarvoni_help.asp\"><u>进入帮助信息模板</u></a><br>",
+                                  "      </p>"}),
                            PackageLine("        <p>", "help_index.rar", "        </p></td> ")}),
                      "    </tr>"),
              HomeRow("<tr> ", "feedback_index", "会员意见反馈模版：",

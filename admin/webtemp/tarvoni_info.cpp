@@ -14,10 +14,10 @@ namespace {
 // The list and detail rows, then the hot-news row.
 std::vector<Pieces> Rows() {
   std::vector<Pieces> rows = NewsListAndDetailRows("    </tr>");
-  rows.push_back(Join({Lines({"    <tr>", "      <td class=\"forumRowHighlight\" height=40 align=left><p>商业资讯首页调用：</p>"}),
-                       PackageLine("      <p>", "info_2.rar", "</p></td>"),
-                       EditCell("info_hot", false, "</textarea></td>"),
-                       Lines({ResizeCell("info_hot", false, "</td>"), "    </tr> "})}));
+  rows.push_back(Join(
+      {Lines({"    <tr>", "      <td class=\"forumRowHighlight\" height=40 align=left><p>商业资讯首页调用：</p>"}),
+       PackageLine("      <p>", "info_2.rar", "</p></td>"), EditCell("info_hot", false, "</textarea></td>"),
+       Lines({ResizeCell("info_hot", false, "</td>"), "    </tr> "})}));
   return rows;
 }
 

@@ -38,8 +38,8 @@ std::string ResizeLinks(std::string_view column) {
   const std::string c(column);
   return "<a href=\"javascript:admin_Size(-5,'" + c +
          "')\"><img src=\"../images/minus.gif\" width=\"20\" height=\"20\" border='0' unselectable=\"on\"></a> "
-         "<a href=\"javascript:admin_Size(5,'" + c +
-         "')\"><img src=\"../images/plus.gif\" width=\"20\" height=\"20\" border='0' unselectable=\"on\"></a>";
+         "<a href=\"javascript:admin_Size(5,'" +
+         c + "')\"><img src=\"../images/plus.gif\" width=\"20\" height=\"20\" border='0' unselectable=\"on\"></a>";
 }
 
 // An editor ready to run: its data and the handles of its slot fields, in select order.
@@ -52,9 +52,7 @@ struct Editor {
 // The text of a piece of the form.
 void AppendPiece(std::string& out, const Piece& p, PageObject& page, const std::string& package_site) {
   switch (p.kind) {
-    case Piece::Kind::Literal:
-      out += p.text;
-      break;
+    case Piece::Kind::Literal: out += p.text; break;
     case Piece::Kind::Area: {
       // A browser drops one line break right after a textarea's opening tag; a text that begins
       // with one gets a line break of its own there, so it comes back whole.
@@ -63,12 +61,8 @@ void AppendPiece(std::string& out, const Piece& p, PageObject& page, const std::
       out += web::HtmlEncode(text);
       break;
     }
-    case Piece::Kind::Box:
-      out += web::HtmlEncode(page.field(p.text).Text());
-      break;
-    case Piece::Kind::Package:
-      out += web::HtmlEncode(package_site + "/soft/mb/" + p.text);
-      break;
+    case Piece::Kind::Box: out += web::HtmlEncode(page.field(p.text).Text()); break;
+    case Piece::Kind::Package: out += web::HtmlEncode(package_site + "/soft/mb/" + p.text); break;
   }
   if (p.line_break) out += "\r\n";
 }
@@ -129,10 +123,14 @@ void Save(const Editor& e, PageObject& page) {
   // The result table: header, message and the link back, with no line breaks.
   frame::Write("<br><table cellpadding=2 cellspacing=1 border=0 width=400 class=tableBorder align=center>"
                "<TR>"
-               "<TH class=tableHeaderText colSpan=2 height=25>" + e.data.result_header + "</TH>"
+               "<TH class=tableHeaderText colSpan=2 height=25>" +
+               e.data.result_header +
+               "</TH>"
                "<TR><tr><td height=85 valign=top class=forumRow><div align=center><br><br>" +
-               e.data.result_message + "</div></td></tr>"
-               "<tr align=center><td height=30 class=forumRowHighlight><a href='" + e.data.back_link +
+               e.data.result_message +
+               "</div></td></tr>"
+               "<tr align=center><td height=30 class=forumRowHighlight><a href='" +
+               e.data.back_link +
                "'>&lt;&lt; 返回上一页</a></td>"
                "</tr>"
                "</table>"
@@ -233,8 +231,10 @@ Pieces FormFoot(const FrameStyle& style) {
   const std::string end(style.end);
   return {
       Line("    <tr>" + end),
-      Line("      <td height=\"25\" colspan=\"3\" align=\"center\" class=\"forumRowHighlight\"><input type=\"submit\" "
-           "name=\"B1\" value=\"确定修改设置\"></td>" + end),
+      Line(
+          "      <td height=\"25\" colspan=\"3\" align=\"center\" class=\"forumRowHighlight\"><input type=\"submit\" "
+          "name=\"B1\" value=\"确定修改设置\"></td>" +
+          end),
       Line("    </tr>" + end),
       Line("  </table> "),
       Line(std::string(style.form_close)),
@@ -254,14 +254,16 @@ Pieces EditCell(std::string_view column, bool wide, std::string_view end) {
 }
 
 std::string ResizeCell(std::string_view column, bool wide, std::string_view tail) {
-  return std::string(wide ? "      <td width=\"3%\" class=\"forumRowHighlight\">" : "      <td class=\"forumRowHighlight\">") +
+  return std::string(wide ? "      <td width=\"3%\" class=\"forumRowHighlight\">"
+                          : "      <td class=\"forumRowHighlight\">") +
          ResizeLinks(column) + std::string(tail);
 }
 
 Pieces Row(const StandardRow& row) {
   Pieces out;
   if (!row.open.empty()) out.push_back(Line(row.open));
-  out.push_back(Line("      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p>" + row.label + "</p>"));
+  out.push_back(
+      Line("      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p>" + row.label + "</p>"));
   if (row.package.empty()) {
     out.push_back(Line("        <p><br>"));
   } else {
@@ -291,9 +293,8 @@ frame::PageClassSpec TemplateEditorPage(TemplateEditor data) {
 
   frame::BlockFn editor = [e](PageObject& page) { EditorBlock(*e, page); };
   frame::BlockFn check = frame::AdminAccessCheckFor(e->data.class_name);
-  std::vector<frame::Block> blocks = {{1, frame::GuardedPagePrologue},
-                                      {2, frame::EmptyBlock},
-                                      {3, frame::PagePrologue}};
+  std::vector<frame::Block> blocks = {
+      {1, frame::GuardedPagePrologue}, {2, frame::EmptyBlock}, {3, frame::PagePrologue}};
   if (e->data.blocks == BlockMap::Standard) {
     blocks.insert(blocks.end(), {{5, check}, {6, editor}, {8, frame::SiteFooter}});
   } else {

@@ -49,10 +49,10 @@ Pieces Join(std::initializer_list<Pieces> parts);
 
 // How an editor's form frame ends its lines.
 struct FrameStyle {
-  std::string_view lead = "  ";              // the line before the form
-  std::string_view end = " ";                // what follows each frame tag
+  std::string_view lead = "  ";  // the line before the form
+  std::string_view end = " ";    // what follows each frame tag
   std::string_view form_close = "</form>  ";
-  bool closes_header_row = true;             // false: the first slot row's line closes it
+  bool closes_header_row = true;  // false: the first slot row's line closes it
 };
 // The head of the form: the lead line, the form and table tags and the title row.
 Pieces FormHead(std::string_view title, const FrameStyle& style = {});
@@ -75,9 +75,9 @@ std::string ResizeCell(std::string_view column, bool wide, std::string_view tail
 struct StandardRow {
   std::string column;
   std::string label;
-  std::string package = {};       // package file under /soft/mb/; empty: no package link
+  std::string package = {};  // package file under /soft/mb/; empty: no package link
   std::string open = "\t<tr> ";
-  bool wide_resize = false;       // width="3%" on the resize cell
+  bool wide_resize = false;  // width="3%" on the resize cell
   std::string close = "    </tr> ";
 };
 Pieces Row(const StandardRow& row);
@@ -91,17 +91,17 @@ enum class BlockMap { Standard, SecondEmptyBlock };
 
 // Everything that tells one editor from another.
 struct TemplateEditor {
-  std::string class_name;              // "Class244"
-  std::string page_path;               // "\admin\webtemp\tarvoni_css.asp"
+  std::string class_name;  // "Class244"
+  std::string page_path;   // "\admin\webtemp\tarvoni_css.asp"
   BlockMap blocks = BlockMap::Standard;
-  std::vector<std::string> slots;      // select order: the statement, fields, reads and stores
-  int view_select_blanks = 1;          // blanks after "select" in the view's statement
-  Pieces head;                         // the form, its rows in form order, its foot
+  std::vector<std::string> slots;  // select order: the statement, fields, reads and stores
+  int view_select_blanks = 1;      // blanks after "select" in the view's statement
+  Pieces head;                     // the form, its rows in form order, its foot
   std::vector<Pieces> rows;
   Pieces foot;
   std::string result_header = "保存网站模板信息";
   std::string result_message;
-  std::string back_link;               // the result table's link, relative to the editor
+  std::string back_link;  // the result table's link, relative to the editor
 };
 
 // The page class of an editor: the prologue fields, `sql`, `rs`, one field per slot in select

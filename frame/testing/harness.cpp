@@ -45,10 +45,10 @@ struct PageHarness::World {
   ado::testing::TestDatabase database;
   ado::ConnectionRef db;
   qv::testing::TempDir temp_dir{"page"};
-  fs::path temp;       // temp_dir, removed at the end
-  fs::path site_root;  // temp/site
+  fs::path temp;            // temp_dir, removed at the end
+  fs::path site_root;       // temp/site
   fs::path private_folder;  // temp/data
-  fs::path log_folder; // temp/log
+  fs::path log_folder;      // temp/log
   ScopedErrorLogFolder log_scope;
 
   std::shared_ptr<web::MemoryApplication> application = std::make_shared<web::MemoryApplication>();
@@ -114,7 +114,8 @@ struct PageHarness::World {
       h += part;
     };
     for (const auto& [name, value] : plain_cookies) add(name + "=" + value);
-    for (const auto& [name, keys] : keyed_cookies) add(web::UrlEncode(name) + "=" + web::MakeKeyedCookieValue(keys));
+    for (const auto& [name, keys] : keyed_cookies)
+      add(web::UrlEncode(name) + "=" + web::MakeKeyedCookieValue(keys));
     return h;
   }
 
@@ -147,8 +148,8 @@ struct PageHarness::World {
     dflt("REQUEST_METHOD", method.value_or(form_body.empty() ? "GET" : "POST"));
     if (!parts.cookie_header.empty()) dflt("HTTP_COOKIE", parts.cookie_header);
     request = std::make_shared<web::MemoryRequest>(std::move(parts));
-    server = std::make_shared<web::SiteServer>(
-        site_root, path, options.registry ? *options.registry : com::Registry::Global());
+    server = std::make_shared<web::SiteServer>(site_root, path,
+                                               options.registry ? *options.registry : com::Registry::Global());
     response = std::make_shared<web::BufferedResponse>();
   }
 };

@@ -102,12 +102,12 @@ class PageHarness {
   vb::Variant FieldValue(std::string_view name);
 
   // ---- The response ----
-  std::string Body() const;                     // what was written (buffered)
-  int Status() const;                           // 200, 302 ...
-  std::string Location() const;                 // redirect target, "" without one
+  std::string Body() const;                         // what was written (buffered)
+  int Status() const;                               // 200, 302 ...
+  std::string Location() const;                     // redirect target, "" without one
   std::string Header(std::string_view name) const;  // a response header, "" without one
-  bool Ended() const;                           // Response End called
-  bool Redirected() const;                      // Response Redirect called
+  bool Ended() const;                               // Response End called
+  bool Redirected() const;                          // Response Redirect called
 
   // ---- The world around the page ----
   // A new connection to the test database, and the one the harness keeps open.

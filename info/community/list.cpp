@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "frame/fields.h"
-#include "frame/static_pages.h"
 #include "frame/helpers.h"
 #include "frame/page_object.h"
 #include "frame/statements.h"
+#include "frame/static_pages.h"
 #include "info/news_support.h"
 #include "labels/label_engine.h"
 #include "labels/site_statistics.h"
@@ -76,12 +76,11 @@ const frame::Field Qv_L_TYPID{"Qv_L_TYPID"};
 const frame::PageClass kClass393{{
     .class_name = "Class393",
     .page_path = "\\info\\community\\list.asp",
-    .fields = frame::Fields(frame::kPrologueFields, f::rs, pencat, f::currentPage, currentPage2,
-                            MaxPerPage, mpage, ttid, ttname, f::msg_per_page, f::totalrec,
-                            mpage2, f::rowcount, tttid, f::n, Qv_L_BODY, icolor, gopage,
-                            totalpage, blockPage, "strTemp", "lenstrTemp", f::i, Startinfo,
-                            Endinfo, sql, Qv_L_NEW, Qv_L_PICPT, Qv_L_PICTJ, Qv_L_HOT,
-                            Qv_L_TITLE, Qv_L_DATE, Qv_L_TYPID, f::todayinfot, "linkfile"),
+    .fields = frame::Fields(frame::kPrologueFields, f::rs, pencat, f::currentPage, currentPage2, MaxPerPage, mpage,
+                            ttid, ttname, f::msg_per_page, f::totalrec, mpage2, f::rowcount, tttid, f::n,
+                            Qv_L_BODY, icolor, gopage, totalpage, blockPage, "strTemp", "lenstrTemp", f::i,
+                            Startinfo, Endinfo, sql, Qv_L_NEW, Qv_L_PICPT, Qv_L_PICTJ, Qv_L_HOT, Qv_L_TITLE,
+                            Qv_L_DATE, Qv_L_TYPID, f::todayinfot, "linkfile"),
     .blocks = {{1, labels::StatisticsPrologue},
                {2, frame::EmptyBlock},
                {3, frame::EmptyBlock},
@@ -95,11 +94,9 @@ constexpr int32_t kPagerBlock = 5;
 constexpr int32_t kNewestRows = 25;
 
 // The category at the asked position; the id bound, an absent one as NULL (no row).
-constexpr std::string_view kCategoryQuery =
-    "select * from newstype where typeid=? order by typeID desc";
+constexpr std::string_view kCategoryQuery = "select * from newstype where typeid=? order by typeID desc";
 
-constexpr std::string_view kNoItems =
-    "<br><br><div align='center' class='s'>此类商业资讯信息</div><br>\r\n";
+constexpr std::string_view kNoItems = "<br><br><div align='center' class='s'>此类商业资讯信息</div><br>\r\n";
 constexpr std::string_view kListHead =
     "<table width=\"100%\" border=0 cellpadding=4 cellspacing=0 bordercolor=\"#111111\" "
     "style=\"border-collapse: collapse\">\r\n";
@@ -114,14 +111,13 @@ constexpr std::string_view kPagerFrame =
     "<TBODY>\r\n"
     "<TR>\r\n"
     "<TD class=s noWrap align=middle><b>\r\n";
-constexpr std::string_view kFrameEnd =
-    "</b></TD>\r\n"
-    "</TR>\r\n"
-    "</TBODY>\r\n"
-    "</TABLE></TD>\r\n"
-    "</TR>\r\n"
-    "</TBODY>\r\n"
-    "</TABLE>\r\n";
+constexpr std::string_view kFrameEnd = "</b></TD>\r\n"
+                                       "</TR>\r\n"
+                                       "</TBODY>\r\n"
+                                       "</TABLE></TD>\r\n"
+                                       "</TR>\r\n"
+                                       "</TBODY>\r\n"
+                                       "</TABLE>\r\n";
 
 constexpr std::string_view kNoNewest = "<font color='#FFFFFF' class=white>此类暂无新增资讯</font>";
 constexpr std::string_view kNoHotPicture = " <br><br><font class=\"s\">暂无图片资讯</font>";
@@ -139,8 +135,7 @@ int32_t Whole(const Variant& v) { return vb::CLng(v); }
 
 // The link of one item to its detail page, as a call label the second pass expands.
 std::string ItemHref(const ado::Recordset& row) {
-  return "/info/detail/{Qv_href(4,0," + row.Get("typeid").Text() + ",0," +
-         row.Get("newsid").Text() + ")}";
+  return "/info/detail/{Qv_href(4,0," + row.Get("typeid").Text() + ",0," + row.Get("newsid").Text() + ")}";
 }
 
 // The link of a list page of this category, as a call label the second pass expands.
@@ -166,8 +161,7 @@ void WriteRows(PageObject& page, const Statements& run, const std::shared_ptr<ad
     if (!run.Test([&] { return !list->Eof(); }, /*on_failure=*/true)) break;
     run([&] {
       const bool first_colour = page[icolor].is_empty() || Whole(page[icolor]) == 0;
-      news::Append(body, std::string("<tr ") + (first_colour ? "bgColor=#f9f9f9" : "bgColor=#ffffff") +
-                             ">\r\n");
+      news::Append(body, std::string("<tr ") + (first_colour ? "bgColor=#f9f9f9" : "bgColor=#ffffff") + ">\r\n");
     });
     run([&] {
       news::Append(body, "<td width=\"84%\" class=s><IMG src=\"/info/images/club_index_15.gif\" "
@@ -202,8 +196,7 @@ void WritePager(PageObject& page) {
   if (block == 1) {
     pager += "<span disabled>【←前5页</span>&nbsp;";
   } else {
-    pager += "<span disabled>【</span><a href=" + PageHref(category, block - kPagerBlock) +
-             ">←前5页</a>&nbsp;";
+    pager += "<span disabled>【</span><a href=" + PageHref(category, block - kPagerBlock) + ">←前5页</a>&nbsp;";
   }
   int32_t count = 1;
   for (; count <= kPagerBlock && block <= pages; ++count, ++block) {
@@ -235,8 +228,8 @@ void WritePager(PageObject& page) {
   const int32_t last = std::min(kRowsPerPage * shown, total);
   page[Startinfo] = Variant(first);
   page[Endinfo] = Variant(last);
-  pager += "&nbsp;&nbsp;共 " + std::to_string(total) + " 条信息 当前显示第 " + std::to_string(first) +
-           " - " + std::to_string(last) + " 条 每页 " + page[f::msg_per_page].Text() + " 条信息 共 " +
+  pager += "&nbsp;&nbsp;共 " + std::to_string(total) + " 条信息 当前显示第 " + std::to_string(first) + " - " +
+           std::to_string(last) + " 条 每页 " + page[f::msg_per_page].Text() + " 条信息 共 " +
            std::to_string(pages) + " 页";
   news::Append(page[Qv_L_BODY], pager);
 }
@@ -256,8 +249,8 @@ void OpenBox(PageObject& page, ado::Recordset& box) {
 void WriteNewestBox(PageObject& page, const Statements& run) {
   std::shared_ptr<ado::Recordset> box = NewBox(page);
   run([&] {
-    page[sql] = Variant("select top 25 * from news where typeid=" + RowNumber(page[ttid]) +
-                        " order by NewsID Desc");
+    page[sql] =
+        Variant("select top 25 * from news where typeid=" + RowNumber(page[ttid]) + " order by NewsID Desc");
     OpenBox(page, *box);
   });
   // A box whose query failed shows its text for no rows.
@@ -270,8 +263,7 @@ void WriteNewestBox(PageObject& page, const Statements& run) {
     run([&] {
       news::Append(page[Qv_L_NEW], "<a href='" + ItemHref(*box) +
                                        "' target='_blank' class=white><font color='#FFFFFF'>" +
-                                       box->Get("title").Text() +
-                                       "</font></a>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
+                                       box->Get("title").Text() + "</font></a>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
     });
     run([&] { box->MoveNext(); });
   }
@@ -294,8 +286,8 @@ void WriteFirstRowBox(PageObject& page, const Statements& run, const std::string
 }
 
 std::string PictureBox(const ado::Recordset& row) {
-  return "<DIV align=center><a href='" + ItemHref(row) +
-         "' target='_blank' class='s'><img src='/UploadFile/" + row.Get("picture").Text() +
+  return "<DIV align=center><a href='" + ItemHref(row) + "' target='_blank' class='s'><img src='/UploadFile/" +
+         row.Get("picture").Text() +
          "' width='170' height='142' hspace='5' vspace'5' class='porductborder'><br><br>" +
          vb::Left(row.Get("title").Text(), 13) + "</a></div>";
 }
@@ -345,9 +337,8 @@ void NewsList(PageObject& page) {
 
   // Every item of the category, newest first.
   page[f::msg_per_page] = Variant(kRowsPerPage);
-  auto list = news::OpenReadOnly(page, f::rs,
-                                 "select * from news where typeid=" + RowNumber(page[ttid]) +
-                                     " order by newsID desc");
+  auto list = news::OpenReadOnly(
+      page, f::rs, "select * from news where typeid=" + RowNumber(page[ttid]) + " order by newsID desc");
   const bool has_items = !list->Eof();
   if (has_items) {
     page[f::totalrec] = Variant(list->RecordCount());
@@ -384,18 +375,15 @@ void NewsList(PageObject& page) {
 
   // The four boxes.
   WriteNewestBox(page, run);
-  WriteFirstRowBox(page, run, " and homehot=1 and picture<>'nopicture.gif' order by NewsID desc",
-                   Qv_L_PICPT, kNoHotPicture, PictureBox);
-  WriteFirstRowBox(page, run, " and homehot<>1 and picture<>'nopicture.gif' order by NewsID desc",
-                   Qv_L_PICTJ, kNoOtherPicture, PictureBox);
-  WriteFirstRowBox(page, run, " and tjnews=1 order by NewsID Desc", Qv_L_HOT, kNoRecommended,
-                   RecommendedBox);
+  WriteFirstRowBox(page, run, " and homehot=1 and picture<>'nopicture.gif' order by NewsID desc", Qv_L_PICPT,
+                   kNoHotPicture, PictureBox);
+  WriteFirstRowBox(page, run, " and homehot<>1 and picture<>'nopicture.gif' order by NewsID desc", Qv_L_PICTJ,
+                   kNoOtherPicture, PictureBox);
+  WriteFirstRowBox(page, run, " and tjnews=1 order by NewsID Desc", Qv_L_HOT, kNoRecommended, RecommendedBox);
 
   // Title fields.
   run([&] { news::Append(page[Qv_L_TITLE], page[ttname].Text() + "资讯"); });
-  run([&] {
-    news::Append(page[Qv_L_DATE], page.CallHelper("zixun_datetime_erji", frame::HelperArgs{}).Text());
-  });
+  run([&] { news::Append(page[Qv_L_DATE], page.CallHelper("zixun_datetime_erji", frame::HelperArgs{}).Text()); });
   run([&] { news::Append(page[Qv_L_TYPID], page[ttid].Text()); });
 
   // Expansion and output.

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "frame/fields.h"
-#include "frame/static_pages.h"
 #include "frame/helpers.h"
 #include "frame/page_object.h"
 #include "frame/paging.h"
 #include "frame/prologue.h"
+#include "frame/static_pages.h"
 #include "info/news_support.h"
 #include "labels/label_engine.h"
 #include "labels/template_store.h"
@@ -51,22 +51,19 @@ const frame::Field news_com{"news_com"};
 const frame::PageClass kClass394{{
     .class_name = "Class394",
     .page_path = "\\info\\detail\\detail.asp",
-    .fields = frame::Fields(frame::kPrologueFields, f::rs, pencat, currentPage, TopNew,
-                            MaxPerPage, mpage, ttid, type_id, Qv_L_BODY, sqltype,
-                            rstype, Qv_L_TYPE, newsid, Qv_L_TITLE, Qv_L_DATE, Qv_L_TTID,
-                            Qv_L_NFORM, Qv_L_TYPID, Qv_L_PL, frame::kCounterFields,
-                            news_com),
+    .fields = frame::Fields(frame::kPrologueFields, f::rs, pencat, currentPage, TopNew, MaxPerPage, mpage, ttid,
+                            type_id, Qv_L_BODY, sqltype, rstype, Qv_L_TYPE, newsid, Qv_L_TITLE, Qv_L_DATE,
+                            Qv_L_TTID, Qv_L_NFORM, Qv_L_TYPID, Qv_L_PL, frame::kCounterFields, news_com),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, NewsDetail}},  // static redirect, or the item from its template
-    .helpers = labels::Helpers(labels::TemplateHelpers(), frame::helpers::kChkrequest,
-                               frame::helpers::kFormatDate),
+    .helpers =
+        labels::Helpers(labels::TemplateHelpers(), frame::helpers::kChkrequest, frame::helpers::kFormatDate),
 }};
 QV_PAGE_CLASS(kClass394);
 
 // The item at the asked position; both ids bound, an absent one as NULL (no row).
-constexpr std::string_view kItemQuery =
-    "select * from news where newsid=? and typeid=? order by dateandtime";
+constexpr std::string_view kItemQuery = "select * from news where newsid=? and typeid=? order by dateandtime";
 constexpr std::string_view kCategoryQuery = "select * from newstype where typeid=";
 constexpr std::string_view kMarkUpdate = "update news set htmL_pass=1 where newsid=?";
 // Category 0 is the general category, which has no newstype row.
@@ -74,22 +71,20 @@ constexpr std::string_view kGeneralCategory = "所有咨讯信息";
 
 // The content block up to the item's body: a right-aligned advertisement picture. The closing
 // IFRAME tag without an opening one is part of the page as the templates expect it.
-constexpr std::string_view kBodyHead =
-    "<table width=\"100%\" border=\"0\" cellspacing=\"0\">\r\n"
-    "        <tr>\r\n"
-    "          <td colspan=\"2\" align=\"left\" class=\"lh15\">\r\n"
-    "<table border=0 cellspacing=0 cellpadding=0 align=right>\r\n"
-    "<tr>\r\n"
-    "<td><img src='/ad/images/morvi.jpg' width=320 height=242>\r\n"
-    "\r\n"
-    "</IFRAME></td>\r\n"
-    "</tr>\r\n"
-    "</table>\r\n";
-constexpr std::string_view kBodyTail =
-    "\r\n"
-    "          </td>\r\n"
-    "        </tr>\r\n"
-    "          </table>\r\n";
+constexpr std::string_view kBodyHead = "<table width=\"100%\" border=\"0\" cellspacing=\"0\">\r\n"
+                                       "        <tr>\r\n"
+                                       "          <td colspan=\"2\" align=\"left\" class=\"lh15\">\r\n"
+                                       "<table border=0 cellspacing=0 cellpadding=0 align=right>\r\n"
+                                       "<tr>\r\n"
+                                       "<td><img src='/ad/images/morvi.jpg' width=320 height=242>\r\n"
+                                       "\r\n"
+                                       "</IFRAME></td>\r\n"
+                                       "</tr>\r\n"
+                                       "</table>\r\n";
+constexpr std::string_view kBodyTail = "\r\n"
+                                       "          </td>\r\n"
+                                       "        </tr>\r\n"
+                                       "          </table>\r\n";
 
 // An id read from a row, as the number a statement is built from; a row id that was never read
 // (or is NULL) gives no statement.

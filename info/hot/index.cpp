@@ -19,9 +19,10 @@ const frame::PageClass kClass395{{
                {2, frame::EmptyBlock},
                {3, frame::EmptyBlock},
                {4, frame::EmptyBlock},
-               {5, news::TemplatePageBlock("info_hot", frame::StaticPageKind::HotNews)}},  // template or static copy
-    .helpers = labels::Helpers(labels::TemplateHelpers(), labels::StatisticsHelpers(),
-                               frame::helpers::kFormatDate),
+               {5,
+                news::TemplatePageBlock("info_hot", frame::StaticPageKind::HotNews)}},  // template or static copy
+    .helpers =
+        labels::Helpers(labels::TemplateHelpers(), labels::StatisticsHelpers(), frame::helpers::kFormatDate),
 }};
 QV_PAGE_CLASS(kClass395);
 

@@ -50,10 +50,10 @@ constexpr std::string_view kChinaPlaceAlert =
 
 // The form columns in the order the insert sets them.
 constexpr std::string_view kStoredFields[] = {
-    "brief",       "city",   "aidance",  "province", "title",      "company",  "address",
-    "beginDate",   "endDate", "activity", "fax",      "mobile",     "holdCountry", "undertake",
-    "zip",         "expireDate", "place", "linkman",  "phone",      "homepage", "authorize",
-    "charge",      "email",  "frontFor", "product",  "country1",
+    "brief",     "city",       "aidance",  "province", "title",    "company",     "address",
+    "beginDate", "endDate",    "activity", "fax",      "mobile",   "holdCountry", "undertake",
+    "zip",       "expireDate", "place",    "linkman",  "phone",    "homepage",    "authorize",
+    "charge",    "email",      "frontFor", "product",  "country1",
 };
 
 bool IsEmptyText(const Variant& v) { return v.Text().empty(); }

@@ -43,8 +43,8 @@ void SaveProduct(frame::PageObject& page) {
   const Variant member_id = MemberIdNumber();
   {
     auto company = std::make_shared<ado::Recordset>();
-    company->Open(Variant(kCompanyQuery), page[f::conn], Variant(ado::adOpenKeyset),
-                  Variant(ado::adLockReadOnly), {member_id});
+    company->Open(Variant(kCompanyQuery), page[f::conn], Variant(ado::adOpenKeyset), Variant(ado::adLockReadOnly),
+                  {member_id});
     page[kQymc] = (*company)("qymc");
     company->Close();
   }
@@ -100,9 +100,9 @@ const frame::PageClass kClass527{{
     .page_path = "\\member\\productshow\\save_product.asp",
     .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, mf::description, mf::search, kQymc,
                             "bigclassid", "smallclassid", "cpmc", "cpgg", "cpcd", "cpjp", "Jysm", mf::sortid,
-                            mf::CategoryId, mf::typeid_, mf::typeid_2, mf::p_z_Z_Keywords, kXxsm, mf::more_info, "cpsb",
-                            mf::Quantity, mf::Packaging, "Cpjg", "Cpbh", mf::FeedbackFlag, mf::picture, mf::picture_summ,
-                            mf::gsid, kUser, mf::rs, mf::sql, mf::post_stored),
+                            mf::CategoryId, mf::typeid_, mf::typeid_2, mf::p_z_Z_Keywords, kXxsm, mf::more_info,
+                            "cpsb", mf::Quantity, mf::Packaging, "Cpjg", "Cpbh", mf::FeedbackFlag, mf::picture,
+                            mf::picture_summ, mf::gsid, kUser, mf::rs, mf::sql, mf::post_stored),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, MemberLoginCheck},

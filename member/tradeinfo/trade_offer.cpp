@@ -144,16 +144,14 @@ frame::PageClassSpec TradeOfferPageSpec(const OfferPage& kind) {
   return {
       .class_name = std::string(kind.class_name),
       .page_path = std::string(kind.page_path),
-      .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, mf::description, mf::search,
-                              mf::flag, mf::uflag, mf::hybz, mf::rs, mf::rs2, mf::sql, kInfoType, kType,
-                              kJinji, kSubject, mf::sortid, mf::CategoryId, mf::typeid_, mf::typeid_2,
-                              mf::p_z_Z_Keywords, kContent, kPeriod, mf::more_info, kSpecifications,
-                              mf::Quantity, mf::picture, mf::picture_summ, mf::Packaging, kPriceTerms,
-                              frame::FieldGroup{kOptionalPictures},
-                              mf::FeedbackFlag, mf::gsid, kTrustpassFlag, mf::post_stored),
+      .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, mf::description, mf::search, mf::flag,
+                              mf::uflag, mf::hybz, mf::rs, mf::rs2, mf::sql, kInfoType, kType, kJinji, kSubject,
+                              mf::sortid, mf::CategoryId, mf::typeid_, mf::typeid_2, mf::p_z_Z_Keywords, kContent,
+                              kPeriod, mf::more_info, kSpecifications, mf::Quantity, mf::picture, mf::picture_summ,
+                              mf::Packaging, kPriceTerms, frame::FieldGroup{kOptionalPictures}, mf::FeedbackFlag,
+                              mf::gsid, kTrustpassFlag, mf::post_stored),
       .blocks = std::move(blocks),
-      .helpers = {frame::helpers::kReplaceText, frame::helpers::kCheckStr, frame::helpers::kFormatDate,
-                  kChkPost},
+      .helpers = {frame::helpers::kReplaceText, frame::helpers::kCheckStr, frame::helpers::kFormatDate, kChkPost},
   };
 }
 

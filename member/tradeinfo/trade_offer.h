@@ -13,13 +13,13 @@ namespace qv::pages::member {
 
 // What tells the two trade-offer pages apart.
 struct OfferPage {
-  std::string_view class_name;          // "Class542"
-  std::string_view page_path;           // "\member\tradeinfo\save_info.asp"
-  std::string_view urgent_key;          // request key of the urgent mark: "jinj" or "jinji"
-  const frame::Field* review_switch;    // cityinfokey or cityVIPinfokey, copied into info.flag
-  bool flagged_members_only;            // the save refuses members without a flag set
-  const PanelKind* panel;               // the result panel, Velmarto21
-  bool note_after_panel;                // the one-working-day note as Velmarto22
+  std::string_view class_name;        // "Class542"
+  std::string_view page_path;         // "\member\tradeinfo\save_info.asp"
+  std::string_view urgent_key;        // request key of the urgent mark: "jinj" or "jinji"
+  const frame::Field* review_switch;  // cityinfokey or cityVIPinfokey, copied into info.flag
+  bool flagged_members_only;          // the save refuses members without a flag set
+  const PanelKind* panel;             // the result panel, Velmarto21
+  bool note_after_panel;              // the one-working-day note as Velmarto22
 };
 
 // The fields of the save beyond the member centre's (mf), in the order it fills them. Inline, so

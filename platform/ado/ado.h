@@ -88,8 +88,8 @@ using Params = std::vector<vb::Variant>;
 class Recordset;
 class Field;
 namespace detail {
-class Driver;       // one engine session (SQLite handle or libpq connection)
-struct CursorState; // rows, position and edit buffer of one open record set
+class Driver;        // one engine session (SQLite handle or libpq connection)
+struct CursorState;  // rows, position and edit buffer of one open record set
 }  // namespace detail
 
 // A connection to one database, chosen by the connection string:
@@ -159,7 +159,7 @@ class Connection : public vb::Object {
   void track(const std::shared_ptr<detail::CursorState>& state);  // closed with the connection
 
   std::unique_ptr<detail::Driver> driver_;
-  std::string pool_key_;      // the connection string the driver was taken for
+  std::string pool_key_;  // the connection string the driver was taken for
   uint64_t pool_generation_ = 0;
   std::vector<std::weak_ptr<detail::CursorState>> cursors_;
   int32_t command_timeout_ = 30;
@@ -220,13 +220,12 @@ class Recordset : public vb::Object {
   // Opens `source` (a select statement, or a bare table name) on `conn`, with `?` placeholders
   // bound to `params`. Cursor: adOpenForwardOnly, adOpenKeyset, adOpenStatic (dynamic opens as
   // keyset). Lock: adLockReadOnly, or adLockOptimistic for an updatable set.
-  void Open(std::string_view source, const ConnectionRef& conn,
-            int32_t cursor_type = adOpenForwardOnly, int32_t lock_type = adLockReadOnly,
-            const Params& params = {});
+  void Open(std::string_view source, const ConnectionRef& conn, int32_t cursor_type = adOpenForwardOnly,
+            int32_t lock_type = adLockReadOnly, const Params& params = {});
   // As above, the connection given as a page value: a Connection object or a connection string.
   void Open(const vb::Variant& source, const vb::Variant& active_connection,
-            const vb::Variant& cursor_type = vb::Variant(),
-            const vb::Variant& lock_type = vb::Variant(), const Params& params = {});
+            const vb::Variant& cursor_type = vb::Variant(), const vb::Variant& lock_type = vb::Variant(),
+            const Params& params = {});
   // Closes the set; a pending AddNew or edit is dropped. Closing a closed set is a no-op.
   void Close();
   // adStateOpen or adStateClosed.

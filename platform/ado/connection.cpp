@@ -7,8 +7,8 @@
 #include "platform/ado/connstr.h"
 #include "platform/ado/cursor.h"
 #include "platform/ado/dialect.h"
-#include "platform/ado/pool.h"
 #include "platform/ado/driver.h"
+#include "platform/ado/pool.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/functions.h"
 
@@ -70,9 +70,9 @@ void Connection::track(const std::shared_ptr<detail::CursorState>& state) {
 std::shared_ptr<Recordset> Connection::Execute(std::string_view sql, const Params& params) {
   detail::Driver& d = driver();
   auto self = std::static_pointer_cast<Connection>(shared_from_this());
-  detail::Translation tr = detail::Translate(sql, params, d.engine() == detail::Engine::SQLite ? detail::Engine::SQLite
-                                                                                              : detail::Engine::PostgreSQL,
-                                             vb::Clock::Now());
+  detail::Translation tr = detail::Translate(
+      sql, params, d.engine() == detail::Engine::SQLite ? detail::Engine::SQLite : detail::Engine::PostgreSQL,
+      vb::Clock::Now());
   if (tr.is_select) {
     auto state = CursorState::Open(self, std::move(tr), adOpenForwardOnly, adLockReadOnly);
     records_affected_ = -1;
@@ -90,7 +90,8 @@ std::shared_ptr<Recordset> Connection::Execute(std::string_view sql, const Param
 
 int32_t Connection::BeginTrans() {
   detail::Driver& d = driver();
-  if (in_transaction_) throw vb::ScriptError(err::kTransactionOpen, "Only one transaction can be active on this session.");
+  if (in_transaction_)
+    throw vb::ScriptError(err::kTransactionOpen, "Only one transaction can be active on this session.");
   d.Begin();
   in_transaction_ = true;
   return 1;
@@ -119,7 +120,8 @@ std::string Connection::Engine() const {
 
 // ---- Field ------------------------------------------------------------------------------------
 
-Field::Field(std::shared_ptr<detail::CursorState> state, int32_t index) : state_(std::move(state)), index_(index) {}
+Field::Field(std::shared_ptr<detail::CursorState> state, int32_t index)
+    : state_(std::move(state)), index_(index) {}
 
 const std::string& Field::Name() const {
   state_->RequireOpen();
@@ -144,7 +146,8 @@ std::string SourceSql(std::string_view source) {
   if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
   if (name.empty()) return std::string(source);
   for (char c : name)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return std::string(source);
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+      return std::string(source);
   if (name[0] >= '0' && name[0] <= '9') return std::string(source);
   if (detail::IEquals(name, "select")) return std::string(source);
   return "select * from [" + std::string(name) + "]";
@@ -177,12 +180,13 @@ void Recordset::Open(std::string_view source, const ConnectionRef& conn, int32_t
   if (lock_type != adLockReadOnly && cursor_type == adOpenForwardOnly) cursor_type = adOpenKeyset;
   detail::Driver& d = conn->driver();
   detail::Translation tr = detail::Translate(SourceSql(source), params, d.engine(), vb::Clock::Now());
-  if (!tr.is_select) throw vb::ScriptError(err::kStatementFailed, "A record set can only be opened on a select statement.");
+  if (!tr.is_select)
+    throw vb::ScriptError(err::kStatementFailed, "A record set can only be opened on a select statement.");
   state_ = CursorState::Open(conn, std::move(tr), cursor_type, lock_type);
 }
 
-void Recordset::Open(const vb::Variant& source, const vb::Variant& active_connection, const vb::Variant& cursor_type,
-                     const vb::Variant& lock_type, const Params& params) {
+void Recordset::Open(const vb::Variant& source, const vb::Variant& active_connection,
+                     const vb::Variant& cursor_type, const vb::Variant& lock_type, const Params& params) {
   ConnectionRef conn = active_connection.TryAs<Connection>();
   if (!conn) {
     if (!active_connection.is_string()) RaiseAdo(err::kConnectionUnusable);
@@ -222,7 +226,8 @@ void Recordset::MovePrevious() {
   if (st.mode == CursorState::Mode::ForwardOnly) RaiseAdo(err::kNoBackwardFetch);
   if (st.edit == CursorState::Edit::None && st.Bof()) RaiseAdo(err::kNoCurrentRecord);
   // From EOF back to the last row; the count is needed only there.
-  st.MoveTo((st.edit != CursorState::Edit::None || st.RowExists(st.pos) ? st.pos : std::min(st.pos, st.Count())) - 1);
+  st.MoveTo((st.edit != CursorState::Edit::None || st.RowExists(st.pos) ? st.pos : std::min(st.pos, st.Count())) -
+            1);
 }
 
 void Recordset::MoveLast() {

@@ -13,7 +13,7 @@ namespace qv::ado::detail {
 
 struct ConnSpec {
   Engine engine = Engine::SQLite;
-  std::string path;  // SQLite: the database file
+  std::string path;                                     // SQLite: the database file
   std::vector<std::pair<std::string, std::string>> pg;  // PostgreSQL: libpq keywords and values
 };
 

@@ -144,7 +144,8 @@ void CursorState::PrepareUpdatable() {
 void CursorState::SetColumns(std::vector<ColumnInfo> cols) {
   columns = std::move(cols);
   by_name.clear();
-  for (size_t i = hidden; i < columns.size(); ++i) by_name.emplace(Lower(columns[i].name), static_cast<int32_t>(i - hidden));
+  for (size_t i = hidden; i < columns.size(); ++i)
+    by_name.emplace(Lower(columns[i].name), static_cast<int32_t>(i - hidden));
 }
 
 // The statement with its window as two more bound values, so that every window of a set runs
@@ -291,9 +292,11 @@ vb::Variant CursorState::Value(int32_t i) {
 void CursorState::Assign(int32_t i, const vb::Variant& v) {
   RequireOpen();
   if (lock_type == adLockReadOnly) RaiseAdo(err::kNotUpdatable);
-  if (!updatable) throw vb::ScriptError(err::kNotUpdatable, "The record set cannot be updated: " + not_updatable + ".");
+  if (!updatable)
+    throw vb::ScriptError(err::kNotUpdatable, "The record set cannot be updated: " + not_updatable + ".");
   const TableColumn* col = target[i];
-  if (!col) throw vb::ScriptError(err::kNotUpdatable, "Column '" + columns[hidden + i].name + "' cannot be updated.");
+  if (!col)
+    throw vb::ScriptError(err::kNotUpdatable, "Column '" + columns[hidden + i].name + "' cannot be updated.");
   if (edit == Edit::None) {
     RequireCurrent();
     edit = Edit::Editing;
@@ -305,7 +308,8 @@ void CursorState::Assign(int32_t i, const vb::Variant& v) {
 void CursorState::AddNew() {
   RequireOpen();
   if (lock_type == adLockReadOnly) RaiseAdo(err::kNotUpdatable);
-  if (!updatable) throw vb::ScriptError(err::kNotUpdatable, "The record set cannot be updated: " + not_updatable + ".");
+  if (!updatable)
+    throw vb::ScriptError(err::kNotUpdatable, "The record set cannot be updated: " + not_updatable + ".");
   if (edit != Edit::None) Update();
   edit = Edit::Adding;
   pending.assign(columns.size() - hidden, std::nullopt);
@@ -355,7 +359,8 @@ void CursorState::Insert() {
   for (size_t i = 0; i < pending.size(); ++i) {
     if (!pending[i]) continue;
     const std::string& name = target[i]->name;
-    if (std::find_if(seen.begin(), seen.end(), [&](const std::string& s) { return IEquals(s, name); }) != seen.end())
+    if (std::find_if(seen.begin(), seen.end(), [&](const std::string& s) { return IEquals(s, name); }) !=
+        seen.end())
       continue;  // two record-set columns of one table column: the first wins
     seen.push_back(name);
     if (!cells.empty()) {
@@ -404,7 +409,8 @@ void CursorState::Change() {
   for (size_t i = 0; i < pending.size(); ++i) {
     if (!pending[i]) continue;
     const std::string& name = target[i]->name;
-    if (std::find_if(seen.begin(), seen.end(), [&](const std::string& s) { return IEquals(s, name); }) != seen.end())
+    if (std::find_if(seen.begin(), seen.end(), [&](const std::string& s) { return IEquals(s, name); }) !=
+        seen.end())
       continue;
     seen.push_back(name);
     cells.push_back(*pending[i]);

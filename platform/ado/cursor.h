@@ -31,13 +31,13 @@ struct CursorState {
   // ---- position ----
   bool RowExists(int64_t p);  // reads the window holding p when needed
   const Row& RowAt(int64_t p);
-  int64_t Count();           // exact row count (counts once)
+  int64_t Count();  // exact row count (counts once)
   bool AtBof() const { return pos < 0; }
   bool Bof();
   bool Eof();
   void RequireOpen() const;
-  void RequireCurrent();     // raises 3021 without a current row (an added row counts)
-  void MoveTo(int64_t p);    // p clamped to [-1, count]; flushes a pending edit first
+  void RequireCurrent();   // raises 3021 without a current row (an added row counts)
+  void MoveTo(int64_t p);  // p clamped to [-1, count]; flushes a pending edit first
 
   // ---- values ----
   int32_t Index(std::string_view name) const;  // visible column index or -1
@@ -62,17 +62,17 @@ struct CursorState {
   std::unordered_map<std::string, int32_t> by_name;  // lower-case name -> first visible index
 
   int64_t win_start = 0;
-  std::vector<Row> win;             // rows win_start .. win_start + win.size() - 1
+  std::vector<Row> win;  // rows win_start .. win_start + win.size() - 1
   std::optional<int64_t> count;
-  int64_t grow = 64;                // size of the next sequential window
-  bool any_rows = false;            // a row has been seen (the set is not empty)
-  bool fetched = false;             // a window has been read (win/win_start mean something)
-  int64_t pos = 0;                  // -1: BOF; count: EOF
+  int64_t grow = 64;      // size of the next sequential window
+  bool any_rows = false;  // a row has been seen (the set is not empty)
+  bool fetched = false;   // a window has been read (win/win_start mean something)
+  int64_t pos = 0;        // -1: BOF; count: EOF
   int32_t page_size = 10;
 
   // Updatable sets.
   bool updatable = false;
-  std::string not_updatable;        // why not, for the error description
+  std::string not_updatable;  // why not, for the error description
   TableInfo table;
   std::vector<const TableColumn*> target;  // per visible column: the table column, or null
   Edit edit = Edit::None;

@@ -80,7 +80,8 @@ std::vector<Tok> Tokenize(std::string_view s) {
       const char close = c == '[' ? ']' : static_cast<char>(c);
       ++i;
       for (;;) {
-        if (i >= s.size()) Fail(c == '[' ? "Unclosed bracket in the statement." : "Unclosed quotation mark in the statement.");
+        if (i >= s.size())
+          Fail(c == '[' ? "Unclosed bracket in the statement." : "Unclosed quotation mark in the statement.");
         if (s[i] == close) {
           if (i + 1 < s.size() && s[i + 1] == close) {
             i += 2;
@@ -94,7 +95,8 @@ std::vector<Tok> Tokenize(std::string_view s) {
       out.push_back({c == '\'' ? T::String : c == '"' ? T::QIdent : T::Bracket, s.substr(b, i - b)});
     } else if (c == '#') {
       size_t e = s.find('#', i + 1);
-      if (e != std::string_view::npos && e - i <= 40 && i + 1 < s.size() && IsDigit(static_cast<unsigned char>(s[i + 1])) &&
+      if (e != std::string_view::npos && e - i <= 40 && i + 1 < s.size() &&
+          IsDigit(static_cast<unsigned char>(s[i + 1])) &&
           s.substr(i, e - i).find('\n') == std::string_view::npos) {
         i = e + 1;
         out.push_back({T::DateLit, s.substr(b, i - b)});
@@ -145,7 +147,8 @@ std::optional<vb::DateValue> ParseDateLiteral(std::string_view body) {
   size_t p2 = p1 == std::string_view::npos ? p1 : body.find('/', p1 + 1);
   if (p1 == std::string_view::npos || p2 == std::string_view::npos) return std::nullopt;
   size_t end = body.find(' ', p2);
-  std::string_view year = body.substr(p2 + 1, end == std::string_view::npos ? std::string_view::npos : end - p2 - 1);
+  std::string_view year =
+      body.substr(p2 + 1, end == std::string_view::npos ? std::string_view::npos : end - p2 - 1);
   std::string iso = std::string(year) + "-" + std::string(body.substr(0, p1)) + "-" +
                     std::string(body.substr(p1 + 1, p2 - p1 - 1));
   if (end != std::string_view::npos) iso += std::string(body.substr(end));
@@ -297,7 +300,7 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
   size_t user_params = 0;
   int depth = 0;
   std::vector<std::optional<int64_t>> top_at(1);  // pending "top n" per parenthesis depth
-  bool after_select = false;  // just emitted SELECT (or SELECT DISTINCT/ALL) at this depth
+  bool after_select = false;                      // just emitted SELECT (or SELECT DISTINCT/ALL) at this depth
   bool first_word = true;
   // Top-level clause tracking for single-table selects.
   enum class Clause { None, List, From, Rest } clause = Clause::None;
@@ -309,15 +312,9 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
     const Tok& t = toks[i];
     if (t.kind != T::Space && t.kind != T::Word) after_select = false;
     switch (t.kind) {
-      case T::Space:
-        out += t.text;
-        continue;
-      case T::String:
-        out += t.text;
-        break;
-      case T::Number:
-        out += t.text;
-        break;
+      case T::Space: out += t.text; continue;
+      case T::String: out += t.text; break;
+      case T::Number: out += t.text; break;
       case T::QIdent:
       case T::Bracket: {
         std::string name = Unquote(t.text);
@@ -419,8 +416,8 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
           if (ClauseWord(w) && (clause == Clause::From || clause == Clause::Rest)) {
             if (w != "where" && w != "order") simple = false;
             if (clause == Clause::From) tr.from_end = out.size();
-            if (w == "order" && n < toks.size() && Lower(toks[n].text) == "by" && tr.order_by == std::string::npos)
-            {
+            if (w == "order" && n < toks.size() && Lower(toks[n].text) == "by" &&
+                tr.order_by == std::string::npos) {
               tr.order_by = out.size();
               tr.params_before_order_by = tr.params.size();
             }
@@ -477,7 +474,8 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
       }
     }
     if (i == escape_after) out += " ESCAPE ''";
-    if (clause == Clause::From && depth == 0 && t.kind != T::Space && !(t.kind == T::Word && Lower(t.text) == "from"))
+    if (clause == Clause::From && depth == 0 && t.kind != T::Space &&
+        !(t.kind == T::Word && Lower(t.text) == "from"))
       from_items.push_back(t);
   }
   if (user_params != params.size()) Fail("The statement has fewer parameter marks than values given.");
@@ -498,7 +496,8 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
     std::string table;
     if (ident(from_items[k])) {
       table = name_of(from_items[k++]);
-      if (k + 1 < from_items.size() && from_items[k].kind == T::Punct && from_items[k].text == "." && ident(from_items[k + 1])) {
+      if (k + 1 < from_items.size() && from_items[k].kind == T::Punct && from_items[k].text == "." &&
+          ident(from_items[k + 1])) {
         table = name_of(from_items[k + 1]);
         k += 2;
       }

@@ -18,18 +18,18 @@
 namespace qv::ado::detail {
 
 struct Translation {
-  std::string sql;                  // the statement in the engine's SQL
-  std::vector<vb::Variant> params;  // values for its placeholders, in order
-  bool is_select = false;           // a query that yields rows
-  std::optional<int64_t> top;       // "select top n" of the statement itself: the row cap
+  std::string sql;                      // the statement in the engine's SQL
+  std::vector<vb::Variant> params;      // values for its placeholders, in order
+  bool is_select = false;               // a query that yields rows
+  std::optional<int64_t> top;           // "select top n" of the statement itself: the row cap
   size_t order_by = std::string::npos;  // offset in `sql` of the statement's own ORDER BY
   size_t params_before_order_by = 0;    // placeholders ahead of that ORDER BY
   // A plain select from one table (no join, grouping or DISTINCT): the record set may update it.
   bool single_table = false;
-  std::string table;                // that table's name as written (without brackets)
-  size_t list_begin = 0;            // the select list: sql.substr(list_begin, list_end - list_begin)
+  std::string table;      // that table's name as written (without brackets)
+  size_t list_begin = 0;  // the select list: sql.substr(list_begin, list_end - list_begin)
   size_t list_end = 0;
-  bool list_has_params = false;     // the select list holds placeholders
+  bool list_has_params = false;         // the select list holds placeholders
   size_t from_end = std::string::npos;  // offset where the FROM clause ends (WHERE, ORDER BY or end)
 };
 

@@ -33,7 +33,7 @@ using Row = std::vector<Cell>;
 enum class ColKind : uint8_t { Other, Integer, Real, Text, DateTime, Bool };
 struct ColumnType {
   ColKind kind = ColKind::Other;
-  int32_t max_chars = -1;   // Text: the declared length in characters, -1 for none
+  int32_t max_chars = -1;       // Text: the declared length in characters, -1 for none
   int64_t min_int = INT64_MIN;  // Integer: the range the column accepts
   int64_t max_int = INT64_MAX;
 };
@@ -49,23 +49,23 @@ struct ColumnInfo {
 
 // The outcome of one statement.
 struct Result {
-  bool has_rows = false;   // the statement yields columns (a query)
+  bool has_rows = false;  // the statement yields columns (a query)
   std::vector<ColumnInfo> columns;
   std::vector<Row> rows;
-  int64_t affected = 0;    // rows changed by INSERT/UPDATE/DELETE
+  int64_t affected = 0;  // rows changed by INSERT/UPDATE/DELETE
 };
 
 // Facts about one table, for generated INSERT/UPDATE statements.
 struct TableColumn {
-  std::string name;        // as declared
+  std::string name;  // as declared
   ColumnType type;
   bool not_null = false;
   bool has_default = false;  // a default or an identity supplies the value on INSERT
 };
 struct TableInfo {
-  std::string quoted;      // the table's name, quoted for the engine
+  std::string quoted;  // the table's name, quoted for the engine
   std::vector<TableColumn> columns;
-  std::vector<std::string> key;  // primary-key columns; empty: SQLite's rowid serves
+  std::vector<std::string> key;                          // primary-key columns; empty: SQLite's rowid serves
   const TableColumn* Find(std::string_view name) const;  // case-insensitive
 };
 
@@ -80,7 +80,9 @@ class Driver {
   virtual Result RunCells(const std::string& sql, const std::vector<Cell>& params) = 0;
   // The columns `sql` would return, checking the statement without reading rows (the default
   // runs it; SQLite only prepares it).
-  virtual Result DescribeQuery(const std::string& sql, const std::vector<Cell>& params) { return RunCells(sql, params); }
+  virtual Result DescribeQuery(const std::string& sql, const std::vector<Cell>& params) {
+    return RunCells(sql, params);
+  }
   // As RunCells, each Variant bound as BindCell makes it.
   Result Run(const std::string& sql, const std::vector<vb::Variant>& params);
   // Runs a script of several statements without parameters.

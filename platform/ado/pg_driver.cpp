@@ -5,8 +5,8 @@
 // errors get fixed texts; the connection error is scrubbed of the password).
 #include <libpq-fe.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -19,22 +19,48 @@ namespace {
 
 // Type OIDs of the built-in types the pages meet.
 enum : Oid {
-  kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700, kFloat8 = 701,
-  kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184,
+  kBool = 16,
+  kInt8 = 20,
+  kInt2 = 21,
+  kInt4 = 23,
+  kText = 25,
+  kOid = 26,
+  kFloat4 = 700,
+  kFloat8 = 701,
+  kBpchar = 1042,
+  kVarchar = 1043,
+  kDate = 1082,
+  kTime = 1083,
+  kTimestamp = 1114,
+  kTimestamptz = 1184,
   kNumeric = 1700,
 };
 
 ColumnType TypeOf(Oid oid, int typmod) {
   ColumnType t;
   switch (oid) {
-    case kInt2: t.kind = ColKind::Integer; t.min_int = INT16_MIN; t.max_int = INT16_MAX; break;
-    case kInt4: t.kind = ColKind::Integer; t.min_int = INT32_MIN; t.max_int = INT32_MAX; break;
-    case kInt8: case kOid: t.kind = ColKind::Integer; break;
-    case kFloat4: case kFloat8: case kNumeric: t.kind = ColKind::Real; break;
+    case kInt2:
+      t.kind = ColKind::Integer;
+      t.min_int = INT16_MIN;
+      t.max_int = INT16_MAX;
+      break;
+    case kInt4:
+      t.kind = ColKind::Integer;
+      t.min_int = INT32_MIN;
+      t.max_int = INT32_MAX;
+      break;
+    case kInt8:
+    case kOid: t.kind = ColKind::Integer; break;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric: t.kind = ColKind::Real; break;
     case kBool: t.kind = ColKind::Bool; break;
-    case kDate: case kTimestamp: case kTimestamptz: t.kind = ColKind::DateTime; break;
+    case kDate:
+    case kTimestamp:
+    case kTimestamptz: t.kind = ColKind::DateTime; break;
     case kText: t.kind = ColKind::Text; break;
-    case kVarchar: case kBpchar:
+    case kVarchar:
+    case kBpchar:
       t.kind = ColKind::Text;
       t.max_chars = typmod > 4 ? typmod - 4 : -1;
       break;
@@ -59,13 +85,20 @@ std::string Trimmed(const char* msg) {
   if (code.rfind("22", 0) == 0) {
     // Data exceptions quote the offending value in their message: describe them in fixed words.
     std::string what;
-    if (code == "22001") what = primary;  // "value too long for type character varying(50)"
-    else if (code == "22003") what = "numeric value out of range";
-    else if (code == "22P02") what = "invalid input syntax for the column's type";
-    else if (code == "22007" || code == "22008") what = "invalid date or time";
-    else if (code == "22021") what = "invalid character encoding";
-    else if (code == "22012") what = "division by zero";
-    else what = "invalid value (SQLSTATE " + code + ")";
+    if (code == "22001")
+      what = primary;  // "value too long for type character varying(50)"
+    else if (code == "22003")
+      what = "numeric value out of range";
+    else if (code == "22P02")
+      what = "invalid input syntax for the column's type";
+    else if (code == "22007" || code == "22008")
+      what = "invalid date or time";
+    else if (code == "22021")
+      what = "invalid character encoding";
+    else if (code == "22012")
+      what = "division by zero";
+    else
+      what = "invalid value (SQLSTATE " + code + ")";
     throw vb::ScriptError(err::kBadValue, what + col);
   }
   if (code.rfind("23", 0) == 0) throw vb::ScriptError(err::kBadValue, primary);
@@ -96,11 +129,15 @@ class PgDriver final : public Driver {
   void SetTimeout(int32_t seconds) override {
     if (seconds == timeout_) return;
     timeout_ = seconds;
-    const std::string set = "SET statement_timeout = " + std::to_string(seconds <= 0 ? 0 : int64_t{seconds} * 1000);
+    const std::string set =
+        "SET statement_timeout = " + std::to_string(seconds <= 0 ? 0 : int64_t{seconds} * 1000);
     PGresult* res = PQexec(conn_, set.c_str());
     const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
     if (!ok) {
-      struct Guard { PGresult* r; ~Guard() { PQclear(r); } } g{res};
+      struct Guard {
+        PGresult* r;
+        ~Guard() { PQclear(r); }
+      } g{res};
       RaiseResult(res, conn_);
     }
     PQclear(res);
@@ -108,12 +145,16 @@ class PgDriver final : public Driver {
 
   Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override {
     std::vector<const char*> values(cells.size());
-    for (size_t k = 0; k < cells.size(); ++k) values[k] = cells[k].kind == Cell::Null ? nullptr : cells[k].s.c_str();
+    for (size_t k = 0; k < cells.size(); ++k)
+      values[k] = cells[k].kind == Cell::Null ? nullptr : cells[k].s.c_str();
     for (int attempt = 0;; ++attempt) {
       const std::string& name = Prepared(sql, static_cast<int>(cells.size()));
-      PGresult* res = PQexecPrepared(conn_, name.c_str(), static_cast<int>(cells.size()), values.data(), nullptr,
-                                     nullptr, 0);
-      struct Guard { PGresult* r; ~Guard() { PQclear(r); } } guard{res};
+      PGresult* res =
+          PQexecPrepared(conn_, name.c_str(), static_cast<int>(cells.size()), values.data(), nullptr, nullptr, 0);
+      struct Guard {
+        PGresult* r;
+        ~Guard() { PQclear(r); }
+      } guard{res};
       const ExecStatusType status = PQresultStatus(res);
       if (status == PGRES_TUPLES_OK) return Collect(res);
       if (status == PGRES_COMMAND_OK) {
@@ -166,7 +207,10 @@ class PgDriver final : public Driver {
 
   void RunScript(const std::string& script) override {
     PGresult* res = PQexec(conn_, script.c_str());
-    struct Guard { PGresult* r; ~Guard() { PQclear(r); } } guard{res};
+    struct Guard {
+      PGresult* r;
+      ~Guard() { PQclear(r); }
+    } guard{res};
     const ExecStatusType status = PQresultStatus(res);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY) return;
     RaiseResult(res, conn_);
@@ -212,7 +256,8 @@ class PgDriver final : public Driver {
         Cell oid;
         oid.kind = Cell::Int;
         oid.s = std::to_string(c.table_oid);
-        Result r = RunCells("SELECT attnum, attname FROM pg_attribute WHERE attrelid = $1::oid AND attnum > 0", {oid});
+        Result r =
+            RunCells("SELECT attnum, attname FROM pg_attribute WHERE attrelid = $1::oid AND attnum > 0", {oid});
         for (const Row& row : r.rows) names[static_cast<int32_t>(row[0].i)] = row[1].s;
       }
       auto it = names.find(c.attnum);
@@ -251,9 +296,12 @@ class PgDriver final : public Driver {
         Cell& cell = row[c];
         cell.kind = kinds[c];
         cell.s.assign(PQgetvalue(res, i, c), static_cast<size_t>(PQgetlength(res, i, c)));
-        if (cell.kind == Cell::Int) cell.i = std::strtoll(cell.s.c_str(), nullptr, 10);
-        else if (cell.kind == Cell::Real) cell.d = std::strtod(cell.s.c_str(), nullptr);
-        else if (cell.kind == Cell::Bool) cell.i = cell.s == "t";
+        if (cell.kind == Cell::Int)
+          cell.i = std::strtoll(cell.s.c_str(), nullptr, 10);
+        else if (cell.kind == Cell::Real)
+          cell.d = std::strtod(cell.s.c_str(), nullptr);
+        else if (cell.kind == Cell::Bool)
+          cell.i = cell.s == "t";
       }
     }
     return r;
@@ -262,7 +310,10 @@ class PgDriver final : public Driver {
   // Runs a command without parameters and result rows.
   void Command(const char* sql) {
     PGresult* res = PQexec(conn_, sql);
-    struct Guard { PGresult* r; ~Guard() { PQclear(r); } } guard{res};
+    struct Guard {
+      PGresult* r;
+      ~Guard() { PQclear(r); }
+    } guard{res};
     if (PQresultStatus(res) != PGRES_COMMAND_OK) RaiseResult(res, conn_);
   }
 
@@ -276,7 +327,10 @@ class PgDriver final : public Driver {
     }
     std::string name = "qv" + std::to_string(++counter_);
     PGresult* res = PQprepare(conn_, name.c_str(), sql.c_str(), nparams, nullptr);
-    struct Guard { PGresult* r; ~Guard() { PQclear(r); } } guard{res};
+    struct Guard {
+      PGresult* r;
+      ~Guard() { PQclear(r); }
+    } guard{res};
     if (PQresultStatus(res) != PGRES_COMMAND_OK) RaiseResult(res, conn_);
     return prepared_.emplace(sql, std::move(name)).first->second;
   }
@@ -301,7 +355,8 @@ class PgDriver final : public Driver {
 // Replaces every occurrence of `secret` in `text`.
 std::string Scrub(std::string text, const std::string& secret) {
   if (secret.empty()) return text;
-  for (size_t p = text.find(secret); p != std::string::npos; p = text.find(secret, p + 3)) text.replace(p, secret.size(), "***");
+  for (size_t p = text.find(secret); p != std::string::npos; p = text.find(secret, p + 3))
+    text.replace(p, secret.size(), "***");
   return text;
 }
 

@@ -54,8 +54,8 @@ class Pool {
   Lease Acquire(std::string_view connstr, int32_t timeout_seconds) {
     ParseConnectionString(connstr);  // a bad string fails before any wait
     std::string key(connstr);
-    const auto deadline = timeout_seconds <= 0 ? Clock::time_point::max()
-                                               : Clock::now() + std::chrono::seconds(timeout_seconds);
+    const auto deadline =
+        timeout_seconds <= 0 ? Clock::time_point::max() : Clock::now() + std::chrono::seconds(timeout_seconds);
     std::unique_lock<std::mutex> lock(mu_);
     StartSweeperLocked();
     for (;;) {
@@ -219,7 +219,9 @@ Pool& ThePool() {
 
 }  // namespace
 
-Lease Acquire(std::string_view connstr, int32_t timeout_seconds) { return ThePool().Acquire(connstr, timeout_seconds); }
+Lease Acquire(std::string_view connstr, int32_t timeout_seconds) {
+  return ThePool().Acquire(connstr, timeout_seconds);
+}
 void GiveBack(Lease lease) { ThePool().GiveBack(std::move(lease)); }
 
 }  // namespace detail

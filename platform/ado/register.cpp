@@ -6,8 +6,9 @@
 namespace qv::ado {
 
 void RegisterComponents() {
-  com::RegisterClass("ADODB.Connection", [] { return std::make_shared<Connection>(); },
-                     com::ComponentTexts{.version = "Quelvarin 0.1", .about = ""});
+  com::RegisterClass(
+      "ADODB.Connection", [] { return std::make_shared<Connection>(); },
+      com::ComponentTexts{.version = "Quelvarin 0.1", .about = ""});
   com::RegisterClass("ADODB.Recordset", [] { return std::make_shared<Recordset>(); });
 }
 

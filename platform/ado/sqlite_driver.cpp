@@ -36,21 +36,17 @@ bool IsBusy(int rc) {
     case SQLITE_CONSTRAINT:
     case SQLITE_MISMATCH:
     case SQLITE_TOOBIG:
-    case SQLITE_RANGE:
-      throw vb::ScriptError(err::kBadValue, msg);
+    case SQLITE_RANGE: throw vb::ScriptError(err::kBadValue, msg);
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      throw vb::ScriptError(err::kProvider, "Query timeout expired: the database is locked.");
+    case SQLITE_LOCKED: throw vb::ScriptError(err::kProvider, "Query timeout expired: the database is locked.");
     case SQLITE_CANTOPEN:
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
     case SQLITE_IOERR:
     case SQLITE_FULL:
     case SQLITE_READONLY:
-    case SQLITE_PERM:
-      throw vb::ScriptError(err::kProvider, msg);
-    default:
-      throw vb::ScriptError(err::kStatementFailed, msg);
+    case SQLITE_PERM: throw vb::ScriptError(err::kProvider, msg);
+    default: throw vb::ScriptError(err::kStatementFailed, msg);
   }
 }
 
@@ -92,9 +88,13 @@ class SqliteDriver final : public Driver {
     sqlite3_busy_timeout(db_, seconds <= 0 ? INT_MAX : (seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000));
   }
 
-  Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override { return Noted(sql, cells, true); }
+  Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override {
+    return Noted(sql, cells, true);
+  }
 
-  Result DescribeQuery(const std::string& sql, const std::vector<Cell>& cells) override { return Noted(sql, cells, false); }
+  Result DescribeQuery(const std::string& sql, const std::vector<Cell>& cells) override {
+    return Noted(sql, cells, false);
+  }
 
   // Execute, noting a failure inside a transaction: that transaction then commits nothing.
   Result Noted(const std::string& sql, const std::vector<Cell>& cells, bool step) {
@@ -118,7 +118,8 @@ class SqliteDriver final : public Driver {
       }
     } reset{st};
     if (static_cast<size_t>(sqlite3_bind_parameter_count(st)) != cells.size())
-      throw vb::ScriptError(err::kStatementFailed, "The statement has a different number of parameter marks than values given.");
+      throw vb::ScriptError(err::kStatementFailed,
+                            "The statement has a different number of parameter marks than values given.");
     for (size_t k = 0; k < cells.size(); ++k) {
       const Cell& c = cells[k];
       const int idx = static_cast<int>(k + 1);
@@ -127,8 +128,12 @@ class SqliteDriver final : public Driver {
         case Cell::Int:
         case Cell::Bool: sqlite3_bind_int64(st, idx, c.i); break;
         case Cell::Real: sqlite3_bind_double(st, idx, c.d); break;
-        case Cell::Text: sqlite3_bind_text(st, idx, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC); break;
-        case Cell::Blob: sqlite3_bind_blob(st, idx, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC); break;
+        case Cell::Text:
+          sqlite3_bind_text(st, idx, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC);
+          break;
+        case Cell::Blob:
+          sqlite3_bind_blob(st, idx, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC);
+          break;
       }
     }
     Result r;
@@ -151,8 +156,10 @@ class SqliteDriver final : public Driver {
     std::unique_lock<std::timed_mutex> writer;
     if (step && writers_ && sqlite3_get_autocommit(db_) && !sqlite3_stmt_readonly(st)) {
       writer = std::unique_lock<std::timed_mutex>(*writers_, std::defer_lock);
-      if (deadline == Clock::time_point::max()) writer.lock();
-      else if (!writer.try_lock_until(deadline)) Raise(db_, SQLITE_BUSY);
+      if (deadline == Clock::time_point::max())
+        writer.lock();
+      else if (!writer.try_lock_until(deadline))
+        Raise(db_, SQLITE_BUSY);
     }
     while (step) {
       const int rc = sqlite3_step(st);
@@ -181,8 +188,7 @@ class SqliteDriver final : public Driver {
               cell.s.assign(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, c)));
               break;
             }
-            default:
-              break;
+            default: break;
           }
         }
         r.rows.push_back(std::move(row));

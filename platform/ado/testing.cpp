@@ -32,8 +32,8 @@ std::string WithDatabase(const std::string& base, const std::string& name) {
     size_t slash = base.find('/', scheme);
     size_t query = base.find('?', scheme);
     std::string head = base.substr(0, slash != std::string::npos && (query == std::string::npos || slash < query)
-                                              ? slash
-                                              : (query == std::string::npos ? base.size() : query));
+                                          ? slash
+                                          : (query == std::string::npos ? base.size() : query));
     std::string tail = query == std::string::npos ? "" : base.substr(query);
     return head + "/" + name + tail;
   }
@@ -79,7 +79,8 @@ fs::path SourceDbDir() {
 TestDatabase::TestDatabase(Engine engine) : engine_(engine) {
   const int n = g_counter.fetch_add(1);
   std::random_device rd;
-  const std::string tag = std::to_string(::getpid()) + "_" + std::to_string(n) + "_" + std::to_string(rd() % 100000);
+  const std::string tag =
+      std::to_string(::getpid()) + "_" + std::to_string(n) + "_" + std::to_string(rd() % 100000);
   if (engine == Engine::SQLite) {
     dir_ = fs::temp_directory_path() / ("qv-ado-" + tag);
     fs::create_directories(dir_);

@@ -34,13 +34,13 @@ bool SkipsAreFailures();
 
 // Skips the current test with a clear message when `engine` is not available; fails it instead
 // when SkipsAreFailures().
-#define QV_REQUIRE_ENGINE(engine)                                                                  \
-  do {                                                                                             \
-    if (!::qv::ado::testing::EngineAvailable(engine)) {                                            \
-      if (::qv::ado::testing::SkipsAreFailures())                                                  \
-        FAIL() << "PostgreSQL not available under CI=true: QV_PG_CONNSTR is not set";              \
-      GTEST_SKIP() << "PostgreSQL not available: set QV_PG_CONNSTR (scripts/pg-cluster shell)";    \
-    }                                                                                              \
+#define QV_REQUIRE_ENGINE(engine)                                                               \
+  do {                                                                                          \
+    if (!::qv::ado::testing::EngineAvailable(engine)) {                                         \
+      if (::qv::ado::testing::SkipsAreFailures())                                               \
+        FAIL() << "PostgreSQL not available under CI=true: QV_PG_CONNSTR is not set";           \
+      GTEST_SKIP() << "PostgreSQL not available: set QV_PG_CONNSTR (scripts/pg-cluster shell)"; \
+    }                                                                                           \
   } while (0)
 
 // The db/ folder of the source tree (from QV_SOURCE_DIR, else relative to this file's build).

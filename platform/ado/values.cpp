@@ -74,7 +74,8 @@ int32_t CodePoints(std::string_view s) {
 }  // namespace
 
 vb::DateValue DateOf(int year, int month, int day, int hour, int minute, double second) {
-  const int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kSerialEpoch;
+  const int64_t days =
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kSerialEpoch;
   const double frac = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
   // Before the epoch the script runtime keeps the time of day as a positive fraction that
   // moves away from zero: -1.25 is 29 December 1899, 06:00.
@@ -214,15 +215,12 @@ ColumnType SqliteDeclType(std::string_view decl_in) {
 
 vb::Variant CellToVariant(const Cell& c, const ColumnType& type) {
   switch (c.kind) {
-    case Cell::Null:
-      return vb::Variant::Null();
+    case Cell::Null: return vb::Variant::Null();
     case Cell::Int:
       if (type.kind == ColKind::DateTime) break;
       return vb::Variant(c.i);
-    case Cell::Real:
-      return vb::Variant(c.d);
-    case Cell::Bool:
-      return vb::Variant(c.i != 0);
+    case Cell::Real: return vb::Variant(c.d);
+    case Cell::Bool: return vb::Variant(c.i != 0);
     case Cell::Text:
     case Cell::Blob:
       if (type.kind == ColKind::DateTime) {
@@ -237,8 +235,7 @@ Cell BindCell(const vb::Variant& v) {
   Cell c;
   switch (v.type()) {
     case vb::VarType::Empty:
-    case vb::VarType::Null:
-      break;
+    case vb::VarType::Null: break;
     case vb::VarType::Boolean:
       c.kind = Cell::Int;
       c.i = v.as_bool() ? 1 : 0;
@@ -274,8 +271,7 @@ Cell BindCell(const vb::Variant& v) {
     case vb::VarType::Object:
       if (!v.is_nothing() && v.as_object()->HasDefaultValue()) return BindCell(v.Value());
       throw vb::ScriptError(vb::err::kTypeMismatch);
-    default:
-      throw vb::ScriptError(vb::err::kTypeMismatch);
+    default: throw vb::ScriptError(vb::err::kTypeMismatch);
   }
   if (c.kind == Cell::Real) c.s = DoubleText(c.d);
   if (c.kind == Cell::Int) c.s = std::to_string(c.i);
@@ -361,8 +357,7 @@ Cell ConvertForColumn(const vb::Variant& in, const TableColumn& col) {
         BadValue(col.name, "longer than " + std::to_string(col.type.max_chars) + " characters");
       return c;
     }
-    case ColKind::Other:
-      break;
+    case ColKind::Other: break;
   }
   return BindCell(v);
 }

@@ -54,8 +54,7 @@ std::optional<fs::path> ResolveFully(const fs::path& p) {
 vb::DateValue LocalTime(std::time_t t) {
   std::tm tm{};
   localtime_r(&t, &tm);
-  return vb::MakeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                      tm.tm_sec);
+  return vb::MakeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
 vb::DateValue ModifiedAt(const fs::path& p, int32_t missing_error) {
@@ -64,9 +63,7 @@ vb::DateValue ModifiedAt(const fs::path& p, int32_t missing_error) {
   return LocalTime(st.st_mtim.tv_sec);
 }
 
-bool IsReadOnly(fs::perms p) {
-  return (p & fs::perms::owner_write) == fs::perms::none;
-}
+bool IsReadOnly(fs::perms p) { return (p & fs::perms::owner_write) == fs::perms::none; }
 
 }  // namespace
 
@@ -111,8 +108,7 @@ int64_t Folder::Size() const {
     auto size = it->file_size(entry_ec);
     if (!entry_ec) total += static_cast<int64_t>(size);
   }
-  if (ec) Raise(ec == std::errc::no_such_file_or_directory ? vb::err::kPathNotFound
-                                                           : vb::err::kPermissionDenied);
+  if (ec) Raise(ec == std::errc::no_such_file_or_directory ? vb::err::kPathNotFound : vb::err::kPermissionDenied);
   return total;
 }
 
@@ -140,8 +136,7 @@ void ListFolder(const fs::path& dir, const fs::path& root, F&& add) {
     }
     add(path, it->path().filename().string(), st);
   }
-  if (ec) Raise(ec == std::errc::no_such_file_or_directory ? vb::err::kPathNotFound
-                                                           : vb::err::kPermissionDenied);
+  if (ec) Raise(ec == std::errc::no_such_file_or_directory ? vb::err::kPathNotFound : vb::err::kPermissionDenied);
 }
 
 }  // namespace
@@ -207,8 +202,7 @@ void FileSystemObject::DeleteFile(std::string_view path, bool force) {
     if (fs::is_symlink(fs::symlink_status(as_named, ec))) victim = as_named;
   }
   if (!fs::remove(victim, ec) || ec)
-    Raise(ec == std::errc::no_such_file_or_directory ? vb::err::kFileNotFound
-                                                     : vb::err::kPermissionDenied);
+    Raise(ec == std::errc::no_such_file_or_directory ? vb::err::kFileNotFound : vb::err::kPermissionDenied);
 }
 
 bool FileSystemObject::FileExists(std::string_view path) const {

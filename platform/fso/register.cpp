@@ -10,11 +10,14 @@
 namespace qv::fso {
 
 void RegisterComponents(com::Registry& registry, std::function<std::filesystem::path()> site_root) {
-  registry.Register("Scripting.FileSystemObject", [site_root = std::move(site_root)]() -> vb::ObjectRef {
-    std::filesystem::path root = site_root ? site_root() : std::filesystem::path();
-    if (root.empty()) throw vb::ScriptError(429, "ActiveX component can't create object");
-    return std::make_shared<FileSystemObject>(root);
-  }, com::ComponentTexts{.version = "Quelvarin 0.1", .about = ""});
+  registry.Register(
+      "Scripting.FileSystemObject",
+      [site_root = std::move(site_root)]() -> vb::ObjectRef {
+        std::filesystem::path root = site_root ? site_root() : std::filesystem::path();
+        if (root.empty()) throw vb::ScriptError(429, "ActiveX component can't create object");
+        return std::make_shared<FileSystemObject>(root);
+      },
+      com::ComponentTexts{.version = "Quelvarin 0.1", .about = ""});
 }
 
 }  // namespace qv::fso

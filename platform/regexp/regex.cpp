@@ -97,8 +97,7 @@ std::string Translate(std::string_view p) {
 // Byte index of the character after the one starting at `i`.
 std::size_t NextChar(std::string_view s, std::size_t i) {
   ++i;
-  for (int k = 0; k < 3 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; ++k)
-    ++i;
+  for (int k = 0; k < 3 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; ++k) ++i;
   return i;
 }
 
@@ -145,8 +144,7 @@ struct MatchContext {
 };
 
 struct MatchData {
-  explicit MatchData(const pcre2_code* code)
-      : md(pcre2_match_data_create_from_pattern(code, nullptr)) {
+  explicit MatchData(const pcre2_code* code) : md(pcre2_match_data_create_from_pattern(code, nullptr)) {
     if (!md) throw vb::ScriptError(vb::err::kOutOfMemory);
   }
   ~MatchData() { pcre2_match_data_free(md); }
@@ -178,16 +176,15 @@ struct Regex::Impl {
     pcre2_set_newline(ctx, PCRE2_NEWLINE_LF);  // "." matches everything but "\n"
     int error = 0;
     PCRE2_SIZE error_offset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()),
-                                     pattern.size(), options, &error, &error_offset, ctx);
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error,
+                                     &error_offset, ctx);
     pcre2_compile_context_free(ctx);
     return code;
   }
 
   const pcre2_code* InvalidUtfCode() const {
-    std::call_once(invalid_once, [this] {
-      invalid_code = Compile(translated, options | PCRE2_MATCH_INVALID_UTF);
-    });
+    std::call_once(invalid_once,
+                   [this] { invalid_code = Compile(translated, options | PCRE2_MATCH_INVALID_UTF); });
     if (!invalid_code) throw vb::ScriptError(vb::err::kOutOfMemory);
     return invalid_code;
   }
@@ -231,8 +228,7 @@ struct Regex::Impl {
       pcre2_set_match_limit(context_.ctx, limit);
       int rc = pcre2_match(code_, subject, text_.size(), start, options, data_.md, context_.ctx);
       if (rc == PCRE2_ERROR_JIT_STACKLIMIT)  // deep backtracking: the interpreter copes better
-        rc = pcre2_match(code_, subject, text_.size(), start, options | PCRE2_NO_JIT, data_.md,
-                         context_.ctx);
+        rc = pcre2_match(code_, subject, text_.size(), start, options | PCRE2_NO_JIT, data_.md, context_.ctx);
       return rc;
     }
 
@@ -303,8 +299,7 @@ std::vector<Found> Regex::Execute(std::string_view text, bool global) const {
   return found;
 }
 
-std::string Regex::Replace(std::string_view text, std::string_view replacement,
-                           bool global) const {
+std::string Regex::Replace(std::string_view text, std::string_view replacement, bool global) const {
   // The replacement, split once into literal runs and references (0 = the whole match).
   struct Piece {
     std::string_view literal;
@@ -316,9 +311,12 @@ std::string Regex::Replace(std::string_view text, std::string_view replacement,
     if (replacement[i] != '$') continue;
     char n = replacement[i + 1];
     int group = -1;
-    if (n == '&') group = 0;
-    else if (n >= '1' && n <= '9' && static_cast<uint32_t>(n - '0') <= impl_->groups) group = n - '0';
-    else if (n != '$') continue;
+    if (n == '&')
+      group = 0;
+    else if (n >= '1' && n <= '9' && static_cast<uint32_t>(n - '0') <= impl_->groups)
+      group = n - '0';
+    else if (n != '$')
+      continue;
     pieces.push_back({replacement.substr(run, i - run + (n == '$' ? 1 : 0))});
     if (group >= 0) pieces.push_back({{}, group});
     run = i + 2;

@@ -16,17 +16,17 @@ namespace qv::rx {
 
 // One capture group of a match: where it matched in the subject, or unmatched.
 struct Group {
-  bool matched = false;   // false when the group took no part in the match
-  std::size_t offset = 0; // byte offset into the subject
-  std::size_t length = 0; // length in bytes
+  bool matched = false;    // false when the group took no part in the match
+  std::size_t offset = 0;  // byte offset into the subject
+  std::size_t length = 0;  // length in bytes
 };
 
 // One match of a pattern in a subject.
 struct Found {
-  std::size_t offset = 0;   // byte offset into the subject
-  std::size_t length = 0;   // length in bytes
-  int32_t first_index = 0;  // 0-based offset in characters
-  int32_t char_length = 0;  // length in characters
+  std::size_t offset = 0;     // byte offset into the subject
+  std::size_t length = 0;     // length in bytes
+  int32_t first_index = 0;    // 0-based offset in characters
+  int32_t char_length = 0;    // length in characters
   std::vector<Group> groups;  // groups 1..n in pattern order
 
   // The matched text, as a view into `subject` (the text the match was found in).

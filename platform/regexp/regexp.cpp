@@ -12,12 +12,8 @@ const vb::Variant& SubMatches::Item(int32_t i) const {
   return items_[static_cast<std::size_t>(i)];
 }
 
-Match::Match(std::string value, int32_t first_index, int32_t length,
-             std::shared_ptr<rx::SubMatches> sub_matches)
-    : value_(std::move(value)),
-      first_index_(first_index),
-      length_(length),
-      sub_matches_(std::move(sub_matches)) {}
+Match::Match(std::string value, int32_t first_index, int32_t length, std::shared_ptr<rx::SubMatches> sub_matches)
+    : value_(std::move(value)), first_index_(first_index), length_(length), sub_matches_(std::move(sub_matches)) {}
 
 const std::shared_ptr<Match>& MatchCollection::Item(int32_t i) const {
   if (i < 0 || i >= Count()) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
@@ -51,11 +47,12 @@ std::shared_ptr<MatchCollection> RegExp::Execute(std::string_view text) {
     std::vector<vb::Variant> groups;
     groups.reserve(f.groups.size());
     for (std::size_t g = 1; g <= f.groups.size(); ++g) {
-      if (f.groups[g - 1].matched) groups.emplace_back(f.GroupView(text, g));
-      else groups.emplace_back();
+      if (f.groups[g - 1].matched)
+        groups.emplace_back(f.GroupView(text, g));
+      else
+        groups.emplace_back();
     }
-    items.push_back(std::make_shared<Match>(std::string(f.View(text)), f.first_index,
-                                            f.char_length,
+    items.push_back(std::make_shared<Match>(std::string(f.View(text)), f.first_index, f.char_length,
                                             std::make_shared<rx::SubMatches>(std::move(groups))));
   }
   return std::make_shared<MatchCollection>(std::move(items));

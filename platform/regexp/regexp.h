@@ -35,8 +35,7 @@ class SubMatches : public vb::Object {
 // One match: its text, where it starts and how long it is, in characters.
 class Match : public vb::Object {
  public:
-  Match(std::string value, int32_t first_index, int32_t length,
-        std::shared_ptr<rx::SubMatches> sub_matches);
+  Match(std::string value, int32_t first_index, int32_t length, std::shared_ptr<rx::SubMatches> sub_matches);
   std::string TypeName() const override { return "IMatch2"; }
   bool HasDefaultValue() const override { return true; }
   vb::Variant DefaultValue() const override { return vb::Variant(value_); }

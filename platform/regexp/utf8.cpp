@@ -42,5 +42,4 @@ bool ValidUtf8(std::string_view s) {
   return true;
 }
 
-
 }  // namespace qv::rx

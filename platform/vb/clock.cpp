@@ -20,8 +20,8 @@ DateValue SystemNow(double* fraction) {
   tm local{};
   localtime_r(&ts.tv_sec, &local);
   if (fraction) *fraction = ts.tv_nsec / 1e9;
-  return MakeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min, local.tm_sec);
+  return MakeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                  local.tm_sec);
 }
 
 }  // namespace
@@ -47,8 +47,7 @@ double Timer() {
   }
   double fraction = 0;
   const DateValue now = fixed_now ? *fixed_now : SystemNow(&fraction);
-  return Hour(Variant(now)) * 3600.0 + Minute(Variant(now)) * 60.0 + Second(Variant(now)) +
-         fraction;
+  return Hour(Variant(now)) * 3600.0 + Minute(Variant(now)) * 60.0 + Second(Variant(now)) + fraction;
 }
 
 }  // namespace qv::vb

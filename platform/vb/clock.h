@@ -26,9 +26,7 @@ class Clock {
 // setting (an outer ScopedClock or the system clock) holds again.
 class ScopedClock {
  public:
-  explicit ScopedClock(DateValue fixed) : previous_(Clock::FixedForThread()) {
-    Clock::SetForThread(fixed);
-  }
+  explicit ScopedClock(DateValue fixed) : previous_(Clock::FixedForThread()) { Clock::SetForThread(fixed); }
   ~ScopedClock() { Clock::SetForThread(previous_); }
   ScopedClock(const ScopedClock&) = delete;
   ScopedClock& operator=(const ScopedClock&) = delete;

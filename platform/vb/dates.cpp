@@ -147,8 +147,7 @@ bool ParseDate(std::string_view s, DateValue& out) {
   {
     size_t probe = 0;
     int v, digits;
-    if (ReadInt(s, probe, 2, v, digits) && probe < s.size() &&
-        s[probe] == Locale::Current().time_separator) {
+    if (ReadInt(s, probe, 2, v, digits) && probe < s.size() && s[probe] == Locale::Current().time_separator) {
       if (!ReadTime(s, pos, seconds) || pos != s.size()) return false;
       out = FromSeconds(seconds);
       return true;
@@ -165,8 +164,7 @@ bool ParseDate(std::string_view s, DateValue& out) {
   ++pos;
   if (!ReadInt(s, pos, 2, day, digits)) return false;
   if (ydigits <= 2) year += year < 30 ? 2000 : 1900;
-  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 ||
-      day > DaysInMonth(year, month))
+  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
     return false;
   if (pos < s.size()) {
     if (s[pos] == 'T') {
@@ -244,8 +242,7 @@ DateValue TimeSerial(int hour, int minute, int second) {
 }
 
 DateValue MakeDate(int year, int month, int day, int hour, int minute, int second) {
-  return FromParts(detail::DayNumber(year, month, day),
-                   int64_t{hour} * 3600 + int64_t{minute} * 60 + second);
+  return FromParts(detail::DayNumber(year, month, day), int64_t{hour} * 3600 + int64_t{minute} * 60 + second);
 }
 
 int Year(const Variant& d) { return PartsOf(CDate(d)).year; }
@@ -284,15 +281,24 @@ DateValue DateAdd(std::string_view interval0, double number, const Variant& date
   const int64_t day = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
   const int64_t time = secs - day * 86400;
   int64_t months = 0;
-  if (interval == "yyyy") months = n * 12;
-  else if (interval == "q") months = n * 3;
-  else if (interval == "m") months = n;
-  else if (interval == "y" || interval == "d" || interval == "w") return FromParts(day + n, time);
-  else if (interval == "ww") return FromParts(day + n * 7, time);
-  else if (interval == "h") return FromParts(day, time + n * 3600);
-  else if (interval == "n") return FromParts(day, time + n * 60);
-  else if (interval == "s") return FromParts(day, time + n);
-  else throw ScriptError(err::kInvalidProcedureCall);
+  if (interval == "yyyy")
+    months = n * 12;
+  else if (interval == "q")
+    months = n * 3;
+  else if (interval == "m")
+    months = n;
+  else if (interval == "y" || interval == "d" || interval == "w")
+    return FromParts(day + n, time);
+  else if (interval == "ww")
+    return FromParts(day + n * 7, time);
+  else if (interval == "h")
+    return FromParts(day, time + n * 3600);
+  else if (interval == "n")
+    return FromParts(day, time + n * 60);
+  else if (interval == "s")
+    return FromParts(day, time + n);
+  else
+    throw ScriptError(err::kInvalidProcedureCall);
   // Calendar intervals keep the day of the month, or the month's last day when it is shorter.
   DateParts p = PartsOf(start);
   const int64_t total = int64_t{p.year} * 12 + (p.month - 1) + months;
@@ -376,8 +382,8 @@ std::string DateText(DateValue d) {
 std::string IsoText(DateValue d) {
   const DateParts p = PartsOf(d);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
-                p.minute, p.second);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
+                p.second);
   return buf;
 }
 

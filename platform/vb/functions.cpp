@@ -16,9 +16,7 @@ namespace qv::vb {
 namespace detail {
 
 namespace {
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
@@ -438,8 +436,7 @@ std::string Space(int32_t n) {
 }
 
 std::string Chr(int32_t code) {
-  if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-    Raise(err::kInvalidProcedureCall);
+  if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) Raise(err::kInvalidProcedureCall);
   const uint32_t c = static_cast<uint32_t>(code);
   std::string out;
   if (c < 0x80) {
@@ -494,8 +491,7 @@ int32_t Round(double d) {
   return static_cast<int32_t>(r);
 }
 
-std::string FormatNumber(const Variant& v0, int digits, bool leading_zero, bool parens_negative,
-                         bool group) {
+std::string FormatNumber(const Variant& v0, int digits, bool leading_zero, bool parens_negative, bool group) {
   if (digits == -1) digits = 2;
   if (digits < 0 || digits > 255) Raise(err::kInvalidProcedureCall);
   Variant holder;
@@ -509,8 +505,7 @@ std::string FormatNumber(const Variant& v0, int digits, bool leading_zero, bool 
   // The value as 15 significant decimal digits d1 d2 ... (value = 0.d1d2... * 10^int_len),
   // rounded half away from zero at `digits` places, the way the regional number format rounds.
   char buf[64];
-  auto [end, ec] =
-      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
   if (ec != std::errc()) Raise(err::kOverflow);
   std::string mantissa;
   const char* p = buf;
@@ -590,9 +585,13 @@ Variant WholePart(const Variant& v0, double (*cut)(double)) {
 }
 }  // namespace
 
-Variant Int(const Variant& v) { return WholePart(v, [](double d) { return std::floor(d); }); }
+Variant Int(const Variant& v) {
+  return WholePart(v, [](double d) { return std::floor(d); });
+}
 
-Variant Fix(const Variant& v) { return WholePart(v, [](double d) { return std::trunc(d); }); }
+Variant Fix(const Variant& v) {
+  return WholePart(v, [](double d) { return std::trunc(d); });
+}
 
 Variant Abs(const Variant& v0) {
   Variant holder;
@@ -625,10 +624,12 @@ CompareResult Compare(const Variant& a0, const Variant& b0) {
   if (a.is_null() || b.is_null()) return CompareResult::Null;
   if (a.is_empty() && b.is_empty()) return CompareResult::Equal;
   if (a.is_string() && b.is_string()) return FromInt(a.as_string().compare(b.as_string()));
-  if (a.is_empty()) return b.is_string() ? FromInt(std::string_view().compare(b.as_string()))
-                                         : FromInt(CompareNumbers(0, ToDouble(b)));
-  if (b.is_empty()) return a.is_string() ? FromInt(a.as_string().compare(std::string_view()))
-                                         : FromInt(CompareNumbers(ToDouble(a), 0));
+  if (a.is_empty())
+    return b.is_string() ? FromInt(std::string_view().compare(b.as_string()))
+                         : FromInt(CompareNumbers(0, ToDouble(b)));
+  if (b.is_empty())
+    return a.is_string() ? FromInt(a.as_string().compare(std::string_view()))
+                         : FromInt(CompareNumbers(ToDouble(a), 0));
   auto number_of = [](const Variant& v) {
     return v.type() == VarType::Date ? LinearSerial(v.as_date().serial) : ToDouble(v);
   };
@@ -671,13 +672,11 @@ Variant Add(const Variant& a0, const Variant& b0) {
     case 1:
       if (sum >= -32768 && sum <= 32767) return Variant(static_cast<int16_t>(sum));
       return Variant(static_cast<int32_t>(sum));
-    case 2:
-      return Variant(static_cast<int64_t>(sum));  // a Double once it leaves the Long range
+    case 2: return Variant(static_cast<int64_t>(sum));  // a Double once it leaves the Long range
     case 3:
       if (!std::isfinite(sum)) Raise(err::kOverflow);
       return Variant(sum);
-    default:
-      return Variant(detail::CheckedDate(sum));
+    default: return Variant(detail::CheckedDate(sum));
   }
 }
 

@@ -15,15 +15,15 @@
 namespace qv::vb {
 
 // ---- Conversions -------------------------------------------------------------------------
-std::string CStr(const Variant& v);      // Null: Invalid use of Null
-int16_t CInt(const Variant& v);          // half to even; Overflow; "" or junk: Type mismatch
-int32_t CLng(const Variant& v);          // as CInt; "," reads as a digit-group separator
+std::string CStr(const Variant& v);  // Null: Invalid use of Null
+int16_t CInt(const Variant& v);      // half to even; Overflow; "" or junk: Type mismatch
+int32_t CLng(const Variant& v);      // as CInt; "," reads as a digit-group separator
 double CDbl(const Variant& v);
 bool CBool(const Variant& v);
-DateValue CDate(const Variant& v);       // locale formats ("2008-5-1 9:05:00") and ISO forms
+DateValue CDate(const Variant& v);  // locale formats ("2008-5-1 9:05:00") and ISO forms
 Variant CVar(const Variant& v);
 
-bool IsNumeric(const Variant& v);        // blanks, sign, digits with grouping, decimals, exponent
+bool IsNumeric(const Variant& v);  // blanks, sign, digits with grouping, decimals, exponent
 bool IsDate(const Variant& v);
 inline bool IsNull(const Variant& v) { return v.is_null(); }
 inline bool IsEmpty(const Variant& v) { return v.is_empty(); }
@@ -35,24 +35,24 @@ std::string TypeName(const Variant& v);
 std::string Trim(std::string_view s);
 std::string LTrim(std::string_view s);
 std::string RTrim(std::string_view s);
-std::string LCase(std::string_view s);   // ASCII letters only; other characters unchanged
+std::string LCase(std::string_view s);  // ASCII letters only; other characters unchanged
 std::string UCase(std::string_view s);
 // Equal texts when ASCII letters are compared without regard to case (LCase of both equal).
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 int32_t Len(std::string_view s);
 std::string Left(std::string_view s, int32_t n);
 std::string Right(std::string_view s, int32_t n);
-std::string Mid(std::string_view s, int32_t start);             // 1-based
+std::string Mid(std::string_view s, int32_t start);  // 1-based
 std::string Mid(std::string_view s, int32_t start, int32_t length);
-int32_t InStr(std::string_view s, std::string_view find);       // 1-based, 0 when absent
+int32_t InStr(std::string_view s, std::string_view find);  // 1-based, 0 when absent
 int32_t InStr(int32_t start, std::string_view s, std::string_view find);
 int32_t InStrRev(std::string_view s, std::string_view find);
 std::string Replace(std::string_view s, std::string_view find, std::string_view with);
 std::vector<std::string> Split(std::string_view s, std::string_view delimiter = " ");  // "" gives none
 std::string Join(const std::vector<std::string>& parts, std::string_view delimiter);
 std::string Space(int32_t n);
-std::string Chr(int32_t code);           // code point as UTF-8
-int32_t Asc(std::string_view s);         // first code point
+std::string Chr(int32_t code);    // code point as UTF-8
+int32_t Asc(std::string_view s);  // first code point
 
 // ---- Dates ---------------------------------------------------------------------------------
 DateValue DateSerial(int year, int month, int day);
@@ -64,11 +64,11 @@ int Day(const Variant& d);
 int Hour(const Variant& d);
 int Minute(const Variant& d);
 int Second(const Variant& d);
-int Weekday(const Variant& d);           // 1 = Sunday
+int Weekday(const Variant& d);  // 1 = Sunday
 DateValue Now();
 DateValue Date();
 DateValue Time();
-double Timer();                           // seconds since midnight
+double Timer();  // seconds since midnight
 // interval: "yyyy", "q", "m", "y", "d", "w", "ww", "h", "n", "s"
 DateValue DateAdd(std::string_view interval, double number, const Variant& date);
 int64_t DateDiff(std::string_view interval, const Variant& date1, const Variant& date2);
@@ -79,20 +79,20 @@ std::string IsoText(DateValue d);
 
 // ---- Numbers -------------------------------------------------------------------------------
 // FormatNumber(value, digits after the point (-1: 2), leading zero, parens for negative, grouping)
-std::string FormatNumber(const Variant& v, int digits = -1, bool leading_zero = true,
-                         bool parens_negative = false, bool group = true);
+std::string FormatNumber(const Variant& v, int digits = -1, bool leading_zero = true, bool parens_negative = false,
+                         bool group = true);
 Variant Int(const Variant& v);
 Variant Fix(const Variant& v);
 Variant Abs(const Variant& v);
-int32_t Round(double d);                  // half to even, to a Long
-std::string NumberText(double d);         // the text form of a Double ("0.5", "1E+20")
+int32_t Round(double d);           // half to even, to a Long
+std::string NumberText(double d);  // the text form of a Double ("0.5", "1E+20")
 
 // ---- Operators -----------------------------------------------------------------------------
 // Comparison with the script language's rules (number vs numeric text compares as numbers,
 // Empty as 0 or ""): <0, 0, >0. Null on either side: returns std::nullopt-like 2 (see CompareResult).
 enum class CompareResult { Less, Equal, Greater, Null };
 CompareResult Compare(const Variant& a, const Variant& b);
-bool Equals(const Variant& a, const Variant& b);  // Compare == Equal (Null gives false)
+bool Equals(const Variant& a, const Variant& b);     // Compare == Equal (Null gives false)
 Variant Add(const Variant& a, const Variant& b);     // `+`: numbers add, two texts join
 Variant Concat(const Variant& a, const Variant& b);  // `&`
 Variant operator+(const Variant& a, const Variant& b);

@@ -11,19 +11,19 @@ namespace qv::vb {
 
 // Script error numbers the pages and platform objects raise.
 namespace err {
-inline constexpr int32_t kInvalidProcedureCall = 5;   // "Invalid procedure call or argument"
-inline constexpr int32_t kOverflow = 6;               // "Overflow"
-inline constexpr int32_t kOutOfMemory = 7;            // "Out of memory"
-inline constexpr int32_t kSubscriptOutOfRange = 9;    // "Subscript out of range"
-inline constexpr int32_t kDivisionByZero = 11;        // "Division by zero"
-inline constexpr int32_t kTypeMismatch = 13;          // "Type mismatch"
-inline constexpr int32_t kFileNotFound = 53;          // "File not found"
-inline constexpr int32_t kPermissionDenied = 70;      // "Permission denied"
-inline constexpr int32_t kPathNotFound = 76;          // "Path not found"
-inline constexpr int32_t kInvalidUseOfNull = 94;      // "Invalid use of Null"
-inline constexpr int32_t kObjectRequired = 424;       // "Object required"
-inline constexpr int32_t kNoSuchProperty = 438;       // "Object doesn't support this property or method"
-inline constexpr int32_t kSyntaxErrorInRegExp = 5017; // "Syntax error in regular expression"
+inline constexpr int32_t kInvalidProcedureCall = 5;    // "Invalid procedure call or argument"
+inline constexpr int32_t kOverflow = 6;                // "Overflow"
+inline constexpr int32_t kOutOfMemory = 7;             // "Out of memory"
+inline constexpr int32_t kSubscriptOutOfRange = 9;     // "Subscript out of range"
+inline constexpr int32_t kDivisionByZero = 11;         // "Division by zero"
+inline constexpr int32_t kTypeMismatch = 13;           // "Type mismatch"
+inline constexpr int32_t kFileNotFound = 53;           // "File not found"
+inline constexpr int32_t kPermissionDenied = 70;       // "Permission denied"
+inline constexpr int32_t kPathNotFound = 76;           // "Path not found"
+inline constexpr int32_t kInvalidUseOfNull = 94;       // "Invalid use of Null"
+inline constexpr int32_t kObjectRequired = 424;        // "Object required"
+inline constexpr int32_t kNoSuchProperty = 438;        // "Object doesn't support this property or method"
+inline constexpr int32_t kSyntaxErrorInRegExp = 5017;  // "Syntax error in regular expression"
 inline constexpr int32_t kInvalidClassString = static_cast<int32_t>(0x800401F3u);  // "Invalid class string"
 inline constexpr int32_t kProviderError = static_cast<int32_t>(0x80004005u);       // unspecified provider error
 }  // namespace err

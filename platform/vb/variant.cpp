@@ -158,9 +158,7 @@ Variant Variant::Value() const {
   if (type_ == VarType::Object && obj_ && obj_->HasDefaultValue()) {
     // A default value may itself be an object with a default value (a field of a field).
     Variant v = obj_->DefaultValue();
-    for (int depth = 0; depth < 16 && v.type_ == VarType::Object && v.obj_ &&
-                        v.obj_->HasDefaultValue();
-         ++depth) {
+    for (int depth = 0; depth < 16 && v.type_ == VarType::Object && v.obj_ && v.obj_->HasDefaultValue(); ++depth) {
       v = v.obj_->DefaultValue();
     }
     return v;

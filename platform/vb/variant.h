@@ -60,25 +60,23 @@ class Variant {
   // Empty.
   Variant() = default;
   Variant(bool b);
-  Variant(int16_t i);   // Integer
-  Variant(int32_t l);   // Long
-  Variant(int64_t l);   // Long when it fits, Double otherwise
-  Variant(double d);    // Double
-  Variant(DateValue d); // Date
+  Variant(int16_t i);    // Integer
+  Variant(int32_t l);    // Long
+  Variant(int64_t l);    // Long when it fits, Double otherwise
+  Variant(double d);     // Double
+  Variant(DateValue d);  // Date
   Variant(std::string s);
   Variant(std::string_view s);
   Variant(const char* s);
   Variant(ObjectRef o);  // Object (a null pointer is Nothing)
   // Object, from a pointer to any class derived from Object.
-  template <class T, std::enable_if_t<std::is_base_of_v<Object, T> && !std::is_same_v<T, Object>,
-                                      int> = 0>
+  template <class T, std::enable_if_t<std::is_base_of_v<Object, T> && !std::is_same_v<T, Object>, int> = 0>
   Variant(std::shared_ptr<T> o) : Variant(ObjectRef(std::move(o))) {}
   // Long or Double, from any other whole-number type (long long, unsigned, size_t ...).
-  template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> &&
-                                          !std::is_same_v<I, int16_t> &&
-                                          !std::is_same_v<I, int32_t> &&
-                                          !std::is_same_v<I, int64_t>,
-                                      int> = 0>
+  template <class I,
+            std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, int16_t> &&
+                                 !std::is_same_v<I, int32_t> && !std::is_same_v<I, int64_t>,
+                             int> = 0>
   Variant(I i) : Variant(FromWhole(i)) {}
   Variant(std::vector<Variant> items);  // Array, lower bound 0
 
@@ -156,9 +154,9 @@ class Variant {
     int32_t l_;
     double d_;
   };
-  std::string s_;                                  // String
-  ObjectRef obj_;                                  // Object
-  std::unique_ptr<std::vector<Variant>> arr_;      // Array
+  std::string s_;                              // String
+  ObjectRef obj_;                              // Object
+  std::unique_ptr<std::vector<Variant>> arr_;  // Array
 };
 
 }  // namespace qv::vb

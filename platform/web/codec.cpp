@@ -144,8 +144,8 @@ std::string UrlEncode(std::string_view text) {
   out.reserve(text.size() * 3);
   for (const char c : text) {
     const auto b = static_cast<unsigned char>(c);
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
-        b == '_' || b == '.' || b == '~') {
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '_' ||
+        b == '.' || b == '~') {
       out.push_back(c);
     } else if (b == ' ') {
       out.push_back('+');
@@ -187,9 +187,8 @@ std::string HtmlEscape(std::string_view text) { return HtmlEntities(text, true);
 
 Collection ParseQueryString(std::string_view text) {
   Collection c;
-  ForEachPair(text, [&](std::string_view key, std::string_view value) {
-    c.Add(UrlDecode(key), UrlDecode(value));
-  });
+  ForEachPair(text,
+              [&](std::string_view key, std::string_view value) { c.Add(UrlDecode(key), UrlDecode(value)); });
   c.SetWholeText(std::string(text));
   return c;
 }

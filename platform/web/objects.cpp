@@ -51,9 +51,8 @@ std::string HttpDate(std::time_t t) {
   std::tm tm{};
   gmtime_r(&t, &tm);
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday],
-                tm.tm_mday, kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
-                tm.tm_sec);
+  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday], tm.tm_mday,
+                kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
   return buf;
 }
 
@@ -115,8 +114,7 @@ const Collection& MemoryRequest::Form() const {
     form_bad_ = !form_;
   }
   if (form_bad_) {
-    throw vb::ScriptError(vb::err::kProviderError,
-                          "Request object: the posted form data cannot be read");
+    throw vb::ScriptError(vb::err::kProviderError, "Request object: the posted form data cannot be read");
   }
   return *form_;
 }
@@ -172,9 +170,8 @@ void BufferedResponse::AddHeader(std::string_view name, std::string_view value) 
 
 void BufferedResponse::SetStatus(std::string_view status) {
   if (ended_) return;
-  const bool digits = status.size() >= 3 && status[0] >= '1' && status[0] <= '9' &&
-                      status[1] >= '0' && status[1] <= '9' && status[2] >= '0' &&
-                      status[2] <= '9';
+  const bool digits = status.size() >= 3 && status[0] >= '1' && status[0] <= '9' && status[1] >= '0' &&
+                      status[1] <= '9' && status[2] >= '0' && status[2] <= '9';
   if (!digits || (status.size() > 3 && status[3] != ' ') || HasLineBreak(status)) {
     throw vb::ScriptError(vb::err::kInvalidProcedureCall);
   }
@@ -189,8 +186,7 @@ std::vector<std::pair<std::string, std::string>> BufferedResponse::OutgoingHeade
   out.emplace_back("Cache-Control", cache_control_);
   std::optional<std::time_t> expires;
   if (expires_minutes_) {
-    expires = std::chrono::system_clock::to_time_t(now) +
-              static_cast<std::time_t>(*expires_minutes_) * 60;
+    expires = std::chrono::system_clock::to_time_t(now) + static_cast<std::time_t>(*expires_minutes_) * 60;
   }
   if (expires_absolute_) {
     const std::time_t t = LocalToTime(*expires_absolute_);
@@ -202,8 +198,7 @@ std::vector<std::pair<std::string, std::string>> BufferedResponse::OutgoingHeade
 
 // ---- SiteServer --------------------------------------------------------------------------
 
-SiteServer::SiteServer(std::filesystem::path site_root, std::string page_path,
-                       const com::Registry& registry)
+SiteServer::SiteServer(std::filesystem::path site_root, std::string page_path, const com::Registry& registry)
     : registry_(&registry) {
   root_ = std::filesystem::absolute(site_root).lexically_normal();
   if (!root_.has_filename() && root_.has_parent_path() && root_ != root_.root_path()) {
@@ -215,9 +210,7 @@ SiteServer::SiteServer(std::filesystem::path site_root, std::string page_path,
   if (page_path_.empty()) page_path_ = "/";
 }
 
-vb::ObjectRef SiteServer::CreateObject(std::string_view progid) const {
-  return registry_->Create(progid);
-}
+vb::ObjectRef SiteServer::CreateObject(std::string_view progid) const { return registry_->Create(progid); }
 
 std::string SiteServer::MapPath(std::string_view path) const {
   if (path.find('\0') != std::string_view::npos) {
@@ -231,8 +224,7 @@ std::string SiteServer::MapPath(std::string_view path) const {
     if (!segments.empty()) segments.pop_back();
   }
   if (!ApplyPath(p, segments)) {
-    throw vb::ScriptError(vb::err::kProviderError,
-                          "Server.MapPath: the path leaves the site root");
+    throw vb::ScriptError(vb::err::kProviderError, "Server.MapPath: the path leaves the site root");
   }
   std::filesystem::path out = root_;
   for (const std::string& s : segments) out /= s;

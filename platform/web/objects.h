@@ -126,8 +126,8 @@ class SiteServer : public Server {
   const std::string& PagePath() const { return page_path_; }
 
  private:
-  std::filesystem::path root_;       // absolute, normalised, no trailing separator
-  std::string page_path_;            // "/a/b/page.asp"
+  std::filesystem::path root_;  // absolute, normalised, no trailing separator
+  std::string page_path_;       // "/a/b/page.asp"
   const com::Registry* registry_;
 };
 

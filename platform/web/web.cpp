@@ -2,8 +2,8 @@
 // implementation shares: the default request lookup and the server's encoders.
 #include "platform/web/web.h"
 
-#include "platform/web/codec.h"
 #include "platform/vb/functions.h"
+#include "platform/web/codec.h"
 
 namespace qv::web {
 
@@ -107,9 +107,7 @@ std::vector<std::string> CookieCollection::Names() const {
 
 // ---- Request -------------------------------------------------------------------------------
 
-std::string Request::ServerVariable(std::string_view name) const {
-  return ServerVariables().ItemText(name);
-}
+std::string Request::ServerVariable(std::string_view name) const { return ServerVariables().ItemText(name); }
 
 vb::Variant Request::Item(std::string_view name) const {
   if (const Collection& q = QueryString(); q.Has(name)) return q.Item(name);

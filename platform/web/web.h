@@ -63,8 +63,8 @@ class Collection : public vb::Object {
   const Entry* Find(std::string_view key) const;
   Entry* Find(std::string_view key);
 
-  std::vector<Entry> entries_;                       // in order of first appearance
-  std::unordered_map<std::string, size_t> index_;   // key in lower case -> its entry
+  std::vector<Entry> entries_;                     // in order of first appearance
+  std::unordered_map<std::string, size_t> index_;  // key in lower case -> its entry
   std::string whole_text_;
 };
 
@@ -125,9 +125,7 @@ class Request : public vb::Object {
   // A cookie's whole value; "" when missing.
   std::string Cookie(std::string_view name) const { return Cookies().Value(name); }
   // A key of a keyed cookie; "" when the cookie or key is missing.
-  std::string Cookie(std::string_view name, std::string_view key) const {
-    return Cookies().Value(name, key);
-  }
+  std::string Cookie(std::string_view name, std::string_view key) const { return Cookies().Value(name, key); }
 
   // The default lookup Request(name): the value from the first of query string, form,
   // cookies and server variables that holds `name` (several values joined by ", ");
@@ -181,9 +179,7 @@ class Server : public vb::Object {
   virtual vb::ObjectRef CreateObject(std::string_view progid) const = 0;
   // What the registry keeps about `progid` without creating an object: its version and about
   // texts; nullopt when the identifier is not registered.
-  virtual std::optional<com::ComponentTexts> DescribeObject(std::string_view progid) const {
-    return std::nullopt;
-  }
+  virtual std::optional<com::ComponentTexts> DescribeObject(std::string_view progid) const { return std::nullopt; }
   // Maps a site path to an absolute file path: "/x" from the site root, "x" and "../x" from the current
   // page's folder, "/" or "\" is the root; "\" also separates; "#" and every other character
   // are literal. A path that would leave the site root raises a ScriptError.

@@ -107,13 +107,14 @@ std::string PresenceBox(const Member& m) {
   box += kCrLf;
   box += "if (online[0]==0)";
   box += kCrLf;
-  box += "document.write(\"<table width=100 border=0 cellspacing=0 cellpadding=0><tr><td align=center>"
-         "<img src=/images/list_mytlogo_offline.gif border=0><br>"
-         "<a href=javascript:void(null) class=lh15 onClick=\\\"if(document.getElementById('T0').style.display!='block')"
-         "{document.getElementById('T0').style.display='block'}else{document.getElementById('T0').style.display='none'}\\\">"
-         "我现在不在网上<br>给我留个消息吧!</a>"
-         "<div id=T0 style='display:none'><table width=80 border=0 cellspacing=1 cellpadding=4 bgcolor=#000000>"
-         "<tr bgcolor=#FFFFCC><td align=center class=s><a href=";
+  box +=
+      "document.write(\"<table width=100 border=0 cellspacing=0 cellpadding=0><tr><td align=center>"
+      "<img src=/images/list_mytlogo_offline.gif border=0><br>"
+      "<a href=javascript:void(null) class=lh15 onClick=\\\"if(document.getElementById('T0').style.display!='block')"
+      "{document.getElementById('T0').style.display='block'}else{document.getElementById('T0').style.display='none'}\\\">"
+      "我现在不在网上<br>给我留个消息吧!</a>"
+      "<div id=T0 style='display:none'><table width=80 border=0 cellspacing=1 cellpadding=4 bgcolor=#000000>"
+      "<tr bgcolor=#FFFFCC><td align=center class=s><a href=";
   box += kMessagePage;
   box += m.id + " target=_blank>网站留言</a></td><td align=center class=s><a href=" + send +
          ">用TM留言</a></td></tr></table></div></td></tr></table>\");";
@@ -121,8 +122,8 @@ std::string PresenceBox(const Member& m) {
   box += "else";
   box += kCrLf;
   box += "document.write(\"<table width=100 border=0 cellspacing=0 cellpadding=0><tr><td align=center>"
-         "<img src=/images/list_mytlogo_online.gif border=0><br><a href=" + send +
-         " class=lh15>我正在网上<br>马上和我洽谈!</a></td></tr></table>\");";
+         "<img src=/images/list_mytlogo_online.gif border=0><br><a href=" +
+         send + " class=lh15>我正在网上<br>马上和我洽谈!</a></td></tr></table>\");";
   box += kCrLf;
   box += "</SCRIPT>";
   box += kCrLf;
@@ -150,24 +151,22 @@ void BuildCompanyCard(PageObject& page, const ado::Recordset& row) {
 
   page[Qv_TM_H] = Variant(m.tm + ":");
 
-  page[Qv_TR_CORNAME] = Variant("<A href=" + site_home + " target=_blank>" + m.qymc +
-                                "</A> <img src=../../images/trust.gif width=22 height=14 align=middle alt=Zuv会员>");
+  page[Qv_TR_CORNAME] =
+      Variant("<A href=" + site_home + " target=_blank>" + m.qymc +
+              "</A> <img src=../../images/trust.gif width=22 height=14 align=middle alt=Zuv会员>");
 
-  page[Qv_TR_LIANXI] = Variant(
-      "<A href=\"" + labels::UrlAttribute("mailto:" + m.email) + "\">" + m.name + "</A> " + m.ch +
-      " &nbsp; <img src=../../images/icon_tianjiasy.gif width=13 height=12 align=absmiddle border=0> "
-      "<a href=\"/member/myfriend/addfriend.asp?user=" + frame::Server().URLEncode(m.user) +
-      "\" target=\"_blank\" >添加为商业伙伴</a>");
+  page[Qv_TR_LIANXI] =
+      Variant("<A href=\"" + labels::UrlAttribute("mailto:" + m.email) + "\">" + m.name + "</A> " + m.ch +
+              " &nbsp; <img src=../../images/icon_tianjiasy.gif width=13 height=12 align=absmiddle border=0> "
+              "<a href=\"/member/myfriend/addfriend.asp?user=" +
+              frame::Server().URLEncode(m.user) + "\" target=\"_blank\" >添加为商业伙伴</a>");
 
   page[Qv_TM_ONLINE] = Variant(PresenceBox(m));
 
-  const std::string certificates =
-      Count(page, "select count(id) from Qv_bizre where gsid=? and sh=1", member_id);
+  const std::string certificates = Count(page, "select count(id) from Qv_bizre where gsid=? and sh=1", member_id);
   const std::string reviews = Count(page, "select count(id) from trustadv where bprid=?", member_id);
-  const std::string legal_status =
-      LookupTitle(page, "select title from Qv_cor_format where id=?", m.legal_status);
-  const std::string employees =
-      LookupTitle(page, "select title from Qv_cor_total where id=?", m.employees);
+  const std::string legal_status = LookupTitle(page, "select title from Qv_cor_format where id=?", m.legal_status);
+  const std::string employees = LookupTitle(page, "select title from Qv_cor_total where id=?", m.employees);
   const std::string capital = LookupTitle(page, "select title from Qv_cor_bank where id=?", m.capital);
 
   std::string card;
@@ -180,8 +179,9 @@ void BuildCompanyCard(PageObject& page, const ado::Recordset& row) {
   card += "<td class=cardSpace width=6>&nbsp;</td>";
   card += "<td width=95 height=27 class=cardNormal onclick='secCard(2);secBoard(1);'>公司信息</td>";
   card += "<td class=cardSpace width=6>&nbsp;</td>";
-  card += "<td width=95 height=27 class=cardNormal onclick='secCard(3);secBoard(2);' nowrap>"
-          "<img src=../../images/icon_contact.gif width=23 height=15 align=absmiddle border=0 hspace=3>联系信息</td>";
+  card +=
+      "<td width=95 height=27 class=cardNormal onclick='secCard(3);secBoard(2);' nowrap>"
+      "<img src=../../images/icon_contact.gif width=23 height=15 align=absmiddle border=0 hspace=3>联系信息</td>";
   card += "</tr>";
   card += "</table>";
 
@@ -191,7 +191,8 @@ void BuildCompanyCard(PageObject& page, const ado::Recordset& row) {
   // Section 1: the trust index.
   card += "<tbody style='display:blank;'>";
   card += "<tr>";
-  card += "<td width=100 align=center><img src=../../images/big_trustpass.gif width=75 height=75 align=absmiddle border=0></td>";
+  card +=
+      "<td width=100 align=center><img src=../../images/big_trustpass.gif width=75 height=75 align=absmiddle border=0></td>";
   card += "<td align=center valign=middle> <table width=95% align=left border=0 cellspacing=0 cellpadding=0>";
   card += "<tr>";
   card += "<td><table width=100% border=0 cellspacing=0 cellpadding=0>";
@@ -199,15 +200,17 @@ void BuildCompanyCard(PageObject& page, const ado::Recordset& row) {
   card += "<td class=S  style='line-height:180%;padding-top:5px'>";
   card += " <strong>工商注册信息：</strong>";
   card += "<a href=" + UnquotedUrl("/" + m.url + "#av") + " target=_blank>已通过认证</a><br>";
-  card += "<strong>Zuv会员：</strong><a href=" + UnquotedUrl("/" + m.url + "#histroy") +
-          " target=_blank>第一年</a> <img src=\"/images/trustpass_logo_min1.gif\" width=\"44\" height=\"15\" align=\"absmiddle\"><br>";
+  card +=
+      "<strong>Zuv会员：</strong><a href=" + UnquotedUrl("/" + m.url + "#histroy") +
+      " target=_blank>第一年</a> <img src=\"/images/trustpass_logo_min1.gif\" width=\"44\" height=\"15\" align=\"absmiddle\"><br>";
   card += "<strong>证书及荣誉：</strong>";
   card += "<a href=" + home + " target=_blank><FONT color=red><b>" + certificates + "</b></font>项</a>";
   card += "<br>";
   card += "<strong>会员评价总数：</strong>";
   card += "<a href=" + home + " target=_blank><FONT color=red><b>" + reviews + "</b></font>条</a> ";
-  card += "<a href=javascript:win=window.open('" + web_url + "/trustadv/rempost.asp?id=" + m.id +
-          "','contact','width=600,height=600,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();>发表评价</a></td>";
+  card +=
+      "<a href=javascript:win=window.open('" + web_url + "/trustadv/rempost.asp?id=" + m.id +
+      "','contact','width=600,height=600,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();>发表评价</a></td>";
   card += "</tr>";
   card += "</table></td>";
   card += "</tr>";
@@ -263,17 +266,16 @@ void BuildCompanyCard(PageObject& page, const ado::Recordset& row) {
                      "<TD class=text13>" + m.fax + " </TD>");
   card += ContactRow("<TD class=text13 vAlign=top noWrap height=18><strong>移动电话：</strong></TD>",
                      "<TD class=text13>" + m.mobile + "</TD>");
-  card += ContactRow("<TD class=text13 vAlign=top noWrap height=18><strong>办公地址：</strong></TD>",
-                     "<TD class=lh13><SPAN class=text13>" + m.country + m.sf + m.city + m.address +
-                         "</SPAN></TD>");
+  card +=
+      ContactRow("<TD class=text13 vAlign=top noWrap height=18><strong>办公地址：</strong></TD>",
+                 "<TD class=lh13><SPAN class=text13>" + m.country + m.sf + m.city + m.address + "</SPAN></TD>");
   card += ContactRow("<TD class=text13 vAlign=top height=18><strong>邮　　编：</strong></TD>",
                      "<TD class=text13>" + m.post + "</TD>");
   card += ContactRow("<TD class=text13 vAlign=top height=18><strong>公司主页：</strong></TD>",
                      "<TD class=text13 style='WORD-BREAK: break-all'> <a href='" +
-                         labels::UrlAttribute(member_url) + "' target=_blank> " +
-                         labels::HtmlEscape(member_url) + "</a><br>" + "<a href=" +
-                         UnquotedUrl(m.web) + " target=_blank>" + labels::HtmlEscape(m.web) +
-                         "</a> </TD>");
+                         labels::UrlAttribute(member_url) + "' target=_blank> " + labels::HtmlEscape(member_url) +
+                         "</a><br>" + "<a href=" + UnquotedUrl(m.web) + " target=_blank>" +
+                         labels::HtmlEscape(m.web) + "</a> </TD>");
   card += "</TBODY>";
   card += "</TABLE></td>";
   card += "</tr>";

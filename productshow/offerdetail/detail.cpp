@@ -61,19 +61,17 @@ const frame::Field search{"search"};
 const frame::PageClass kClass565{{
     .class_name = "Class565",
     .page_path = "\\productshow\\offerdetail\\detail.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, pencat, currentPage,
-                            TopNew, MaxPerPage, mpage, ttid, sortid, type_id, typeid_2,
-                            showname, gsid, sorttype, rssorttype, f::rs, sql, "totle", "c",
-                            "rsc", j, Qv_L_SORT, Qv_L_TYPE, Qv_TR_PIC, Qv_TR_COUNTINFO,
+    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, pencat, currentPage, TopNew, MaxPerPage,
+                            mpage, ttid, sortid, type_id, typeid_2, showname, gsid, sorttype, rssorttype, f::rs,
+                            sql, "totle", "c", "rsc", j, Qv_L_SORT, Qv_L_TYPE, Qv_TR_PIC, Qv_TR_COUNTINFO,
                             Qv_TR_BC, Qv_TR_INFOPICTURE, "Qv_TM_H", "Qv_TR_CORNAME", "Qv_TR_LIANXI",
-                            "Qv_TM_ONLINE", "Qv_TR_CORCOUNT", Qv_TR_XG, Qv_L_TRADEINFO,
-                            Qv_L_TRADINFOID, Qv_L_TRADESEAR, "Qv_TR_COPNAME", "TRADINFOID",
-                            search),
+                            "Qv_TM_ONLINE", "Qv_TR_CORCOUNT", Qv_TR_XG, Qv_L_TRADEINFO, Qv_L_TRADINFOID,
+                            Qv_L_TRADESEAR, "Qv_TR_COPNAME", "TRADINFOID", search),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, ProductDetail}},  // static redirect, or the product page from its template
-    .helpers = labels::Helpers(labels::TemplateHelpers(), frame::helpers::kChkrequest,
-                               frame::helpers::kFormatDate),
+    .helpers =
+        labels::Helpers(labels::TemplateHelpers(), frame::helpers::kChkrequest, frame::helpers::kFormatDate),
 }};
 QV_PAGE_CLASS(kClass565);
 
@@ -116,8 +114,8 @@ constexpr std::string_view kPointIcon =
 
 // The position query; true when a product stands at the requested position.
 bool FindPosition(PageObject& page, int32_t sort, int32_t type, int32_t type2, int32_t id) {
-  auto rs = ps::OpenReadOnly(page, f::rs, kPositionQuery,
-                             {Variant(sort), Variant(type), Variant(type2), Variant(id)});
+  auto rs =
+      ps::OpenReadOnly(page, f::rs, kPositionQuery, {Variant(sort), Variant(type), Variant(type2), Variant(id)});
   bool found = false;
   if (!rs->Eof()) {
     rs->SetPageSize(vb::CLng(page[MaxPerPage]));
@@ -151,12 +149,12 @@ void CategoryTrail(PageObject& page) {
   const std::string type_id = rs->Get("typeid").Text();
   page[Qv_L_SORT] = Variant("<a href='/tradeinfo/trade/{Qv_href(1," + sort_id + ",0,0,0)}'>" +
                             rs->Get("sort").Text() + "</a>" + " <small>></small> ");
-  std::string trail = "<a href='../trade/{Qv_href(2," + sort_id + "," + type_id + ",0,0)}'>" +
-                      rs->Get("typename").Text() + "</a>";
+  std::string trail =
+      "<a href='../trade/{Qv_href(2," + sort_id + "," + type_id + ",0,0)}'>" + rs->Get("typename").Text() + "</a>";
   if (!two_levels) {
     trail += " <small>></small> ";
-    trail += "<a href='../offerlist/{Qv_href(3," + sort_id + "," + type_id + "," +
-             rs->Get("typeid_2").Text() + ",0)}'>" + rs->Get("typename_2").Text() + "</a>";
+    trail += "<a href='../offerlist/{Qv_href(3," + sort_id + "," + type_id + "," + rs->Get("typeid_2").Text() +
+             ",0)}'>" + rs->Get("typename_2").Text() + "</a>";
   }
   page[Qv_L_TYPE] = Variant(trail);
   rs->Close();
@@ -179,8 +177,8 @@ std::string ParameterTable(const ado::Recordset& row) {
     std::string_view label;
   };
   static constexpr Item kItems[] = {
-      {"cpgg", "产品型号："}, {"cpcd", "原 产 地："},     {"cpsb", "产品品牌："},
-      {"Quantity", "产品数量："}, {"Packaging", "包装说明："}, {"Cpjg", "价格说明："},
+      {"cpgg", "产品型号："},           {"cpcd", "原 产 地："},      {"cpsb", "产品品牌："},
+      {"Quantity", "产品数量："},       {"Packaging", "包装说明："}, {"Cpjg", "价格说明："},
       {"Cpbh", "价  &nbsp;&nbsp;格："},
   };
   std::string table =

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "frame/fields.h"
-#include "frame/static_pages.h"
 #include "frame/helpers.h"
 #include "frame/page_object.h"
 #include "frame/paging.h"
 #include "frame/statements.h"
+#include "frame/static_pages.h"
 #include "labels/escape.h"
 #include "labels/label_engine.h"
 #include "labels/site_statistics.h"
@@ -70,26 +70,24 @@ const frame::Field Qv_L_TOTALCOR{"Qv_L_TOTALCOR"};
 const frame::PageClass kClass566{{
     .class_name = "Class566",
     .page_path = "\\productshow\\offerlist\\offerlist.asp",
-    .fields = frame::Fields(frame::kPrologueFields, f::rs, pencat, f::currentPage, currentPage2,
-                            MaxPerPage, mpage, ttid, tytid, sttid, f::msg_per_page,
-                            f::totalrec, mpage2, f::rowcount, "tttid", f::n, rssort1, rssort,
-                            rssort2, Qv_L_TRUST, "Qv_Qv_L_BODY", t, tmon, Qv_L_BODY, e,
-                            icolor, gopage, totalpage, blockPage, "strTemp", "lenstrTemp", f::i,
-                            Startinfo, Endinfo, w, strarray, Qv_TM_ONLINE, Qv_L_TITLE,
-                            Qv_L_LINKID, Qv_L_SEARID, Qv_L_LINKSORTID, Qv_L_LINKTYPEID,
-                            Qv_L_SORT, Qv_L_TYPE, Qv_L_TOTALPRO, Qv_L_TOTALCOR, f::todayinfot,
-                            "linkfile"),
+    .fields = frame::Fields(
+        frame::kPrologueFields, f::rs, pencat, f::currentPage, currentPage2, MaxPerPage, mpage, ttid, tytid, sttid,
+        f::msg_per_page, f::totalrec, mpage2, f::rowcount, "tttid", f::n, rssort1, rssort, rssort2, Qv_L_TRUST,
+        "Qv_Qv_L_BODY", t, tmon, Qv_L_BODY, e, icolor, gopage, totalpage, blockPage, "strTemp", "lenstrTemp", f::i,
+        Startinfo, Endinfo, w, strarray, Qv_TM_ONLINE, Qv_L_TITLE, Qv_L_LINKID, Qv_L_SEARID, Qv_L_LINKSORTID,
+        Qv_L_LINKTYPEID, Qv_L_SORT, Qv_L_TYPE, Qv_L_TOTALPRO, Qv_L_TOTALCOR, f::todayinfot, "linkfile"),
     .blocks = {{1, labels::StatisticsPrologue},
                {2, frame::EmptyBlock},
                {3, frame::EmptyBlock},
                {4, ProductList}},  // static redirect, or category, rows, pager, template
-    .helpers = labels::Helpers(labels::TemplateHelpers(), labels::StatisticsHelpers(),
-                               labels::CategoryCounterHelpers(), frame::helpers::kCheckStr,
-                               frame::helpers::kFormatDate),
-    .on_create = [](PageObject& page) {
-      page.field("e") = ps::EmptySlots();
-      page.field("strarray") = ps::EmptySlots();
-    },
+    .helpers =
+        labels::Helpers(labels::TemplateHelpers(), labels::StatisticsHelpers(), labels::CategoryCounterHelpers(),
+                        frame::helpers::kCheckStr, frame::helpers::kFormatDate),
+    .on_create =
+        [](PageObject& page) {
+          page.field("e") = ps::EmptySlots();
+          page.field("strarray") = ps::EmptySlots();
+        },
 }};
 QV_PAGE_CLASS(kClass566);
 
@@ -103,8 +101,7 @@ constexpr std::string_view kProductsQuery =
     "where productshow.typeid_2=? and productshow.flag=1";
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr std::string_view kEmptyCategory =
-    "<br><br><div align='center' class='s'>此类暂无产品信息</div><br>";
+constexpr std::string_view kEmptyCategory = "<br><br><div align='center' class='s'>此类暂无产品信息</div><br>";
 constexpr std::string_view kMessagePage = "/member/getprice/message_product.asp?id=";
 constexpr std::string_view kMessenger = "javascript:SendMsg('Tencent://Message/?Menu=YES&Exe=TM&Uin=";
 
@@ -119,8 +116,8 @@ ProductRow ReadRow(const ado::Recordset& rs) {
   auto text = [&](std::string_view column) { return rs.Get(column).Text(); };
   ProductRow r;
   r.id = text("id");
-  r.detail_label = "{Qv_href(4," + text("sortid") + "," + text("typeid") + "," + text("typeid_2") +
-                   "," + r.id + ")}";
+  r.detail_label =
+      "{Qv_href(4," + text("sortid") + "," + text("typeid") + "," + text("typeid_2") + "," + r.id + ")}";
   r.cpmc = ps::MemberText(text("cpmc"));
   r.qymc = ps::MemberText(text("qymc"));
   r.url = text("url");
@@ -150,14 +147,19 @@ std::string MessengerCell(const ProductRow& r, const std::string& n, const std::
     cell += kCrLf;
     cell += "if (online[" + k + "]==0)";
     cell += kCrLf;
-    cell += "document.write(\"<a href=javascript:void(null) class='lh15 s' onClick=\\\"if(" + box +
-            "!='block'){" + box + "='block'}else{" + box + "='none'}\\\">"
+    cell += "document.write(\"<a href=javascript:void(null) class='lh15 s' onClick=\\\"if(" + box + "!='block'){" +
+            box + "='block'}else{" + box +
+            "='none'}\\\">"
             "<img SRC=/images/list_mytlogo_offline.gif border=0><br>发送留言</a><br>"
-            "<div id=T" + n + " style='display:none'>"
+            "<div id=T" +
+            n +
+            " style='display:none'>"
             "<table width=80 border=0 cellspacing=1 cellpadding=4 bgcolor=#000000><tr bgcolor=#FFFFCC>"
-            "<td align=center class=s><a href=" + std::string(kMessagePage) + r.id +
+            "<td align=center class=s><a href=" +
+            std::string(kMessagePage) + r.id +
             " target=_blank>网站留言</a></td>"
-            "<td align=center class=s><a href=" + send + ">用TM留言</a></td></tr></table></div>\");";
+            "<td align=center class=s><a href=" +
+            send + ">用TM留言</a></td></tr></table></div>\");";
     cell += kCrLf;
     cell += "else";
     cell += kCrLf;
@@ -201,13 +203,11 @@ std::string RowHtml(const ProductRow& r, bool white, const std::string& web_url,
 
   const std::string home = labels::UrlAttribute("/" + r.url);
   html += "<TD class=cate width=40%>";
-  html += "<A class=M href=\"../offerdetail/" + d + "\" target=_blank><SPAN class=lh15>" + r.cpmc +
-          "</SPAN></A>";
+  html += "<A class=M href=\"../offerdetail/" + d + "\" target=_blank><SPAN class=lh15>" + r.cpmc + "</SPAN></A>";
   html += "<BR>";
   html += "<FONT color=#009900>";
   if (r.paid_member) {
-    html += "<A href=\"" + home + "\" target=_blank><FONT color=#666666>" + r.qymc +
-            "</FONT></A>";
+    html += "<A href=\"" + home + "\" target=_blank><FONT color=#666666>" + r.qymc + "</FONT></A>";
   }
   html += "<FONT color=#666666><BR>";
   if (r.paid_member) {
@@ -265,7 +265,8 @@ std::string ListPager(PageObject& page) {
   }
 
   bar += " 直接到第 ";
-  bar += "<select onchange=if(this.options[this.selectedIndex].value!=''){location=this.options[this.selectedIndex].value;}>";
+  bar +=
+      "<select onchange=if(this.options[this.selectedIndex].value!=''){location=this.options[this.selectedIndex].value;}>";
   for (int64_t n = 1; n <= pages; ++n) {
     bar += "<option value=" + link(n);
     if (n == current) bar += "selected";
@@ -279,8 +280,8 @@ std::string ListPager(PageObject& page) {
   page[Startinfo] = Variant(first);
   page[Endinfo] = Variant(last);
   bar += "&nbsp;&nbsp;共 " + std::to_string(total) + " 条信息 当前显示第 " + std::to_string(first) + " - " +
-         std::to_string(last) + " 条 每页 " + std::to_string(per_page) + " 条信息 共 " +
-         std::to_string(pages) + " 页";
+         std::to_string(last) + " 条 每页 " + std::to_string(per_page) + " 条信息 共 " + std::to_string(pages) +
+         " 页";
   return bar;
 }
 
@@ -355,13 +356,14 @@ void ProductList(PageObject& page) {
   // The category rows of the three levels.
   step([&] { ps::OpenReadOnly(page, rssort1, "select * from Qv_Class_1 where sortid=?", {page[sttid].Value()}); });
   step([&] { ps::OpenReadOnly(page, rssort, "select * from Qv_Class_2 where typeid=?", {page[tytid].Value()}); });
-  step([&] { ps::OpenReadOnly(page, rssort2, "select * from Qv_Class_3 where typeid_2=?", {page[ttid].Value()}); });
+  step(
+      [&] { ps::OpenReadOnly(page, rssort2, "select * from Qv_Class_3 where typeid_2=?", {page[ttid].Value()}); });
 
   // The trust-index sort link.
   step([&] {
     frame::Append(page[Qv_L_TRUST],
-           "<A href='/search/searchproduct.asp?typeid_2=" + page[ttid].Text() +
-                   "&show=trust_score' class=S><font color=#666666>按Zuv<br>指数排序</font></A>");
+                  "<A href='/search/searchproduct.asp?typeid_2=" + page[ttid].Text() +
+                      "&show=trust_score' class=S><font color=#666666>按Zuv<br>指数排序</font></A>");
   });
 
   // The rows of this list page.
@@ -395,7 +397,8 @@ void ProductList(PageObject& page) {
 
   // The pager frame.
   body += "<br>";
-  body += "<TABLE width=100% border=0 align=center cellPadding=1 cellSpacing=0 style='BORDER-TOP: #9C9A9C 1px solid;BORDER-Bottom: #9C9A9C 1px solid'>";
+  body +=
+      "<TABLE width=100% border=0 align=center cellPadding=1 cellSpacing=0 style='BORDER-TOP: #9C9A9C 1px solid;BORDER-Bottom: #9C9A9C 1px solid'>";
   body += "<TBODY>";
   body += "<TR>";
   body += "<TD>";
@@ -430,8 +433,7 @@ void ProductList(PageObject& page) {
   // The category fields.
   step([&] { frame::Append(page[Qv_L_TITLE], page[rssort2].As<ado::Recordset>()->Get("typename_2").Text()); });
   step([&] {
-    frame::Append(page[Qv_L_LINKID],
-           page[sttid].Text() + "-" + page[tytid].Text() + "-" + page[ttid].Text());
+    frame::Append(page[Qv_L_LINKID], page[sttid].Text() + "-" + page[tytid].Text() + "-" + page[ttid].Text());
   });
   step([&] { frame::Append(page[Qv_L_SEARID], page[ttid].Text()); });
   step([&] { frame::Append(page[Qv_L_LINKSORTID], page[sttid].Text()); });

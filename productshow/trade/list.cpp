@@ -19,14 +19,13 @@ const frame::PageClass kClass567{{
     .class_name = "Class567",
     .page_path = "\\productshow\\trade\\list.asp",
     .fields = frame::Fields(frame::kPrologueFields, "e", "strarray", frame::f::todayinfot),
-    .blocks = {{1, labels::StatisticsPrologue},
-               {2, frame::EmptyBlock},
-               {3, frame::EmptyBlock}},
+    .blocks = {{1, labels::StatisticsPrologue}, {2, frame::EmptyBlock}, {3, frame::EmptyBlock}},
     .helpers = labels::Helpers(labels::StatisticsHelpers(), frame::helpers::kFormatDate),
-    .on_create = [](PageObject& page) {
-      page.field("e") = ps::EmptySlots();
-      page.field("strarray") = ps::EmptySlots();
-    },
+    .on_create =
+        [](PageObject& page) {
+          page.field("e") = ps::EmptySlots();
+          page.field("strarray") = ps::EmptySlots();
+        },
 }};
 QV_PAGE_CLASS(kClass567);
 

@@ -62,7 +62,7 @@ std::string Tick(const std::string& title, const std::string& text) {
 
 TEST_P(ServerInfoTest, ProbesEveryRowByCreatingItsComponent) {
   registry_.Register("MSWC.AdRotator", Making(), {.version = "2.0", .about = ""});
-  registry_.Register("MSWC.BrowserType", [] () -> vb::ObjectRef { throw vb::ScriptError(429); },
+  registry_.Register("MSWC.BrowserType", []() -> vb::ObjectRef { throw vb::ScriptError(429); },
                      {.version = "never read", .about = ""});
   registry_.Register("MSWC.NextLink", Making(), {.version = "", .about = "about text"});
   registry_.Register("MSWC.Tools", Making());
@@ -99,10 +99,12 @@ TEST_P(ServerInfoTest, OnlyTheLibrarysOwnComponentsAreInstalled) {
   const std::string rows = h.RunBlockText(11);
   EXPECT_NE(rows.find("Scripting.FileSystemObject<font color=#009286>&nbsp;(FSO 文本文件读写)</font></td>\r\n"
                       "\t\t<td align=left>&nbsp;<font color=green><b>√</b></font>"),
-            std::string::npos) << rows;
+            std::string::npos)
+      << rows;
   EXPECT_NE(rows.find("adodb.connection<font color=#009286>&nbsp;(ADO 数据对象)</font></td>\r\n"
                       "\t\t<td align=left>&nbsp;<font color=green><b>√</b></font>"),
-            std::string::npos) << rows;
+            std::string::npos)
+      << rows;
   size_t crosses = 0;
   for (int block : {11, 12, 13, 14}) {
     const std::string text = block == 11 ? rows : h.RunBlockText(block);
@@ -124,10 +126,12 @@ TEST_P(ServerInfoTest, NotLoggedInProbesNothing) {
 // The named test asks the registry only: nothing is created by a typed name.
 TEST_P(ServerInfoTest, TheNamedTestAsksTheRegistry) {
   int created = 0;
-  registry_.Register("Some.Thing", [&created]() -> vb::ObjectRef {
-    ++created;
-    return std::make_shared<Thing>();
-  }, {.version = "1.5<i>", .about = ""});
+  registry_.Register("Some.Thing",
+                     [&created]() -> vb::ObjectRef {
+                       ++created;
+                       return std::make_shared<Thing>();
+                     },
+                     {.version = "1.5<i>", .about = ""});
   registry_.Register("Quelvarin.Class10", [&created]() -> vb::ObjectRef {
     ++created;
     return std::make_shared<Thing>();
@@ -168,8 +172,9 @@ TEST_P(ServerInfoTest, TheNamedTestAsksTheRegistry) {
   own.AdminLogin("admin", {"01"}).Form("classname=Quelvarin.Class257");
   frame::PageObject& page = own.Create(kPage);
   own.RunBlocks(1, 9);
-  EXPECT_EQ(own.RunBlockText(10),
-            "<br>您指定的组件的检查结果：<br><font color=red>恭喜！该服务器支持 Quelvarin.Class257 组件。该组件版本是：</font><br>");
+  EXPECT_EQ(
+      own.RunBlockText(10),
+      "<br>您指定的组件的检查结果：<br><font color=red>恭喜！该服务器支持 Quelvarin.Class257 组件。该组件版本是：</font><br>");
   EXPECT_EQ(frame::CurrentPageObject().get(), &page);
   const auto rest = own.RunBlocks(11);
   EXPECT_EQ(rest.blocks_run.back(), 20);

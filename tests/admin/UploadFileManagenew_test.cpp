@@ -2,8 +2,8 @@
 // files under the harness's temporary site root: root selection and its codes, the path test
 // (also through symbolic links), the listing's markup, icons and colours, the size texts, and
 // the two-step delete with its POST token and return page, on both engines.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -123,9 +123,18 @@ TEST_P(FileManagerTest, ComposesThePathsOfTheChosenRoot) {
 // Every way out of the root is refused with the same text; nothing is listed or remembered.
 TEST_P(FileManagerTest, PathsThatLeaveTheRootAreRefused) {
   const std::string refused[] = {
-      "path=../admin", "path=a/../b", "path=..%5Cx", "path=/x", "path=%5Cx", "path=c:x",
-      "action=deletefile&file=../x.asp", "action=deletefile&file=sub/x.jpg", "action=deletefile&file=C:x.jpg",
-      "action=deletefile&file=..", "folder=../x", "path=out",  // out: a link to another root
+      "path=../admin",
+      "path=a/../b",
+      "path=..%5Cx",
+      "path=/x",
+      "path=%5Cx",
+      "path=c:x",
+      "action=deletefile&file=../x.asp",
+      "action=deletefile&file=sub/x.jpg",
+      "action=deletefile&file=C:x.jpg",
+      "action=deletefile&file=..",
+      "folder=../x",
+      "path=out",  // out: a link to another root
   };
   for (const std::string& q : refused) {
     SCOPED_TRACE(q);
@@ -164,7 +173,8 @@ TEST_P(FileManagerTest, ListsASubfolderAndAFileRowByRow) {
   MakeFile(h, "/tradeinfo/2008/PHOTO.JPG", 1500);
   h.Query("id=1&path=2008").AdminLogin("admin", {"36"}).ServerVariable("HTTP_HOST", "example.com:8080");
   const std::string expected =
-      kHeader + "  \r\n  2008/"
+      kHeader +
+      "  \r\n  2008/"
       "<tr bgcolor=\"#FFFFFF\"><font face=\"verdana\" size=\"1\">\r\n"
       "<td bgcolor=\"#FFFFFF\" align=\"left\" valign=\"bottom\"><img src=images/sc/folder.gif> "
       "<a href=\"/admin/UploadFileManagenew.asp?action=viewfolder&id=1&path=2008%2Fsub\">sub</a></td>\r\n"
@@ -197,7 +207,8 @@ TEST_P(FileManagerTest, HiddenEntriesTakeTheirColourButGetNoRow) {
   const std::string out = RunManager(h);
   EXPECT_EQ(out.find("IMAGES"), std::string::npos);
   EXPECT_NE(out.find("<td bgcolor=\"#f0f0f0\" align=\"left\" valign=\"bottom\"><img src=images/sc/unknown.gif > "),
-            std::string::npos) << out;
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("valign=\"bottom\">bak</td>"), std::string::npos);
 
   PageHarness files(GetParam());
@@ -216,9 +227,9 @@ TEST_P(FileManagerTest, HiddenEntriesTakeTheirColourButGetNoRow) {
 // The icon follows the extension exactly, letter case included; an unmatched one is "unknown".
 TEST_P(FileManagerTest, IconsFollowTheExactExtension) {
   const std::pair<std::string, std::string> cases[] = {
-      {"a.gif", "gif"},  {"b.pdf", "pdf"},  {"c.css", "css"},   {"d.doc", "word"}, {"e.xls", "xls"},
-      {"f.exe", "exe"},  {"g.zip", "zip"},  {"h.jpg", "jpg"},   {"i.jpeg", "jpg"}, {"j.htm", "htm"},
-      {"k.html", "htm"}, {"l.swf", "swf"},  {"m.txt", "file"},  {"n.inc", "inc"},  {"o.js", "js"},
+      {"a.gif", "gif"},     {"b.pdf", "pdf"},     {"c.css", "css"},     {"d.doc", "word"}, {"e.xls", "xls"},
+      {"f.exe", "exe"},     {"g.zip", "zip"},     {"h.jpg", "jpg"},     {"i.jpeg", "jpg"}, {"j.htm", "htm"},
+      {"k.html", "htm"},    {"l.swf", "swf"},     {"m.txt", "file"},    {"n.inc", "inc"},  {"o.js", "js"},
       {"p.GIF", "unknown"}, {"noext", "unknown"}, {"q.png", "unknown"},
   };
   PageHarness h(GetParam());
@@ -242,7 +253,8 @@ TEST_P(FileManagerTest, NamesAreEscapedInTextAndEncodedInAddresses) {
   const std::string out = RunManager(h);
   EXPECT_NE(out.find("  \r\n  a b/<tr>"), std::string::npos) << out;
   EXPECT_NE(out.find("target=_blank>x&amp;y&lt;z&gt;&quot;.txt</a>"), std::string::npos) << out;
-  EXPECT_NE(out.find("href=http://localhost/tradeinfo/a%20b/x%26y%3Cz%3E%22.txt target"), std::string::npos) << out;
+  EXPECT_NE(out.find("href=http://localhost/tradeinfo/a%20b/x%26y%3Cz%3E%22.txt target"), std::string::npos)
+      << out;
   EXPECT_NE(out.find("&path=a+b&file=x%26y%3Cz%3E%22.txt&filetype=txt\">"), std::string::npos) << out;
   EXPECT_EQ(out.find("<z>"), std::string::npos);
 }
@@ -265,16 +277,17 @@ TEST_P(FileManagerTest, AMissingFolderLeavesTheHeadAndOneLogLine) {
   PageHarness h(GetParam());
   h.Query("id=4&path=gone").AdminLogin("admin", {"19"});
   EXPECT_EQ(RunManager(h), kHeader + "  \r\n  gone/");
-  EXPECT_EQ(h.ErrorLogTexts(), std::vector<std::string>{"\\admin\\UploadFileManagenew.asp, ShowList: Path not found"});
+  EXPECT_EQ(h.ErrorLogTexts(),
+            std::vector<std::string>{"\\admin\\UploadFileManagenew.asp, ShowList: Path not found"});
 }
 
 TEST_P(FileManagerTest, SizeTextsCountDigits) {
   const std::pair<Variant, std::string> cases[] = {
-      {Variant(int32_t{0}), "0 bytes"},        {Variant(int32_t{999}), "999 bytes"},
-      {Variant(int32_t{1000}), "1 Kb"},        {Variant(int32_t{1499}), "1 Kb"},
-      {Variant(int32_t{1500}), "2 Kb"},        {Variant(int32_t{2500}), "2 Kb"},
-      {Variant(int32_t{3500}), "4 Kb"},        {Variant(int32_t{999999}), "1000 Kb"},
-      {Variant(int32_t{1000000}), "1 Mb"},     {Variant(int32_t{2500000}), "2 Mb"},
+      {Variant(int32_t{0}), "0 bytes"},         {Variant(int32_t{999}), "999 bytes"},
+      {Variant(int32_t{1000}), "1 Kb"},         {Variant(int32_t{1499}), "1 Kb"},
+      {Variant(int32_t{1500}), "2 Kb"},         {Variant(int32_t{2500}), "2 Kb"},
+      {Variant(int32_t{3500}), "4 Kb"},         {Variant(int32_t{999999}), "1000 Kb"},
+      {Variant(int32_t{1000000}), "1 Mb"},      {Variant(int32_t{2500000}), "2 Mb"},
       {Variant(int32_t{999999999}), "1000 Mb"}, {Variant(int64_t{1000000000}), ""},
       {Variant(int64_t{5368709120}), ""},
   };
@@ -324,9 +337,9 @@ TEST_P(FileManagerTest, RefusesScriptDatabaseStyleAndImageFiles) {
     std::string file, path;
     bool refused;
   } cases[] = {
-      {"A.ASP", "", true},    {"data.MDB", "", true}, {"style.CSS", "", true}, {"wasp", "", true},
-      {"x.jpg", "Images", true}, {"imagesold.jpg", "", true},
-      {"page.aspx", "", false}, {"a.jpg", "", false}, {"x.jpg", "pic", false},
+      {"A.ASP", "", true},      {"data.MDB", "", true},    {"style.CSS", "", true},
+      {"wasp", "", true},       {"x.jpg", "Images", true}, {"imagesold.jpg", "", true},
+      {"page.aspx", "", false}, {"a.jpg", "", false},      {"x.jpg", "pic", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -357,13 +370,16 @@ TEST_P(FileManagerTest, TheConfirmationPageShowsThePictureOnlyForJpgAndGif) {
     ASSERT_EQ(token.size(), 32u);
     const std::string picture =
         type == "jpg" || type == "gif" ? "<p><img src=\"http://localhost/tradeinfo/2008/a%20b.jpg\"></p>" : "";
-    EXPECT_EQ(out, "<br><p>你即将删除的文件是:  /tradeinfo/2008/a b.jpg. " + picture +
-                       "<b>注意：除开静态网页文件外，其他文件删除后将不可恢复！</b></p><UL>"
-                       "<LI><form method=\"post\" action=\"/admin/UploadFileManagenew.asp?action=deletefile&id=1&commit=yes\">"
-                       "<input type=\"hidden\" name=\"token\" value=\"" + token +
-                       "\"><input type=\"submit\" value=\"继续操作?\"></form></LI>"
-                       "<LI><a href=\"http://localhost/admin/UploadFileManagenew.asp?id=1&amp;path=2008\">停止操作？</a></LI>"
-                       "</UL>");
+    EXPECT_EQ(
+        out,
+        "<br><p>你即将删除的文件是:  /tradeinfo/2008/a b.jpg. " + picture +
+            "<b>注意：除开静态网页文件外，其他文件删除后将不可恢复！</b></p><UL>"
+            "<LI><form method=\"post\" action=\"/admin/UploadFileManagenew.asp?action=deletefile&id=1&commit=yes\">"
+            "<input type=\"hidden\" name=\"token\" value=\"" +
+            token +
+            "\"><input type=\"submit\" value=\"继续操作?\"></form></LI>"
+            "<LI><a href=\"http://localhost/admin/UploadFileManagenew.asp?id=1&amp;path=2008\">停止操作？</a></LI>"
+            "</UL>");
     EXPECT_EQ(Session("sFile"), "/tradeinfo/2008/a b.jpg");
   }
 }

@@ -57,8 +57,8 @@ constexpr std::string_view kFormClosing =
 using Post = std::vector<std::pair<std::string, std::string>>;
 
 std::string DecodeEntities(std::string s) {
-  for (auto [from, to] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&nbsp;", "\u00a0"},
-                          {"&amp;", "&"}}) {
+  for (auto [from, to] :
+       {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&nbsp;", "\u00a0"}, {"&amp;", "&"}}) {
     s = vb::Replace(s, from, to);
   }
   return s;
@@ -167,8 +167,7 @@ std::map<std::string, std::string> StoredRow(PageHarness& h, int id = 1) {
   std::map<std::string, std::string> row;
   for (std::string_view name : frame::kSiteConfigFieldNames) {
     const std::string column = name == "add" ? "[add]" : std::string(name);
-    row[std::string(name)] =
-        h.Scalar("select " + column + " from Qv_web_config where id=?", {Variant(id)}).Text();
+    row[std::string(name)] = h.Scalar("select " + column + " from Qv_web_config where id=?", {Variant(id)}).Text();
   }
   return row;
 }
@@ -195,8 +194,8 @@ TEST_P(SettingsTest, FormShowsASampleRow) {
   Store(h, "weboff_on", Variant(1));
   Store(h, "reg_y_n", Variant(0));
   Store(h, "email_off", Variant(0));
-  Store(h, "Sx_off", Variant(2));                // a number that is neither button
-  Store(h, "Info_yzm_off", Variant::Null());     // not a number at all
+  Store(h, "Sx_off", Variant(2));             // a number that is neither button
+  Store(h, "Info_yzm_off", Variant::Null());  // not a number at all
   Store(h, "Jfamily", Variant("楷体_GB2312"));
   Store(h, "html_shtml", Variant("HTML"));
   Store(h, "Stopreadme", Variant("<b>维护</b> &nbsp; </textarea>"));
@@ -224,7 +223,8 @@ TEST_P(SettingsTest, FormShowsASampleRow) {
       {"name=\"html_shtml\" value=\"html\" checked>html", true},
       {"name=\"html_shtml\" value=\"shtml\">shtml", true},
       {"<option value=\"楷体_GB2312\" selected>楷体</option>", true},
-      {"<textarea name=\"StopReadme\" cols=\"55\" rows=\"5\">&lt;b&gt;维护&lt;/b&gt; &amp;nbsp; &lt;/textarea&gt;</textarea>", true},
+      {"<textarea name=\"StopReadme\" cols=\"55\" rows=\"5\">&lt;b&gt;维护&lt;/b&gt; &amp;nbsp; &lt;/textarea&gt;</textarea>",
+       true},
       {"<input name=\"emailpass\" type=\"password\" value=\"\" size=\"45\">", true},
       {"s3cret-pass", false},
       {"<input name=\"WebName\" type=\"text\" value=\"Tom's &amp; Co\" size=\"45\">", true},
@@ -260,7 +260,8 @@ TEST_P(SettingsTest, OptionsPreselectTheStoredValue) {
       {"Userweb_off", Variant(1), "name=\"Userweb_off\" value=\"1\" checked>是"},
       {"Info_jj_off", Variant(0), "name=\"Info_jj_off\" value=\"0\" checked>否"},
       {"cityinfokey", Variant(0), "name=\"cityinfokey\" value=\"0\" checked>需要审核"},
-      {"news_off", Variant(1), "新闻系统会员中心路径：<input name=\"newsUrl\" type=\"text\" value=\"\" size=\"45\">"},
+      {"news_off", Variant(1),
+       "新闻系统会员中心路径：<input name=\"newsUrl\" type=\"text\" value=\"\" size=\"45\">"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.column) + "=" + c.stored.Text());
@@ -309,11 +310,11 @@ TEST_P(SettingsTest, RowClassesAlternateBySection) {
     shown += *classes.begin() == "forumRow" ? "R" : "H";
   }
   EXPECT_EQ(shown,
-            "RHRHRHHRHRHRH"     // site (the two site-name rows share one label)
-            "HRHRHR"            // mail
-            "HHHHRH"            // watermark (four rows under the picture-path label)
-            "HRHRHRHRHR"        // company
-            "HRHRHRHRHRHRHRH"); // options
+            "RHRHRHHRHRHRH"      // site (the two site-name rows share one label)
+            "HRHRHR"             // mail
+            "HHHHRH"             // watermark (four rows under the picture-path label)
+            "HRHRHRHRHR"         // company
+            "HRHRHRHRHRHRHRH");  // options
 }
 
 // ---- Dispatch --------------------------------------------------------------------------------
@@ -335,9 +336,9 @@ TEST_P(SettingsTest, DispatchesOnTheAction) {
       {"", "", true, false},
       {"action=", "", true, false},
       {"action=save", Encode(full), false, true},
-      {"", Encode(full) + "&action=save", false, true},                 // found in the form
-      {"action=save", "", false, false},                                // a link, not a post
-      {"action=save", "WebName=x&Stopreadme=", false, false},           // not this page's form
+      {"", Encode(full) + "&action=save", false, true},        // found in the form
+      {"action=save", "", false, false},                       // a link, not a post
+      {"action=save", "WebName=x&Stopreadme=", false, false},  // not this page's form
       {"action=Save", Encode(full), false, false},
       {"action=save%20", Encode(full), false, false},
       {"action=list", Encode(full), false, false},
@@ -345,7 +346,7 @@ TEST_P(SettingsTest, DispatchesOnTheAction) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query + " | " + c.body.substr(0, 30));
     Site site(GetParam());
-  PageHarness& h = site.h;
+    PageHarness& h = site.h;
     const auto before = StoredRow(h);
     h.Query(c.query).Form(c.body).Method(c.body.empty() ? "GET" : "POST").AdminLogin("admin", {"01"});
     const std::string out = EditorOutput(site);
@@ -404,7 +405,9 @@ TEST_P(SettingsTest, SaveStoresCleanedValuesAndSetsTheSession) {
   // The footer of the same response shows the posted name and short address; its link stays
   // the one the prologue built from the stored address.
   EXPECT_TRUE(Has(h.Body(), "      Tom &lt;Shop&gt; &amp; A—B, ")) << h.Body();
-  EXPECT_TRUE(Has(h.Body(), "<a href=\"http://localhost:8080/\" target=\"_blank\"><font color=#708796><b>·</b>shop.example.com"));
+  EXPECT_TRUE(
+      Has(h.Body(),
+          "<a href=\"http://localhost:8080/\" target=\"_blank\"><font color=#708796><b>·</b>shop.example.com"));
   EXPECT_FALSE(Has(h.Body(), "new-pass"));
 
   // An empty password box keeps the stored password.
@@ -441,14 +444,14 @@ TEST_P(SettingsTest, UnchangedSavesKeepEveryText) {
 TEST_P(SettingsTest, AccessCheckRefusals) {
   {
     Site site(GetParam());
-  PageHarness& h = site.h;
+    PageHarness& h = site.h;
     const auto outcome = h.Run(kSettings);
     EXPECT_EQ(outcome.blocks_run, (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(h.Body().ends_with("<script language='javascript'>this.location.href='login.asp';</SCRIPT>"));
   }
   {
     Site site(GetParam());
-  PageHarness& h = site.h;
+    PageHarness& h = site.h;
     h.AdminLogin("admin", {"1", "03"});  // "1" is not "01"
     const auto outcome = h.Run(kSettings);
     EXPECT_EQ(outcome.blocks_run, (std::vector<int>{1, 2, 3}));
@@ -469,7 +472,7 @@ TEST_P(SettingsTest, FailedSavesStoreNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Site site(GetParam());
-  PageHarness& h = site.h;
+    PageHarness& h = site.h;
     h.AdminLogin("admin", {"01"});
     Post post = ReadForm(GetForm(site));
     SetValue(post, "web_description", c.description);

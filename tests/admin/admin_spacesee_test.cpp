@@ -45,15 +45,9 @@ std::string Call(PageHarness& h, std::string_view helper, std::string_view arg) 
 
 TEST_P(SpaceTest, SizeTextsChangeUnitAbove1024) {
   const std::pair<uintmax_t, std::string> cases[] = {
-      {0, "0&nbsp;Byte"},
-      {1024, "1024&nbsp;Byte"},
-      {1025, "1&nbsp;KB"},
-      {2047, "1&nbsp;KB"},
-      {1049599, "1024&nbsp;KB"},
-      {1049600, "1.00&nbsp;MB"},
-      {1180672, "1.13&nbsp;MB"},
-      {1073741824, "1,024.00&nbsp;MB"},
-      {1073742848, "1.00&nbsp;GB"},
+      {0, "0&nbsp;Byte"},           {1024, "1024&nbsp;Byte"},         {1025, "1&nbsp;KB"},
+      {2047, "1&nbsp;KB"},          {1049599, "1024&nbsp;KB"},        {1049600, "1.00&nbsp;MB"},
+      {1180672, "1.13&nbsp;MB"},    {1073741824, "1,024.00&nbsp;MB"}, {1073742848, "1.00&nbsp;GB"},
       {5368709120, "5.00&nbsp;GB"},
   };
   PageHarness h(GetParam());
@@ -72,9 +66,9 @@ TEST_P(SpaceTest, SizeTextsChangeUnitAbove1024) {
 
 TEST_P(SpaceTest, BarsAreTheShareOf350RoundedHalfToEven) {
   PageHarness h(GetParam());
-  MakeFile(h, "/big/q/f", 3000);   // a quarter of the site: 87.5
-  MakeFile(h, "/big/t/f", 4000);   // a third: 116.7
-  MakeFile(h, "/big/g", 2000);     // big is three quarters: 262.5
+  MakeFile(h, "/big/q/f", 3000);  // a quarter of the site: 87.5
+  MakeFile(h, "/big/t/f", 4000);  // a third: 116.7
+  MakeFile(h, "/big/g", 2000);    // big is three quarters: 262.5
   MakeFile(h, "/other/f", 3000);
   fs::create_directories(h.SiteRoot() / "empty");
   h.Create(kPage);
@@ -93,7 +87,8 @@ TEST_P(SpaceTest, BarsAreTheShareOf350RoundedHalfToEven) {
 // row, the total and the footer.
 TEST_P(SpaceTest, AMissingFolderLeavesItsRowEmpty) {
   PageHarness h(GetParam());
-  for (std::string_view folder : SpaceFolders()) fs::create_directories(h.SiteRoot() / std::string(folder.substr(3)));
+  for (std::string_view folder : SpaceFolders())
+    fs::create_directories(h.SiteRoot() / std::string(folder.substr(3)));
   fs::remove(h.SiteRoot() / "seller");
   MakeFile(h, "/bizrepic/a.jpg", 1024);
   MakeFile(h, "/UploadFile/aduppic/b.jpg", 3072);
@@ -107,19 +102,21 @@ TEST_P(SpaceTest, AMissingFolderLeavesItsRowEmpty) {
   EXPECT_EQ(h.RunBlockText(8), "0");
   EXPECT_EQ(h.RunBlockText(9), "<font face=verdana>0&nbsp;Byte</font>\r\n");
   h.RunBlocks(10, 11);
-  EXPECT_EQ(h.RunBlockText(12), "");      // seller is missing
+  EXPECT_EQ(h.RunBlockText(12), "");  // seller is missing
   EXPECT_EQ(h.RunBlockText(13), "\r\n");
   EXPECT_EQ(h.RunBlockText(14), "0");
   h.RunBlocks(15, 33);
   EXPECT_EQ(h.RunBlockText(34), "<font face=verdana>4&nbsp;KB</font>\r\n");
-  EXPECT_EQ(h.ErrorLogTexts(), (std::vector<std::string>{"\\admin\\admin_spacesee.asp, Drawbar: Path not found",
-                                                        "\\admin\\admin_spacesee.asp, ShowSpaceInfo: Path not found"}));
+  EXPECT_EQ(h.ErrorLogTexts(),
+            (std::vector<std::string>{"\\admin\\admin_spacesee.asp, Drawbar: Path not found",
+                                      "\\admin\\admin_spacesee.asp, ShowSpaceInfo: Path not found"}));
   EXPECT_FALSE(h.RunBlockText(36).empty());  // the footer
 }
 
 TEST_P(SpaceTest, AnEmptySiteHasNoBars) {
   PageHarness h(GetParam());
-  for (std::string_view folder : SpaceFolders()) fs::create_directories(h.SiteRoot() / std::string(folder.substr(3)));
+  for (std::string_view folder : SpaceFolders())
+    fs::create_directories(h.SiteRoot() / std::string(folder.substr(3)));
   h.AdminLogin("admin", {"141"});
   h.Create(kPage);
   h.RunBlocks(1, 3);

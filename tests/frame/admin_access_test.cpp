@@ -1,8 +1,9 @@
 // The administrator access check: forms A to D, both refusals and path forms, whole-code
 // matching, the cookie confirmation (tampering, key, lifetime) and the permission tables.
+#include "frame/admin_access.h"
+
 #include <gtest/gtest.h>
 
-#include "frame/admin_access.h"
 #include "frame/admin_cookie.h"
 #include "frame/testing/harness.h"
 #include "platform/vb/functions.h"
@@ -120,12 +121,12 @@ TEST(AdminAccessCheck, AnUnconfirmedCookieIsALoginRefusalNotAPermissionRefusal) 
     const char* value;
   };
   const Tamper tampers[] = {
-      {"masterflag", "03,01,02"},   // permission list extended in the browser
-      {"Velmartomaster", "root"},   // another name
-      {"issued", "1215254000"},     // another issue time
-      {"sign", "00"},               // a short signature
-      {"masterflag", ""},           // empty list
-      {"Velmartomaster", ""},       // empty name
+      {"masterflag", "03,01,02"},  // permission list extended in the browser
+      {"Velmartomaster", "root"},  // another name
+      {"issued", "1215254000"},    // another issue time
+      {"sign", "00"},              // a short signature
+      {"masterflag", ""},          // empty list
+      {"Velmartomaster", ""},      // empty name
   };
   for (const Tamper& t : tampers) {
     PageHarness h(NoSchema());
@@ -166,13 +167,10 @@ TEST(AdminAccessCheck, ACookiePastItsLifetimeFails) {
     bool passes;
   };
   const Case cases[] = {
-      {8 * 3600, nullptr, true},
-      {8 * 3600 + 1, nullptr, false},
-      {60, "60", true},
-      {61, "60", false},
-      {61, "not a number", true},  // falls back to the default
-      {-60, nullptr, true},        // small clock drift
-      {-3600, nullptr, false},     // issued an hour in the future
+      {8 * 3600, nullptr, true}, {8 * 3600 + 1, nullptr, false}, {60, "60", true},
+      {61, "60", false},         {61, "not a number", true},  // falls back to the default
+      {-60, nullptr, true},                                   // small clock drift
+      {-3600, nullptr, false},                                // issued an hour in the future
   };
   for (const Case& c : cases) {
     PageHarness h(NoSchema());
@@ -213,8 +211,7 @@ TEST(AdminAccessCheck, AnErrorInsideTheCheckIsLoggedAndRefuses) {
   } catch (const vb::ScriptError& e) {
     EXPECT_TRUE(IsAbort(e));
   }
-  EXPECT_EQ(h.ErrorLogTexts(), (std::vector<std::string>{
-                                   "\\admin\\frametest_b.asp, Velmarto3: Object required"}));
+  EXPECT_EQ(h.ErrorLogTexts(), (std::vector<std::string>{"\\admin\\frametest_b.asp, Velmarto3: Object required"}));
   ReleaseCurrentPageObject();
 }
 
@@ -225,8 +222,11 @@ TEST(AdminAccessCheck, ViewCodesAreWholeTextsOfTheView) {
     bool passes;
   };
   const Case cases[] = {
-      {"0", {"11"}, true},   {"1", {"121"}, false}, {"1", {"12"}, true},
-      {"6", {"17"}, true},   {"7", {"11", "12", "13", "14", "15", "16", "17"}, false},
+      {"0", {"11"}, true},
+      {"1", {"121"}, false},
+      {"1", {"12"}, true},
+      {"6", {"17"}, true},
+      {"7", {"11", "12", "13", "14", "15", "16", "17"}, false},
       {"01", {"12"}, false},
   };
   for (const Case& c : cases) {
@@ -247,12 +247,9 @@ TEST(PathForms, LocalDirectlyInAdminAndInMakehtml) {
     PathForm form;
   };
   const Case cases[] = {
-      {"\\admin\\admin_setting.asp", PathForm::Local},
-      {"\\admin\\makehtml\\makeindex.asp", PathForm::Local},
-      {"\\Admin\\MakeHtml\\index.asp", PathForm::Local},
-      {"\\admin\\expo\\expo.asp", PathForm::Up},
-      {"\\admin\\makehtmlx\\a.asp", PathForm::Up},
-      {"\\admin\\webtemp\\tarvoni_index.asp", PathForm::Up},
+      {"\\admin\\admin_setting.asp", PathForm::Local},   {"\\admin\\makehtml\\makeindex.asp", PathForm::Local},
+      {"\\Admin\\MakeHtml\\index.asp", PathForm::Local}, {"\\admin\\expo\\expo.asp", PathForm::Up},
+      {"\\admin\\makehtmlx\\a.asp", PathForm::Up},       {"\\admin\\webtemp\\tarvoni_index.asp", PathForm::Up},
   };
   for (const Case& c : cases) EXPECT_EQ(PathFormOf(c.path), c.form) << c.path;
 }

@@ -1,7 +1,8 @@
 // Issue and confirmation of the administrator cookie as pure functions.
+#include "frame/admin_cookie.h"
+
 #include <gtest/gtest.h>
 
-#include "frame/admin_cookie.h"
 #include "platform/web/codec.h"
 
 namespace qv::frame {
@@ -24,13 +25,15 @@ TEST(AdminCookie, ConfirmsWhatWasIssuedAndNothingElse) {
       {"name", [](AdminCookie& x) { x.name = "Admin"; }},
       {"issued", [](AdminCookie& x) { x.issued = "1215253801"; }},
       {"issued with junk", [](AdminCookie& x) { x.issued = "1215253800x"; }},
-      {"sign upper case", [](AdminCookie& x) {
+      {"sign upper case",
+       [](AdminCookie& x) {
          for (char& ch : x.sign) ch = static_cast<char>(toupper(ch));
        }},
       {"sign cut", [](AdminCookie& x) { x.sign.pop_back(); }},
       {"sign empty", [](AdminCookie& x) { x.sign.clear(); }},
       // Moving a boundary between the signed parts must change the signature.
-      {"name and list shifted", [](AdminCookie& x) {
+      {"name and list shifted",
+       [](AdminCookie& x) {
          x.name = "admin0";
          x.list = "1,03,121";
        }},

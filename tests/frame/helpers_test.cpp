@@ -1,7 +1,8 @@
 // The request guard and the text helpers, as tables of cases.
+#include "frame/helpers.h"
+
 #include <gtest/gtest.h>
 
-#include "frame/helpers.h"
 #include "frame/page_object.h"
 #include "frame/testing/harness.h"
 #include "platform/vb/functions.h"
@@ -10,9 +11,9 @@
 namespace qv::frame {
 namespace {
 
-using vb::Variant;
 using testing::HarnessOptions;
 using testing::PageHarness;
+using vb::Variant;
 
 const PageClass kHelpers({
     .class_name = "Class9111",
@@ -139,8 +140,8 @@ TEST(ReplaceText, WithoutServerItKeepsThePartDoneAndReturnsEmpty) {
   Variant r = Replace_Text(*p, text);
   EXPECT_TRUE(r.is_empty());
   EXPECT_EQ(text.Text(), "it''s；—");
-  EXPECT_EQ(h.ErrorLogTexts(), (std::vector<std::string>{
-                                   "\\admin\\frametest\\helpers.asp, Replace_Text: Object required"}));
+  EXPECT_EQ(h.ErrorLogTexts(),
+            (std::vector<std::string>{"\\admin\\frametest\\helpers.asp, Replace_Text: Object required"}));
   ReleaseCurrentPageObject();
 }
 
@@ -151,11 +152,8 @@ TEST(CheckStr, StripsQuoteSemicolonAndDoubleDashInThatOrder) {
   };
   const Case cases[] = {
       {Variant("a-'-b"), "ab"},  // removing the quote joins a "--", removed in turn
-      {Variant("-;-x"), "x"},
-      {Variant("---"), "-"},
-      {Variant("it's; fine"), "its fine"},
-      {Variant::Null(), ""},
-      {Variant(), ""},
+      {Variant("-;-x"), "x"},   {Variant("---"), "-"}, {Variant("it's; fine"), "its fine"},
+      {Variant::Null(), ""},    {Variant(), ""},
   };
   PageHarness h(NoSchema());
   h.Create("Class9111");
@@ -173,9 +171,9 @@ TEST(Chkrequest, IsTrueForPresentNumericValuesOnly) {
     bool out;
   };
   const Case cases[] = {
-      {Variant(" 7 "), true},  {Variant("12a"), false}, {Variant(""), false}, {Variant("   "), false},
-      {Variant::Null(), false}, {Variant(), false},     {Variant(3.5), true}, {Variant("-2"), true},
-      {Variant("abc"), false},
+      {Variant(" 7 "), true},  {Variant("12a"), false},  {Variant(""), false},
+      {Variant("   "), false}, {Variant::Null(), false}, {Variant(), false},
+      {Variant(3.5), true},    {Variant("-2"), true},    {Variant("abc"), false},
   };
   PageHarness h(NoSchema());
   h.Create("Class9111");
@@ -232,9 +230,9 @@ TEST(FormatDate, AValueThatIsNoDateOrNoStyleLogsAndGivesEmpty) {
   h.Create("Class9111");
   EXPECT_TRUE(Invoke(h, "FormatDate", {Variant("abc"), Variant(1)}).result.is_empty());
   EXPECT_TRUE(Invoke(h, "FormatDate", {Variant(vb::MakeDate(2008, 1, 1)), Variant("x")}).result.is_empty());
-  EXPECT_EQ(h.ErrorLogTexts(), (std::vector<std::string>{
-                                   "\\admin\\frametest\\helpers.asp, FormatDate: Type mismatch",
-                                   "\\admin\\frametest\\helpers.asp, FormatDate: Type mismatch"}));
+  EXPECT_EQ(h.ErrorLogTexts(),
+            (std::vector<std::string>{"\\admin\\frametest\\helpers.asp, FormatDate: Type mismatch",
+                                      "\\admin\\frametest\\helpers.asp, FormatDate: Type mismatch"}));
 }
 
 TEST(DangerEncode, FlattensAndRewritesTheArgument) {

@@ -1,8 +1,9 @@
 // The page-object runtime: descriptors, name dispatch, the error convention with the abort code
 // and the ErrorLog, the per-thread page context and the deferred teardown.
-#include <gtest/gtest.h>
+#include "frame/page_object.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -11,7 +12,6 @@
 #include "frame/error_log.h"
 #include "frame/fields.h"
 #include "frame/helpers.h"
-#include "frame/page_object.h"
 #include "frame/prologue.h"
 #include "frame/testing/harness.h"
 #include "platform/vb/functions.h"
@@ -20,10 +20,10 @@
 namespace qv::frame {
 namespace {
 
-using vb::ScriptError;
-using vb::Variant;
 using testing::HarnessOptions;
 using testing::PageHarness;
+using vb::ScriptError;
+using vb::Variant;
 
 void Write(std::string_view s) { Response().Write(Variant(s)); }
 
@@ -33,34 +33,35 @@ const PageClass kRuntime({
     .class_name = "Class9101",
     .page_path = "\\admin\\frametest\\runtime.asp",
     .fields = Fields("alpha", "Beta", "number", "emailpass"),
-    .blocks = {
-        {1, EmptyBlock},
-        {2,
-         [](PageObject& p) {
-           Write("two;");
-           p.field("alpha") = Variant(2);
-         }},
-        {3,
-         [](PageObject&) {
-           Write("before;");
-           throw ScriptError(vb::err::kDivisionByZero);
-         }},
-        {4,
-         [](PageObject&) {
-           Response().Redirect("elsewhere.asp");
-           RaiseAbort();
-         }},
-        {5, [](PageObject& p) { throw ScriptError(vb::CLng(p.field("number")), "numbered error"); }},
-        {6,
-         [](PageObject& p) {
-           Variant dt("not a date"), tp(1);
-           Variant r = FormatDate(p, dt, tp);
-           Write(r.is_empty() ? "empty;" : "value;");
-           Write("after helper;");
-         }},
-        {7, [](PageObject&) { throw std::runtime_error("password s3cret-pass rejected"); }},
-        {9, GuardedPagePrologue},
-    },
+    .blocks =
+        {
+            {1, EmptyBlock},
+            {2,
+             [](PageObject& p) {
+               Write("two;");
+               p.field("alpha") = Variant(2);
+             }},
+            {3,
+             [](PageObject&) {
+               Write("before;");
+               throw ScriptError(vb::err::kDivisionByZero);
+             }},
+            {4,
+             [](PageObject&) {
+               Response().Redirect("elsewhere.asp");
+               RaiseAbort();
+             }},
+            {5, [](PageObject& p) { throw ScriptError(vb::CLng(p.field("number")), "numbered error"); }},
+            {6,
+             [](PageObject& p) {
+               Variant dt("not a date"), tp(1);
+               Variant r = FormatDate(p, dt, tp);
+               Write(r.is_empty() ? "empty;" : "value;");
+               Write("after helper;");
+             }},
+            {7, [](PageObject&) { throw std::runtime_error("password s3cret-pass rejected"); }},
+            {9, GuardedPagePrologue},
+        },
     .helpers = {helpers::kFormatDate,
                 {"Twice",
                  {"x"},
@@ -143,8 +144,8 @@ TEST(ErrorConvention, AHelperLogsUnderItsOwnNameAndTheCallerGoesOn) {
   h.Create("Class9101");
   EXPECT_TRUE(h.RunBlock(6));
   EXPECT_EQ(h.Body(), "empty;after helper;");
-  EXPECT_EQ(h.ErrorLogTexts(), (std::vector<std::string>{
-                                   "\\admin\\frametest\\runtime.asp, FormatDate: Type mismatch"}));
+  EXPECT_EQ(h.ErrorLogTexts(),
+            (std::vector<std::string>{"\\admin\\frametest\\runtime.asp, FormatDate: Type mismatch"}));
 }
 
 TEST(ErrorConvention, TheMailPasswordNeverReachesTheLog) {
@@ -185,9 +186,8 @@ TEST(ErrorLog, EachLineIsAppendedWithItsDateAndCrLf) {
   WriteErrorLog("\\a.asp, Velmarto2: two");
   std::ifstream in(h.ErrorLogFolder() / "PageErrorLog.Log", std::ios::binary);
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(all,
-            "2008-7-5 10:30:00    \\a.asp, Velmarto1: one\r\n"
-            "2008-7-5 10:30:00    \\a.asp, Velmarto2: two\r\n");
+  EXPECT_EQ(all, "2008-7-5 10:30:00    \\a.asp, Velmarto1: one\r\n"
+                 "2008-7-5 10:30:00    \\a.asp, Velmarto2: two\r\n");
 }
 
 TEST(ErrorLog, LinesOfConcurrentRequestsNeverInterleave) {
@@ -197,7 +197,8 @@ TEST(ErrorLog, LinesOfConcurrentRequestsNeverInterleave) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t] {
-      std::string text = "\\t" + std::to_string(t) + ".asp, Velmarto1: " + std::string(300, static_cast<char>('a' + t));
+      std::string text =
+          "\\t" + std::to_string(t) + ".asp, Velmarto1: " + std::string(300, static_cast<char>('a' + t));
       for (int k = 0; k < kLines; ++k) WriteErrorLog(text);
     });
   }
@@ -358,8 +359,8 @@ TEST(PageContext, AnObjectCreatedOutsideAServerPageLogsAtItsFirstUse) {
   EXPECT_FALSE(PageContext().response);
   EXPECT_NO_THROW(p->RunBlock(2));
   EXPECT_NO_THROW(p->RunBlock(9));  // the guarded prologue stops at the guard, without a line
-  EXPECT_EQ(h.ErrorLogTexts(), (std::vector<std::string>{
-                                   "\\admin\\frametest\\runtime.asp, Velmarto2: Object required"}));
+  EXPECT_EQ(h.ErrorLogTexts(),
+            (std::vector<std::string>{"\\admin\\frametest\\runtime.asp, Velmarto2: Object required"}));
   ReleaseCurrentPageObject();
 }
 

@@ -1,11 +1,12 @@
 // List paging on a real record set (SQLite, and PostgreSQL when available): PagingSetup, the
 // row-block loop, the pager bar in its layouts, and the batch delete.
+#include "frame/paging.h"
+
 #include <gtest/gtest.h>
 
 #include "frame/fields.h"
 #include "frame/helpers.h"
 #include "frame/page_values.h"
-#include "frame/paging.h"
 #include "frame/testing/harness.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
@@ -80,7 +81,8 @@ class Paging : public ::testing::TestWithParam<Engine> {
   }
   void Fill(int rows) {
     h_->Exec("create table frame_rows (id integer primary key, title varchar(40))");
-    for (int k = 1; k <= rows; ++k) h_->Exec("insert into frame_rows (id, title) values (?, ?)", {Variant(k), Variant("t")});
+    for (int k = 1; k <= rows; ++k)
+      h_->Exec("insert into frame_rows (id, title) values (?, ?)", {Variant(k), Variant("t")});
   }
   // Runs the list with `query`; returns the rows and the pager written.
   struct Shown {
@@ -139,8 +141,8 @@ TEST_P(Paging, PageValuesThatDoNotNameAPageShowPageOne) {
     const char* value;
     int page;
   };
-  const Case cases[] = {{"0", 1},   {"-4", 1}, {"abc", 1}, {"40000", 1}, {"4", 1},
-                        {"3", 3},   {"2.5", 2}, {"3.5", 1}, {"+2", 2},  {"%202%20", 2}};
+  const Case cases[] = {{"0", 1}, {"-4", 1},  {"abc", 1}, {"40000", 1}, {"4", 1},
+                        {"3", 3}, {"2.5", 2}, {"3.5", 1}, {"+2", 2},    {"%202%20", 2}};
   for (const Case& c : cases) {
     SetUp();
     Fill(41);  // 3 pages of 20
@@ -158,9 +160,10 @@ TEST_P(Paging, TwentyFivePagesShowTheBlockOfTheCurrentPage) {
   EXPECT_EQ(p.rfind("<span disabled>【</span><a href=list.asp?action=1&page=1>←前10页</a>&nbsp;", 0), 0u);
   EXPECT_NE(p.find(" <a href=list.asp?action=1&page=11>[11]</a> "), std::string::npos);
   EXPECT_NE(p.find("<font color=#FF0000>[<b>13</b>]</font>"), std::string::npos);
-  EXPECT_NE(p.find(" <a href=list.asp?action=1&page=20>[20]</a> &nbsp;<a href=list.asp?action=1&page=21>后10页→</a>"
-                   "<span disabled>】"),
-            std::string::npos);
+  EXPECT_NE(
+      p.find(" <a href=list.asp?action=1&page=20>[20]</a> &nbsp;<a href=list.asp?action=1&page=21>后10页→</a>"
+             "<span disabled>】"),
+      std::string::npos);
   EXPECT_EQ(p.find("[10]"), std::string::npos);
   EXPECT_EQ(p.find("[21]"), std::string::npos);
   EXPECT_NE(p.find("<option value='list.asp?action=1&page=13'selected>13</option>"), std::string::npos);
@@ -171,9 +174,11 @@ TEST_P(Paging, TwentyFivePagesShowTheBlockOfTheCurrentPage) {
   SetUp();
   Fill(25);
   Shown last = Show("per=1&page=23");
-  EXPECT_EQ(last.pager.rfind("<span disabled>【</span><a href=list.asp?action=1&page=11>←前10页</a>&nbsp;", 0), 0u);
-  EXPECT_NE(last.pager.find(" <a href=list.asp?action=1&page=25>[25]</a> &nbsp;<span disabled>后10页→】 直接到第 "),
-            std::string::npos);
+  EXPECT_EQ(last.pager.rfind("<span disabled>【</span><a href=list.asp?action=1&page=11>←前10页</a>&nbsp;", 0),
+            0u);
+  EXPECT_NE(
+      last.pager.find(" <a href=list.asp?action=1&page=25>[25]</a> &nbsp;<span disabled>后10页→】 直接到第 "),
+      std::string::npos);
   EXPECT_NE(last.pager.find("<font color=#FF0000>[<b>23</b>]</font>"), std::string::npos);
 }
 
@@ -184,8 +189,11 @@ TEST_P(Paging, TenAndElevenPages) {
     bool next_link;  // to page 11
     bool prev_link;  // to page 1
   };
-  const Case cases[] = {{10, 1, false, false}, {10, 10, false, false}, {11, 1, true, false},
-                        {11, 10, true, false}, {11, 11, false, true}};
+  const Case cases[] = {{10, 1, false, false},
+                        {10, 10, false, false},
+                        {11, 1, true, false},
+                        {11, 10, true, false},
+                        {11, 11, false, true}};
   for (const Case& c : cases) {
     SetUp();
     Fill(c.rows);
@@ -193,7 +201,8 @@ TEST_P(Paging, TenAndElevenPages) {
     const std::string& p = s.pager;
     EXPECT_EQ(p.find("&nbsp;<a href=list.asp?action=1&page=11>后10页→</a>") != std::string::npos, c.next_link)
         << c.rows << "/" << c.page;
-    EXPECT_EQ(p.find("&nbsp;<span disabled>后10页→】") != std::string::npos, !c.next_link) << c.rows << "/" << c.page;
+    EXPECT_EQ(p.find("&nbsp;<span disabled>后10页→】") != std::string::npos, !c.next_link)
+        << c.rows << "/" << c.page;
     EXPECT_EQ(p.find("<a href=list.asp?action=1&page=1>←前10页</a>") != std::string::npos, c.prev_link)
         << c.rows << "/" << c.page;
     if (c.page == 11) {
@@ -208,9 +217,7 @@ TEST_P(Paging, TenAndElevenPages) {
 // page that opens the next block alone, and both ends of a list of exactly ten pages.
 TEST_P(Paging, TheWholeBarAtTheBlockBoundaries) {
   const std::string link = "list.asp?action=1&page=";
-  auto other = [&](int p) {
-    return " <a href=" + link + std::to_string(p) + ">[" + std::to_string(p) + "]</a> ";
-  };
+  auto other = [&](int p) { return " <a href=" + link + std::to_string(p) + ">[" + std::to_string(p) + "]</a> "; };
   auto current = [](int p) { return "<font color=#FF0000>[<b>" + std::to_string(p) + "</b>]</font>"; };
   auto select = [&](int pages, int cur) {
     std::string s = std::string(" 直接到第 ") + kSelect;
@@ -242,11 +249,11 @@ TEST_P(Paging, TheWholeBarAtTheBlockBoundaries) {
        no_prev + run_of(1, 10, 1) + "&nbsp;<a href=" + link + "11>后10页→</a><span disabled>】" + select(11, 1) +
            totals(11, 1, 11)},
       {11, 10,
-       no_prev + run_of(1, 10, 10) + "&nbsp;<a href=" + link + "11>后10页→</a><span disabled>】" +
-           select(11, 10) + totals(11, 10, 11)},
+       no_prev + run_of(1, 10, 10) + "&nbsp;<a href=" + link + "11>后10页→</a><span disabled>】" + select(11, 10) +
+           totals(11, 10, 11)},
       {11, 11,
-       "<span disabled>【</span><a href=" + link + "1>←前10页</a>&nbsp;" + current(11) + no_next +
-           select(11, 11) + totals(11, 11, 11)},
+       "<span disabled>【</span><a href=" + link + "1>←前10页</a>&nbsp;" + current(11) + no_next + select(11, 11) +
+           totals(11, 11, 11)},
       {10, 1, no_prev + run_of(1, 10, 1) + no_next + select(10, 1) + totals(10, 1, 10)},
       {10, 10, no_prev + run_of(1, 10, 10) + no_next + select(10, 10) + totals(10, 10, 10)},
   };
@@ -272,9 +279,9 @@ TEST_P(Paging, TheSeparatorDependsOnAQuestionMarkNearTheStart) {
   const Case cases[] = {
       {"list.asp", "80", "?page="},
       {"list.asp?action=1", "80", "&page="},
-      {std::string(41, 'x') + "?a=1", "80", "&page="},   // "?" is character 42 = L + 1
-      {std::string(42, 'x') + "?a=1", "80", "?page="},   // beyond L + 1
-      {std::string(42, 'x') + "?a=1", "8080", "&page="}, // the port makes L longer
+      {std::string(41, 'x') + "?a=1", "80", "&page="},         // "?" is character 42 = L + 1
+      {std::string(42, 'x') + "?a=1", "80", "?page="},         // beyond L + 1
+      {std::string(42, 'x') + "?a=1", "8080", "&page="},       // the port makes L longer
       {std::string(42, 'x') + "?a=1", "80", "&page=", "on"},   // "https://" is one longer
       {std::string(42, 'x') + "?a=1", "80", "?page=", "OFF"},  // "off" in any letter case
   };
@@ -339,8 +346,8 @@ TEST_P(Paging, AFailingDeleteDoesNotStopTheBatch) {
   EXPECT_EQ(vb::CLng(h_->Scalar("select count(*) from frame_rows")), 8);
   EXPECT_EQ(vb::CLng(h_->FieldValue("log_id")), 8);
   EXPECT_EQ(vb::CLng(h_->FieldValue("i")), 2);
-  EXPECT_EQ(h_->ErrorLogTexts(), (std::vector<std::string>{
-                                     "\\admin\\frametest\\list.asp, deleteannounce: Permission denied"}));
+  EXPECT_EQ(h_->ErrorLogTexts(),
+            (std::vector<std::string>{"\\admin\\frametest\\list.asp, deleteannounce: Permission denied"}));
 }
 
 TEST_P(Paging, AClosedRecordSetIsLoggedUnderTheMethod) {
@@ -363,12 +370,24 @@ TEST(WholeLong, AcceptsDigitsInTheLongRangeOnly) {
     std::string_view text;
     std::optional<int32_t> number;
   } cases[] = {
-      {"12", 12},          {"0", 0},           {"-7", -7},          {"007", 7},
-      {"2147483647", 2147483647},              {"-2147483648", -2147483647 - 1},
-      {"2147483648", std::nullopt},            {"99999999999", std::nullopt},
-      {"", std::nullopt},  {"-", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt},
-      {"+1", std::nullopt}, {"3.5", std::nullopt}, {"1e3", std::nullopt}, {"12abc", std::nullopt},
-      {"&H10", std::nullopt}, {"1,2", std::nullopt},
+      {"12", 12},
+      {"0", 0},
+      {"-7", -7},
+      {"007", 7},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"2147483648", std::nullopt},
+      {"99999999999", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"+1", std::nullopt},
+      {"3.5", std::nullopt},
+      {"1e3", std::nullopt},
+      {"12abc", std::nullopt},
+      {"&H10", std::nullopt},
+      {"1,2", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(WholeLong(c.text), c.number) << c.text;
 }

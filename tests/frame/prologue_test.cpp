@@ -1,10 +1,11 @@
 // The page prologue against a real database (SQLite, and PostgreSQL when available): settings
 // load, its failure modes, the URL parameter check with its log row, the display fields, the
 // footer and the site-name block.
+#include "frame/prologue.h"
+
 #include <gtest/gtest.h>
 
 #include "frame/fields.h"
-#include "frame/prologue.h"
 #include "frame/testing/harness.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/clock.h"
@@ -158,7 +159,8 @@ TEST_P(Prologue, StatisticsPagesTakeTheirCountsFromTheirOwnCounters) {
 }
 
 TEST_P(Prologue, AConnectionThatCannotOpenEndsTheResponseWithItsMessage) {
-  for (const char* connstr : {"Provider=SQLite;Data Source=/nonexistent-folder/x/site.db", "", "Provider=Nothing"}) {
+  for (const char* connstr :
+       {"Provider=SQLite;Data Source=/nonexistent-folder/x/site.db", "", "Provider=Nothing"}) {
     PageHarness h(Options());
     h.ApplicationValue("connstr", Variant(connstr));
     auto out = h.Run("Class9121");
@@ -211,8 +213,8 @@ TEST_P(Prologue, WithoutApplicationValuesItLogsOneLineAndStops) {
   ClearCallContext();
   PageObjectRef p = CreatePageObject(kPlain);
   EXPECT_NO_THROW(p->RunBlock(1));
-  EXPECT_EQ(h.ErrorLogTexts(), (std::vector<std::string>{
-                                   "\\admin\\frametest\\plain.asp, Velmarto1: Object required"}));
+  EXPECT_EQ(h.ErrorLogTexts(),
+            (std::vector<std::string>{"\\admin\\frametest\\plain.asp, Velmarto1: Object required"}));
   EXPECT_TRUE((*p)[f::conn].is_empty());
   ReleaseCurrentPageObject();
 }
@@ -256,7 +258,8 @@ TEST_P(Prologue, AnAttackPatternInTheQueryStringIsLoggedAndRedirected) {
     EXPECT_EQ(h.Location(), "/Error.html") << c.query;
     EXPECT_EQ(out.blocks_run, (std::vector<int>{1})) << "no block after the redirect";
     ASSERT_EQ(rows, 1) << c.query;
-    auto rs = h.Db().Execute("select Sqlin_IP, SqlIn_Web, SqlIn_FS, SqlIn_CS, SqlIn_SJ, SqlIn_TIME from Qv_web_errlog");
+    auto rs =
+        h.Db().Execute("select Sqlin_IP, SqlIn_Web, SqlIn_FS, SqlIn_CS, SqlIn_SJ, SqlIn_TIME from Qv_web_errlog");
     EXPECT_EQ(rs->Get(0).Text(), "10.1.2.3");
     EXPECT_EQ(rs->Get(1).Text(), "/admin/frametest/plain.asp");
     EXPECT_EQ(rs->Get(2).Text(), "GET");
@@ -360,19 +363,17 @@ TEST_P(Prologue, TheGuardedFormStopsAtARefusalAndThePageGoesOn) {
   EXPECT_TRUE(h.Page()[f::ProgramLb].is_empty());
   EXPECT_EQ(vb::CLng(h.Scalar("select count(*) from Qv_web_errlog")), 0);
   // The footer writes its literal pieces around the empty settings.
-  EXPECT_EQ(h.Body(),
-            "请勿输入非法字符！[next]      , Copyright &copy; 2005-2008 <a href=\"\" target=\"_blank\">"
-            "<font color=#708796><b>·</b></font></a>, All Rights Reserved ,\r\n      \r\n");
+  EXPECT_EQ(h.Body(), "请勿输入非法字符！[next]      , Copyright &copy; 2005-2008 <a href=\"\" target=\"_blank\">"
+                      "<font color=#708796><b>·</b></font></a>, All Rights Reserved ,\r\n      \r\n");
 }
 
 TEST_P(Prologue, TheFooterAndTheSiteNamePrintTheLoadedSettings) {
   PageHarness h(Options());
   h.Exec("update Qv_web_config set WebName = 'A&amp;B 商贸'");
   h.Run("Class9122");
-  EXPECT_EQ(h.Body(),
-            "[next]      A&amp;B 商贸, Copyright &copy; 2005-2008 <a href=\"http://localhost:8080/\" "
-            "target=\"_blank\"><font color=#708796><b>·</b>localhost</font></a>, All Rights Reserved ,"
-            "\r\n      \r\nA&amp;B 商贸");
+  EXPECT_EQ(h.Body(), "[next]      A&amp;B 商贸, Copyright &copy; 2005-2008 <a href=\"http://localhost:8080/\" "
+                      "target=\"_blank\"><font color=#708796><b>·</b>localhost</font></a>, All Rights Reserved ,"
+                      "\r\n      \r\nA&amp;B 商贸");
   EXPECT_EQ(h.Page()[f::Qv_Webname].Text(), "A&amp;B 商贸");
   EXPECT_EQ(h.Body().find("change-me"), std::string::npos);
 }

@@ -27,7 +27,10 @@ TEST(StaticPageRule, NamesJoinWholeNumberIdsAndFoldersFollowTheKind) {
     std::optional<std::string> stem;  // the fault a wrong row would show
   } cases[] = {
       {StaticPageKind::Product, {N(3), N(12), N(45), N(678)}, EmptyLevels::Refuse, "3-12-45-678"},
-      {StaticPageKind::SellOffer, {Variant("3"), Variant("012"), Variant("0"), N(7)}, EmptyLevels::Refuse, "3-12-0-7"},
+      {StaticPageKind::SellOffer,
+       {Variant("3"), Variant("012"), Variant("0"), N(7)},
+       EmptyLevels::Refuse,
+       "3-12-0-7"},
       {StaticPageKind::SellOffer, {N(3), N(12), null, N(45)}, EmptyLevels::Allow, "3-12--45"},
       {StaticPageKind::SellOffer, {N(3), N(12), Variant(""), N(45)}, EmptyLevels::Allow, "3-12--45"},
       {StaticPageKind::Product, {N(3), N(12), null, N(45)}, EmptyLevels::Refuse, std::nullopt},
@@ -113,7 +116,8 @@ const PageClass kRedirectProbe({.class_name = "Class9231",
                                 .blocks = {{1, RedirectBlock}}});
 QV_PAGE_CLASS(kRedirectProbe);
 void RedirectBlock(PageObject& page) {
-  RedirectToStaticCopy(page, StaticCaller::DetailPage, StaticPageKind::Product, {"sortid", "typeid", "typeid2", "ttid"});
+  RedirectToStaticCopy(page, StaticCaller::DetailPage, StaticPageKind::Product,
+                       {"sortid", "typeid", "typeid2", "ttid"});
   page.field("Sort_off") = Variant("built");
 }
 
@@ -150,11 +154,10 @@ TEST(StaticPageRule, FramesMarksAndLinks) {
             "scrolling=\"no\" width=\"100%\" height=\"30\"></iframe></td></tr>\r\n");
   std::vector<std::string> sell;
   for (const GeneratorFrame& f : GeneratorFramesOf(PostKind::SellOffer)) sell.emplace_back(f.address);
-  EXPECT_EQ(sell, (std::vector<std::string>{"tradeinfo/makedetail.asp?full=update",
-                                            "tradeinfo/makeofferlist.asp?all=update&typeid_2=",
-                                            "tradeinfo/makelist.asp?all=update&typeid=",
-                                            "tradeinfo/maketrade.asp?all=update&sortid=", "index/trade_index.asp",
-                                            "index/index.asp"}));
+  EXPECT_EQ(sell, (std::vector<std::string>{
+                      "tradeinfo/makedetail.asp?full=update", "tradeinfo/makeofferlist.asp?all=update&typeid_2=",
+                      "tradeinfo/makelist.asp?all=update&typeid=", "tradeinfo/maketrade.asp?all=update&sortid=",
+                      "index/trade_index.asp", "index/index.asp"}));
   int list_frames = 0;
   for (const GeneratorFrame& f : GeneratorFramesOf(PostKind::SellOffer)) list_frames += f.list_frame;
   EXPECT_EQ(list_frames, 3);  // three frames with Sort_off 0, six with 1
@@ -165,12 +168,14 @@ TEST(StaticPageRule, FramesMarksAndLinks) {
   EXPECT_EQ(HtmlPassMark(N(1)), green);
   EXPECT_EQ(HtmlPassMark(N(2)), green);
   EXPECT_EQ(HtmlPassMark(Variant::Null()), green);
-  EXPECT_EQ(GenerateLink(GeneratedRow::Offer, "17"),
-            "<a href=\"../../admin/makehtml/tradeinfo/makedetail.asp?full=update&info_id=17\" title=\"点击生成此信息\" "
-            "target=\"_blank\">生成</a>");
-  EXPECT_EQ(GenerateLink(GeneratedRow::Product, "9"),
-            "<a href=\"../../admin/makehtml/productshow/makedetail.asp?all=updatel&id=9\" title=\"点击生成此信息\" "
-            "target=\"_blank\">生成</a>");
+  EXPECT_EQ(
+      GenerateLink(GeneratedRow::Offer, "17"),
+      "<a href=\"../../admin/makehtml/tradeinfo/makedetail.asp?full=update&info_id=17\" title=\"点击生成此信息\" "
+      "target=\"_blank\">生成</a>");
+  EXPECT_EQ(
+      GenerateLink(GeneratedRow::Product, "9"),
+      "<a href=\"../../admin/makehtml/productshow/makedetail.asp?all=updatel&id=9\" title=\"点击生成此信息\" "
+      "target=\"_blank\">生成</a>");
 }
 
 // (offer type, extension) -> the copies removed, and nothing else.

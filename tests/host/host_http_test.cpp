@@ -4,17 +4,17 @@
 // and the files that are never served, and the session cookie.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <stdlib.h>
 #include <netinet/in.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -36,11 +36,10 @@
 #include "host/session_store.h"
 #include "host/site_init.h"
 #include "platform/ado/ado.h"
-#include "platform/vb/functions.h"
 #include "platform/ado/testing.h"
+#include "platform/vb/functions.h"
 #include "platform/web/codec.h"
 #include "platform/web/web.h"
-#include "platform/vb/functions.h"
 #include "registry/class_table.h"
 #include "tests/support/temp_dir.h"
 
@@ -57,9 +56,7 @@ void Write(std::string_view text) { qv::frame::Response().Write(qv::vb::Variant(
 struct FailingValue : qv::vb::Object {
   std::string TypeName() const override { return "FailingValue"; }
   bool HasDefaultValue() const override { return true; }
-  qv::vb::Variant DefaultValue() const override {
-    throw std::runtime_error("a fault outside the script errors");
-  }
+  qv::vb::Variant DefaultValue() const override { throw std::runtime_error("a fault outside the script errors"); }
 };
 
 const qv::frame::PageClass& ContractClass() {
@@ -183,8 +180,7 @@ class Site {
   // Logs the administrator in; returns the Cookie header value "Velmarto=...".
   std::string AdminCookie() const {
     auto c = Client();
-    auto r = c.Post("/admin/login.asp",
-                    std::string("username=admin&password=") + kAdminPassword,
+    auto r = c.Post("/admin/login.asp", std::string("username=admin&password=") + kAdminPassword,
                     "application/x-www-form-urlencoded");
     if (!r || r->status != 302) return "";
     std::string set = r->get_header_value("Set-Cookie");
@@ -267,8 +263,7 @@ std::string SessionCookieOf(const httplib::Result& r) {
   return "";
 }
 
-const std::string kUpLoginScript =
-    "<script language='javascript'>this.location.href='../login.asp';</SCRIPT>";
+const std::string kUpLoginScript = "<script language='javascript'>this.location.href='../login.asp';</SCRIPT>";
 
 class HostHttp : public ::testing::TestWithParam<Engine> {
  protected:
@@ -398,8 +393,7 @@ TEST_P(HostHttp, AboutListRefusesMissingAndForgedCookies) {
   auto list_at = changed.find("masterflag=");
   ASSERT_NE(list_at, std::string::npos);
   changed.insert(list_at + std::string("masterflag=").size(), "99%2C");
-  auto other_key = qv::frame::IssueAdminCookie("not-the-site-key", "admin", "03,04,05",
-                                               qv::frame::IssueTimeNow());
+  auto other_key = qv::frame::IssueAdminCookie("not-the-site-key", "admin", "03,04,05", qv::frame::IssueTimeNow());
   struct Case {
     const char* what;
     std::string cookie;
@@ -473,9 +467,9 @@ TEST_P(HostHttp, ConcurrentAdsAreStoredWithDistinctNumbers) {
   auto list = c.Get("/admin/ad/list.asp", CookieHeader(cookie));
   ASSERT_TRUE(list);
   EXPECT_EQ(list->status, 200);
-  for (const std::string& piece : {std::string("ad-7-2"), std::string("edit.asp?id=1\""),
-                                   "JsDm.asp?adid=" + std::to_string(rows) + "\"",
-                                   "Advertisement.asp?adid=" + std::to_string(rows) + "\"", std::string("add.asp")}) {
+  for (const std::string& piece :
+       {std::string("ad-7-2"), std::string("edit.asp?id=1\""), "JsDm.asp?adid=" + std::to_string(rows) + "\"",
+        "Advertisement.asp?adid=" + std::to_string(rows) + "\"", std::string("add.asp")}) {
     EXPECT_NE(list->body.find(piece), std::string::npos) << piece;
   }
   auto refused = c.Get("/admin/ad/list.asp");
@@ -490,7 +484,8 @@ TEST_P(HostHttp, HelpCategoriesThroughTheHost) {
   const std::string cookie = site_->AdminCookie();
   ASSERT_FALSE(cookie.empty());
   const httplib::Headers get = CookieHeader(cookie);
-  const httplib::Headers post = {{"Cookie", cookie}, {"Origin", "http://127.0.0.1:" + std::to_string(site_->port())}};
+  const httplib::Headers post = {{"Cookie", cookie},
+                                 {"Origin", "http://127.0.0.1:" + std::to_string(site_->port())}};
   constexpr const char* kForm = "application/x-www-form-urlencoded";
   SiteConfig config = SiteConfig::Load(SiteConfig::PathIn(site_->root()));
   auto count = [&](const std::string& sql) {
@@ -623,8 +618,7 @@ TEST_P(HostHttp, PageWithoutHostPageRunsEveryBlockInAMinimalFrame) {
   // Block 2 failed: one ErrorLog line, and the blocks after it still ran.
   std::ifstream log(site_->log(), std::ios::binary);
   std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  EXPECT_NE(lines.find("    \\hosttest\\contract.asp, Velmarto2: Type mismatch\r\n"), std::string::npos)
-      << lines;
+  EXPECT_NE(lines.find("    \\hosttest\\contract.asp, Velmarto2: Type mismatch\r\n"), std::string::npos) << lines;
   auto ended = c.Get("/hosttest/contract.asp?stop=end");
   ASSERT_TRUE(ended);
   EXPECT_EQ(ended->body.find("[5"), std::string::npos);
@@ -640,8 +634,8 @@ TEST_P(HostHttp, HostPageWithoutClassIsServedOnlyWhenPlainHtml) {
     const char* path;
     int status;
   } cases[] = {
-      {"/forms/plain.asp", 200},   // a member form: served as it stands, any letter case
-      {"/forms/calls.asp", 404},   // calls a block, but no class stands behind it
+      {"/forms/plain.asp", 200},  // a member form: served as it stands, any letter case
+      {"/forms/calls.asp", 404},  // calls a block, but no class stands behind it
       {"/forms/missing.asp", 404},
   };
   for (const auto& k : cases) {
@@ -751,20 +745,18 @@ TEST_P(HostHttp, MemberLogin) {
   EXPECT_EQ(relative->status, 200);
   EXPECT_NE(relative->body.find("name=\"username\""), std::string::npos);
 
-  auto wrong = c.Post("/login/login1.asp", "username=nobody&password=x",
-                      "application/x-www-form-urlencoded");
+  auto wrong = c.Post("/login/login1.asp", "username=nobody&password=x", "application/x-www-form-urlencoded");
   ASSERT_TRUE(wrong);
   EXPECT_NE(wrong->body.find("用户名或密码错误"), std::string::npos);
   EXPECT_FALSE(wrong->has_header("Set-Cookie"));
 
   ASSERT_EQ(site_->init().members.size(), 7u);
   const auto& [user, paid] = site_->init().members.front();
-  auto bad = c.Post("/login/login1.asp", "username=" + user + "&password=wrong",
-                    "application/x-www-form-urlencoded");
+  auto bad =
+      c.Post("/login/login1.asp", "username=" + user + "&password=wrong", "application/x-www-form-urlencoded");
   ASSERT_TRUE(bad);
   EXPECT_FALSE(bad->has_header("Set-Cookie"));
-  auto ok = c.Post("/login/login1.asp",
-                   "username=" + user + "&password=" + std::string(kMemberPassword),
+  auto ok = c.Post("/login/login1.asp", "username=" + user + "&password=" + std::string(kMemberPassword),
                    "application/x-www-form-urlencoded");
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->status, 200);
@@ -932,7 +924,8 @@ TEST_P(HostHttp, ScheduleAndRunPagesWithTheCollectionDatabaseInThePrivateFolder)
   auto items = c.Get("/admin/Item/Admin_ItemsetTiming.asp", CookieHeader(cookie));
   ASSERT_TRUE(items);
   EXPECT_EQ(items->status, 200);
-  EXPECT_NE(items->body.find("<option value=\"1\" selected>行业新闻采集</option>"), std::string::npos) << items->body;
+  EXPECT_NE(items->body.find("<option value=\"1\" selected>行业新闻采集</option>"), std::string::npos)
+      << items->body;
   EXPECT_NE(items->body.find("window.open(\"Admin_ItemsetTiming.asp?action=GoTiming\""), std::string::npos);
   EXPECT_NE(items->body.find("onclick=\"openwin()\""), std::string::npos);
 
@@ -976,18 +969,16 @@ std::string Get(int port, const std::string& path, const std::string& extra_head
                                "\r\nConnection: close\r\n" + extra_headers + "\r\n");
 }
 
-std::string Post(int port, const std::string& path, const std::string& type,
-                 const std::string& body, const std::string& extra_headers = "") {
+std::string Post(int port, const std::string& path, const std::string& type, const std::string& body,
+                 const std::string& extra_headers = "") {
   return RawExchange(port, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                               "\r\nConnection: close\r\nContent-Type: " + type +
-                               "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
-                               extra_headers + "\r\n" + body);
+                               "\r\nConnection: close\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                               std::to_string(body.size()) + "\r\n" + extra_headers + "\r\n" + body);
 }
 
 const std::string kForm = "application/x-www-form-urlencoded";
 
-qv::vb::Variant Scalar(const Site& site, const std::string& sql,
-                       const std::vector<qv::vb::Variant>& args = {}) {
+qv::vb::Variant Scalar(const Site& site, const std::string& sql, const std::vector<qv::vb::Variant>& args = {}) {
   auto conn = std::make_shared<qv::ado::Connection>();
   conn->Open(SiteConfig::Load(SiteConfig::PathIn(site.root())).connstr);
   auto rs = conn->Execute(sql, args);
@@ -1013,9 +1004,17 @@ TEST_P(HostHttp, NoSecretIsServed) {
     std::ifstream in(SiteConfig::PathIn(site_->root()), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }();
-  const char* copies[] = {"quelvarin.conf~", "quelvarin.conf.bak", "quelvarin.conf.old",
-                          "quelvarin.conf.orig", "quelvarin.conf.save", "quelvarin.conf.1",
-                          ".quelvarin.conf.swp", "notes.txt", "site.bak", "dump.sql", "a.swp"};
+  const char* copies[] = {"quelvarin.conf~",
+                          "quelvarin.conf.bak",
+                          "quelvarin.conf.old",
+                          "quelvarin.conf.orig",
+                          "quelvarin.conf.save",
+                          "quelvarin.conf.1",
+                          ".quelvarin.conf.swp",
+                          "notes.txt",
+                          "site.bak",
+                          "dump.sql",
+                          "a.swp"};
   for (const char* name : copies) {
     WriteFile(site_->root() / name, conf_text);     // beside the configuration
     WriteFile(site_->docroot() / name, conf_text);  // dropped into the document root
@@ -1121,7 +1120,8 @@ TEST_P(HostHttp, RangesNeverMultiplyTheAnswer) {
       {"bytes=0-10,20-30", 200, file, ""},
       {"bytes=2-5", 206, file.substr(2, 4), "bytes 2-5/" + size},
       {"bytes=10-", 206, file.substr(10), "bytes 10-" + std::to_string(file.size() - 1) + "/" + size},
-      {"bytes=-3", 206, file.substr(file.size() - 3), "bytes " + std::to_string(file.size() - 3) + "-" + std::to_string(file.size() - 1) + "/" + size},
+      {"bytes=-3", 206, file.substr(file.size() - 3),
+       "bytes " + std::to_string(file.size() - 3) + "-" + std::to_string(file.size() - 1) + "/" + size},
       {"bytes=0-999999", 206, file, "bytes 0-" + std::to_string(file.size() - 1) + "/" + size},
       {"bytes=" + size + "-", 416, "", "bytes */" + size},
   };
@@ -1136,7 +1136,8 @@ TEST_P(HostHttp, RangesNeverMultiplyTheAnswer) {
       EXPECT_EQ(answer.find("Content-Range"), std::string::npos) << what;
     } else {
       EXPECT_NE(answer.find("Content-Range: " + k.content_range + "\r\n"), std::string::npos)
-          << what << "\n" << answer.substr(0, 400);
+          << what << "\n"
+          << answer.substr(0, 400);
     }
   }
 }
@@ -1183,9 +1184,9 @@ TEST_P(HostHttp, ForeignPostsAreRefusedBeforeAnyBlock) {
   for (const auto& k : cases) {
     const auto id = Scalar(*site_, "select max(id) from Qv_tarvoni_about");
     ASSERT_FALSE(id.is_null()) << "the demo data has no about-us rows left";
-    const std::string answer = Post(site_->port(), "/admin/about/index.asp", kForm,
-                                    "selAnnounce=" + id.Text() + "&Submit=1",
-                                    "Cookie: " + cookie + "\r\n" + k.headers);
+    const std::string answer =
+        Post(site_->port(), "/admin/about/index.asp", kForm, "selAnnounce=" + id.Text() + "&Submit=1",
+             "Cookie: " + cookie + "\r\n" + k.headers);
     const int64_t left = Scalar(*site_, row_count, {id}).as_long();
     if (k.refused) {
       EXPECT_EQ(StatusOf(answer), 403) << k.headers;
@@ -1197,9 +1198,9 @@ TEST_P(HostHttp, ForeignPostsAreRefusedBeforeAnyBlock) {
     }
   }
   // The logins too: a foreign page cannot log a visitor in.
-  const std::string login = Post(site_->port(), "/admin/login.asp", kForm,
-                                 std::string("username=admin&password=") + kAdminPassword,
-                                 "Origin: " + other_port + "\r\n");
+  const std::string login =
+      Post(site_->port(), "/admin/login.asp", kForm, std::string("username=admin&password=") + kAdminPassword,
+           "Origin: " + other_port + "\r\n");
   EXPECT_EQ(StatusOf(login), 403);
   EXPECT_EQ(login.find("Set-Cookie"), std::string::npos);
 }
@@ -1220,8 +1221,8 @@ TEST_P(HostHttp, NewsListAndCategoryOrderThroughTheHost) {
   EXPECT_NE(BodyOf(list).find("<a href=\"edit.asp?newsid="), std::string::npos);
 
   const std::string orders = "select sortorder from Qv_Class_1 where sortid=?";
-  const std::string link = Get(site_->port(), "/admin/Sort/Sortorder.asp?Action=DownOrder&sortid=1&sortorder=1&MoveNum=1",
-                               cookie);
+  const std::string link =
+      Get(site_->port(), "/admin/Sort/Sortorder.asp?Action=DownOrder&sortid=1&sortorder=1&MoveNum=1", cookie);
   EXPECT_EQ(StatusOf(link), 200);
   EXPECT_NE(BodyOf(link).find("<a href=\"type.asp?sortid=1\">"), std::string::npos);
   EXPECT_EQ(Scalar(*site_, orders, {qv::vb::Variant(int32_t{1})}).as_long(), 1);
@@ -1245,8 +1246,8 @@ TEST_P(HostHttp, ViewingAForgedPictureChangesNothing) {
   // The administrator: <img src="/admin/about/index.asp?selAnnounce=N">.
   const std::string admin = site_->AdminCookie();
   const auto id = Scalar(*site_, "select max(id) from Qv_tarvoni_about");
-  const std::string seen = Get(site_->port(), "/admin/about/index.asp?selAnnounce=" + id.Text(),
-                               "Cookie: " + admin + "\r\n" + viewed);
+  const std::string seen =
+      Get(site_->port(), "/admin/about/index.asp?selAnnounce=" + id.Text(), "Cookie: " + admin + "\r\n" + viewed);
   EXPECT_EQ(StatusOf(seen), 200);
   EXPECT_EQ(Scalar(*site_, "select count(*) from Qv_tarvoni_about where id=?", {id}).as_long(), 1);
 
@@ -1254,12 +1255,13 @@ TEST_P(HostHttp, ViewingAForgedPictureChangesNothing) {
   const std::string member = MemberSession(*site_, site_->init().members.front().first);
   ASSERT_FALSE(member.empty());
   const std::string offer =
-      "InfoType=mm&p_z_Z_Type=" + qv::web::UrlEncode("卖") + "&p_z_Z_Subject=forged&p_z_Z_RootCategory=1"
+      "InfoType=mm&p_z_Z_Type=" + qv::web::UrlEncode("卖") +
+      "&p_z_Z_Subject=forged&p_z_Z_RootCategory=1"
       "&p_z_Z_CategoryId1=11%2C111&p_z_Z_Keywords=x&p_z_Z_Details=forged&p_z_Z_OfferExpire=30"
       "&FeedbackFlag=1";
   const int64_t before = Scalar(*site_, "select count(*) from info").as_long();
-  const std::string saved = Get(site_->port(), "/member/tradeinfo/save_info.asp?" + offer,
-                                "Cookie: " + member + "\r\n" + viewed);
+  const std::string saved =
+      Get(site_->port(), "/member/tradeinfo/save_info.asp?" + offer, "Cookie: " + member + "\r\n" + viewed);
   EXPECT_NE(StatusOf(saved), 0);
   EXPECT_EQ(Scalar(*site_, "select count(*) from info").as_long(), before);
   EXPECT_EQ(Scalar(*site_, "select count(*) from info where showname='forged'").as_long(), 0);
@@ -1344,7 +1346,8 @@ TEST_P(HostHttp, EveryAnswerCarriesTheSafetyHeaders) {
       {"a static file", Get(port, "/Error.html")},
       {"the login page", Get(port, "/admin/login.asp")},
       {"a missing file", Get(port, "/missing.html")},
-      {"a method not allowed", RawExchange(port, "PUT /x HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 0\r\n\r\n")},
+      {"a method not allowed",
+       RawExchange(port, "PUT /x HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 0\r\n\r\n")},
       {"a request that does not parse", RawExchange(port, "GET / HTTP/1.1\r\nHost x\r\n\r\n")},
   };
   for (const auto& [what, answer] : answers) {
@@ -1361,10 +1364,9 @@ TEST_P(HostHttp, FormsAreFormEncodingsOnlyAndTheirFieldsAreCapped) {
   EXPECT_EQ(StatusOf(Post(port, "/admin/login.asp", "text/plain", credentials)), 200);
   EXPECT_EQ(StatusOf(Post(port, "/admin/login.asp", "", credentials)), 200);
   EXPECT_EQ(StatusOf(Post(port, "/admin/login.asp", "Application/X-WWW-Form-Urlencoded", credentials)), 302);
-  const std::string multipart =
-      "--b\r\nContent-Disposition: form-data; name=\"username\"\r\n\r\nadmin\r\n"
-      "--b\r\nContent-Disposition: form-data; name=\"password\"\r\n\r\n" + std::string(kAdminPassword) +
-      "\r\n--b--\r\n";
+  const std::string multipart = "--b\r\nContent-Disposition: form-data; name=\"username\"\r\n\r\nadmin\r\n"
+                                "--b\r\nContent-Disposition: form-data; name=\"password\"\r\n\r\n" +
+                                std::string(kAdminPassword) + "\r\n--b--\r\n";
   EXPECT_EQ(StatusOf(Post(port, "/admin/login.asp", "Multipart/Form-Data; boundary=b", multipart)), 302);
   EXPECT_EQ(StatusOf(Post(port, "/admin/login.asp", "MULTIPART/FORM-DATA; BOUNDARY=\"b\"", multipart)), 302);
 
@@ -1434,9 +1436,12 @@ bool ClosedWithin(int fd, std::chrono::milliseconds within) {
 class Transport {
  public:
   explicit Transport(TransportLimits limits)
-      : http_(limits,
-              [](const HttpRequest& req, HttpResponse& res) { res.SetContent(200, "ok:" + req.body, "text/plain"); },
-              [](int status, const HttpRequest&, HttpResponse& res) { res.SetContent(status, "refused", "text/plain"); }) {
+      : http_(
+            limits,
+            [](const HttpRequest& req, HttpResponse& res) { res.SetContent(200, "ok:" + req.body, "text/plain"); },
+            [](int status, const HttpRequest&, HttpResponse& res) {
+              res.SetContent(status, "refused", "text/plain");
+            }) {
     port_ = http_.Bind("127.0.0.1", 0);
     thread_ = std::thread([this] { http_.Serve(); });
     for (int i = 0; i < 500 && !http_.IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -1473,14 +1478,16 @@ TEST(HostTransport, RequestsThatDoNotArriveInTimeAreCut) {
   EXPECT_TRUE(ClosedWithin(head, std::chrono::milliseconds(1500)));
   ::close(head);
   // A 1,000-byte body has 300 ms + 1 s; one sent half is cut after that.
-  const int body = OpenAndSend(t.port(), "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n" + std::string(500, 'a'));
+  const int body =
+      OpenAndSend(t.port(), "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n" + std::string(500, 'a'));
   ASSERT_GE(body, 0);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(ClosedWithin(body, std::chrono::milliseconds(3000)));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
   ::close(body);
   // A request that arrives whole in time is answered.
-  const std::string answer = RawExchange(t.port(), "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nConnection: close\r\n\r\nabc");
+  const std::string answer =
+      RawExchange(t.port(), "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nConnection: close\r\n\r\nabc");
   EXPECT_EQ(StatusOf(answer), 200);
   EXPECT_EQ(BodyOf(answer), "ok:abc");
 }
@@ -1528,8 +1535,10 @@ std::vector<std::string> ReadmeOutsidePaths(std::vector<std::string>* to_come = 
       const auto close = cell.find('`', at + 1);
       if (close == std::string::npos) break;
       const std::string item = qv::vb::LCase(cell.substr(at + 1, close - at - 1));
-      if (!coming) out.push_back(item);
-      else if (to_come) to_come->push_back(item);
+      if (!coming)
+        out.push_back(item);
+      else if (to_come)
+        to_come->push_back(item);
       at = close + 1;
     }
   }
@@ -1709,8 +1718,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 std::string MemberCookie(const Site& site, const std::string& user) {
   auto c = site.Client();
   const std::string own = "http://127.0.0.1:" + std::to_string(site.port());
-  auto r = c.Post("/login/login1.asp", {{"Origin", own}},
-                  "username=" + user + "&password=" + kMemberPassword,
+  auto r = c.Post("/login/login1.asp", {{"Origin", own}}, "username=" + user + "&password=" + kMemberPassword,
                   "application/x-www-form-urlencoded");
   return SessionCookieOf(r);
 }
@@ -1740,7 +1748,9 @@ TEST_P(HostHttp, CrawlOfTheDemoSiteFindsNoDeadLinkOrPicture) {
   } roles[] = {
       {"visitor", {}, {"/productshow/trade/list.asp", "/info/", "/info/hot/", "/member/"}},
       {"member", CookieHeader(member), {"/member/productshow/add_product.asp", "/member/myexpo/add_post.asp"}},
-      {"administrator", CookieHeader(admin), {"/admin/index.asp", "/admin/about/index.asp", "/admin/admin_setting.asp", "/admin/ad/list.asp"}},
+      {"administrator",
+       CookieHeader(admin),
+       {"/admin/index.asp", "/admin/about/index.asp", "/admin/admin_setting.asp", "/admin/ad/list.asp"}},
   };
   for (const auto& role : roles) {
     const CrawlResult r = Crawl(*site_, role.headers);
@@ -1769,8 +1779,8 @@ TEST_P(HostHttp, AdminHomeListsThePagesTheLoginMayOpen) {
   Accounts(SiteConfig::Load(SiteConfig::PathIn(site_->root())).connstr)
       .SetAdmin("limited", "L1mited-pass", std::string(check->code));
   auto c = site_->Client();
-  auto login = c.Post("/admin/login.asp", "username=limited&password=L1mited-pass",
-                      "application/x-www-form-urlencoded");
+  auto login =
+      c.Post("/admin/login.asp", "username=limited&password=L1mited-pass", "application/x-www-form-urlencoded");
   ASSERT_TRUE(login);
   ASSERT_EQ(login->status, 302);
   const std::string set = login->get_header_value("Set-Cookie");
@@ -1801,14 +1811,14 @@ TEST_P(HostHttp, FolderAddressesAnswerTheirDefaultDocument) {
     std::string marker;  // a text of the document that must answer
     bool as_admin = false;
   } cases[] = {
-      {"/", 200, "/productshow/trade/list.asp"},      // the front page
-      {"/info/", 200, "商业资讯"},                       // a page class
+      {"/", 200, "/productshow/trade/list.asp"},  // the front page
+      {"/info/", 200, "商业资讯"},                // a page class
       {"/info/hot/", 200, "热点"},
-      {"/member/", 200, "会员中心"},                     // a host page file
-      {"/admin/", 302, ""},                              // the home, behind the login
+      {"/member/", 200, "会员中心"},  // a host page file
+      {"/admin/", 302, ""},           // the home, behind the login
       {"/admin/", 200, "/admin/logout.asp", true},
-      {"/htmlonly/", 200, "the html index"},             // a static file
-      {"/both/", 200, "htm"},                            // index.htm before default.asp
+      {"/htmlonly/", 200, "the html index"},  // a static file
+      {"/both/", 200, "htm"},                 // index.htm before default.asp
       {"/hostonly/", 200, "host default"},
       {"/empty/", 404, ""},
       {"/images/", 404, ""},
@@ -1841,8 +1851,8 @@ TEST_P(HostHttp, FrontPageLeadsToTheCategoriesAndTheNews) {
   EXPECT_NE(r->body.find("&lt;b&gt;Site &amp; Co&lt;/b&gt;"), std::string::npos);
   EXPECT_EQ(r->body.find("<b>Site"), std::string::npos);
   for (const char* text : {"/productshow/offerlist/offerlist.asp?sortid=1&amp;typeid=11&amp;typeid2=111", "挖掘机",
-                           "/info/community/list.asp?typeid=4", "政策法规", "/info/hot/",
-                           "/admin/login.asp", "/login/login1.asp", "/member/"}) {
+                           "/info/community/list.asp?typeid=4", "政策法规", "/info/hot/", "/admin/login.asp",
+                           "/login/login1.asp", "/member/"}) {
     EXPECT_NE(r->body.find(text), std::string::npos) << text;
   }
 }
@@ -1852,7 +1862,8 @@ TEST_P(HostHttp, FrontPageLeadsToTheCategoriesAndTheNews) {
 TEST_P(HostHttp, AdminAndMemberPagesShareTheirBar) {
   auto c = site_->Client();
   const std::string admin = site_->AdminCookie();
-  for (const char* path : {"/admin/index.asp", "/admin/about/index.asp", "/admin/admin_setting.asp", "/admin/ad/list.asp"}) {
+  for (const char* path :
+       {"/admin/index.asp", "/admin/about/index.asp", "/admin/admin_setting.asp", "/admin/ad/list.asp"}) {
     auto r = c.Get(path, CookieHeader(admin));
     ASSERT_TRUE(r) << path;
     EXPECT_EQ(r->status, 200) << path;
@@ -1893,8 +1904,8 @@ TEST_P(HostHttp, OutsidePagesAnswerThatTheyAreOutside) {
   }
   // What the about-us add forms post is not taken for stored.
   const std::string own = "http://127.0.0.1:" + std::to_string(site_->port());
-  auto saved = c.Post("/admin/about/save.asp", {{"Origin", own}}, "title=x&content=y",
-                      "application/x-www-form-urlencoded");
+  auto saved =
+      c.Post("/admin/about/save.asp", {{"Origin", own}}, "title=x&content=y", "application/x-www-form-urlencoded");
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->status, 404);
   EXPECT_NE(saved->body.find("不在本系统内"), std::string::npos);
@@ -1908,7 +1919,8 @@ TEST_P(HostHttp, MaintenancePagesWorkOnAFreshSite) {
   ASSERT_FALSE(admin.empty());
   auto c = site_->Client();
   for (int id = 0; id < 12; ++id) {
-    auto r = c.Get("/admin/UploadFileManagenew.asp?action=viewfolder&id=" + std::to_string(id), CookieHeader(admin));
+    auto r =
+        c.Get("/admin/UploadFileManagenew.asp?action=viewfolder&id=" + std::to_string(id), CookieHeader(admin));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
     EXPECT_NE(r->body.find("</table>\r\n"), std::string::npos) << id;
@@ -1935,7 +1947,8 @@ TEST_P(HostHttp, MaintenancePagesWorkOnAFreshSite) {
   WriteFile(site_->docroot() / "tradeinfo" / "old.jpg", "x");
   httplib::Headers headers = CookieHeader(admin);
   headers.emplace("Referer", "http://127.0.0.1:" + std::to_string(site_->port()) + "/admin/back.asp");
-  auto first = c.Get("/admin/UploadFileManagenew.asp?action=deletefile&id=1&path=&file=old.jpg&filetype=jpg", headers);
+  auto first =
+      c.Get("/admin/UploadFileManagenew.asp?action=deletefile&id=1&path=&file=old.jpg&filetype=jpg", headers);
   ASSERT_TRUE(first);
   const std::string session = first->get_header_value("Set-Cookie");
   const std::string cookies = admin + "; " + session.substr(0, session.find(';'));
@@ -1950,7 +1963,8 @@ TEST_P(HostHttp, MaintenancePagesWorkOnAFreshSite) {
   auto by_post = c.Post(confirm, CookieHeader(cookies), "token=" + token, "application/x-www-form-urlencoded");
   ASSERT_TRUE(by_post);
   EXPECT_EQ(by_post->status, 302);
-  EXPECT_EQ(by_post->get_header_value("Location"), "http://127.0.0.1:" + std::to_string(site_->port()) + "/admin/back.asp");
+  EXPECT_EQ(by_post->get_header_value("Location"),
+            "http://127.0.0.1:" + std::to_string(site_->port()) + "/admin/back.asp");
   EXPECT_FALSE(fs::exists(site_->docroot() / "tradeinfo" / "old.jpg"));
   EXPECT_FALSE(fs::exists(site_->log()));
 }
@@ -1958,15 +1972,14 @@ TEST_P(HostHttp, MaintenancePagesWorkOnAFreshSite) {
 INSTANTIATE_TEST_SUITE_P(Db, HostHttp, qv::ado::testing::AllEngines(),
                          [](const auto& info) { return qv::ado::testing::EngineName(info); });
 
-
 // Pages that leave their connection open (the trade list, the news home) give it back with their
 // page object once they have run: between requests no worker holds a connection.
 TEST_P(HostHttp, PageObjectsGiveTheirConnectionsBackAfterTheirResponse) {
   const std::string connstr = SiteConfig::Load(SiteConfig::PathIn(site_->root())).connstr;
   auto c = site_->Client();
   for (int round = 0; round < 3; ++round) {
-    for (const char* path : {"/productshow/trade/list.asp?sortid=3", "/info/index.asp",
-                             "/productshow/offerdetail/detail.asp?id=1"}) {
+    for (const char* path :
+         {"/productshow/trade/list.asp?sortid=3", "/info/index.asp", "/productshow/offerdetail/detail.asp?id=1"}) {
       auto res = c.Get(path);
       ASSERT_TRUE(res);
       EXPECT_LT(res->status, 400) << path;
@@ -1975,4 +1988,3 @@ TEST_P(HostHttp, PageObjectsGiveTheirConnectionsBackAfterTheirResponse) {
   EXPECT_GT(qv::ado::OpenConnectionCount(connstr), 0);
   EXPECT_EQ(qv::ado::IdleConnectionCount(connstr), qv::ado::OpenConnectionCount(connstr));
 }
-

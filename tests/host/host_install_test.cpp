@@ -57,11 +57,11 @@ TEST(SiteAddress, ServeWarnsWhenTheStoredAddressIsNotWhereItListens) {
       {"http://127.0.0.1:8080", "127.0.0.1:8080", false},
       {"http://127.0.0.1:8080/", "127.0.0.1:8080", false},
       {"HTTP://127.0.0.1:8080", "127.0.0.1:8080", false},
-      {"http://127.0.0.1:8080", "127.0.0.1:9090", true},   // another port
-      {"http://localhost:8080", "127.0.0.1:8080", true},   // another name
-      {"http://localhost:8080", "0.0.0.0:8080", false},    // every address, same port
+      {"http://127.0.0.1:8080", "127.0.0.1:9090", true},  // another port
+      {"http://localhost:8080", "127.0.0.1:8080", true},  // another name
+      {"http://localhost:8080", "0.0.0.0:8080", false},   // every address, same port
       {"http://trade.example:8080", "0.0.0.0:8080", false},
-      {"http://trade.example", "0.0.0.0:8080", true},      // port 80 is not 8080
+      {"http://trade.example", "0.0.0.0:8080", true},  // port 80 is not 8080
       {"http://localhost:8080", ":8080", false},
       {"", "127.0.0.1:8080", true},
       {"not an address", "127.0.0.1:8080", true},
@@ -84,11 +84,10 @@ TEST(Install, TheInstalledHostServesTheDemoFromItsPrefix) {
                               prefix.string() + "' > '" + (dir / "install.log").string() + "' 2>&1";
   ASSERT_EQ(std::system(install.c_str()), 0) << ReadFile(dir / "install.log");
   const fs::path program = prefix / "bin" / "quelvarin-host";
-  for (const fs::path& p : {program, prefix / "lib" / "libQuelvarin.so",
-                            prefix / "share/quelvarin/pages/member/index.asp",
-                            prefix / "share/quelvarin/db/schema/sqlite",
-                            prefix / "share/quelvarin/db/demo",
-                            prefix / "lib/systemd/system/quelvarin-host@.service"}) {
+  for (const fs::path& p :
+       {program, prefix / "lib" / "libQuelvarin.so", prefix / "share/quelvarin/pages/member/index.asp",
+        prefix / "share/quelvarin/db/schema/sqlite", prefix / "share/quelvarin/db/demo",
+        prefix / "lib/systemd/system/quelvarin-host@.service"}) {
     EXPECT_TRUE(fs::exists(p)) << p;
   }
   EXPECT_NE(ReadFile(prefix / "lib/systemd/system/quelvarin-host@.service").find(program.string() + " serve"),
@@ -113,8 +112,8 @@ TEST(Install, TheInstalledHostServesTheDemoFromItsPrefix) {
     const std::string out = (dir / "serve.out").string(), err = (dir / "serve.err").string();
     if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) _exit(126);
     const std::string listen = "127.0.0.1:" + std::to_string(port);
-    ::execl(program.c_str(), program.c_str(), "serve", "--site", site.c_str(), "--listen",
-            listen.c_str(), "--quiet", "--threads", "4", static_cast<char*>(nullptr));
+    ::execl(program.c_str(), program.c_str(), "serve", "--site", site.c_str(), "--listen", listen.c_str(),
+            "--quiet", "--threads", "4", static_cast<char*>(nullptr));
     _exit(127);
   }
   httplib::Client c("127.0.0.1", port);
@@ -142,13 +141,11 @@ TEST(Install, TheInstalledHostServesTheDemoFromItsPrefix) {
   ::waitpid(child, &status, 0);
   // init stored the address it was given; serve listens elsewhere and says so in one line.
   const std::string err = ReadFile(dir / "serve.err");
-  EXPECT_NE(err.find("warning: the site address in the settings is http://127.0.0.1:" +
-                     std::to_string(init_port)),
+  EXPECT_NE(err.find("warning: the site address in the settings is http://127.0.0.1:" + std::to_string(init_port)),
             std::string::npos)
       << err;
   // The page error log is written in the site's private folder, not beside the library.
-  EXPECT_NE(ReadFile(dir / "serve.out").find((site / "data" / "PageErrorLog.Log").string()),
-            std::string::npos);
+  EXPECT_NE(ReadFile(dir / "serve.out").find((site / "data" / "PageErrorLog.Log").string()), std::string::npos);
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

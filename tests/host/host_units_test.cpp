@@ -43,14 +43,14 @@ TEST(PasswordHash, MalformedStoredFormsNeverMatch) {
   std::string good = HashPassword("pw", 1000);
   std::string salt_and_hash = good.substr(good.find('$', good.find('$') + 1));
   const std::string cases[] = {
-      "",                                  // nothing stored
-      "pw",                                // a clear-text password is not a hash
-      "md5$1000" + salt_and_hash,          // unknown scheme
-      "pbkdf2-sha256$abc" + salt_and_hash, // iterations not a number
-      "pbkdf2-sha256$1" + salt_and_hash,   // too few iterations to accept
-      "pbkdf2-sha256$1000$zz$00",          // salt not hex
-      good.substr(0, good.size() - 2),     // truncated hash
-      good + "$extra",                     // extra part
+      "",                                   // nothing stored
+      "pw",                                 // a clear-text password is not a hash
+      "md5$1000" + salt_and_hash,           // unknown scheme
+      "pbkdf2-sha256$abc" + salt_and_hash,  // iterations not a number
+      "pbkdf2-sha256$1" + salt_and_hash,    // too few iterations to accept
+      "pbkdf2-sha256$1000$zz$00",           // salt not hex
+      good.substr(0, good.size() - 2),      // truncated hash
+      good + "$extra",                      // extra part
   };
   for (const auto& c : cases) EXPECT_FALSE(VerifyPassword("pw", c)) << c;
 }
@@ -119,9 +119,12 @@ TEST(ListenAddress, Parses) {
     const char* host;
     int port;
   } cases[] = {
-      {"127.0.0.1:8080", true, "127.0.0.1", 8080}, {":80", true, "0.0.0.0", 80},
-      {"[::1]:9000", true, "::1", 9000},          {"localhost", false, "", 0},
-      {"127.0.0.1:0", false, "", 0},              {"127.0.0.1:65536", false, "", 0},
+      {"127.0.0.1:8080", true, "127.0.0.1", 8080},
+      {":80", true, "0.0.0.0", 80},
+      {"[::1]:9000", true, "::1", 9000},
+      {"localhost", false, "", 0},
+      {"127.0.0.1:0", false, "", 0},
+      {"127.0.0.1:65536", false, "", 0},
       {"127.0.0.1:80x", false, "", 0},
   };
   for (const auto& c : cases) {
@@ -142,24 +145,24 @@ TEST(StaticFiles, ForbiddenPaths) {
   } cases[] = {
       {"/Error.html", false},
       {"/images/plus.gif", false},
-      {"/a/b/../c.html", true},          // climbing
+      {"/a/b/../c.html", true},  // climbing
       {"/..", true},
       {"/./x.html", true},
-      {"/.git/config", true},            // hidden
-      {"/data/quelvarin.db", true},      // the data folder
-      {"/DATA/anything.txt", true},      // in any letter case
+      {"/.git/config", true},        // hidden
+      {"/data/quelvarin.db", true},  // the data folder
+      {"/DATA/anything.txt", true},  // in any letter case
       {"/quelvarin.conf", true},
-      {"/x/site.DB", true},              // database files wherever they are
+      {"/x/site.DB", true},  // database files wherever they are
       {"/x/site.db-wal", true},
       {"/x/site.db-shm", true},
-      {"/x/quelvarin.db.bak", true},     // copies of a database keep its name inside theirs
+      {"/x/quelvarin.db.bak", true},  // copies of a database keep its name inside theirs
       {"/x/Quelvarin.DB1", true},
       {"/x/old.sqlite.gz", true},
       {"/collect.mdb", true},
       {"/x.sqlite3", true},
-      {"/a\\..\\b", true},               // backslash
-      {"relative.html", true},           // not rooted
-      {"/sub/data/x.html", false},       // only the top-level data folder is private
+      {"/a\\..\\b", true},          // backslash
+      {"relative.html", true},      // not rooted
+      {"/sub/data/x.html", false},  // only the top-level data folder is private
   };
   for (const auto& c : cases) EXPECT_EQ(IsForbiddenStaticPath(c.path), c.forbidden) << c.path;
 }
@@ -192,8 +195,8 @@ TEST(StaticFiles, ContentTypes) {
 }
 
 TEST(HostPageParse, PiecesInOrder) {
-  auto t = HostPageTemplate::Parse(
-      "<html><% Velmarto1 %><title><%= Qv_Title %></title>\n<%velmarto12%><%=x_1%>end");
+  auto t =
+      HostPageTemplate::Parse("<html><% Velmarto1 %><title><%= Qv_Title %></title>\n<%velmarto12%><%=x_1%>end");
   using K = HostPagePiece::Kind;
   const auto& p = t.pieces();
   ASSERT_EQ(p.size(), 8u);
@@ -212,8 +215,8 @@ TEST(HostPageParse, PiecesInOrder) {
 }
 
 TEST(HostPageParse, RefusesUnknownDirectives) {
-  const char* bad[] = {"a<% Response.Write 1 %>", "<% Velmarto %>", "<% Velmarto0 %>",
-                       "<%= %>", "<%= a b %>", "x\n<% Velmarto1", "<% Velmarto1x %>"};
+  const char* bad[] = {"a<% Response.Write 1 %>", "<% Velmarto %>",  "<% Velmarto0 %>", "<%= %>", "<%= a b %>",
+                       "x\n<% Velmarto1",         "<% Velmarto1x %>"};
   for (const char* s : bad) EXPECT_THROW(HostPageTemplate::Parse(s), std::runtime_error) << s;
   try {
     HostPageTemplate::Parse("line1\nline2 <% nope %>");

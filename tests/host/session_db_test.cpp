@@ -1,10 +1,11 @@
 // Sessions kept in the site's database: two session stores on one database stand for two host
 // processes of one site; what one request of a visitor stores, the next request sees whichever
 // store answers it. Runs on both engines (the table is in both schemas).
+#include "host/session_db.h"
+
 #include <gtest/gtest.h>
 
 #include "host/http_objects.h"
-#include "host/session_db.h"
 #include "platform/ado/testing.h"
 #include "platform/vb/functions.h"
 
@@ -20,7 +21,8 @@ class SessionDbTest : public ::testing::TestWithParam<Engine> {
     QV_REQUIRE_ENGINE(GetParam());
     db_ = std::make_unique<ado::testing::TestDatabase>(GetParam());
     db_->Build();
-    for (auto* store : {&one_, &two_}) store->SetPersistence(std::make_shared<SessionDatabase>(db_->connstr(), store->idle()));
+    for (auto* store : {&one_, &two_})
+      store->SetPersistence(std::make_shared<SessionDatabase>(db_->connstr(), store->idle()));
   }
   std::unique_ptr<ado::testing::TestDatabase> db_;
   SessionStore one_, two_;

@@ -68,7 +68,8 @@ class EditorSite {
     server_ = std::make_unique<qv::host::HostServer>(std::move(s));
     port_ = server_->Bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_->Serve(); });
-    for (int i = 0; i < 500 && !server_->IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 500 && !server_->IsRunning(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     cookie_ = Login();
   }
   ~EditorSite() {
@@ -84,8 +85,10 @@ class EditorSite {
   // A POST of `fields` as a form of this site, with the administrator's cookie.
   httplib::Result Post(const std::string& path, const httplib::Params& fields) {
     std::string body;
-    for (const auto& [k, v] : fields) body += (body.empty() ? "" : "&") + qv::web::UrlEncode(k) + "=" + qv::web::UrlEncode(v);
-    return Client().Post(path, {{"Cookie", cookie_}, {"Origin", Origin()}}, body, "application/x-www-form-urlencoded");
+    for (const auto& [k, v] : fields)
+      body += (body.empty() ? "" : "&") + qv::web::UrlEncode(k) + "=" + qv::web::UrlEncode(v);
+    return Client().Post(path, {{"Cookie", cookie_}, {"Origin", Origin()}}, body,
+                         "application/x-www-form-urlencoded");
   }
   // One stored template of row 1, read straight from the database.
   std::string Stored(const std::string& column) {
@@ -155,7 +158,8 @@ TEST_P(TemplateEditorsHttp, StyleSheetReachesTheOtherEditorAndTheProductPage) {
 
   auto older = s.Get("/admin/webtemp/tarvoni_css2.asp");
   ASSERT_TRUE(older);
-  EXPECT_TRUE(Has(older->body, "<textarea name=\"css1\" id=\"css1\" cols=\"100\" rows=\"5\">" + sheet + "</textarea>"));
+  EXPECT_TRUE(
+      Has(older->body, "<textarea name=\"css1\" id=\"css1\" cols=\"100\" rows=\"5\">" + sheet + "</textarea>"));
   EXPECT_TRUE(Has(older->body, "function admin_Size(")) << "the host page defines the resize function";
 
   const std::string id = s.ProductId("单片机控制芯片");
@@ -198,10 +202,12 @@ TEST_P(TemplateEditorsHttp, HomePageTemplateReachesTheNewsHomePage) {
 TEST_P(TemplateEditorsHttp, LargeStyleSheetIsKeptWhole) {
   EditorSite& s = *site_;
   std::string sheet;
-  for (int n = 0; sheet.size() < (2u << 20); ++n) sheet += ".rule" + std::to_string(n) + "{color:#abcdef} /* 样式 */\r\n";
+  for (int n = 0; sheet.size() < (2u << 20); ++n)
+    sheet += ".rule" + std::to_string(n) + "{color:#abcdef} /* 样式 */\r\n";
   auto saved = s.Post("/admin/webtemp/tarvoni_css.asp?action=saveedit", {{"css5", sheet}});
   ASSERT_TRUE(saved);
-  EXPECT_TRUE(Has(saved->body, "网站风格CSS样式表保存成功！")) << saved->status << " " << saved->body.substr(0, 400);
+  EXPECT_TRUE(Has(saved->body, "网站风格CSS样式表保存成功！"))
+      << saved->status << " " << saved->body.substr(0, 400);
   const std::string stored = s.Stored("css5");
   EXPECT_EQ(stored.size(), sheet.size());
   EXPECT_TRUE(stored == sheet) << "the stored sheet differs";
@@ -241,10 +247,11 @@ std::map<std::string, std::string> FormTexts(const std::string& html) {
     const size_t text_end = html.find("</textarea>", text_at);
     std::string text = html.substr(text_at, text_end - text_at);
     if (text.starts_with("\r\n")) text.erase(0, 2);
-    const std::pair<std::string_view, std::string_view> refs[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
-                                                                   {"&amp;", "&"}};
+    const std::pair<std::string_view, std::string_view> refs[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
     for (const auto& [ref, ch] : refs) {
-      for (size_t i = text.find(ref); i != std::string::npos; i = text.find(ref, i + 1)) text.replace(i, ref.size(), ch);
+      for (size_t i = text.find(ref); i != std::string::npos; i = text.find(ref, i + 1))
+        text.replace(i, ref.size(), ch);
     }
     fields[html.substr(at + open.size(), name_end - at - open.size())] = text;
     at = text_end;
@@ -266,7 +273,8 @@ TEST_P(TemplateEditorsHttp, SectionTemplatesReachTheirPublicPages) {
   const Road roads[] = {
       {"tarvoni_productshow.asp", "productshow_detail",
        "/productshow/offerdetail/detail.asp?sortid=2&typeid=21&typeid2=211&ttid=" + product},
-      {"tarvoni_productshow.asp", "productshow_type2", "/productshow/offerlist/offerlist.asp?sortid=2&typeid=21&typeid2=211"},
+      {"tarvoni_productshow.asp", "productshow_type2",
+       "/productshow/offerlist/offerlist.asp?sortid=2&typeid=21&typeid2=211"},
       {"tarvoni_info.asp", "info_list", "/info/community/list.asp?typeid=2"},
       {"tarvoni_info.asp", "info_detail", "/info/detail/detail.asp?typeid=2&ttid=5"},
       {"tarvoni_info.asp", "info_hot", "/info/hot/index.asp"},

@@ -32,10 +32,12 @@ TEST_P(NewsDemoPages, DemoTemplatesRenderCompletely) {
   const Case cases[] = {
       {kHome, "", {"<title>商业资讯 - ", "/info/community/list.asp?typeid=2", "本站共有资讯 9 条"}},
       {kHot, "", {"<title>热点资讯 - ", "/info/detail/detail.asp?typeid=1&ttid=1"}},
-      {kList, "typeid=1",
+      {kList,
+       "typeid=1",
        {"<title>行业动态资讯 - ", "detail.asp?typeid=1&ttid=3", "detail.asp?typeid=1&ttid=1",
         "/UploadFile/news1.gif", "/UploadFile/news3.gif", "（最近7天 1 条）"}},
-      {kDetail, "typeid=2&ttid=5",
+      {kDetail,
+       "typeid=2&ttid=5",
        {"<title>深圳华通电子新生产线投产 - ", "<a href='../community/list.asp?typeid=2'>企业新闻资讯</a>",
         "新建的贴片生产线正式投产"}},
       {kDetail, "typeid=0&ttid=9", {"所有咨讯信息", "本站会员服务升级公告"}},
@@ -69,7 +71,8 @@ TEST(NewsHostPages, EveryListedBlockIsCalledInOrder) {
     const frame::PageClass* cls = registry::FindByProgId(prog_id);
     ASSERT_NE(cls, nullptr);
     EXPECT_EQ(registry::FindByPagePath("/" + std::string(file)), cls);
-    EXPECT_EQ(frame::testing::HostPageBlockCalls(frame::testing::ReadHostPage(file)), frame::testing::ListedBlocks(*cls));
+    EXPECT_EQ(frame::testing::HostPageBlockCalls(frame::testing::ReadHostPage(file)),
+              frame::testing::ListedBlocks(*cls));
   }
 }
 

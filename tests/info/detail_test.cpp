@@ -6,8 +6,6 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-
-#include <string>
 #include <vector>
 
 #include "tests/info/news_fixture.h"
@@ -135,7 +133,7 @@ TEST_P(NewsDetailPage, StaticPagesRedirectToTheItemsCopy) {
 // A malformed id or TopNew is refused before anything else, also with static pages on.
 TEST_P(NewsDetailPage, MalformedParametersAreRefused) {
   const std::string queries[] = {
-      "typeid=7&ttid=12a", "typeid=7x&ttid=35", "typeid=7&ttid=3.5",
+      "typeid=7&ttid=12a",         "typeid=7x&ttid=35",         "typeid=7&ttid=3.5",
       "typeid=7&ttid=99999999999", "typeid=7&ttid=35&TopNew=x", "typeid=7&ttid=35&TopNew=%20",
   };
   for (int html_off : {0, 1}) {
@@ -168,9 +166,9 @@ TEST_P(NewsDetailPage, PositionsOtherThanTheItemsWriteNothing) {
     bool shown;
   };
   const Case cases[] = {
-      {"", true},           {"&page=", true},        {"&page=0", true},   {"&page=-3", true},
-      {"&page=1", true},    {"&page=1.4", true},     {"&TopNew=0", true}, {"&page=2", false},
-      {"&page=abc", false}, {"&page=40000", false},  {"&TopNew=1", false},
+      {"", true},           {"&page=", true},       {"&page=0", true},    {"&page=-3", true},
+      {"&page=1", true},    {"&page=1.4", true},    {"&TopNew=0", true},  {"&page=2", false},
+      {"&page=abc", false}, {"&page=40000", false}, {"&TopNew=1", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extra);

@@ -118,13 +118,11 @@ TEST_P(NewsHomePages, FailuresWriteNothing) {
 }
 
 std::string TwinName(const ::testing::TestParamInfo<std::tuple<Engine, int>>& info) {
-  return ado::testing::EngineLabel(std::get<0>(info.param)) +
-         (std::get<1>(info.param) == 0 ? "_Home" : "_Hot");
+  return ado::testing::EngineLabel(std::get<0>(info.param)) + (std::get<1>(info.param) == 0 ? "_Home" : "_Hot");
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, NewsHomePages,
-                         ::testing::Combine(ado::testing::AllEngines(), ::testing::Values(0, 1)),
-                         TwinName);
+                         ::testing::Combine(ado::testing::AllEngines(), ::testing::Values(0, 1)), TwinName);
 
 }  // namespace
 }  // namespace qv::pages::news_test

@@ -75,7 +75,8 @@ TEST_P(NewsListPage, FirstPageOfItsListWithThePager) {
 
   EXPECT_EQ(ShownIds(body), Range(45, 26));
   EXPECT_EQ(body.rfind("<table width=\"100%\" border=0 cellpadding=4 cellspacing=0 bordercolor=\"#111111\" "
-                       "style=\"border-collapse: collapse\">\r\n<tr bgColor=#f9f9f9>\r\n", 0),
+                       "style=\"border-collapse: collapse\">\r\n<tr bgColor=#f9f9f9>\r\n",
+                       0),
             0u);
   EXPECT_EQ(Count(body, "<tr bgColor=#f9f9f9>"), 10);
   EXPECT_EQ(Count(body, "<tr bgColor=#ffffff>"), 10);
@@ -110,12 +111,9 @@ TEST_P(NewsListPage, ListPageFromPage2) {
     std::string totals;
   };
   const Case cases[] = {
-      {"3", Range(5, 1), "当前显示第 41 - 45 条"},
-      {"2", Range(25, 6), "当前显示第 21 - 40 条"},
-      {"4", Range(45, 26), "当前显示第 1 - 20 条"},
-      {"0", Range(45, 26), "当前显示第 1 - 20 条"},
-      {"-1", Range(45, 26), "当前显示第 1 - 20 条"},
-      {"abc", Range(45, 26), "当前显示第 1 - 20 条"},
+      {"3", Range(5, 1), "当前显示第 41 - 45 条"},   {"2", Range(25, 6), "当前显示第 21 - 40 条"},
+      {"4", Range(45, 26), "当前显示第 1 - 20 条"},  {"0", Range(45, 26), "当前显示第 1 - 20 条"},
+      {"-1", Range(45, 26), "当前显示第 1 - 20 条"}, {"abc", Range(45, 26), "当前显示第 1 - 20 条"},
       {"", Range(45, 26), "当前显示第 1 - 20 条"},
   };
   for (const Case& c : cases) {
@@ -144,7 +142,7 @@ TEST_P(NewsListPage, PagingFieldsAfterTheBlock) {
   const Case cases[] = {
       {20, "", "1", "1", "1", "1", "20", "2"},
       {40, "2", "2", "2", "2", "21", "40", "3"},
-      {45, "4", "3", "", "1", "1", "20", "4"},      // past the end: page 1, tttid left alone
+      {45, "4", "3", "", "1", "1", "20", "4"},  // past the end: page 1, tttid left alone
       {130, "7", "7", "7", "7", "121", "130", "8"},
   };
   for (const Case& c : cases) {
@@ -176,19 +174,17 @@ TEST_P(NewsListPage, PagerShowsFivePagesAtATime) {
     std::string pager_start;
   };
   const Case cases[] = {
-      {"7",
-       "<span disabled>【</span><a href=\"list.asp?typeid=5&page2=1\">←前5页</a>&nbsp;"
-       " <a href=\"list.asp?typeid=5&page2=6\">[6]</a> "
-       "<font color=#FF0000>[<b>7</b>]</font>"
-       "&nbsp;<span disabled>后5页→】 直接到第 "},
-      {"5",
-       "<span disabled>【←前5页</span>&nbsp;"
-       " <a href=\"list.asp?typeid=5&page2=1\">[1]</a> "
-       " <a href=\"list.asp?typeid=5&page2=2\">[2]</a> "
-       " <a href=\"list.asp?typeid=5&page2=3\">[3]</a> "
-       " <a href=\"list.asp?typeid=5&page2=4\">[4]</a> "
-       "<font color=#FF0000>[<b>5</b>]</font>"
-       "&nbsp;<a href=\"list.asp?typeid=5&page2=6\">后5页→</a><span disabled>】 直接到第 "},
+      {"7", "<span disabled>【</span><a href=\"list.asp?typeid=5&page2=1\">←前5页</a>&nbsp;"
+            " <a href=\"list.asp?typeid=5&page2=6\">[6]</a> "
+            "<font color=#FF0000>[<b>7</b>]</font>"
+            "&nbsp;<span disabled>后5页→】 直接到第 "},
+      {"5", "<span disabled>【←前5页</span>&nbsp;"
+            " <a href=\"list.asp?typeid=5&page2=1\">[1]</a> "
+            " <a href=\"list.asp?typeid=5&page2=2\">[2]</a> "
+            " <a href=\"list.asp?typeid=5&page2=3\">[3]</a> "
+            " <a href=\"list.asp?typeid=5&page2=4\">[4]</a> "
+            "<font color=#FF0000>[<b>5</b>]</font>"
+            "&nbsp;<a href=\"list.asp?typeid=5&page2=6\">后5页→</a><span disabled>】 直接到第 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("page2=" + c.page2);
@@ -260,15 +256,14 @@ TEST_P(NewsListPage, BoxesShowTheNewestMatchingItem) {
               "' target='_blank' class=white><font color='#FFFFFF'>资讯" + std::to_string(id) +
               "</font></a>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
   }
-  EXPECT_EQ(out, newest +
-                     "\nP=<DIV align=center><a href='/info/detail/detail.asp?typeid=5&ttid=2' "
-                     "target='_blank' class='s'><img src='/UploadFile/hot2.jpg' width='170' "
-                     "height='142' hspace='5' vspace'5' class='porductborder'><br><br>资讯2</a></div>"
-                     "\nQ=<DIV align=center><a href='/info/detail/detail.asp?typeid=5&ttid=5' "
-                     "target='_blank' class='s'><img src='/UploadFile/other5.jpg' width='170' "
-                     "height='142' hspace='5' vspace'5' class='porductborder'><br><br>资讯5</a></div>"
-                     "\nH=<a href='/info/detail/detail.asp?typeid=5&ttid=3' target='_blank' "
-                     "class=white><FONT class=S1 color=#3D362B>资讯3</font></a>");
+  EXPECT_EQ(out, newest + "\nP=<DIV align=center><a href='/info/detail/detail.asp?typeid=5&ttid=2' "
+                          "target='_blank' class='s'><img src='/UploadFile/hot2.jpg' width='170' "
+                          "height='142' hspace='5' vspace'5' class='porductborder'><br><br>资讯2</a></div>"
+                          "\nQ=<DIV align=center><a href='/info/detail/detail.asp?typeid=5&ttid=5' "
+                          "target='_blank' class='s'><img src='/UploadFile/other5.jpg' width='170' "
+                          "height='142' hspace='5' vspace'5' class='porductborder'><br><br>资讯5</a></div>"
+                          "\nH=<a href='/info/detail/detail.asp?typeid=5&ttid=3' target='_blank' "
+                          "class=white><FONT class=S1 color=#3D362B>资讯3</font></a>");
 }
 
 // The newest box stops at 25 items.
@@ -292,13 +287,12 @@ TEST_P(NewsListPage, EmptyCategory) {
               Variant("B={Qv_L_BODY}|N={Qv_L_NEW}|P={Qv_L_PICPT}|Q={Qv_L_PICTJ}|H={Qv_L_HOT}|"
                       "T={Qv_L_TITLE}|D={Qv_L_DATE}|Y={Qv_L_TYPID}"));
   h.Query("typeid=5");
-  EXPECT_EQ(RunAfterPrologue(h, kList),
-            "B=<br><br><div align='center' class='s'>此类商业资讯信息</div><br>\r\n" + kPagerFrame +
-                kFrameEnd +
-                "|N=<font color='#FFFFFF' class=white>此类暂无新增资讯</font>"
-                "|P= <br><br><font class=\"s\">暂无图片资讯</font>"
-                "|Q= <br><br><font class=\"s\">此类暂无推荐图片资讯</font>"
-                "|H= 暂无此栏目推荐资讯|T=行业资讯|D=0|Y=5");
+  EXPECT_EQ(RunAfterPrologue(h, kList), "B=<br><br><div align='center' class='s'>此类商业资讯信息</div><br>\r\n" +
+                                            kPagerFrame + kFrameEnd +
+                                            "|N=<font color='#FFFFFF' class=white>此类暂无新增资讯</font>"
+                                            "|P= <br><br><font class=\"s\">暂无图片资讯</font>"
+                                            "|Q= <br><br><font class=\"s\">此类暂无推荐图片资讯</font>"
+                                            "|H= 暂无此栏目推荐资讯|T=行业资讯|D=0|Y=5");
   EXPECT_TRUE(h.ErrorLog().empty());
 }
 
@@ -332,8 +326,8 @@ TEST_P(NewsListPage, CategoriesAndPositionsThatWriteNothing) {
     bool logged;
   };
   const Case cases[] = {
-      {"typeid=999", false, false}, {"typeid=5&page=2", false, false}, {"", false, false},
-      {"typeid=", false, false},    {"typeid=5&page=abc", false, true}, {"typeid=5&page=0", true, false},
+      {"typeid=999", false, false},      {"typeid=5&page=2", false, false},  {"", false, false},
+      {"typeid=", false, false},         {"typeid=5&page=abc", false, true}, {"typeid=5&page=0", true, false},
       {"typeid=5&page=-4", true, false},
   };
   for (const Case& c : cases) {

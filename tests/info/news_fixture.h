@@ -53,8 +53,8 @@ inline void AddItem(PageHarness& h, const Item& item) {
   h.Exec("insert into news (newsid, typeid, title, content, dateandtime, nform, picture, homehot, "
          "tjnews, tjhome, homepic, html_pass) values (?,?,?,?,?,?,?,?,?,0,0,?)",
          {Variant(item.newsid), Variant(item.category), item.title, item.content,
-          Variant(vb::CDate(Variant(item.date))), item.nform, item.picture, item.homehot,
-          item.tjnews, Variant(item.html_pass)});
+          Variant(vb::CDate(Variant(item.date))), item.nform, item.picture, item.homehot, item.tjnews,
+          Variant(item.html_pass)});
 }
 
 // `count` items of category `category` with ids first_id.. and titles "资讯<id>", one a day

@@ -1,11 +1,12 @@
 // The member-HTML sanitizer on a table of hostile and of ordinary snippets, and the escaping
 // helpers for attribute, address, script and messenger-number contexts.
+#include "labels/html_sanitizer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "labels/escape.h"
-#include "labels/html_sanitizer.h"
 
 namespace qv::labels {
 namespace {
@@ -36,8 +37,8 @@ TEST(HtmlSanitizerTest, HostileSnippets) {
       {"iframe", "<iframe src=\"http://evil.test/\"></iframe>t", "t"},
       {"frameset parts", "<frame src=x><noframes>n</noframes>t", "t"},
       {"object and embed", "<object data=x.swf><param name=a value=b></object><embed src=x.swf>t", "t"},
-      {"form with a fake login", "<form action=//evil.test><input name=p type=password><button>go</button></form>t",
-       "t"},
+      {"form with a fake login",
+       "<form action=//evil.test><input name=p type=password><button>go</button></form>t", "t"},
       {"svg with a script", "<svg><script>alert(1)</script><a xlink:href=\"javascript:x\">y</a></svg>t", "t"},
       {"meta refresh and base", "<meta http-equiv=refresh content=\"0;url=//evil.test\"><base href=//evil.test>t",
        "t"},
@@ -66,8 +67,10 @@ TEST(HtmlSanitizerTest, OrdinaryProductDescriptionsSurvive) {
        "<p align=\"center\"><b>粗</b><i>斜</i><u>线</u><font color=\"#ff0000\" size=\"3\">红</font><br></p>"},
       {"table", "<table border=1 cellpadding=2><tr><td colspan=2 bgcolor=#eee>规格</td></tr></table>",
        "<table border=\"1\" cellpadding=\"2\"><tbody><tr><td colspan=\"2\" bgcolor=\"#eee\">规格</td></tr></tbody></table>"},
-      {"lists", "<ul><li>一<li>二</ul><ol start=3><li>三</ol>", "<ul><li>一</li><li>二</li></ul><ol start=\"3\"><li>三</li></ol>"},
-      {"links and pictures", "<a href=\"http://www.demo.test/a.asp?x=1&y=2\"><img src=\"../../picture/p.jpg\" width=64 border=0></a>",
+      {"lists", "<ul><li>一<li>二</ul><ol start=3><li>三</ol>",
+       "<ul><li>一</li><li>二</li></ul><ol start=\"3\"><li>三</li></ol>"},
+      {"links and pictures",
+       "<a href=\"http://www.demo.test/a.asp?x=1&y=2\"><img src=\"../../picture/p.jpg\" width=64 border=0></a>",
        "<a href=\"http://www.demo.test/a.asp?x=1&amp;y=2\"><img src=\"../../picture/p.jpg\" width=\"64\" border=\"0\"></a>"},
       {"mail link", "<a href=\"mailto:sales@demo.test\">邮件</a>", "<a href=\"mailto:sales@demo.test\">邮件</a>"},
       {"harmless style", "<span style=\"color: red; font-size: 12px\">x</span>",
@@ -128,8 +131,7 @@ TEST(HtmlSanitizerTest, DeeplyNestedAndTagHeavyFragments) {
       {"a hundred thousand nested blocks", repeat("<div>", 100000) + "x",
        repeat("<div>", 999) + "x" + repeat("</div>", 999)},
       // Once seconds of parsing: every character searched the stack. 1,030,000 bytes: 485 tags.
-      {"a long text under ten thousand open formatting elements",
-       repeat("<b>", 10000) + std::string(1000000, 'y'),
+      {"a long text under ten thousand open formatting elements", repeat("<b>", 10000) + std::string(1000000, 'y'),
        repeat("<b>", 485) + std::string(1000000, 'y') + repeat("</b>", 485)},
       {"under the limit nothing is dropped", repeat("<i>", 16000) + "x",
        repeat("<i>", 10000) + "x" + repeat("</i>", 10000)},

@@ -1,6 +1,8 @@
 // The label engine on a test page class: the expansion rules as one table of templates, the
 // replacement rule against a plain reference on generated texts, the engine's methods as a page
 // calls them, and the failure rules.
+#include "labels/label_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,7 +11,6 @@
 
 #include "frame/fields.h"
 #include "frame/testing/harness.h"
-#include "labels/label_engine.h"
 #include "platform/ado/ado.h"
 #include "platform/regexp/regex.h"
 #include "platform/vb/functions.h"
@@ -37,10 +38,11 @@ const frame::PageClass& ProbePage() {
       .class_name = "LabelProbePage",
       .page_path = "\\test\\probe.asp",
       .fields = frame::Fields(frame::kPrologueFields),
-      .helpers = Helpers(EngineHelpers(),
-                         frame::Helper{"Qv_custom", {}, [](frame::PageObject&, frame::HelperArgs&, Variant& r) {
-                                         r = Variant("called with none");
-                                       }}),
+      .helpers = Helpers(EngineHelpers(), frame::Helper{"Qv_custom",
+                                                        {},
+                                                        [](frame::PageObject&, frame::HelperArgs&, Variant& r) {
+                                                          r = Variant("called with none");
+                                                        }}),
   });
   return cls;
 }
@@ -50,7 +52,8 @@ class LabelEngineTest : public ::testing::Test {
   void SetUp() override {
     h_.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)",
             {Variant("{Qv_DFT_head}"), Variant("<b>{Qv_Web_Url}</b>")});
-    h_.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)", {Variant("{Qv_DFT_null}"), Variant::Null()});
+    h_.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)",
+            {Variant("{Qv_DFT_null}"), Variant::Null()});
     h_.Exec("update Qv_pelk_Temp set css1=?, css2=?, custom2=?, custom3=NULL where id=1",
             {Variant("body{color:red}"), Variant("from the store"), Variant("<div>block {Qv_Web_Url}</div>")});
     frame::PageObject& p = h_.Create(TemplatePage());
@@ -171,9 +174,10 @@ TEST_F(LabelEngineTest, ReplacementRuleMatchesThePlainReplaceLoop) {
     return ReferenceStep(std::move(text), kLabelPattern, general);
   };
 
-  const std::vector<std::string> tokens = {"{Qv_a}", "{Qv_b}", "{Qv_c}", "{Qv_d}", "{Qv_e}", "{Qv_DFT_k}",
-                                           "{Qv_DFT_m}", "{Qv_DFT_n}", "{Qv_DFT_z}", "{", "}", "{Qv_", "a",
-                                           "b", "x", "Qv_", "DFT_", "(1)", "z", " "};
+  const std::vector<std::string> tokens = {"{Qv_a}",     "{Qv_b}",     "{Qv_c}",     "{Qv_d}",     "{Qv_e}",
+                                           "{Qv_DFT_k}", "{Qv_DFT_m}", "{Qv_DFT_n}", "{Qv_DFT_z}", "{",
+                                           "}",          "{Qv_",       "a",          "b",          "x",
+                                           "Qv_",        "DFT_",       "(1)",        "z",          " "};
   std::mt19937 rng(20080705);
   for (int round = 0; round < 1500; ++round) {
     std::string text;

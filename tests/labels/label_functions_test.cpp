@@ -70,7 +70,8 @@ TEST(LabelFunctionsTest, AddressTable) {
     p[frame::f::Sort_off] = Variant(settings[s].sort_off);
     p[frame::f::html_shtml] = Variant("html");
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.label) + " html_off=" + settings[s].html_off + " Sort_off=" + settings[s].sort_off);
+      SCOPED_TRACE(std::string(c.label) + " html_off=" + settings[s].html_off +
+                   " Sort_off=" + settings[s].sort_off);
       const char* want = s == 0 ? c.dynamic : s == 1 ? c.details_static : c.all_static;
       EXPECT_EQ(ExpandTemplate(p, c.label), want);
     }

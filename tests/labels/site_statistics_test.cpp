@@ -1,6 +1,8 @@
 // Site statistics on a fixture database, on SQLite and on PostgreSQL: the counters' conditions
 // and date windows (measured from the harness clock, 2008-07-05 10:30:00), the statistics
 // prologue's fields, the category counters, and the failure rules.
+#include "labels/site_statistics.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "frame/helpers.h"
 #include "frame/testing/harness.h"
 #include "labels/label_engine.h"
-#include "labels/site_statistics.h"
 
 namespace qv::labels {
 namespace {
@@ -38,10 +39,9 @@ constexpr double kSecond = 1.0 / 86400;
 
 Variant At(double serial) { return Variant(vb::DateValue{serial}); }
 
-const char* const kRawFields[] = {
-    "Qv_yesterdayinfo_all", "Qv_allQv_User", "Qv_allinfo_sale", "Qv_allinfo_buy",
-    "Qv_zxshangji_all",     "Qv_zixun_all",  "Qv_sort_all",     "Qv_type_all",
-    "Qv_zixun_datetime",    "Qv_todayinfo_sale", "Qv_todayinfo_buy"};
+const char* const kRawFields[] = {"Qv_yesterdayinfo_all", "Qv_allQv_User",     "Qv_allinfo_sale", "Qv_allinfo_buy",
+                                  "Qv_zxshangji_all",     "Qv_zixun_all",      "Qv_sort_all",     "Qv_type_all",
+                                  "Qv_zixun_datetime",    "Qv_todayinfo_sale", "Qv_todayinfo_buy"};
 const char* const kFormattedFields[] = {"Qv_formatnumberUser", "Qv_formatnumbersale", "Qv_formatnumberbuy",
                                         "Qv_formatnumberall"};
 
@@ -50,7 +50,8 @@ class SiteStatisticsTest : public ::testing::TestWithParam<Engine> {
   // A harness on the demo site with every counted table emptied.
   std::unique_ptr<PageHarness> EmptySite() {
     auto h = std::make_unique<PageHarness>(GetParam());
-    for (const char* table : {"info", "productshow", "Qv_User", "vipinfo", "Qv_Class_3", "Qv_Class_2", "Qv_Class_1"})
+    for (const char* table :
+         {"info", "productshow", "Qv_User", "vipinfo", "Qv_Class_3", "Qv_Class_2", "Qv_Class_1"})
       h->Exec(std::string("delete from ") + table);
     // The news tables belong to the news pages; a fixture database may lack them.
     bool is_pg = GetParam() == Engine::PostgreSQL;
@@ -95,7 +96,8 @@ TEST_P(SiteStatisticsTest, CountsAndDateWindows) {
   Offer(*h, "卖", 0, kNow, 111);
   Offer(*h, "买", 1, kNow - 2 * kHour, 111);
   Offer(*h, "买", 1, kNow - 49 * kHour);
-  for (int i = 0; i < 3; ++i) h->Exec("insert into vipinfo (title, html_pass) values (?, ?)", {Variant("机会"), Variant(int32_t{i % 2})});
+  for (int i = 0; i < 3; ++i)
+    h->Exec("insert into vipinfo (title, html_pass) values (?, ?)", {Variant("机会"), Variant(int32_t{i % 2})});
   h->Exec("insert into news (newsid, dateandtime) values (1, ?)", {At(kNow - 6 * 24 * kHour)});
   h->Exec("insert into news (newsid, dateandtime) values (2, ?)", {At(kNow - kHour)});
   h->Exec("insert into news (newsid, dateandtime) values (3, ?)", {At(kNow - 8 * 24 * kHour)});
@@ -107,7 +109,8 @@ TEST_P(SiteStatisticsTest, CountsAndDateWindows) {
   h->Exec("insert into productshow (cpmc, typeid_2, flag) values ('p3', 112, 1)");
   h->Exec("insert into Qv_Class_1 (sortid, \"sort\") values (1, 'a')");
   h->Exec("insert into Qv_Class_1 (sortid, \"sort\") values (2, 'b')");
-  for (int t : {11, 12, 21}) h->Exec("insert into Qv_Class_2 (typeid, sortid, typename) values (?, 1, 't')", {Variant(int32_t{t})});
+  for (int t : {11, 12, 21})
+    h->Exec("insert into Qv_Class_2 (typeid, sortid, typename) values (?, 1, 't')", {Variant(int32_t{t})});
 
   frame::PageObject& p = h->Create(StatisticsPage());
   h->RunBlocks();
@@ -116,11 +119,11 @@ TEST_P(SiteStatisticsTest, CountsAndDateWindows) {
     const char* value;
   };
   const Want wants[] = {
-      {"Qv_allinfo_sale", "4"},      {"Qv_allinfo_buy", "2"},      {"Qv_todayinfo_sale", "2"},
-      {"Qv_todayinfo_buy", "1"},     {"Qv_todayinfot", "3"},       {"Qv_yesterdayinfo_all", "5"},
-      {"Qv_allQv_User", "2"},        {"Qv_zxshangji_all", "3"},    {"Qv_zixun_all", "3"},
-      {"Qv_zixun_datetime", "2"},    {"Qv_sort_all", "2"},         {"Qv_type_all", "3"},
-      {"Qv_formatnumberUser", "2"},  {"Qv_formatnumbersale", "4"}, {"Qv_formatnumberbuy", "2"},
+      {"Qv_allinfo_sale", "4"},     {"Qv_allinfo_buy", "2"},      {"Qv_todayinfo_sale", "2"},
+      {"Qv_todayinfo_buy", "1"},    {"Qv_todayinfot", "3"},       {"Qv_yesterdayinfo_all", "5"},
+      {"Qv_allQv_User", "2"},       {"Qv_zxshangji_all", "3"},    {"Qv_zixun_all", "3"},
+      {"Qv_zixun_datetime", "2"},   {"Qv_sort_all", "2"},         {"Qv_type_all", "3"},
+      {"Qv_formatnumberUser", "2"}, {"Qv_formatnumbersale", "4"}, {"Qv_formatnumberbuy", "2"},
       {"Qv_formatnumberall", "3"},
   };
   for (const Want& w : wants) EXPECT_EQ(h->FieldValue(w.field).Text(), w.value) << w.field;
@@ -139,7 +142,8 @@ TEST_P(SiteStatisticsTest, FormattedCountsAreGroupedByThousands) {
   auto h = EmptySite();
   // 1 + 1 + 2 + 4 + ... : eleven doublings give 2048 approved sell offers.
   Offer(*h, "卖", 1, kNow - 48 * kHour);
-  for (int i = 0; i < 11; ++i) h->Exec("insert into info (type, flag, dateandtime) select type, flag, dateandtime from info");
+  for (int i = 0; i < 11; ++i)
+    h->Exec("insert into info (type, flag, dateandtime) select type, flag, dateandtime from info");
   h->Create(StatisticsPage());
   h->RunBlocks();
   EXPECT_EQ(h->FieldValue("Qv_allinfo_sale").Text(), "2048");
@@ -196,10 +200,10 @@ TEST(StatisticsPrologueTest, SeventeenCallsInOrderAroundTheOtherDisplayFields) {
     h.Exec(std::string("drop table if exists ") + table);
   h.Create(StatisticsPage());
   h.RunBlocks();
-  const char* const order[] = {"yesterdayinfo_all", "allQv_User",    "allinfo_sale",   "allinfo_buy",
-                               "zxshangji_all",     "zixun_all",     "sort_all",       "type_all",
+  const char* const order[] = {"yesterdayinfo_all", "allQv_User",     "allinfo_sale",  "allinfo_buy",
+                               "zxshangji_all",     "zixun_all",      "sort_all",      "type_all",
                                "zixun_datetime",    "todayinfo_sale", "todayinfo_buy", "allQv_User",
-                               "allinfo_sale",      "allinfo_buy",   "zxshangji_all"};
+                               "allinfo_sale",      "allinfo_buy",    "zxshangji_all"};
   const std::vector<std::string> log = h.ErrorLogTexts();
   ASSERT_EQ(log.size(), std::size(order) + 2);
   auto method = [](const std::string& line) {

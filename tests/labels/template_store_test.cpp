@@ -1,6 +1,8 @@
 // The template editors' access to row 1 of the template store, on both drivers: the statement
 // text, the refusal of anything that is no template column, and the read-only and optimistic
 // record sets it opens.
+#include "labels/template_store.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "frame/fields.h"
 #include "frame/testing/harness.h"
-#include "labels/template_store.h"
 #include "platform/ado/testing.h"
 
 namespace qv::labels {
@@ -29,7 +30,9 @@ const frame::PageClass& StorePage() {
   return cls;
 }
 
-std::string Query(const std::vector<std::string>& columns, int blanks = 1) { return TemplateRowQuery(columns, blanks); }
+std::string Query(const std::vector<std::string>& columns, int blanks = 1) {
+  return TemplateRowQuery(columns, blanks);
+}
 
 TEST(TemplateRowQueryTest, NamesRowOneAndOnlyTemplateColumns) {
   EXPECT_EQ(Query({"css1", "css2"}), "select css1,css2 from Qv_pelk_Temp where id=1");

@@ -31,7 +31,8 @@ TEST(MemberHostPagesTest, EveryListedBlockIsCalledInOrder) {
     SCOPED_TRACE(file);
     const frame::PageClass* cls = registry::FindByProgId(prog_id);
     ASSERT_NE(cls, nullptr);
-    EXPECT_EQ(frame::testing::HostPageBlockCalls(frame::testing::ReadHostPage(file)), frame::testing::ListedBlocks(*cls));
+    EXPECT_EQ(frame::testing::HostPageBlockCalls(frame::testing::ReadHostPage(file)),
+              frame::testing::ListedBlocks(*cls));
   }
 }
 
@@ -42,10 +43,12 @@ TEST(MemberHostPagesTest, FormsPostTheKeysOfTheirSavePage) {
     std::string_view action;
     std::vector<std::string> keys;
   };
-  const std::vector<std::string> offer = {
-      "InfoType", "p_z_Z_Type", "p_z_Z_Subject", "p_z_Z_RootCategory", "p_z_Z_CategoryId1", "p_z_Z_Keywords",
-      "p_z_Z_Details", "p_z_Z_OfferExpire", "more_info", "Specifications", "Quantity", "p_z_Z_TmpPictureName",
-      "picture_summ", "Packaging", "PriceTerms", "FeedbackFlag", "Verifycode"};
+  const std::vector<std::string> offer = {"InfoType",           "p_z_Z_Type",        "p_z_Z_Subject",
+                                          "p_z_Z_RootCategory", "p_z_Z_CategoryId1", "p_z_Z_Keywords",
+                                          "p_z_Z_Details",      "p_z_Z_OfferExpire", "more_info",
+                                          "Specifications",     "Quantity",          "p_z_Z_TmpPictureName",
+                                          "picture_summ",       "Packaging",         "PriceTerms",
+                                          "FeedbackFlag",       "Verifycode"};
   auto plus = [](std::vector<std::string> v, const char* key) {
     v.emplace_back(key);
     return v;
@@ -53,14 +56,35 @@ TEST(MemberHostPagesTest, FormsPostTheKeysOfTheirSavePage) {
   const Form forms[] = {
       {"member/tradeinfo/add_info.asp", "save_info.asp", plus(offer, "jinj")},
       {"member/tradeinfo/add_info1.asp", "save_info1.asp", plus(offer, "jinji")},
-      {"member/productshow/add_product.asp", "save_product.asp",
-       {"bigclassid", "smallclassid", "cpmc", "cpgg", "cpcd", "cpjp", "Jysm", "p_z_Z_RootCategory",
-        "p_z_Z_CategoryId1", "p_z_Z_Keywords", "p_z_Z_Details", "more_info", "cpsb", "Quantity", "Packaging", "Cpjg",
-        "Cpbh", "FeedbackFlag", "picture", "picture_summ", "Verifycode"}},
-      {"member/myexpo/add_post.asp", "save_post.asp",
-       {"title", "holdCountry", "beginDate", "endDate", "expireDate", "place", "authorize", "frontFor", "undertake",
-        "aidance", "brief", "product", "charge", "activity", "linkman", "company", "country1", "province", "city",
-        "address", "zip", "phone", "fax", "mobile", "email", "homepage", "Verifycode"}},
+      {"member/productshow/add_product.asp",
+       "save_product.asp",
+       {"bigclassid",
+        "smallclassid",
+        "cpmc",
+        "cpgg",
+        "cpcd",
+        "cpjp",
+        "Jysm",
+        "p_z_Z_RootCategory",
+        "p_z_Z_CategoryId1",
+        "p_z_Z_Keywords",
+        "p_z_Z_Details",
+        "more_info",
+        "cpsb",
+        "Quantity",
+        "Packaging",
+        "Cpjg",
+        "Cpbh",
+        "FeedbackFlag",
+        "picture",
+        "picture_summ",
+        "Verifycode"}},
+      {"member/myexpo/add_post.asp",
+       "save_post.asp",
+       {"title",    "holdCountry", "beginDate", "endDate",  "expireDate", "place",     "authorize",
+        "frontFor", "undertake",   "aidance",   "brief",    "product",    "charge",    "activity",
+        "linkman",  "company",     "country1",  "province", "city",       "address",   "zip",
+        "phone",    "fax",         "mobile",    "email",    "homepage",   "Verifycode"}},
   };
   static const std::regex kName(R"re(name="([^"]+)")re");
   for (const Form& f : forms) {

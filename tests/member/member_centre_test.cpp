@@ -1,12 +1,13 @@
 // Tests of the member-centre frame shared by the save pages: the referer test, the login and
 // verification-code checks, the member flags with their two links, the menu blocks and the
 // closing block. They run on save_info.asp (Class542), whose table holds every frame block.
+#include "member/member_centre.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "member/member_centre.h"
 #include "platform/ado/ado.h"
 #include "tests/member/member_test_support.h"
 
@@ -107,20 +108,20 @@ TEST(VerifyCodeCheckTest, CodesAreComparedAsSixteenBitNumbers) {
     bool accepted;
   };
   const Case cases[] = {
-      {Variant(0), Variant(), Variant(), true},                      // codes off: nothing needed
-      {Variant(1), Variant("123"), Variant(123), true},              // the right code
-      {Variant(1), Variant("0123"), Variant(123), true},             // compared as numbers
-      {Variant(1), Variant(" 123 "), Variant(123), true},            // blanks around it
-      {Variant(1), Variant("123"), Variant("123"), true},            // a session code held as text
-      {Variant(1), Variant("122.6"), Variant(123), true},            // rounded to a whole number
-      {Variant(1), Variant("124"), Variant(123), false},             // another code
-      {Variant(1), Variant(), Variant(123), false},                  // no code posted
-      {Variant(1), Variant(""), Variant(123), false},                // an empty code
-      {Variant(1), Variant("abc"), Variant(123), false},             // not a number
-      {Variant(1), Variant("&H7B"), Variant(123), false},            // not a decimal number
-      {Variant(1), Variant("0"), Variant(), false},                  // no code in the session
-      {Variant(1), Variant("40000"), Variant(40000), false},         // beyond 16 bits
-      {Variant(1), Variant("123"), Variant("x"), false},             // a session value that is no number
+      {Variant(0), Variant(), Variant(), true},               // codes off: nothing needed
+      {Variant(1), Variant("123"), Variant(123), true},       // the right code
+      {Variant(1), Variant("0123"), Variant(123), true},      // compared as numbers
+      {Variant(1), Variant(" 123 "), Variant(123), true},     // blanks around it
+      {Variant(1), Variant("123"), Variant("123"), true},     // a session code held as text
+      {Variant(1), Variant("122.6"), Variant(123), true},     // rounded to a whole number
+      {Variant(1), Variant("124"), Variant(123), false},      // another code
+      {Variant(1), Variant(), Variant(123), false},           // no code posted
+      {Variant(1), Variant(""), Variant(123), false},         // an empty code
+      {Variant(1), Variant("abc"), Variant(123), false},      // not a number
+      {Variant(1), Variant("&H7B"), Variant(123), false},     // not a decimal number
+      {Variant(1), Variant("0"), Variant(), false},           // no code in the session
+      {Variant(1), Variant("40000"), Variant(40000), false},  // beyond 16 bits
+      {Variant(1), Variant("123"), Variant("x"), false},      // a session value that is no number
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("posted '" + c.posted.Text() + "', session '" + c.session_code.Text() + "'");
@@ -129,8 +130,9 @@ TEST(VerifyCodeCheckTest, CodesAreComparedAsSixteenBitNumbers) {
     if (c.accepted) {
       EXPECT_EQ(run.body, "");
     } else {
-      EXPECT_EQ(run.body,
-                "<SCRIPT language=JavaScript>alert('对不起，请您正确输入验证码！');javascript:history.go(-1)</SCRIPT>");
+      EXPECT_EQ(
+          run.body,
+          "<SCRIPT language=JavaScript>alert('对不起，请您正确输入验证码！');javascript:history.go(-1)</SCRIPT>");
     }
     EXPECT_TRUE(run.log.empty());
   }
@@ -154,12 +156,10 @@ std::string LinksFor(PageHarness& h) {
   return WrittenSince(h, start);
 }
 
-constexpr std::string_view kFlaggedLinks =
-    "<a href=\"add_info1.asp\" class=\"linkstyle3\">发布商业信息</a>\r\n"
-    "<a href=\"edit2.asp\" class=\"linkstyle2\">管理商业信息</a>";
-constexpr std::string_view kOrdinaryLinks =
-    "<a href=\"add_info.asp\" class=\"linkstyle3\">发布商业信息</a>\r\n"
-    "<a href=\"edit.asp\" class=\"linkstyle2\">管理商业信息</a>";
+constexpr std::string_view kFlaggedLinks = "<a href=\"add_info1.asp\" class=\"linkstyle3\">发布商业信息</a>\r\n"
+                                           "<a href=\"edit2.asp\" class=\"linkstyle2\">管理商业信息</a>";
+constexpr std::string_view kOrdinaryLinks = "<a href=\"add_info.asp\" class=\"linkstyle3\">发布商业信息</a>\r\n"
+                                            "<a href=\"edit.asp\" class=\"linkstyle2\">管理商业信息</a>";
 
 TEST(MemberFlagsTest, AnyMarkSetLinksToTheFlaggedMembersPages) {
   struct Case {
@@ -213,9 +213,11 @@ std::string MenuFor(PageHarness& h) {
 
 TEST(MemberMenuTest, SwitchesPickThePieces) {
   const std::string base = "http://localhost:8080/";
-  const std::string pass1 = "<a href=\"" + base + "member/modify/modify_pass.asp\" class=\"linkstyle2\">修改密码</a>\r\n</TD>\r\n";
-  const std::string pass2 = "<a href=\"" + base +
-                            "hlmanage/User_ModifyPWD.asp\" target=\"_blank\" class=\"linkstyle2\">修改密码</a>\r\n</TD>\r\n";
+  const std::string pass1 =
+      "<a href=\"" + base + "member/modify/modify_pass.asp\" class=\"linkstyle2\">修改密码</a>\r\n</TD>\r\n";
+  const std::string pass2 =
+      "<a href=\"" + base +
+      "hlmanage/User_ModifyPWD.asp\" target=\"_blank\" class=\"linkstyle2\">修改密码</a>\r\n</TD>\r\n";
   auto cell = [&](const std::string& url, const std::string& text) {
     return "<TD class=\"leftmenu2\"><img src=\"" + base + "member/images/plus.gif\" border=\"0\"> <a href=" + url +
            " target=\"_blank\" class=\"linkstyle2\">" + text + "</a></TD>\r\n";
@@ -237,9 +239,10 @@ TEST(MemberMenuTest, SwitchesPickThePieces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.bbs_off) + std::to_string(c.blog_off) + std::to_string(c.news_off));
     PageHarness h;
-    h.Exec("update Qv_web_config set bbs_off=?, blog_off=?, news_off=?, bbsUrl=?, blogUrl=?, newsUrl=?",
-           {Variant(c.bbs_off), Variant(c.blog_off), Variant(c.news_off), Variant("http://bbs.example.com/user.asp"),
-            Variant("http://blog.example.com/"), Variant("http://news.example.com/")});
+    h.Exec(
+        "update Qv_web_config set bbs_off=?, blog_off=?, news_off=?, bbsUrl=?, blogUrl=?, newsUrl=?",
+        {Variant(c.bbs_off), Variant(c.blog_off), Variant(c.news_off), Variant("http://bbs.example.com/user.asp"),
+         Variant("http://blog.example.com/"), Variant("http://news.example.com/")});
     EXPECT_EQ(MenuFor(h), c.expected);
     EXPECT_TRUE(h.ErrorLog().empty());
   }
@@ -261,7 +264,8 @@ TEST(MemberMenuTest, EmptySwitchOrNoConnectionLogsOneLinePerBlock) {
     const auto lines = h.ErrorLogTexts();
     ASSERT_EQ(lines.size(), 5u);
     for (int n = 13; n <= 17; ++n) {
-      EXPECT_EQ(lines[n - 13].rfind("\\member\\tradeinfo\\save_info.asp, Velmarto" + std::to_string(n) + ": ", 0), 0u);
+      EXPECT_EQ(lines[n - 13].rfind("\\member\\tradeinfo\\save_info.asp, Velmarto" + std::to_string(n) + ": ", 0),
+                0u);
     }
   }
 }

@@ -73,16 +73,20 @@ TEST(ResultPanelTest, FramesForEachPageKindAndSortSwitch) {
   };
   const std::vector<std::string> sell = {kGen + "tradeinfo/makedetail.asp?full=update",
                                          kGen + "index/trade_index.asp", kGen + "index/index.asp"};
-  const std::vector<std::string> sell_sorted = {
-      kGen + "tradeinfo/makedetail.asp?full=update", kGen + "tradeinfo/makeofferlist.asp?all=update&typeid_2=345",
-      kGen + "tradeinfo/makelist.asp?all=update&typeid=12", kGen + "tradeinfo/maketrade.asp?all=update&sortid=5",
-      kGen + "index/trade_index.asp", kGen + "index/index.asp"};
-  const std::vector<std::string> buy = {kGen + "seller/makedetail.asp?full=update", kGen + "index/seller_index.asp",
-                                        kGen + "index/index.asp"};
-  const std::vector<std::string> buy_sorted = {
-      kGen + "seller/makedetail.asp?full=update", kGen + "seller/makeofferlist.asp?all=update&typeid_2=345",
-      kGen + "seller/makelist.asp?all=update&typeid=12", kGen + "seller/maketrade.asp?all=update&sortid=5",
-      kGen + "index/seller_index.asp", kGen + "index/index.asp"};
+  const std::vector<std::string> sell_sorted = {kGen + "tradeinfo/makedetail.asp?full=update",
+                                                kGen + "tradeinfo/makeofferlist.asp?all=update&typeid_2=345",
+                                                kGen + "tradeinfo/makelist.asp?all=update&typeid=12",
+                                                kGen + "tradeinfo/maketrade.asp?all=update&sortid=5",
+                                                kGen + "index/trade_index.asp",
+                                                kGen + "index/index.asp"};
+  const std::vector<std::string> buy = {kGen + "seller/makedetail.asp?full=update",
+                                        kGen + "index/seller_index.asp", kGen + "index/index.asp"};
+  const std::vector<std::string> buy_sorted = {kGen + "seller/makedetail.asp?full=update",
+                                               kGen + "seller/makeofferlist.asp?all=update&typeid_2=345",
+                                               kGen + "seller/makelist.asp?all=update&typeid=12",
+                                               kGen + "seller/maketrade.asp?all=update&sortid=5",
+                                               kGen + "index/seller_index.asp",
+                                               kGen + "index/index.asp"};
   const Case cases[] = {
       {&kOrdinaryOffer, "卖", "0", sell},
       {&kOrdinaryOffer, "卖", "1", sell_sorted},
@@ -91,12 +95,19 @@ TEST(ResultPanelTest, FramesForEachPageKindAndSortSwitch) {
       {&kFlaggedOffer, "卖", "1", sell_sorted},
       {&kFlaggedOffer, "供应", "0", buy},
       {&kProduct, "", "0", {kGen + "productshow/makedetail.asp?all=updatel", kGen + "index/index.asp"}},
-      {&kProduct, "", "1",
-       {kGen + "productshow/makedetail.asp?all=updatel", kGen + "productshow/makeofferlist.asp?all=update&typeid_2=345",
+      {&kProduct,
+       "",
+       "1",
+       {kGen + "productshow/makedetail.asp?all=updatel",
+        kGen + "productshow/makeofferlist.asp?all=update&typeid_2=345",
         kGen + "productshow/makelist.asp?all=update&typeid=12", kGen + "index/index.asp"}},
-      {&kExhibition, "", "0",
+      {&kExhibition,
+       "",
+       "0",
        {kGen + "expo/makedetail_expo.asp?all=update", kGen + "index/expo_index.asp", kGen + "index/index.asp"}},
-      {&kExhibition, "", "1",
+      {&kExhibition,
+       "",
+       "1",
        {kGen + "expo/makedetail_expo.asp?all=update", kGen + "expo/makelist.asp?all=all",
         kGen + "index/expo_index.asp", kGen + "index/index.asp"}},
   };
@@ -121,15 +132,19 @@ TEST(ResultPanelTest, NoticeAndClosingLineOfEachPanel) {
     std::string_view closing;
   };
   const Case cases[] = {
-      {&kOrdinaryOffer, "买", "<span style=\"color: #FF0000; font-weight: bold\">网页正在生成中，请勿刷新本页！</span>", ""},
+      {&kOrdinaryOffer, "买",
+       "<span style=\"color: #FF0000; font-weight: bold\">网页正在生成中，请勿刷新本页！</span>", ""},
       {&kFlaggedOffer, "卖",
        "<span style=\"color: #FF0000\">信息正在生成，请等待（注意：在生成过程中请勿刷新或本页！）</span><br>", ""},
       {&kFlaggedOffer, "买",
-       "<span style=\"color: #FF0000\">信息正在生成，请等待（注意：在生成过程中请勿刷新或本页！）</span><br>", kForumRow},
+       "<span style=\"color: #FF0000\">信息正在生成，请等待（注意：在生成过程中请勿刷新或本页！）</span><br>",
+       kForumRow},
       {&kProduct, "",
-       "<span style=\"color: #FF0000\">信息正在生成，请耐心等待（注意：在生成过程中请勿刷新或本页！）</span><br>", kForumRow},
+       "<span style=\"color: #FF0000\">信息正在生成，请耐心等待（注意：在生成过程中请勿刷新或本页！）</span><br>",
+       kForumRow},
       {&kExhibition, "",
-       "<span style=\"color: #FF0000\">信息正在生成，请耐心等待（注意：在生成过程中请勿刷新本页！）</span><br>", kForumRow},
+       "<span style=\"color: #FF0000\">信息正在生成，请耐心等待（注意：在生成过程中请勿刷新本页！）</span><br>",
+       kForumRow},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page->prog_id + " " + c.type);
@@ -137,7 +152,8 @@ TEST(ResultPanelTest, NoticeAndClosingLineOfEachPanel) {
     Saved s;
     s.type = c.type;
     const std::string body = RunPanel(h, *c.page, s);
-    EXPECT_EQ(body.rfind(c.notice + "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">", 0), 0u)
+    EXPECT_EQ(body.rfind(c.notice + "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">", 0),
+              0u)
         << body;
     const std::string tail = "</table>\r\n" + std::string(c.closing);
     ASSERT_GE(body.size(), tail.size());
@@ -155,10 +171,15 @@ TEST(ResultPanelTest, ReviewBranchComesFirstAndStaticPagesOffWritesALineBreak) {
       const std::string body = RunPanel(h, *p, s);
       EXPECT_TRUE(FrameSources(body).empty());
       if (p == &kOrdinaryOffer) {
-        EXPECT_EQ(body.rfind("</span></span><span style=\"color: #FF0000; font-weight: bold\">因您不是本站Zuv会员，信息不能直</span>", 0), 0u);
-        EXPECT_NE(body.find("<a href=\"/login/vip.asp\" target=\"_blank\"><img src=\"../../login/images/start0.gif\" "
-                            "alt=\"申请Zuv会员服务\" width=\"174\" height=\"22\" border=\"0\"></a>"),
-                  std::string::npos);
+        EXPECT_EQ(
+            body.rfind(
+                "</span></span><span style=\"color: #FF0000; font-weight: bold\">因您不是本站Zuv会员，信息不能直</span>",
+                0),
+            0u);
+        EXPECT_NE(
+            body.find("<a href=\"/login/vip.asp\" target=\"_blank\"><img src=\"../../login/images/start0.gif\" "
+                      "alt=\"申请Zuv会员服务\" width=\"174\" height=\"22\" border=\"0\"></a>"),
+            std::string::npos);
         EXPECT_NE(body.find("<font color=\"#666666\"><br>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</font>"),
                   std::string::npos);
       } else {

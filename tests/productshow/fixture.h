@@ -44,11 +44,12 @@ inline void AddMember(PageHarness& h, const Member& m) {
          "p_z_Z_LegalStatus, p_z_Z_EmployeesCount, p_z_Z_RegCapital, typeid_2, Country, sf, city, "
          "address, post, web, url, flag, trust_score, cflag) "
          "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-         {Variant(m.id), Variant(m.user), Variant(m.email), Variant(m.name), Variant(m.ch), Variant(m.zw),
-          Variant(m.phone), Variant(m.fax), Variant(m.mobile), Variant(m.tm), Variant(m.qymc),
-          Variant(m.qylb), m.legal_status, m.employees, m.capital, Variant(m.typeid_2),
-          Variant(m.country), Variant(m.sf), Variant(m.city), Variant(m.address), Variant(m.post),
-          Variant(m.web), Variant(m.url), Variant(m.flag), Variant(m.trust_score), Variant(m.cflag)});
+         {Variant(m.id),       Variant(m.user),    Variant(m.email), Variant(m.name),   Variant(m.ch),
+          Variant(m.zw),       Variant(m.phone),   Variant(m.fax),   Variant(m.mobile), Variant(m.tm),
+          Variant(m.qymc),     Variant(m.qylb),    m.legal_status,   m.employees,       m.capital,
+          Variant(m.typeid_2), Variant(m.country), Variant(m.sf),    Variant(m.city),   Variant(m.address),
+          Variant(m.post),     Variant(m.web),     Variant(m.url),   Variant(m.flag),   Variant(m.trust_score),
+          Variant(m.cflag)});
 }
 
 struct Product {
@@ -70,11 +71,13 @@ inline void AddProduct(PageHarness& h, const Product& p) {
   h.Exec("insert into productshow (id, cpmc, cpgg, cpcd, cpsb, Quantity, Packaging, Cpjg, Cpbh, Jysm, "
          "xxsm, picture, picture_summ, Sortid, typeid, typeid_2, gsid, idate, flag, html_pass) "
          "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-         {Variant(p.id), Variant(p.cpmc), Variant(p.cpgg), Variant(p.cpcd), Variant(p.cpsb),
-          Variant(p.quantity), Variant(p.packaging), Variant(p.cpjg), Variant(p.cpbh), Variant(p.jysm),
-          Variant(p.xxsm), Variant(p.picture), Variant(p.picture_summ), Variant(p.sortid),
-          Variant(p.type_id), Variant(p.typeid_2), Variant(p.gsid),
-          Variant(vb::CDate(Variant(p.idate))), Variant(p.flag), Variant(p.html_pass)});
+         {Variant(p.id),           Variant(p.cpmc),     Variant(p.cpgg),
+          Variant(p.cpcd),         Variant(p.cpsb),     Variant(p.quantity),
+          Variant(p.packaging),    Variant(p.cpjg),     Variant(p.cpbh),
+          Variant(p.jysm),         Variant(p.xxsm),     Variant(p.picture),
+          Variant(p.picture_summ), Variant(p.sortid),   Variant(p.type_id),
+          Variant(p.typeid_2),     Variant(p.gsid),     Variant(vb::CDate(Variant(p.idate))),
+          Variant(p.flag),         Variant(p.html_pass)});
 }
 
 // `count` approved products of category `sortid`/`type_id`/`typeid_2` for member `gsid`, ids
@@ -109,7 +112,8 @@ struct CategoryPath {
 };
 inline void AddCategory(PageHarness& h, const CategoryPath& c = {}) {
   if (!c.sort.empty()) {
-    h.Exec("insert into Qv_Class_1 (sortid, sort, sortorder) values (?,?,9)", {Variant(c.sortid), Variant(c.sort)});
+    h.Exec("insert into Qv_Class_1 (sortid, sort, sortorder) values (?,?,9)",
+           {Variant(c.sortid), Variant(c.sort)});
   }
   if (!c.type_name.empty()) {
     h.Exec("insert into Qv_Class_2 (typeid, sortid, typename) values (?,?,?)",

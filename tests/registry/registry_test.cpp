@@ -24,7 +24,9 @@ const frame::PageClass kProbe({.class_name = "Class9501",
                                .blocks = {{1, [](frame::PageObject&) {}}}});
 QV_PAGE_CLASS(kProbe);
 
-bool IsTestClass(const frame::PageClass& c) { return c.class_name().rfind("Class9", 0) == 0 && c.class_name().size() == 9; }
+bool IsTestClass(const frame::PageClass& c) {
+  return c.class_name().rfind("Class9", 0) == 0 && c.class_name().size() == 9;
+}
 
 TEST(ClassTable, FindsClassesByIdentifierAndPathInAnyCase) {
   EXPECT_EQ(FindByProgId("Quelvarin.Class9501"), &kProbe);

@@ -26,10 +26,11 @@ class PaidMemberListTest : public ::testing::TestWithParam<Engine> {
 
 // The check comes before anything is deleted: a request it refuses leaves the ticked member.
 TEST_P(PaidMemberListTest, CheckRefusesBeforeAnyDelete) {
-  constexpr std::string_view kLoginScript = "<script language='javascript'>this.location.href='../login.asp';</SCRIPT>";
+  constexpr std::string_view kLoginScript =
+      "<script language='javascript'>this.location.href='../login.asp';</SCRIPT>";
   struct Case {
     std::string what;
-    std::string action;  // form value; "-" for none
+    std::string action;              // form value; "-" for none
     std::vector<std::string> codes;  // empty: no cookie
     std::string location;            // "" with the login script, "ok" when the member is deleted
   } cases[] = {
@@ -100,10 +101,15 @@ TEST_P(PaidMemberListTest, WritesTheHeaderAndARow) {
   PageHarness h(GetParam());
   RemoveAllMembers(h);
   const int id = AddMemberWith(h, "coop", "Co-op co. <b>",
-                               {{"email", Variant("a@b.example")}, {"name", Variant("王五")}, {"ch", Variant("先生")},
-                                {"phone", Variant("010-1234")}, {"idate", Date("2008-05-01 10:00:00")},
-                                {"flag", Int(1)}, {"begindate", Date("2008-06-01 00:00:00")},
-                                {"enddate", Date("2009-05-31 00:00:00")}, {"tjbz", Variant("01")}});
+                               {{"email", Variant("a@b.example")},
+                                {"name", Variant("王五")},
+                                {"ch", Variant("先生")},
+                                {"phone", Variant("010-1234")},
+                                {"idate", Date("2008-05-01 10:00:00")},
+                                {"flag", Int(1)},
+                                {"begindate", Date("2008-06-01 00:00:00")},
+                                {"enddate", Date("2009-05-31 00:00:00")},
+                                {"tjbz", Variant("01")}});
   h.Query("action=1&keywords=co").AdminLogin("admin", {"21"});
   const std::string n = std::to_string(id);
   const std::string expected =
@@ -117,19 +123,24 @@ TEST_P(PaidMemberListTest, WritesTheHeaderAndARow) {
       "'您确定执行的操作吗?')){this.document.even.submit();return true;}return false;}\"></TD>\r\n"
       "</TR>\r\n"
       "\r\n<TR height=\"20\"> \r\n"
-      "<TD width=\"248\" class=forumRow><a title=\"查看或修改企业资料\" href=\"../company/edit.asp?id=" + n + "\">\r\n"
+      "<TD width=\"248\" class=forumRow><a title=\"查看或修改企业资料\" href=\"../company/edit.asp?id=" +
+      n +
+      "\">\r\n"
       "  <font color=red>Co</font>-op <font color=red>co</font>. &lt;b&gt;</a></td>\r\n"
       "<TD width=\"177\" class=forumRow><a title=\"email\" href=\"mailto:a@b.example\">王五(先生)</a> | "
-      "<a title=\"查看或修改会员基本资料\" href=\"../user/edit.asp?id=" + n +
+      "<a title=\"查看或修改会员基本资料\" href=\"../user/edit.asp?id=" +
+      n +
       "\"><font color=\"#FF0000\">修改</font></a><br>\r\n010-1234\r\n</td>\r\n"
       "<TD width=\"191\" class=forumRow>注册会员时间：2008-5-1 10:00:00<br>开始服务时间：2008-6-1<br>"
       "<font color=\"#ff7300\">结束服务时间：2009-5-31</font></td>\r\n"
       "<TD width=\"184\" class=forumRow align=center>\r\n<font color=red>已设置推荐</font><br></td>\r\n"
       "<TD width=\"70\" class=forumRow align=\"center\">\r\n"
-      "<a href=\"javascript:win=window.open('set.asp?id=" + n +
+      "<a href=\"javascript:win=window.open('set.asp?id=" +
+      n +
       "','contact','width=500,height=180,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();\"> \r\n"
       "<font color=\"#0000FF\">设置</font></a>\r\n</td>\r\n"
-      "<TD width=\"54\" align=\"center\" class=forumRow><input type=checkbox name=selAnnounce value=\"" + n +
+      "<TD width=\"54\" align=\"center\" class=forumRow><input type=checkbox name=selAnnounce value=\"" +
+      n +
       "\"></td>\r\n"
       "</TR>\r\n";
   EXPECT_EQ(RunUpTo(h, kPage, kTableBlock), expected);
@@ -141,7 +152,8 @@ TEST_P(PaidMemberListTest, PagesOfTwentyAndThePagerLink) {
   PageHarness h(GetParam());
   RemoveAllMembers(h);
   std::vector<int> ids;
-  for (int k = 0; k < 21; ++k) ids.push_back(AddMemberWith(h, "m" + std::to_string(k), "Co " + std::to_string(k), {{"flag", Int(1)}}));
+  for (int k = 0; k < 21; ++k)
+    ids.push_back(AddMemberWith(h, "m" + std::to_string(k), "Co " + std::to_string(k), {{"flag", Int(1)}}));
   AddMemberWith(h, "other", "华通电子", {{"flag", Int(1)}});
   h.Query("action=1&keywords=co&page=2").AdminLogin("admin", {"21"});
   EXPECT_EQ(ShownIds(RunUpTo(h, kPage, kTableBlock)), std::vector<int>{ids.front()});

@@ -80,23 +80,32 @@ TEST_P(JobPostListTest, WritesTheTable) {
       "    </tr>\r\n"
       "    "
       "\r\n    <tr height=\"20\">\r\n"
-      "      <td align=\"left\" class=forumRow> <a href=\"workedit.asp?Info_ID=" + o +
+      "      <td align=\"left\" class=forumRow> <a href=\"workedit.asp?Info_ID=" +
+      o +
       "\"><font color=red>Abc</font>工程师</a> </td>\r\n"
       "      <td class=forumRow align=\"center\">\r\n        </td>\r\n"
       "      <td width=\"113\" align=\"center\" class=forumRow>2008/07/01　</td>\r\n"
-      "      <td align=\"center\" class=forumRow><a href=\"workedit.asp?Info_ID=" + o + "\">修改</a></td>\r\n"
-      "      <td width=\"57\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" + o +
+      "      <td align=\"center\" class=forumRow><a href=\"workedit.asp?Info_ID=" +
+      o +
+      "\">修改</a></td>\r\n"
+      "      <td width=\"57\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" +
+      o +
       "'></td>\r\n"
       "    </tr>\r\n"
       "    "
       "\r\n    <tr height=\"20\">\r\n"
-      "      <td align=\"left\" class=forumRow> <a href=\"workedit.asp?Info_ID=" + a +
+      "      <td align=\"left\" class=forumRow> <a href=\"workedit.asp?Info_ID=" +
+      a +
       "\">&lt;i&gt;<font color=red>Abc</font>&lt;/i&gt; abc ABC</a> </td>\r\n"
-      "      <td class=forumRow align=\"center\">\r\n        <a href='../company/edit.asp?id=" + g +
+      "      <td class=forumRow align=\"center\">\r\n        <a href='../company/edit.asp?id=" +
+      g +
       "'>明达&lt;机械&gt;&amp;</a></td>\r\n"
       "      <td width=\"113\" align=\"center\" class=forumRow>2008/06/18　</td>\r\n"
-      "      <td align=\"center\" class=forumRow><a href=\"workedit.asp?Info_ID=" + a + "\">修改</a></td>\r\n"
-      "      <td width=\"57\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" + a +
+      "      <td align=\"center\" class=forumRow><a href=\"workedit.asp?Info_ID=" +
+      a +
+      "\">修改</a></td>\r\n"
+      "      <td width=\"57\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" +
+      a +
       "'></td>\r\n"
       "    </tr>\r\n"
       "    ";
@@ -122,7 +131,7 @@ TEST_P(JobPostListTest, EmptyListWritesOnlyTheMessage) {
 TEST_P(JobPostListTest, DeletesTheTickedPosts) {
   struct Case {
     std::string what;
-    std::string ticked;  // {1} {2} {3} stand for the three posts
+    std::string ticked;     // {1} {2} {3} stand for the three posts
     std::vector<int> kept;  // indexes of the posts that stay
     std::string location;
   } cases[] = {
@@ -175,7 +184,8 @@ TEST_P(JobPostListTest, FailedDeleteWritesTheFailureTextAndGoesOn) {
   EXPECT_TRUE(PostExists(h, refused));
   EXPECT_FALSE(PostExists(h, next));
   ASSERT_EQ(h.ErrorLogTexts().size(), 1u);
-  EXPECT_TRUE(h.ErrorLogTexts()[0].starts_with("\\admin\\Company\\work.asp, deleteannounce: ")) << h.ErrorLogTexts()[0];
+  EXPECT_TRUE(h.ErrorLogTexts()[0].starts_with("\\admin\\Company\\work.asp, deleteannounce: "))
+      << h.ErrorLogTexts()[0];
 
   const size_t written = h.Body().size();
   h.Page().CallHelper("deleteannounce", {Variant("abc")});

@@ -47,7 +47,8 @@ void SetCategories(PageHarness& h, const std::vector<int>& orders) {
 // The display orders by sortid, as "A1 B2 ...".
 std::string Orders(PageHarness& h) {
   std::string out;
-  for (auto rs = h.Db().Execute("select sort, sortorder from Qv_Class_1 order by sortid"); !rs->Eof(); rs->MoveNext()) {
+  for (auto rs = h.Db().Execute("select sort, sortorder from Qv_Class_1 order by sortid"); !rs->Eof();
+       rs->MoveNext()) {
     if (!out.empty()) out += " ";
     out += rs->Get(0).Text() + rs->Get(1).Text();
   }
@@ -61,31 +62,38 @@ RunOutcome Post(PageHarness& h, const std::string& action, const std::string& fo
 }
 // The form of the move-up form ("sortOrder") and of the move-down form ("sortorder").
 std::string UpForm(int sortid, int sortorder, const std::string& places) {
-  return "MoveNum=" + places + "&sortid=" + Str(sortid) + "&sortOrder=" + Str(sortorder) + "&Submit=%E4%BF%AE%E6%94%B9";
+  return "MoveNum=" + places + "&sortid=" + Str(sortid) + "&sortOrder=" + Str(sortorder) +
+         "&Submit=%E4%BF%AE%E6%94%B9";
 }
 std::string DownForm(int sortid, int sortorder, const std::string& places) {
-  return "MoveNum=" + places + "&sortid=" + Str(sortid) + "&sortorder=" + Str(sortorder) + "&Submit=%E4%BF%AE%E6%94%B9";
+  return "MoveNum=" + places + "&sortid=" + Str(sortid) + "&sortorder=" + Str(sortorder) +
+         "&Submit=%E4%BF%AE%E6%94%B9";
 }
 
 // The cells of one row as the page must write them.
 std::string NameCell(int sortid, const std::string& name) {
   const std::string id = Str(sortid);
   return "<td width=\"28%\" height=\"25\" align=\"left\" class=\"Forumrow\"><p style=\"line-height: 150%\"><IMG "
-         "src=\"../images_new/plus.gif\" width=\"9\" height=\"9\"> <a href=\"type.asp?sortid=" + id + "\">" + name +
-         "</a> 〖<a href=Admin_class_ok.asp?action=edit_Qv_Class_1&id=" + id +
+         "src=\"../images_new/plus.gif\" width=\"9\" height=\"9\"> <a href=\"type.asp?sortid=" +
+         id + "\">" + name + "</a> 〖<a href=Admin_class_ok.asp?action=edit_Qv_Class_1&id=" + id +
          "><font color=#ff0000>修改</font></a>│<a href='javascript:del_Qv_Class_1(" + id +
          ")'><font color=#ff0000>删除</font></a>〗</td>\r\n";
 }
 std::string FormCell(const std::string& action, const std::string& inner) {
-  return "    <form action='sortorder.asp?Action=" + action + "' method='post'>\r\n"
-         "      <td width=\"28%\" height=\"25\" align=\"left\" class=\"Forumrow\"> " + inner + " </td>\r\n"
+  return "    <form action='sortorder.asp?Action=" + action +
+         "' method='post'>\r\n"
+         "      <td width=\"28%\" height=\"25\" align=\"left\" class=\"Forumrow\"> " +
+         inner +
+         " </td>\r\n"
          "    </form>\r\n";
 }
-std::string Choice(const std::string& first, int offered, int sortid, const std::string& order_field, int sortorder) {
+std::string Choice(const std::string& first, int offered, int sortid, const std::string& order_field,
+                   int sortorder) {
   std::string s = "<select name=MoveNum size=1><option value=0>" + first + "</option>";
   for (int k = 1; k <= offered; ++k) s += "<option value=" + Str(k) + ">" + Str(k) + "</option>";
-  return s + "</select><input type=hidden name=sortid value=" + Str(sortid) + "><input type=hidden name=" +
-         order_field + " value=" + Str(sortorder) + ">&nbsp;<input type=submit name=Submit value=修改>";
+  return s + "</select><input type=hidden name=sortid value=" + Str(sortid) +
+         "><input type=hidden name=" + order_field + " value=" + Str(sortorder) +
+         ">&nbsp;<input type=submit name=Submit value=修改>";
 }
 const std::string kRowEnd = "</td>\r\n</tr>\r\n";
 
@@ -96,11 +104,10 @@ TEST_P(CategoryOrderTest, RowsWithTheirMoveForms) {
   h.AdminLogin("admin", {"06"});
   const std::string expected =
       NameCell(1, "A") + FormCell("UpOrder", "&nbsp;") +
-      FormCell("DownOrder", Choice("向下移动", 2, 1, "sortorder", 10)) + kRowEnd +
-      NameCell(2, "<b>电子</b>") + FormCell("UpOrder", Choice("向上移动", 1, 2, "sortOrder", 20)) +
-      FormCell("DownOrder", Choice("向下移动", 1, 2, "sortorder", 20)) + kRowEnd +
-      NameCell(3, "C") + FormCell("UpOrder", Choice("向上移动", 2, 3, "sortOrder", 30)) +
-      FormCell("DownOrder", "&nbsp;") + kRowEnd;
+      FormCell("DownOrder", Choice("向下移动", 2, 1, "sortorder", 10)) + kRowEnd + NameCell(2, "<b>电子</b>") +
+      FormCell("UpOrder", Choice("向上移动", 1, 2, "sortOrder", 20)) +
+      FormCell("DownOrder", Choice("向下移动", 1, 2, "sortorder", 20)) + kRowEnd + NameCell(3, "C") +
+      FormCell("UpOrder", Choice("向上移动", 2, 3, "sortOrder", 30)) + FormCell("DownOrder", "&nbsp;") + kRowEnd;
   EXPECT_EQ(RunUpTo(h, kPage, kRowsBlock), expected);
   EXPECT_EQ(h.FieldValue("sql").Text(), "select * from Qv_Class_1 order by sortorder");
   EXPECT_EQ(vb::CLng(h.FieldValue("iCount")), 3);
@@ -119,8 +126,9 @@ TEST_P(CategoryOrderTest, OneCategoryAndNone) {
   PageHarness none(GetParam());
   SetCategories(none, {});
   none.AdminLogin("admin", {"06"});
-  EXPECT_EQ(RunUpTo(none, kPage, kRowsBlock),
-            "<br><br><div align='center'>暂无类别请<a href=admin_class_ok.asp?action=add_Qv_Class_1>添加</a></div><br><br>");
+  EXPECT_EQ(
+      RunUpTo(none, kPage, kRowsBlock),
+      "<br><br><div align='center'>暂无类别请<a href=admin_class_ok.asp?action=add_Qv_Class_1>添加</a></div><br><br>");
   EXPECT_FALSE(Has(none.Body(), "<form"));
 }
 
@@ -276,8 +284,8 @@ TEST_P(CategoryOrderTest, WhereTheMovesReadTheirValues) {
   struct Case {
     std::string what, query, form, after, location;
   } cases[] = {
-      {"down: the query string's values are not used", "Action=DownOrder&MoveNum=3&sortid=3",
-       DownForm(2, 2, "1"), "A1 B3 C2 D4 E5", kListAgain},
+      {"down: the query string's values are not used", "Action=DownOrder&MoveNum=3&sortid=3", DownForm(2, 2, "1"),
+       "A1 B3 C2 D4 E5", kListAgain},
       {"down: values in the query string only", "Action=DownOrder&MoveNum=1&sortid=2&sortorder=2", "Submit=x",
        "A1 B2 C3 D4 E5", kMalformed},
       {"up: values in the query string of a post", "Action=UpOrder&MoveNum=1&sortid=5&sortorder=5", "Submit=x",
@@ -296,8 +304,8 @@ TEST_P(CategoryOrderTest, WhereTheMovesReadTheirValues) {
 
 // A GET with the values of a move changes nothing and shows the list as without them.
 TEST_P(CategoryOrderTest, GetMovesNothing) {
-  for (std::string_view query : {"Action=UpOrder&MoveNum=1&sortid=5&sortOrder=5",
-                                   "Action=DownOrder&MoveNum=1&sortid=abc&sortorder=1"}) {
+  for (std::string_view query :
+       {"Action=UpOrder&MoveNum=1&sortid=5&sortOrder=5", "Action=DownOrder&MoveNum=1&sortid=abc&sortorder=1"}) {
     SCOPED_TRACE(query);
     PageHarness h(GetParam());
     SetCategories(h, {1, 2, 3, 4, 5});
@@ -323,9 +331,8 @@ TEST_P(CategoryOrderTest, StatementFailingInsideAMoveChangesNothing) {
     // Changing the order of D (passed by both moves, after the moved category has been parked)
     // fails.
     if (GetParam() == Engine::SQLite) {
-      h.Db().ExecuteScript(
-          "CREATE TRIGGER refuse_d BEFORE UPDATE OF sortorder ON Qv_Class_1 WHEN OLD.sortid = 4 "
-          "BEGIN SELECT RAISE(ABORT, 'D stays'); END");
+      h.Db().ExecuteScript("CREATE TRIGGER refuse_d BEFORE UPDATE OF sortorder ON Qv_Class_1 WHEN OLD.sortid = 4 "
+                           "BEGIN SELECT RAISE(ABORT, 'D stays'); END");
     } else {
       h.Db().ExecuteScript(
           "CREATE FUNCTION refuse_d() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "

@@ -46,9 +46,9 @@ std::map<std::string, int> AddOneMemberPerView(PageHarness& h) {
   };
   std::map<std::string, int> ids;
   for (const Row& r : rows) {
-    ids[r.login] = AddMemberWith(h, r.login, std::string("公司") + r.login,
-                                 {{"uflag", r.uflag}, {"hybz", r.hybz}, {"flag", r.flag}, {"qyjj", r.qyjj},
-                                  {"enddate", r.enddate}});
+    ids[r.login] = AddMemberWith(
+        h, r.login, std::string("公司") + r.login,
+        {{"uflag", r.uflag}, {"hybz", r.hybz}, {"flag", r.flag}, {"qyjj", r.qyjj}, {"enddate", r.enddate}});
   }
   return ids;
 }
@@ -135,11 +135,14 @@ TEST_P(MemberListTest, ViewSixComparesTheEndDateWithNow) {
     PageHarness h(GetParam());  // the clock stands at 2008-07-05 10:30:00
     RemoveAllMembers(h);
     std::map<std::string, int> ids;
-    for (auto [login, end] : std::initializer_list<std::pair<const char*, Variant>>{
-             {"yesterday", Date("2008-07-04 10:30:00")}, {"today", Date("2008-07-05 00:00:00")},
-             {"now", Date("2008-07-05 10:30:00")}, {"tomorrow", Date("2008-07-06 10:30:00")},
-             {"none", Variant::Null()}}) {
-      ids[login] = AddMemberWith(h, login, "公司", {{"uflag", Int(1)}, {"hybz", Int(1)}, {"flag", Int(1)}, {"enddate", end}});
+    for (auto [login, end] :
+         std::initializer_list<std::pair<const char*, Variant>>{{"yesterday", Date("2008-07-04 10:30:00")},
+                                                                {"today", Date("2008-07-05 00:00:00")},
+                                                                {"now", Date("2008-07-05 10:30:00")},
+                                                                {"tomorrow", Date("2008-07-06 10:30:00")},
+                                                                {"none", Variant::Null()}}) {
+      ids[login] = AddMemberWith(h, login, "公司",
+                                 {{"uflag", Int(1)}, {"hybz", Int(1)}, {"flag", Int(1)}, {"enddate", end}});
     }
     h.ApplicationValue("ProgramLb", Variant(c.kind)).Query("action=6").AdminLogin("admin", {"17"});
     std::vector<int> expected;
@@ -213,11 +216,17 @@ TEST_P(MemberListTest, WritesTheHeaderAndRows) {
   PageHarness h(GetParam());
   RemoveAllMembers(h);
   const int paid = AddMemberWith(h, "vip", "华通<电子>",
-                                 {{"email", Variant("v@x.example")}, {"name", Variant("李华")}, {"ch", Variant("女士")},
-                                  {"idate", Date("2008-03-15 09:30:00")}, {"uflag", Int(1)}, {"hybz", Int(1)},
-                                  {"flag", Int(1)}, {"begindate", Date("2008-04-01 00:00:00")},
+                                 {{"email", Variant("v@x.example")},
+                                  {"name", Variant("李华")},
+                                  {"ch", Variant("女士")},
+                                  {"idate", Date("2008-03-15 09:30:00")},
+                                  {"uflag", Int(1)},
+                                  {"hybz", Int(1)},
+                                  {"flag", Int(1)},
+                                  {"begindate", Date("2008-04-01 00:00:00")},
                                   {"enddate", Date("2009-03-31 00:00:00")}});
-  const int plain = AddMemberWith(h, "plain", "明达", {{"idate", Date("2008-05-01 10:00:00")}, {"flag", Variant::Null()}});
+  const int plain =
+      AddMemberWith(h, "plain", "明达", {{"idate", Date("2008-05-01 10:00:00")}, {"flag", Variant::Null()}});
   h.Query("action=5").AdminLogin("admin", {"16"});
   const std::string p = std::to_string(paid), q = std::to_string(plain);
   auto settings = [](const std::string& id) {
@@ -237,25 +246,37 @@ TEST_P(MemberListTest, WritesTheHeaderAndRows) {
       "'您确定执行操作吗?')){this.document.even.submit();return true;}return false;}\"></TD>\r\n"
       "</TR>\r\n"
       "<TR height=\"20\">\r\n"
-      "<TD width=\"87\" class=forumRow><a title=\"查看或修改用户资料\" href=\"edit.asp?id=" + q + "\">plain</a></TD>\r\n"
+      "<TD width=\"87\" class=forumRow><a title=\"查看或修改用户资料\" href=\"edit.asp?id=" +
+      q +
+      "\">plain</a></TD>\r\n"
       "<TD width=\"132\" class=forumRow><a title=\"email\" href=\"mailto:\">()</a></TD>\r\n"
-      "<TD width=\"265\" class=forumRow><a title=\"查看或修改企业资料\" href=\"../company/edit.asp?id=" + q +
+      "<TD width=\"265\" class=forumRow><a title=\"查看或修改企业资料\" href=\"../company/edit.asp?id=" +
+      q +
       "\">明达</a></TD>\r\n"
       "<TD width=\"100\" class=forumRow>2008-5-1 10:00:00</TD>\r\n"
       "<TD width=\"165\" class=forumRow align=\"center\"><font color=\"#ff7300\">暂未获得服务</font></TD>\r\n"
-      "<TD width=\"91\" class=forumRow align=\"center\">" + settings(q) + "</TD>\r\n"
-      "<TD width=\"61\" class=forumRow align=\"center\"><input type='checkbox' name='selAnnounce' value='" + q +
+      "<TD width=\"91\" class=forumRow align=\"center\">" +
+      settings(q) +
+      "</TD>\r\n"
+      "<TD width=\"61\" class=forumRow align=\"center\"><input type='checkbox' name='selAnnounce' value='" +
+      q +
       "'></TD>\r\n"
       "</TR>\r\n"
       "<TR height=\"20\">\r\n"
-      "<TD width=\"87\" class=forumRow><a title=\"查看或修改用户资料\" href=\"edit.asp?id=" + p + "\">vip</a></TD>\r\n"
+      "<TD width=\"87\" class=forumRow><a title=\"查看或修改用户资料\" href=\"edit.asp?id=" +
+      p +
+      "\">vip</a></TD>\r\n"
       "<TD width=\"132\" class=forumRow><a title=\"email\" href=\"mailto:v@x.example\">李华(女士)</a></TD>\r\n"
-      "<TD width=\"265\" class=forumRow><a title=\"查看或修改企业资料\" href=\"../company/edit.asp?id=" + p +
+      "<TD width=\"265\" class=forumRow><a title=\"查看或修改企业资料\" href=\"../company/edit.asp?id=" +
+      p +
       "\">华通&lt;电子&gt;</a></TD>\r\n"
       "<TD width=\"100\" class=forumRow>2008-3-15 9:30:00</TD>\r\n"
       "<TD width=\"165\" class=forumRow>开始时间：2008-4-1<br><font color=\"#ff7300\">结束时间：2009-3-31</font></TD>\r\n"
-      "<TD width=\"91\" class=forumRow align=\"center\">" + settings(p) + "</TD>\r\n"
-      "<TD width=\"61\" class=forumRow align=\"center\"><input type='checkbox' name='selAnnounce' value='" + p +
+      "<TD width=\"91\" class=forumRow align=\"center\">" +
+      settings(p) +
+      "</TD>\r\n"
+      "<TD width=\"61\" class=forumRow align=\"center\"><input type='checkbox' name='selAnnounce' value='" +
+      p +
       "'></TD>\r\n"
       "</TR>\r\n";
   EXPECT_EQ(RunUpTo(h, kPage, kTableBlock), expected);
@@ -275,8 +296,9 @@ TEST_P(MemberListTest, ActionLinkByView) {
       {"4", "<a href=\"javascript:win=window.open('Attribute.asp?id=ID'"},
       {"6", "<a href=\"javascript:win=window.open('Attribute.asp?id=ID'"},
   };
-  const std::map<std::string, std::string> member_of_view = {{"0", "noprofile"}, {"1", "waiting"}, {"2", "approved"},
-                                                             {"3", "applied"},   {"4", "granting"}, {"6", "serving"}};
+  const std::map<std::string, std::string> member_of_view = {{"0", "noprofile"}, {"1", "waiting"},
+                                                             {"2", "approved"},  {"3", "applied"},
+                                                             {"4", "granting"},  {"6", "serving"}};
   for (const Case& c : cases) {
     SCOPED_TRACE("view " + c.view);
     PageHarness h(GetParam());

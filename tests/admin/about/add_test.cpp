@@ -14,7 +14,7 @@ using frame::testing::PageHarness;
 
 struct AddPage {
   std::string prog_id;
-  std::string code;  // the code the page needs
+  std::string code;   // the code the page needs
   std::string other;  // a code of another type, which does not do
 };
 const AddPage kAddPages[] = {

@@ -21,17 +21,16 @@ TEST(AboutHostPagesTest, EveryListedBlockIsCalledInOrder) {
   const char* root = std::getenv("QV_SOURCE_DIR");
   ASSERT_NE(root, nullptr);
   const std::pair<std::string_view, std::string_view> pages[] = {
-      {"Quelvarin.Class10", "admin/about/index.asp"},
-      {"Quelvarin.Class6", "admin/about/add_1.asp"},
-      {"Quelvarin.Class7", "admin/about/add_2.asp"},
-      {"Quelvarin.Class8", "admin/about/add_3.asp"},
+      {"Quelvarin.Class10", "admin/about/index.asp"},    {"Quelvarin.Class6", "admin/about/add_1.asp"},
+      {"Quelvarin.Class7", "admin/about/add_2.asp"},     {"Quelvarin.Class8", "admin/about/add_3.asp"},
       {"Quelvarin.Class258", "admin/admin_setting.asp"},
   };
   for (auto [prog_id, file] : pages) {
     SCOPED_TRACE(file);
     const frame::PageClass* cls = registry::FindByProgId(prog_id);
     ASSERT_NE(cls, nullptr);
-    EXPECT_EQ(frame::testing::HostPageBlockCalls(frame::testing::ReadHostPage(file)), frame::testing::ListedBlocks(*cls));
+    EXPECT_EQ(frame::testing::HostPageBlockCalls(frame::testing::ReadHostPage(file)),
+              frame::testing::ListedBlocks(*cls));
   }
 }
 

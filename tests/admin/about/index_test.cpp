@@ -123,8 +123,9 @@ TEST_P(AboutListTest, WritesTheTableAndKeepsGoingPastIncompleteRows) {
     r += "      <td class=forumRow align=\"center\">\r\n        " + type_link + "</td>\r\n";
     r += "      <td width=\"113\" align=\"center\" class=forumRow>" + date + "　</td>\r\n";
     r += "      <td align=\"center\" class=forumRow><a href=\"edit.asp?id=" + id + "\">修改</a></td>\r\n";
-    r += "      <td width=\"57\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" +
-         id + "'></td>\r\n";
+    r +=
+        "      <td width=\"57\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" +
+        id + "'></td>\r\n";
     r += "    </tr>\r\n    ";
     return r;
   };
@@ -139,9 +140,8 @@ TEST_P(AboutListTest, TypeOptionsAndSearchWordBlocks) {
   PageHarness h(GetParam());
   h.Query("keywords=%3Cb%3E").AdminLogin("admin", kAllCodes);
   EXPECT_EQ(RunUpTo(h, 7), "&lt;b&gt;");  // the search box gets the encoded word
-  EXPECT_EQ(RunNext(h, 8),
-            "<option value='1'>关于我们</option>\r\n<option value='2'>服务条款</option>\r\n"
-            "<option value='3'>帮助说明</option>\r\n<option value='4'>合作伙伴</option>\r\n");
+  EXPECT_EQ(RunNext(h, 8), "<option value='1'>关于我们</option>\r\n<option value='2'>服务条款</option>\r\n"
+                           "<option value='3'>帮助说明</option>\r\n<option value='4'>合作伙伴</option>\r\n");
   EXPECT_TRUE(h.ErrorLog().empty());
 }
 
@@ -190,10 +190,12 @@ TEST_P(AboutListTest, FiltersByTypeAndSearchesTitles) {
   } cases[] = {
       {"", "select * from Qv_tarvoni_about order by id desc", {5, 4, 3, 2, 1}},
       {"action=2", "select * from Qv_tarvoni_about where typeid=? order by id desc", {4, 2}},
-      {"keywords=%E5%85%AC%E5%91%8A", "select * from Qv_tarvoni_about where title like ? order by id desc",
+      {"keywords=%E5%85%AC%E5%91%8A",
+       "select * from Qv_tarvoni_about where title like ? order by id desc",
        {5, 2}},
       {"action=2&keywords=%E5%85%AC%E5%91%8A",
-       "select * from Qv_tarvoni_about where typeid=? and title like ? order by id desc", {2}},
+       "select * from Qv_tarvoni_about where typeid=? and title like ? order by id desc",
+       {2}},
       {"action=%2002%20", "select * from Qv_tarvoni_about where typeid=? order by id desc", {4, 2}},
   };
   for (const Case& c : cases) {

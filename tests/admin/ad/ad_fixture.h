@@ -29,8 +29,8 @@ inline constexpr std::string_view kCallCode = "Quelvarin.Class20";
 
 // The columns the add and the edit store, in the order of the edit form.
 inline const std::vector<std::string> kPostedColumns = {
-    "Name",   "ADType",      "ADSrc",      "ADHeight",   "ADWidth", "ADLink",
-    "ADAlt",  "ADStopViews", "ADStopHits", "ADStopDate", "ADNote",
+    "Name",  "ADType",      "ADSrc",      "ADHeight",   "ADWidth", "ADLink",
+    "ADAlt", "ADStopViews", "ADStopHits", "ADStopDate", "ADNote",
 };
 
 // One stored advertisement; every value is written as given.

@@ -29,10 +29,18 @@ class AdAddTest : public ::testing::TestWithParam<Engine> {
 
 // A complete, clean post of the add form for `name`.
 Post AddPost(const std::string& name) {
-  return {{"Name", name},          {"ADType", "1"},        {"ADSrc", "/UploadFile/aduppic/b.gif"},
-          {"ADHeight", "60"},      {"ADWidth", "468"},     {"ADLink", "http://www.example.com/"},
-          {"ADAlt", "提示"},       {"ADStopViews", "0"},   {"ADStopHits", "0"},
-          {"ADStopDate", "2008-8-5"}, {"ADNote", "注释"},  {"AddAD", "添 加"}};
+  return {{"Name", name},
+          {"ADType", "1"},
+          {"ADSrc", "/UploadFile/aduppic/b.gif"},
+          {"ADHeight", "60"},
+          {"ADWidth", "468"},
+          {"ADLink", "http://www.example.com/"},
+          {"ADAlt", "提示"},
+          {"ADStopViews", "0"},
+          {"ADStopHits", "0"},
+          {"ADStopDate", "2008-8-5"},
+          {"ADNote", "注释"},
+          {"AddAD", "添 加"}};
 }
 void Set(Post& post, const std::string& key, const std::string& value) {
   for (auto& [k, v] : post) {
@@ -244,8 +252,8 @@ TEST_P(AdAddTest, AdvertisementPagesAskTheirCodes) {
       EXPECT_TRUE(run.aborted);
       EXPECT_EQ(h.Body(), "<script language='javascript'>this.location.href='../login.asp';</SCRIPT>");
     }
-    for (std::vector<std::string> codes : {std::vector<std::string>{p.code + "1", "01"},
-                                           std::vector<std::string>{p.code.substr(0, 2)}}) {
+    for (std::vector<std::string> codes :
+         {std::vector<std::string>{p.code + "1", "01"}, std::vector<std::string>{p.code.substr(0, 2)}}) {
       PageHarness h(GetParam());
       h.Query(p.query).AdminLogin("admin", codes);
       const auto run = h.Run(p.prog_id);

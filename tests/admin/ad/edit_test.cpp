@@ -27,8 +27,8 @@ class AdEditTest : public ::testing::TestWithParam<Engine> {
 
 // What the editor block writes for a request of `query`, with `body` posted when given.
 struct Edit {
-  std::string editor;  // Velmarto6's output
-  std::string before;  // what the blocks before it wrote
+  std::string editor;              // Velmarto6's output
+  std::string before;              // what the blocks before it wrote
   frame::testing::RunOutcome run;  // every block the host would call
 };
 Edit RunEdit(PageHarness& h, const std::string& query, const std::string& body = "",
@@ -84,15 +84,16 @@ TEST_P(AdEditTest, FormShowsTheStoredValuesInTheirControls) {
     const std::string form = FormOf(e);
     EXPECT_FALSE(e.run.aborted);
     EXPECT_EQ(e.run.blocks_run.back(), 8);  // the footer follows the form
-    EXPECT_EQ(e.editor.substr(form.size()), "<Script language=javascript>ChangeType('" + std::to_string(kind) + "')</Script>");
+    EXPECT_EQ(e.editor.substr(form.size()),
+              "<Script language=javascript>ChangeType('" + std::to_string(kind) + "')</Script>");
     EXPECT_NE(form.find("<form name=\"form\" method=\"post\" action=\"edit.asp?id=" + std::to_string(id) +
                         "\" onSubmit=\"return chkinput()\">"),
               std::string::npos);
     EXPECT_NE(form.find("\r\n"), std::string::npos);
-    for (std::string_view text : {"修 改 广 告", "广告名称：", "不能重名", "广告类型：", "广告地址：", "广告规格：", "×",
-                                  "链接地址：", "提示文字：", "投放限制：", "显示·点击·日期？", "openhelp('stop')",
-                                  "重新统计：", "重置显示和点击次数", "简单注释：",
-                                  "广告简单说明，例如：“首页通栏一”", "id=\"adsrc_text\"", "visibility:hide;"}) {
+    for (std::string_view text :
+         {"修 改 广 告", "广告名称：", "不能重名", "广告类型：", "广告地址：", "广告规格：", "×", "链接地址：",
+          "提示文字：", "投放限制：", "显示·点击·日期？", "openhelp('stop')", "重新统计：", "重置显示和点击次数",
+          "简单注释：", "广告简单说明，例如：“首页通栏一”", "id=\"adsrc_text\"", "visibility:hide;"}) {
       EXPECT_NE(form.find(text), std::string::npos) << text;
     }
 
@@ -133,10 +134,9 @@ TEST_P(AdEditTest, FormShowsTheStoredValuesInTheirControls) {
     EXPECT_EQ(select->attributes.at("size"), "1");
     EXPECT_EQ(select->attributes.at("class"), "input1");
     EXPECT_EQ(select->attributes.at("onchange"), "ChangeType(this.options[this.selectedIndex].value)");
-    const std::vector<std::string> labels = {"固定版位显示",     "满屏浮动显示",       "上下浮动显示 - 右",
-                                             "上下浮动显示 - 左", "全屏幕渐隐消失",     "普通网页对话框 ",
-                                             "可移动透明对话框 ", "打开新窗口",         "弹出新窗口",
-                                             "对联式广告"};
+    const std::vector<std::string> labels = {
+        "固定版位显示",    "满屏浮动显示",      "上下浮动显示 - 右", "上下浮动显示 - 左", "全屏幕渐隐消失",
+        "普通网页对话框 ", "可移动透明对话框 ", "打开新窗口",        "弹出新窗口",        "对联式广告"};
     ASSERT_EQ(select->options.size(), labels.size());
     for (size_t k = 0; k < labels.size(); ++k) {
       EXPECT_EQ(select->options[k].value, std::to_string(k + 1));
@@ -166,8 +166,9 @@ TEST_P(AdEditTest, FormShowsTheStoredValuesInTheirControls) {
       const std::string click = upload->attributes.at("onclick");
       EXPECT_NE(click.find("AdvUploadPicture.asp?type="), std::string::npos) << click;
       EXPECT_NE(click.find("this.value"), std::string::npos) << click;
-      EXPECT_NE(click.find("toolbar=no,directories=no,scrollbars=0,resizable=1,status=no,menubar=0,width=400,height=50"),
-                std::string::npos)
+      EXPECT_NE(
+          click.find("toolbar=no,directories=no,scrollbars=0,resizable=1,status=no,menubar=0,width=400,height=50"),
+          std::string::npos)
           << click;
       EXPECT_NE(form.find("图片或FLASH地址？"), std::string::npos);
       EXPECT_NE(form.find("openhelp('ext')"), std::string::npos);

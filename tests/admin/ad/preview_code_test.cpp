@@ -70,7 +70,8 @@ TEST_P(AdPreviewTest, GuardRefusalStillGetsThePreview) {
   h.Query("adid=1;2").AdminLogin("admin", {"113"});
   const auto run = h.Run(kPreview);
   EXPECT_FALSE(run.aborted);
-  const std::string element = "<script language='javascript' src='http://www.example.com/ad/ad.asp?adid=1%3B2'></script>";
+  const std::string element =
+      "<script language='javascript' src='http://www.example.com/ad/ad.asp?adid=1%3B2'></script>";
   EXPECT_EQ(h.Body().rfind("请勿输入非法字符！" + element, 0), 0u) << h.Body();
 }
 
@@ -97,13 +98,12 @@ TEST_P(AdPreviewTest, CallCodeWritesTheNameAndBothSnippets) {
   SiteAddress(h, "http://www.example.com", "/");
   StoreAd(h, {.adid = 12, .name = Variant("首页<b>通栏</b>")});
   const CallCode code = RunCallCode(h, "adid=12");
-  EXPECT_EQ(code.text,
-            "首页<b>通栏</b>"
-            "<script src='{Qv_Web_Url}ad/ad.asp?adid=12'></script>"
-            "首页<b>通栏</b>"
-            "首页<b>通栏</b>"
-            "<script src='{Qv_Web_Url}ad/Js/12.js'></script>"
-            "首页<b>通栏</b>");
+  EXPECT_EQ(code.text, "首页<b>通栏</b>"
+                       "<script src='{Qv_Web_Url}ad/ad.asp?adid=12'></script>"
+                       "首页<b>通栏</b>"
+                       "首页<b>通栏</b>"
+                       "<script src='{Qv_Web_Url}ad/Js/12.js'></script>"
+                       "首页<b>通栏</b>");
   EXPECT_EQ(code.text.find("http://www.example.com"), std::string::npos);
   EXPECT_EQ(h.FieldValue("Qv_Web_Url").Text(), "http://www.example.com/");
   EXPECT_EQ(vb::CLng(h.FieldValue("adid")), 12);
@@ -116,8 +116,8 @@ TEST_P(AdPreviewTest, CallCodeRefusesAnythingButAWholeNumberInTheQueryString) {
   struct Case {
     std::string query, form;
   } cases[] = {
-      {"", ""}, {"adid=", ""}, {"adid=abc", ""}, {"adid=12abc", ""}, {"adid=3.5", ""}, {"adid=1e3", ""},
-      {"other=1", "adid=12"},  // a posted adid does not count
+      {"", ""},         {"adid=", ""},    {"adid=abc", ""},       {"adid=12abc", ""},
+      {"adid=3.5", ""}, {"adid=1e3", ""}, {"other=1", "adid=12"},  // a posted adid does not count
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query + " / " + c.form);
@@ -138,7 +138,9 @@ TEST_P(AdPreviewTest, CallCodeForANumberWithoutARow) {
   PageHarness h(GetParam());
   const CallCode code = RunCallCode(h, "adid=99");
   EXPECT_FALSE(code.run.aborted);
-  EXPECT_EQ(code.text, "<script src='{Qv_Web_Url}ad/ad.asp?adid=99'></script><script src='{Qv_Web_Url}ad/Js/99.js'></script>");
+  EXPECT_EQ(
+      code.text,
+      "<script src='{Qv_Web_Url}ad/ad.asp?adid=99'></script><script src='{Qv_Web_Url}ad/Js/99.js'></script>");
   const auto log = h.ErrorLogTexts();
   ASSERT_EQ(log.size(), 4u);
   const char* blocks[] = {"Velmarto7", "Velmarto9", "Velmarto10", "Velmarto12"};

@@ -32,8 +32,10 @@ TEST_P(ExpoListTest, ViewsByPass) {
     std::string selected0, selected1;
     std::string review;  // "" for no review link
   } cases[] = {
-      {"0", true, false, "selected", "", "shenghe.asp?id=%d&pass=0&page=1\"><font color=\"#008000\">未审核</font>"},
-      {"1", false, true, "", "selected", "shenghe1.asp?id=%d&pass=1&page=1\"><font color=\"#008000\">已审核</font>"},
+      {"0", true, false, "selected", "",
+       "shenghe.asp?id=%d&pass=0&page=1\"><font color=\"#008000\">未审核</font>"},
+      {"1", false, true, "", "selected",
+       "shenghe1.asp?id=%d&pass=1&page=1\"><font color=\"#008000\">已审核</font>"},
       {"2", true, true, "", "", ""},
       {"00", true, false, "", "", "shenghe.asp?id=%d&pass=00&page=1\"><font color=\"#008000\">未审核</font>"},
       {"0.5", true, true, "", "", ""},
@@ -71,8 +73,11 @@ TEST_P(ExpoListTest, WritesTheHeaderAndEveryPieceOfARow) {
   PageHarness h(GetParam());
   h.Exec("delete from expo");
   const int member = AddMember(h, "expo1", 1, "明达机械");
-  const int id = AddExpo(h, {.title = "2008 Expo 展会", .sh = 1, .gsid = Variant(int32_t{member}),
-                             .tj = Variant(int32_t{1}), .picture = Variant("e1.jpg"),
+  const int id = AddExpo(h, {.title = "2008 Expo 展会",
+                             .sh = 1,
+                             .gsid = Variant(int32_t{member}),
+                             .tj = Variant(int32_t{1}),
+                             .picture = Variant("e1.jpg"),
                              .date = "2008-06-20 08:30:00"});
   h.Query("pass=1&keywords=expo").AdminLogin("admin", {"81"});
   const std::string n = Str(id), g = Str(member);
@@ -87,17 +92,24 @@ TEST_P(ExpoListTest, WritesTheHeaderAndEveryPieceOfARow) {
       "onclick=\"{if(confirm('您确定执行操作吗?')){this.document.even.submit();return true;}return false;}\"></td>\r\n"
       "</tr>\r\n"
       "<tr height=\"20\">\r\n"
-      "<td width=\"385\" class=forumRow><a href=\"edit.asp?id=" + n + "\">2008 <font color=red>Expo</font> 展会</a> "
+      "<td width=\"385\" class=forumRow><a href=\"edit.asp?id=" +
+      n +
+      "\">2008 <font color=red>Expo</font> 展会</a> "
       "<img src=\"../images/haveimg.gif\" width=\"12\" height=\"12\" border=\"0\" "
       "alt=\"此条信息为图片标题：&lt;br&gt;&lt;img src=/UploadFile/e1.jpg border=1 width=220 height=150&gt;\"></td>\r\n"
-      "<td width=\"197\" align=\"center\" class=forumRow><a href=\"../company/edit.asp?id=" + g + "\">明达机械</a></td>\r\n"
+      "<td width=\"197\" align=\"center\" class=forumRow><a href=\"../company/edit.asp?id=" +
+      g +
+      "\">明达机械</a></td>\r\n"
       "<td width=\"130\" align=\"center\" class=forumRow>2008-6-20 8:30:00</td>\r\n"
-      "<td width=\"112\" align=\"center\" class=forumRow><a href=\"shenghe1.asp?id=" + n +
-      "&pass=1&page=1\"><font color=\"#008000\">已审核</font></a> | <a href=\"edit.asp?id=" + n + "\">修改</a></td>\r\n"
-      "<td width=\"46\" align=\"center\" class=forumRow><a href=\"javascript:win=window.open('set.asp?id=" + n +
+      "<td width=\"112\" align=\"center\" class=forumRow><a href=\"shenghe1.asp?id=" +
+      n + "&pass=1&page=1\"><font color=\"#008000\">已审核</font></a> | <a href=\"edit.asp?id=" + n +
+      "\">修改</a></td>\r\n"
+      "<td width=\"46\" align=\"center\" class=forumRow><a href=\"javascript:win=window.open('set.asp?id=" +
+      n +
       "','contact','width=500,height=180,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();\">"
       "<font color=red>已推荐</font></a></td>\r\n"
-      "<td width=\"54\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" + n +
+      "<td width=\"54\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" +
+      n +
       "'></td>\r\n"
       "</tr>\r\n";
   EXPECT_EQ(RunUpTo(h, kPage, kTableBlock), expected);
@@ -110,7 +122,8 @@ TEST_P(ExpoListTest, PublisherRecommendAndPictureCells) {
   PageHarness h(GetParam());
   h.Exec("delete from expo");
   const int member = AddMember(h, "expo1", 1, "华通电子");
-  const int anonymous = AddExpo(h, {.title = "a1", .gsid = Variant::Null(), .tj = Variant::Null(), .picture = Variant::Null()});
+  const int anonymous =
+      AddExpo(h, {.title = "a1", .gsid = Variant::Null(), .tj = Variant::Null(), .picture = Variant::Null()});
   const int gone = AddExpo(h, {.title = "a2", .gsid = Variant(int32_t{99999}), .picture = Variant("")});
   const int owned = AddExpo(h, {.title = "a3", .gsid = Variant(int32_t{member}), .tj = Variant(int32_t{2})});
   h.Query("pass=0").AdminLogin("admin", {"81"});
@@ -133,7 +146,8 @@ TEST_P(ExpoListTest, MemberMarkupIsShownAsText) {
   PageHarness h(GetParam());
   h.Exec("delete from expo");
   const int member = AddMember(h, "expo1", 1, "<b onmouseover=x>公司</b>");
-  AddExpo(h, {.title = "<script>alert(1)</script>", .gsid = Variant(int32_t{member}),
+  AddExpo(h, {.title = "<script>alert(1)</script>",
+              .gsid = Variant(int32_t{member}),
               .picture = Variant("p.jpg\" onerror=\"x")});
   AddExpo(h, {.title = "A &amp; B &lt;展&gt;"});
   h.Query("pass=2").AdminLogin("admin", {"81"});
@@ -234,7 +248,11 @@ TEST_P(ExpoListTest, DeletesThenChecksTheView) {
   } cases[] = {
       {"pass=2&selAnnounce={a}", {"81"}, true, false, "", ""},
       {"pass=2&selAnnounce={a}%2C+{b}", {"81"}, true, true, "", ""},
-      {"selAnnounce={a}", {"81"}, true, false, "",
+      {"selAnnounce={a}",
+       {"81"},
+       true,
+       false,
+       "",
        "<script language='javascript'>alert('您提交的信息不符合规范！');javascript:history.back(-1)</SCRIPT>"},
       {"pass=+&selAnnounce={a}%2C+{b}", {"81"}, true, true, "/login/chklogin.asp?login=4", ""},
       {"pass=x&selAnnounce={b}", {"81"}, false, true, "/login/chklogin.asp?login=4", ""},

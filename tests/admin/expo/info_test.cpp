@@ -68,8 +68,8 @@ TEST_P(ExpoInfoListTest, FiltersByCategoryAndTitle) {
     }
     const std::string pager = RunNext(h, kPagerBlock);
     if (!expected.empty()) {
-      EXPECT_TRUE(Has(pager, "info.asp?typeid=" + (c.by_news ? Str(s.news) : "") + "&keywords=" + c.keywords +
-                                 "&page=1"))
+      EXPECT_TRUE(
+          Has(pager, "info.asp?typeid=" + (c.by_news ? Str(s.news) : "") + "&keywords=" + c.keywords + "&page=1"))
           << pager;
     } else {
       EXPECT_EQ(pager, "");
@@ -83,8 +83,11 @@ TEST_P(ExpoInfoListTest, WritesTheHeaderAndEveryPieceOfARow) {
   h.Exec("delete from expoinfo");
   h.Exec("delete from expoinfotype");
   const int cat = AddCategory(h, "展会新闻");
-  const int id = AddArticle(h, {.title = "Fair and fair", .typeid_ = Variant(int32_t{cat}), .tj = Variant(int32_t{1}),
-                                .picture = Variant("f.jpg"), .date = "2008-06-05 09:00:00"});
+  const int id = AddArticle(h, {.title = "Fair and fair",
+                                .typeid_ = Variant(int32_t{cat}),
+                                .tj = Variant(int32_t{1}),
+                                .picture = Variant("f.jpg"),
+                                .date = "2008-06-05 09:00:00"});
   h.Query("keywords=fair").AdminLogin("admin", {"83"});
   const std::string n = Str(id), t = Str(cat);
   const std::string expected =
@@ -99,7 +102,9 @@ TEST_P(ExpoInfoListTest, WritesTheHeaderAndEveryPieceOfARow) {
       "    </tr>\r\n"
       "    \r\n"
       "    <tr height=\"20\">\r\n"
-      "      <td align=\"left\" class=forumRow> <a href=\"editinfo.asp?id=" + n + "\" target=\"_blank\">"
+      "      <td align=\"left\" class=forumRow> <a href=\"editinfo.asp?id=" +
+      n +
+      "\" target=\"_blank\">"
       "Fair and <font color=red>fair</font></a> "
       "<img src=\"../images/thanx.gif\" alt=\"此条信息已设置推荐,点击修改可重新设置推荐属性！\" width=\"19\" height=\"19\" "
       "align=\"absmiddle\"> "
@@ -107,10 +112,15 @@ TEST_P(ExpoInfoListTest, WritesTheHeaderAndEveryPieceOfARow) {
       "height=150&gt;\" width=\"12\" height=\"12\" border=\"0\">\r\n"
       "        </td>\r\n"
       "      <td class=forumRow align=\"center\">\r\n"
-      "        <a href='info.asp?typeid=" + t + "'>展会新闻</a></td>\r\n"
+      "        <a href='info.asp?typeid=" +
+      t +
+      "'>展会新闻</a></td>\r\n"
       "      <td width=\"113\" align=\"center\" class=forumRow>2008/06/05　</td>\r\n"
-      "      <td align=\"center\" class=forumRow><a href=\"editinfo.asp?id=" + n + "\">修改</a></td>\r\n"
-      "      <td width=\"57\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" + n +
+      "      <td align=\"center\" class=forumRow><a href=\"editinfo.asp?id=" +
+      n +
+      "\">修改</a></td>\r\n"
+      "      <td width=\"57\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" +
+      n +
       "'></td>\r\n"
       "    </tr>\r\n"
       "    ";

@@ -27,15 +27,33 @@ using FormFields = std::vector<std::pair<std::string, std::string>>;
 
 // A form that passes every rule.
 FormFields CompleteForm(const std::string& title) {
-  return {{"title", title},        {"holdCountry", "CN"}, {"beginDate", "2008-10-01"},
-          {"endDate", "2008-10-03"}, {"expireDate", "2008-09-20"}, {"place", "广州琶洲展馆"},
-          {"authorize", ""},       {"frontFor", "广东省贸促会"}, {"undertake", ""},
-          {"aidance", ""},         {"brief", "华南秋季展会"}, {"product", "机械、电子"},
-          {"charge", ""},          {"activity", ""},     {"linkman", "张伟"},
-          {"company", ""},         {"country1", "中国"},  {"province", "广东"},
-          {"city", "广州"},         {"address", "阅江中路380号"}, {"zip", "510335"},
-          {"phone", "020-89100000"}, {"fax", ""},         {"mobile", ""},
-          {"email", ""},           {"homepage", ""},     {"sh", "1"}};
+  return {{"title", title},
+          {"holdCountry", "CN"},
+          {"beginDate", "2008-10-01"},
+          {"endDate", "2008-10-03"},
+          {"expireDate", "2008-09-20"},
+          {"place", "广州琶洲展馆"},
+          {"authorize", ""},
+          {"frontFor", "广东省贸促会"},
+          {"undertake", ""},
+          {"aidance", ""},
+          {"brief", "华南秋季展会"},
+          {"product", "机械、电子"},
+          {"charge", ""},
+          {"activity", ""},
+          {"linkman", "张伟"},
+          {"company", ""},
+          {"country1", "中国"},
+          {"province", "广东"},
+          {"city", "广州"},
+          {"address", "阅江中路380号"},
+          {"zip", "510335"},
+          {"phone", "020-89100000"},
+          {"fax", ""},
+          {"mobile", ""},
+          {"email", ""},
+          {"homepage", ""},
+          {"sh", "1"}};
 }
 FormFields With(FormFields form, const std::string& name, const std::string& value) {
   for (auto& [k, v] : form) {
@@ -54,7 +72,8 @@ int64_t Expos(PageHarness& h) { return vb::CLng(h.Scalar("select count(*) from e
 // The lines of the failed rules, in rule order, as the post block writes them.
 TEST_P(ExpoAddTest, RulesWriteTheirLines) {
   const std::string kLine1 = "<li>没有填写展会名称</li>", kLine2 = "<li>此展会名称已经存在，请重新设置</li>",
-                    kLine9 = "<li>没有填写展会简介</li>", kLine12 = "<li>国家如果选择了中国，必须选择地级市和市、县</li>",
+                    kLine9 = "<li>没有填写展会简介</li>",
+                    kLine12 = "<li>国家如果选择了中国，必须选择地级市和市、县</li>",
                     kLine14 = "<li>没有填写固定电话</li>";
   const std::string kTwelve =
       "<li>没有填写展会名称</li><li>没有填写举办国家</li><li>没有填写参展开始日期</li><li>没有填写参展结束日期</li>"
@@ -70,7 +89,8 @@ TEST_P(ExpoAddTest, RulesWriteTheirLines) {
       {"add in the query without a form body", "action=add", "", "POST", kTwelve},
       {"add on a GET reads nothing", "action=add", "", "GET", ""},
       {"add in another letter case", "action=ADD", Body(CompleteForm("新展会")), "POST", ""},
-      {"a new title without phone", "action=add", Body(With(CompleteForm("新展会"), "phone", "")), "POST", kLine14},
+      {"a new title without phone", "action=add", Body(With(CompleteForm("新展会"), "phone", "")), "POST",
+       kLine14},
       {"a title of blanks", "action=add", Body(With(CompleteForm("x"), "title", "   ")), "POST", kLine1},
       {"an existing title", "action=add", Body(CompleteForm(kTaken)), "POST", kLine2},
       {"an existing title and no brief", "action=add", Body(With(CompleteForm(kTaken), "brief", "")), "POST",
@@ -133,7 +153,9 @@ TEST_P(ExpoAddTest, WriteBackOfARejectedPostStoresTheSameWhenPostedAgain) {
   EXPECT_EQ(shown_zip, "&lt;1；2&gt;");
 
   PageHarness again(GetParam());
-  again.Query("action=add").Form(Body(With(With(first, "phone", "1"), "title", "Li's Expo"))).AdminLogin("admin", {"82"});
+  again.Query("action=add")
+      .Form(Body(With(With(first, "phone", "1"), "title", "Li's Expo")))
+      .AdminLogin("admin", {"82"});
   again.Run(kPage);
   EXPECT_EQ(again.Location(), "expo.asp?pass=1");
   EXPECT_EQ(again.Scalar("select title from expo where id=(select max(id) from expo)").Text(), "Li''s Expo");

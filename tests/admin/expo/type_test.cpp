@@ -40,7 +40,8 @@ TEST_P(ExpoCategoryGridTest, ThreeCellsARow) {
       expected += Cell(AddCategory(h, name), name) + kTen + (k % 3 == 0 ? "</tr><tr >" : "") + "\r\n" + kTen;
     }
     if (count == 0) {
-      expected = "<br><br><div align='center'>暂无类别请<a href=class_ok.asp?action=add_Qv_Class_1>添加</a></div><br><br>";
+      expected =
+          "<br><br><div align='center'>暂无类别请<a href=class_ok.asp?action=add_Qv_Class_1>添加</a></div><br><br>";
     }
     h.AdminLogin("admin", {"82"});
     EXPECT_EQ(RunUpTo(h, "Quelvarin.Class55", 6), expected);

@@ -72,7 +72,7 @@ Fixture AddRows(PageHarness& h) {
 TEST_P(HelpClassOkTest, DispatchesTheTenActionsByTheirExactNames) {
   struct Case {
     std::string query;
-    std::string form;  // "" for a GET
+    std::string form;      // "" for a GET
     std::string shows;     // a text the action writes ("" for none)
     std::string location;  // where it redirects ("" for none)
   } cases[] = {
@@ -94,14 +94,16 @@ TEST_P(HelpClassOkTest, DispatchesTheTenActionsByTheirExactNames) {
       const Fixture x = AddRows(h);
       auto fill = [&](std::string s) {
         for (auto [key, id] : {std::pair{"{a1}", x.a1}, {"{a2}", x.a2}, {"{a}", x.a}, {"{b}", x.b}}) {
-          for (size_t p = s.find(key); p != std::string::npos; p = s.find(key)) s.replace(p, std::string(key).size(), Str(id));
+          for (size_t p = s.find(key); p != std::string::npos; p = s.find(key))
+            s.replace(p, std::string(key).size(), Str(id));
         }
         return s;
       };
       std::string query = fill(c.query);
       if (other_case) {
         const size_t end = query.find('&');
-        for (size_t k = 7; k < (end == std::string::npos ? query.size() : end); ++k) query[k] = static_cast<char>(std::toupper(query[k]));
+        for (size_t k = 7; k < (end == std::string::npos ? query.size() : end); ++k)
+          query[k] = static_cast<char>(std::toupper(query[k]));
       }
       h.Query(query).AdminLogin("admin", {"92"});
       if (!c.form.empty()) h.Form(fill(c.form));
@@ -129,9 +131,10 @@ TEST_P(HelpClassOkTest, DispatchesTheTenActionsByTheirExactNames) {
 
 // A GET that carries a storing, renaming or deleting action shows the page as without one.
 TEST_P(HelpClassOkTest, GetChangesNothing) {
-  for (const std::string query : {"action=add_help_sort_ok&class_name=x", "action=savedit_1&id={a}&help_sort_name=x",
-                                  "action=del_help_sort&id={a}", "action=add_help_type_ok&help_sort_id={a}&help_type_name=x",
-                                  "action=savedit_2&id={a1}&help_type_name=x", "action=del_help_type&id={a1}"}) {
+  for (const std::string query :
+       {"action=add_help_sort_ok&class_name=x", "action=savedit_1&id={a}&help_sort_name=x",
+        "action=del_help_sort&id={a}", "action=add_help_type_ok&help_sort_id={a}&help_type_name=x",
+        "action=savedit_2&id={a1}&help_type_name=x", "action=del_help_type&id={a1}"}) {
     SCOPED_TRACE(query);
     PageHarness h(GetParam());
     const Fixture x = AddRows(h);
@@ -151,10 +154,12 @@ TEST_P(HelpClassOkTest, GetChangesNothing) {
 // An id that is missing, empty or no whole number is sent to the malformed-parameter page
 // before anything is read, written or deleted.
 TEST_P(HelpClassOkTest, BadIdsTouchNothing) {
-  const std::string actions[] = {"edit_help_sort", "savedit_1", "del_help_sort", "add_help_type",
-                                 "add_help_type_ok", "edit_help_type", "savedit_2", "del_help_type"};
+  const std::string actions[] = {"edit_help_sort",   "savedit_1",      "del_help_sort", "add_help_type",
+                                 "add_help_type_ok", "edit_help_type", "savedit_2",     "del_help_type"};
   for (const std::string& action : actions) {
-    const std::string key = action == "add_help_type" ? "sortid" : action == "add_help_type_ok" ? "help_sort_id" : "id";
+    const std::string key = action == "add_help_type"      ? "sortid"
+                            : action == "add_help_type_ok" ? "help_sort_id"
+                                                           : "id";
     for (const std::string bad : {"", "abc", "1.5", " 1", "none"}) {
       SCOPED_TRACE(action + " " + key + "=" + bad);
       PageHarness h(GetParam());
@@ -177,10 +182,8 @@ TEST_P(HelpClassOkTest, CategoryNamesFoundAgainAreRefused) {
     std::string stored, posted;
     bool refused;
   } cases[] = {
-      {"常见问题", "常见问题", true},
-      {"Tom & Jerry", "Tom & Jerry", true},
-      {"a'b;c", "a'b;c", true},
-      {"常见问题", " 常见问题", false},  // stored as posted, blanks and all
+      {"常见问题", "常见问题", true}, {"Tom & Jerry", "Tom & Jerry", true},
+      {"a'b;c", "a'b;c", true},       {"常见问题", " 常见问题", false},  // stored as posted, blanks and all
       {"Help", "help", false},
   };
   for (const Case& c : cases) {
@@ -223,7 +226,8 @@ TEST_P(HelpClassOkTest, SubcategoryNamesFoundAgainAreRefused) {
     PageHarness h(GetParam());
     NoHelpRows(h);
     const int a = AddCategory(h, "甲");
-    h.Query("action=add_help_type_ok").Form("help_sort_id=" + Str(a) + "&help_type_name=" + web::UrlEncode(c.first));
+    h.Query("action=add_help_type_ok")
+        .Form("help_sort_id=" + Str(a) + "&help_type_name=" + web::UrlEncode(c.first));
     h.AdminLogin("admin", {"92"});
     h.Run(kPage);
     ASSERT_EQ(h.Location(), "type.asp?sortid=" + Str(a));
@@ -233,7 +237,8 @@ TEST_P(HelpClassOkTest, SubcategoryNamesFoundAgainAreRefused) {
     const int a2 = AddCategory(h2, "甲"), b2 = AddCategory(h2, "乙");
     AddSubcategory(h2, h.Scalar("select typename from help_type").Text(), a2);
     const int parent = c.same_category ? a2 : b2;
-    h2.Query("action=add_help_type_ok").Form("help_sort_id=" + Str(parent) + "&help_type_name=" + web::UrlEncode(c.second));
+    h2.Query("action=add_help_type_ok")
+        .Form("help_sort_id=" + Str(parent) + "&help_type_name=" + web::UrlEncode(c.second));
     h2.AdminLogin("admin", {"92"});
     h2.Run(kPage);
     if (c.refused) {
@@ -252,7 +257,9 @@ TEST_P(HelpClassOkTest, RenamedSubcategoryNameIsFoundByTheAdd) {
   PageHarness h(GetParam());
   const Fixture x = AddRows(h);
   h.Exec("update help_type set typename='A & B' where typeid=?", {Int(x.a1)});
-  h.Query("action=add_help_type_ok").Form("help_sort_id=" + Str(x.a) + "&help_type_name=A+%26+B").AdminLogin("admin", {"92"});
+  h.Query("action=add_help_type_ok")
+      .Form("help_sort_id=" + Str(x.a) + "&help_type_name=A+%26+B")
+      .AdminLogin("admin", {"92"});
   h.Run(kPage);
   EXPECT_EQ(h.Body(), kNotice + kSubcategoryDuplicate);
   EXPECT_EQ(Rows(h, "help_type"), 3);
@@ -268,21 +275,27 @@ TEST_P(HelpClassOkTest, StoredForms) {
 
   PageHarness h2(GetParam());
   const Fixture y = AddRows(h2);
-  h2.Query("action=add_help_type_ok").Form("help_sort_id=99&help_type_name=+a%26b%3C+").AdminLogin("admin", {"92"});
+  h2.Query("action=add_help_type_ok")
+      .Form("help_sort_id=99&help_type_name=+a%26b%3C+")
+      .AdminLogin("admin", {"92"});
   h2.Run(kPage);
   EXPECT_EQ(h2.Location(), "type.asp?sortid=99");  // a parent that names no category is stored all the same
   EXPECT_EQ(h2.Scalar("select typename from help_type where sortid=99").Text(), "a&amp;b&lt;");
 
   PageHarness h3(GetParam());
   const Fixture z = AddRows(h3);
-  h3.Query("action=savedit_2&id=" + Str(z.a1) + "&sortid=a%26b").Form("help_type_name=+a%26b%3C+").AdminLogin("admin", {"92"});
+  h3.Query("action=savedit_2&id=" + Str(z.a1) + "&sortid=a%26b")
+      .Form("help_type_name=+a%26b%3C+")
+      .AdminLogin("admin", {"92"});
   h3.Run(kPage);
   EXPECT_EQ(h3.Location(), "type.asp?sortid=a%26b");
   EXPECT_EQ(h3.Scalar("select typename from help_type where typeid=?", {Int(z.a1)}).Text(), "a&b<");
 
   PageHarness h4(GetParam());
   const Fixture w = AddRows(h4);
-  h4.Query("action=savedit_1&id=" + Str(w.b)).Form("help_sort_name=+%E6%96%B0%E5%90%8D+").AdminLogin("admin", {"92"});
+  h4.Query("action=savedit_1&id=" + Str(w.b))
+      .Form("help_sort_name=+%E6%96%B0%E5%90%8D+")
+      .AdminLogin("admin", {"92"});
   h4.Run(kPage);
   EXPECT_EQ(h4.Location(), "sort.asp");
   EXPECT_EQ(h4.Scalar("select [sort] from help_sort where sortid=?", {Int(w.b)}).Text(), "新名");
@@ -342,43 +355,46 @@ TEST_P(HelpClassOkTest, FailedCategoryDeleteLeavesBothTables) {
   EXPECT_EQ(Rows(h, "help_sort"), 2);
   EXPECT_EQ(Rows(h, "help_type"), 3);
   ASSERT_EQ(h.ErrorLogTexts().size(), 1u);
-  EXPECT_TRUE(h.ErrorLogTexts()[0].starts_with("\\admin\\help\\Admin_Class_Ok.asp, del_help_sort: ")) << h.ErrorLogTexts()[0];
+  EXPECT_TRUE(h.ErrorLogTexts()[0].starts_with("\\admin\\help\\Admin_Class_Ok.asp, del_help_sort: "))
+      << h.ErrorLogTexts()[0];
 }
 
 // The add form of a category, whole.
 TEST_P(HelpClassOkTest, AddCategoryForm) {
   PageHarness h(GetParam());
   h.Query("action=add_help_sort").AdminLogin("admin", {"92"});
-  EXPECT_EQ(Run6(h), kNotice +
-                         "\r\n"
-                         "<TABLE width=100% border=\"0\" align=\"center\" cellPadding=3 cellSpacing=1 class=\"tableBorder\">\r\n"
-                         "    <FORM name=FORM1 onsubmit=\"return FORM1_onsubmit()\" action=admin_class_ok.asp?action=add_help_sort_ok method=post>\r\n"
-                         "<TR> \r\n"
-                         "      <Th colSpan=2 height=\"25\" class=\"tableHeaderText\">添加帮助一级类别</Th> \r\n"
-                         "    </TR>\r\n"
-                         "<TR>\r\n"
-                         "<TD width=40% height=25 class=\"forumRowHighlight\" align=center><b>帮助一级类别名称</b></TD>\r\n"
-                         "<TD width=60% height=25 class=\"forumRowHighlight\"><INPUT maxLength=16 size=40 name=class_name></TD>\r\n"
-                         "</TR>\r\n"
-                         "<TR>\r\n"
-                         "<TD colSpan=2 height=\"27\" align=center class=\"forumRowHighlight\">\r\n"
-                         "<INPUT type=submit value='确 定 添 加' name=Submit2>\r\n"
-                         "</TD>\r\n"
-                         "</TR>\r\n"
-                         "</FORM>\r\n"
-                         "</TABLE>\r\n"
-                         "<SCRIPT language=javascript>\r\n"
-                         "function FORM1_onsubmit()\r\n"
-                         "{\r\n"
-                         "if(document.FORM1.class_name.value.length<1)\r\n"
-                         "{\r\n"
-                         "alert(\"您必须输入大类名称!\");\r\n"
-                         "document.FORM1.class_name.focus();\r\n"
-                         "return false;\r\n"
-                         "}\r\n"
-                         "}\r\n"
-                         "</SCRIPT>\r\n"
-                         "\r\n");
+  EXPECT_EQ(
+      Run6(h),
+      kNotice +
+          "\r\n"
+          "<TABLE width=100% border=\"0\" align=\"center\" cellPadding=3 cellSpacing=1 class=\"tableBorder\">\r\n"
+          "    <FORM name=FORM1 onsubmit=\"return FORM1_onsubmit()\" action=admin_class_ok.asp?action=add_help_sort_ok method=post>\r\n"
+          "<TR> \r\n"
+          "      <Th colSpan=2 height=\"25\" class=\"tableHeaderText\">添加帮助一级类别</Th> \r\n"
+          "    </TR>\r\n"
+          "<TR>\r\n"
+          "<TD width=40% height=25 class=\"forumRowHighlight\" align=center><b>帮助一级类别名称</b></TD>\r\n"
+          "<TD width=60% height=25 class=\"forumRowHighlight\"><INPUT maxLength=16 size=40 name=class_name></TD>\r\n"
+          "</TR>\r\n"
+          "<TR>\r\n"
+          "<TD colSpan=2 height=\"27\" align=center class=\"forumRowHighlight\">\r\n"
+          "<INPUT type=submit value='确 定 添 加' name=Submit2>\r\n"
+          "</TD>\r\n"
+          "</TR>\r\n"
+          "</FORM>\r\n"
+          "</TABLE>\r\n"
+          "<SCRIPT language=javascript>\r\n"
+          "function FORM1_onsubmit()\r\n"
+          "{\r\n"
+          "if(document.FORM1.class_name.value.length<1)\r\n"
+          "{\r\n"
+          "alert(\"您必须输入大类名称!\");\r\n"
+          "document.FORM1.class_name.focus();\r\n"
+          "return false;\r\n"
+          "}\r\n"
+          "}\r\n"
+          "</SCRIPT>\r\n"
+          "\r\n");
 }
 
 // The edit forms show stored names whole in their fields and the parent's name as text; the
@@ -391,8 +407,12 @@ TEST_P(HelpClassOkTest, EditAndAddFormsShowStoredNames) {
   h.Query("action=edit_help_sort&id=" + Str(a)).AdminLogin("admin", {"92"});
   const std::string sort_form = Run6(h);
   EXPECT_TRUE(Has(sort_form, "<input type=hidden name=id value=\"" + Str(a) + "\">\r\n"));
-  EXPECT_TRUE(Has(sort_form, "<input type=\"text\" name=\"help_sort_name\" size='25' value=\" &quot;Q&amp;A&quot; &lt;x&gt; \">\r\n"));
-  EXPECT_TRUE(Has(sort_form, "if(document.FORM1.help_sort_name.value.length<1)\r\n{\r\nalert(\"您必须输入大类名称!\");\r\ndocument.FORM1.help_sort_name.focus();\r\n"));
+  EXPECT_TRUE(Has(
+      sort_form,
+      "<input type=\"text\" name=\"help_sort_name\" size='25' value=\" &quot;Q&amp;A&quot; &lt;x&gt; \">\r\n"));
+  EXPECT_TRUE(Has(
+      sort_form,
+      "if(document.FORM1.help_sort_name.value.length<1)\r\n{\r\nalert(\"您必须输入大类名称!\");\r\ndocument.FORM1.help_sort_name.focus();\r\n"));
 
   PageHarness h2(GetParam());
   NoHelpRows(h2);
@@ -401,9 +421,12 @@ TEST_P(HelpClassOkTest, EditAndAddFormsShowStoredNames) {
   const int t2 = AddSubcategory(h2, "a&amp;b \"c\"", a2);
   h2.Query("action=edit_help_type&id=" + Str(t2) + "&sortid=%22x").AdminLogin("admin", {"92"});
   const std::string type_form = Run6(h2);
-  EXPECT_TRUE(Has(type_form, "<input type=hidden name=id value=" + Str(t2) + ">\r\n<input type=hidden name=sortid value=\"&quot;x\">\r\n"));
+  EXPECT_TRUE(Has(type_form, "<input type=hidden name=id value=" + Str(t2) +
+                                 ">\r\n<input type=hidden name=sortid value=\"&quot;x\">\r\n"));
   EXPECT_TRUE(Has(type_form, "   <option value=\"0\">Q&amp;A &lt;x&gt; \r\n   </select></td>\r\n"));
-  EXPECT_TRUE(Has(type_form, "<input type=\"text\" name=\"help_type_name\" size='40' value=\"a&amp;amp;b &quot;c&quot;\">\r\n"));
+  EXPECT_TRUE(
+      Has(type_form,
+          "<input type=\"text\" name=\"help_type_name\" size='40' value=\"a&amp;amp;b &quot;c&quot;\">\r\n"));
   EXPECT_TRUE(h2.ErrorLog().empty());
 
   PageHarness h3(GetParam());
@@ -412,9 +435,13 @@ TEST_P(HelpClassOkTest, EditAndAddFormsShowStoredNames) {
   const int b3 = AddCategory(h3, "<乙>");
   h3.Query("action=add_help_type&sortid=" + Str(b3)).AdminLogin("admin", {"92"});
   const std::string add_form = Run6(h3);
-  EXPECT_TRUE(Has(add_form, "<select name=\"help_sort_id\"> \r\n<OPTION value='" + Str(b3) + "' selected>&lt;乙&gt;</OPTION> \r\n"
-                            "<option value='" + Str(a3) + "'>甲</option>\r\n<option value='" + Str(b3) + "'>&lt;乙&gt;</option>\r\n"
-                            "\r\n</select></TD>\r\n")) << add_form;
+  EXPECT_TRUE(Has(add_form, "<select name=\"help_sort_id\"> \r\n<OPTION value='" + Str(b3) +
+                                "' selected>&lt;乙&gt;</OPTION> \r\n"
+                                "<option value='" +
+                                Str(a3) + "'>甲</option>\r\n<option value='" + Str(b3) +
+                                "'>&lt;乙&gt;</option>\r\n"
+                                "\r\n</select></TD>\r\n"))
+      << add_form;
   EXPECT_TRUE(Has(add_form, "</TABLE> 　\r\n<SCRIPT language=javascript>\r\n"));
   EXPECT_TRUE(h3.ErrorLog().empty());
   (void)t;

@@ -25,9 +25,9 @@ class HelpListTest : public ::testing::TestWithParam<Engine> {
 };
 
 struct Articles {
-  int a = 0, b = 0;          // categories
+  int a = 0, b = 0;            // categories
   int a1 = 0, a2 = 0, b1 = 0;  // sub-categories
-  int x = 0, y = 0, z = 0;   // x in a/a1, y in a/a2, z in b/b1
+  int x = 0, y = 0, z = 0;     // x in a/a1, y in a/a2, z in b/b1
 };
 Articles AddArticles(PageHarness& h) {
   NoHelpRows(h);
@@ -84,25 +84,35 @@ TEST_P(HelpListTest, WritesTheHeadAndEveryPieceOfARow) {
   const int id = AddArticle(h, "Help & <b>help</b>", a, t, "2008-06-05 09:00:00");
   h.Query("keywords=help").AdminLogin("admin", {"91"});
   const std::string n = Str(id), s = Str(a), ty = Str(t);
-  EXPECT_EQ(RunUpTo(h, kPage, kTableBlock),
-            " </td></tr>\r\n"
-            "    <TR height=25 class=bodytitle>\r\n"
-            "<TD width=\"446\" align=\"left\" class=bodytitle><font color=\"ff6600\"><b>标题</b></font></td>\r\n"
-            "<TD width=\"263\" align=\"left\" class=bodytitle><font color=\"ff6600\"><b>所属类别</b></font></td>\r\n"
-            "<TD width=\"113\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>发布日期</b></font></td>\r\n"
-            "<TD width=\"62\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>修改</b></font></td>\r\n"
-            "<TD width=\"57\" align=\"center\" class=bodytitle><input type='submit' value='删除'></td>\r\n"
-            "</TR>\r\n"
-            "\r\n<TR height=\"20\"> \r\n"
-            "<TD align=\"left\" class=forumRow><a href=\"/help/bin/show.asp?id=" + n + "\" target=\"_blank\">"
-            "<font color=red>Help</font> &amp; &lt;b&gt;<font color=red>help</font>&lt;/b&gt;</a></td>\r\n"
-            "<TD align=\"left\" class=forumRow><a href='index.asp?sortid=" + s + "'>Q&amp;A &lt;1&gt;</a> > "
-            "<a href='index.asp?sortid=" + s + "&typeid=" + ty + "'>a&amp;b</a></td>\r\n"
-            "<TD width=\"113\" align=\"center\" class=forumRow>2008/06/05　</td>\r\n"
-            "<TD align=\"center\" class=forumRow><a href=\"edit.asp?id=" + n + "\">修改</a></td>\r\n"
-            "<TD width=\"57\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" + n +
-            "'></td>\r\n"
-            "</TR>\r\n");
+  EXPECT_EQ(
+      RunUpTo(h, kPage, kTableBlock),
+      " </td></tr>\r\n"
+      "    <TR height=25 class=bodytitle>\r\n"
+      "<TD width=\"446\" align=\"left\" class=bodytitle><font color=\"ff6600\"><b>标题</b></font></td>\r\n"
+      "<TD width=\"263\" align=\"left\" class=bodytitle><font color=\"ff6600\"><b>所属类别</b></font></td>\r\n"
+      "<TD width=\"113\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>发布日期</b></font></td>\r\n"
+      "<TD width=\"62\" align=\"center\" class=bodytitle><font color=\"ff6600\"><b>修改</b></font></td>\r\n"
+      "<TD width=\"57\" align=\"center\" class=bodytitle><input type='submit' value='删除'></td>\r\n"
+      "</TR>\r\n"
+      "\r\n<TR height=\"20\"> \r\n"
+      "<TD align=\"left\" class=forumRow><a href=\"/help/bin/show.asp?id=" +
+          n +
+          "\" target=\"_blank\">"
+          "<font color=red>Help</font> &amp; &lt;b&gt;<font color=red>help</font>&lt;/b&gt;</a></td>\r\n"
+          "<TD align=\"left\" class=forumRow><a href='index.asp?sortid=" +
+          s +
+          "'>Q&amp;A &lt;1&gt;</a> > "
+          "<a href='index.asp?sortid=" +
+          s + "&typeid=" + ty +
+          "'>a&amp;b</a></td>\r\n"
+          "<TD width=\"113\" align=\"center\" class=forumRow>2008/06/05　</td>\r\n"
+          "<TD align=\"center\" class=forumRow><a href=\"edit.asp?id=" +
+          n +
+          "\">修改</a></td>\r\n"
+          "<TD width=\"57\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" +
+          n +
+          "'></td>\r\n"
+          "</TR>\r\n");
   EXPECT_TRUE(h.ErrorLog().empty());
 }
 
@@ -180,8 +190,8 @@ TEST_P(HelpListTest, DeletedCategoryInTheMiddleOfAPage) {
   const std::string table = RunUpTo(h, kPage, kTableBlock);
   EXPECT_EQ(ShownIds(table), (std::vector<int>{s.z, s.y, s.x, 0}));
   EXPECT_TRUE(Has(table, "<TD align=\"left\" class=forumRow> > </td>"));  // y: both gone
-  EXPECT_TRUE(Has(table, "<TD align=\"left\" class=forumRow> > <a href='index.asp?sortid=" + Str(s.a) + "&typeid=" +
-                             Str(s.a1) + "'>注册</a></td>"));  // x: its category gone
+  EXPECT_TRUE(Has(table, "<TD align=\"left\" class=forumRow> > <a href='index.asp?sortid=" + Str(s.a) +
+                             "&typeid=" + Str(s.a1) + "'>注册</a></td>"));  // x: its category gone
   EXPECT_TRUE(Has(RunNext(h, kPagerBlock), "共 4 条信息"));
   EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts().front();
 }
@@ -193,7 +203,10 @@ TEST_P(HelpListTest, BatchDeleteOnAPostOnly) {
     PageHarness h(GetParam());
     const Articles s = AddArticles(h);
     const std::string ids = "selAnnounce=" + Str(s.x) + "%2C+" + Str(s.z);
-    if (post) h.Form(ids); else h.Query(ids);
+    if (post)
+      h.Form(ids);
+    else
+      h.Query(ids);
     h.AdminLogin("admin", {"91"});
     const std::string table = RunUpTo(h, kPage, kTableBlock);
     EXPECT_EQ(ShownIds(table), (post ? std::vector<int>{s.y} : std::vector<int>{s.z, s.y, s.x}));

@@ -22,8 +22,8 @@ class HelpGridAndFormTest : public ::testing::TestWithParam<Engine> {
 std::string Cell(int id, const std::string& shown_name) {
   const std::string s = Str(id);
   return "<td width=\"28%\" height=\"25\" align=\"left\" class=\"Forumrow\"><p style=\"line-height: 150%\"><IMG "
-         "src=\"../images_new/plus.gif\" width=\"9\" height=\"9\"> <a href=\"type.asp?sortid=" + s + "\">" + shown_name +
-         "</a> 〖<a href=Admin_class_ok.asp?action=edit_help_sort&id=" + s +
+         "src=\"../images_new/plus.gif\" width=\"9\" height=\"9\"> <a href=\"type.asp?sortid=" +
+         s + "\">" + shown_name + "</a> 〖<a href=Admin_class_ok.asp?action=edit_help_sort&id=" + s +
          "><font color=#ff0000>修改</font></a>│<a href='javascript:del_help_sort(" + s +
          ")'><font color=#ff0000>删除</font></a>〗</td>\r\n";
 }
@@ -39,7 +39,8 @@ TEST_P(HelpGridAndFormTest, ThreeCellsARow) {
       expected += Cell(AddCategory(h, name), name) + (k % 3 == 0 ? "</tr><tr>" : "") + "\r\n";
     }
     if (count == 0) {
-      expected = "<br><br><div align='center'>暂无类别请<a href=admin_class_ok.asp?action=add_help_sort>添加</a></div><br><br>";
+      expected =
+          "<br><br><div align='center'>暂无类别请<a href=admin_class_ok.asp?action=add_help_sort>添加</a></div><br><br>";
     }
     h.AdminLogin("admin", {"92"});
     EXPECT_EQ(RunUpTo(h, "Quelvarin.Class67", 6), expected);
@@ -76,13 +77,16 @@ TEST_P(HelpGridAndFormTest, SubcategoryArray) {
   SetConfig(h, "WebName", Variant("演示站"));
   h.AdminLogin("admin", {"91"});
   EXPECT_EQ(RunUpTo(h, "Quelvarin.Class61", 5), "");
-  const std::string options = "<option value='" + Str(a) + "'>甲</option>\r\n<option value='" + Str(b) +
-                              "'>乙 &lt;&amp;&gt;</option>\r\n";
+  const std::string options =
+      "<option value='" + Str(a) + "'>甲</option>\r\n<option value='" + Str(b) + "'>乙 &lt;&amp;&gt;</option>\r\n";
   EXPECT_EQ(RunNext(h, 6), options);
-  EXPECT_EQ(RunNext(h, 7),
-            "sall[0]=new Array(\"say \\x22hi\\x22\",\"" + Str(a) + "\",\"" + Str(t1) + "\");\r\n"
-            "sall[1]=new Array(\"back\\x5Cslash\",\"" + Str(b) + "\",\"" + Str(t2) + "\");\r\n"
-            "sall[2]=new Array(\"two\\x0D\\x0Alines\\x3C/script\\x3E\",\"" + Str(a) + "\",\"" + Str(t3) + "\");\r\n");
+  EXPECT_EQ(RunNext(h, 7), "sall[0]=new Array(\"say \\x22hi\\x22\",\"" + Str(a) + "\",\"" + Str(t1) +
+                               "\");\r\n"
+                               "sall[1]=new Array(\"back\\x5Cslash\",\"" +
+                               Str(b) + "\",\"" + Str(t2) +
+                               "\");\r\n"
+                               "sall[2]=new Array(\"two\\x0D\\x0Alines\\x3C/script\\x3E\",\"" +
+                               Str(a) + "\",\"" + Str(t3) + "\");\r\n");
   EXPECT_EQ(vb::CLng(h.FieldValue("ii")), 3);
   EXPECT_EQ(RunNext(h, 8), options);
   EXPECT_EQ(RunNext(h, 9), "演示站");

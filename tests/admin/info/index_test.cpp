@@ -75,8 +75,13 @@ TEST_P(NewsAdminListTest, WritesTheHeaderAndARowWhole) {
   PageHarness h(GetParam());
   ClearNews(h);
   AddType(h, 4, "展会报道");
-  AddItem(h, {.newsid = 25, .typeid_ = Variant(int32_t{4}), .title = "Fair and fair", .picture = Variant("p1.jpg"),
-              .tjnews = Variant(int32_t{1}), .homehot = Variant(int32_t{1}), .date = "2008-06-05 09:00:00"});
+  AddItem(h, {.newsid = 25,
+              .typeid_ = Variant(int32_t{4}),
+              .title = "Fair and fair",
+              .picture = Variant("p1.jpg"),
+              .tjnews = Variant(int32_t{1}),
+              .homehot = Variant(int32_t{1}),
+              .date = "2008-06-05 09:00:00"});
   h.Query("keywords=fair").AdminLogin("admin", {"61"});
   const std::string expected =
       "      </td>\r\n"
@@ -131,7 +136,11 @@ TEST_P(NewsAdminListTest, Icons) {
     SCOPED_TRACE(c.what);
     PageHarness h(GetParam());
     ClearNews(h);
-    AddItem(h, {.newsid = 3, .picture = c.picture, .tjnews = c.tjnews, .tjhome = c.tjhome, .homepic = c.homepic,
+    AddItem(h, {.newsid = 3,
+                .picture = c.picture,
+                .tjnews = c.tjnews,
+                .tjhome = c.tjhome,
+                .homepic = c.homepic,
                 .homehot = c.homehot});
     h.AdminLogin("admin", {"61"});
     const std::string table = RunUpTo(h, kNewsList, kTableBlock);
@@ -152,7 +161,9 @@ TEST_P(NewsAdminListTest, MarkIsCaseSensitive) {
   AddItem(h, {.newsid = 2, .title = "EXPO"});
   h.Query("keywords=expo").AdminLogin("admin", {"61"});
   const std::string table = RunUpTo(h, kNewsList, kTableBlock);
-  EXPECT_TRUE(Has(table, ">" "<font color=red>expo</font> Expo <font color=red>expo</font><font color=red>expo</font></a>"))
+  EXPECT_TRUE(Has(table,
+                  ">"
+                  "<font color=red>expo</font> Expo <font color=red>expo</font><font color=red>expo</font></a>"))
       << table;
   EXPECT_TRUE(Has(table, ">EXPO</a>")) << table;
 }
@@ -194,7 +205,8 @@ TEST_P(NewsAdminListTest, TwentyOneItemsOverTwoPages) {
   auto fill = [](PageHarness& h) {
     ClearNews(h);
     AddType(h, 5, "政策");
-    for (int k = 1; k <= 21; ++k) AddItem(h, {.newsid = k, .typeid_ = Variant(int32_t{5}), .title = "政策 解读 " + Str(k)});
+    for (int k = 1; k <= 21; ++k)
+      AddItem(h, {.newsid = k, .typeid_ = Variant(int32_t{5}), .title = "政策 解读 " + Str(k)});
     AddItem(h, {.newsid = 30, .typeid_ = Variant(int32_t{6}), .title = "政策 解读 other type"});
     AddItem(h, {.newsid = 31, .typeid_ = Variant(int32_t{5}), .title = "without the word"});
   };

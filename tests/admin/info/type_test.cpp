@@ -43,7 +43,8 @@ TEST_P(NewsTypeGridTest, ThreeCellsARow) {
       expected += Cell(10 + k, name) + kTen + (k % 3 == 0 ? "</tr><tr >" : "") + "\r\n" + kTen;
     }
     if (count == 0) {
-      expected = "<br><br><div align='center'>暂无类别请<a href=class_ok.asp?action=add_Qv_Class_1>添加</a></div><br><br>";
+      expected =
+          "<br><br><div align='center'>暂无类别请<a href=class_ok.asp?action=add_Qv_Class_1>添加</a></div><br><br>";
     }
     h.AdminLogin("admin", {"62"});
     EXPECT_EQ(RunUpTo(h, kTypeGrid, kGridBlock), expected);

@@ -30,7 +30,8 @@ TEST(ReviewHostPagesTest, EveryListedBlockIsCalledInOrder) {
     SCOPED_TRACE(file);
     const frame::PageClass* cls = registry::FindByProgId(prog_id);
     ASSERT_NE(cls, nullptr);
-    EXPECT_EQ(frame::testing::HostPageBlockCalls(frame::testing::ReadHostPage(file)), frame::testing::ListedBlocks(*cls));
+    EXPECT_EQ(frame::testing::HostPageBlockCalls(frame::testing::ReadHostPage(file)),
+              frame::testing::ListedBlocks(*cls));
     // The host finds the page class by the path it serves.
     EXPECT_EQ(registry::FindByPagePath("/" + std::string(file)), cls);
   }

@@ -32,10 +32,12 @@ struct CascadePage {
   std::string failure_text;
   std::string log_prefix;
 };
-const CascadePage kPaidList{"Quelvarin.Class27", "1", "21", 7, "删 除 失 败 !<br>",
-                            "\\admin\\Company\\admin_Check.asp, deleteannounce: "};
-const CascadePage kMembersView1{"Quelvarin.Class229", "1", "12", 6, "", "\\admin\\User\\index.asp, deleteannounce: "};
-const CascadePage kMembersView5{"Quelvarin.Class229", "5", "16", 6, "", "\\admin\\User\\index.asp, deleteannounce: "};
+const CascadePage kPaidList{
+    "Quelvarin.Class27", "1", "21", 7, "删 除 失 败 !<br>", "\\admin\\Company\\admin_Check.asp, deleteannounce: "};
+const CascadePage kMembersView1{
+    "Quelvarin.Class229", "1", "12", 6, "", "\\admin\\User\\index.asp, deleteannounce: "};
+const CascadePage kMembersView5{
+    "Quelvarin.Class229", "5", "16", 6, "", "\\admin\\User\\index.asp, deleteannounce: "};
 const CascadePage kPages[] = {kPaidList, kMembersView1, kMembersView5};
 
 // Member 7 (login abc) with a row in every table under each of its key columns, its offers,
@@ -52,8 +54,14 @@ Fixture AddMembers7And8(PageHarness& h) {
   // A paid member with a profile: listed in view "1" of the paid list; the member list's view
   // "1" lists unapproved members with a profile, view "5" every member.
   for (auto [id, login] : {std::pair{7, "abc"}, std::pair{8, "xyz"}}) {
-    InsertRow(h, "Qv_User", {{"id", Int(id)}, {"[user]", Variant(login)}, {"qymc", Variant(std::string("公司") + login)},
-                             {"qyjj", Variant("简介")}, {"uflag", Int(0)}, {"hybz", Int(0)}, {"flag", Int(1)}});
+    InsertRow(h, "Qv_User",
+              {{"id", Int(id)},
+               {"[user]", Variant(login)},
+               {"qymc", Variant(std::string("公司") + login)},
+               {"qyjj", Variant("简介")},
+               {"uflag", Int(0)},
+               {"hybz", Int(0)},
+               {"flag", Int(1)}});
   }
   for (auto [a, b] : {std::pair{"abc", "xyz"}, std::pair{"xyz", "abc"}, std::pair{"xyz", "other"}}) {
     InsertRow(h, "memberRelation", {{"[user]", Variant(a)}, {"secuser", Variant(b)}});
@@ -95,11 +103,11 @@ Fixture AddMembers7And8(PageHarness& h) {
 }
 
 const std::map<std::string, int> kOnlyExhibitionAndCertificate = {
-    {"memberRelation", 0}, {"book", 0}, {"emailorder", 0}, {"getprice", 0}, {"getprice1", 0},
+    {"memberRelation", 0}, {"book", 0}, {"emailorder", 0}, {"getprice", 0},     {"getprice1", 0},
     {"trustadv", 0},       {"work", 0}, {"info", 0},       {"productclass", 0}, {"productshow", 0},
     {"Qv_User", 0},        {"expo", 1}, {"Qv_bizre", 1}};
 const std::map<std::string, int> kOneRowEach = {
-    {"memberRelation", 1}, {"book", 1}, {"emailorder", 1}, {"getprice", 1}, {"getprice1", 1},
+    {"memberRelation", 1}, {"book", 1}, {"emailorder", 1}, {"getprice", 1},     {"getprice1", 1},
     {"trustadv", 1},       {"work", 1}, {"info", 1},       {"productclass", 1}, {"productshow", 1},
     {"Qv_User", 1},        {"expo", 0}, {"Qv_bizre", 0}};
 
@@ -156,7 +164,8 @@ TEST_P(MemberCascadeTest, LateFailureKeepsEverythingOfThatMember) {
     std::function<void(PageHarness&)> fault;
     bool next_goes;
   } cases[] = {
-      {"one member's categories refused", [](PageHarness& h) { RefuseDeletes(h, "productclass", "gsid", 7); }, true},
+      {"one member's categories refused", [](PageHarness& h) { RefuseDeletes(h, "productclass", "gsid", 7); },
+       true},
       {"the categories' table dropped", [](PageHarness& h) { h.Exec("drop table productclass"); }, false},
   };
   for (const Case& c : cases) {

@@ -39,9 +39,8 @@ inline int AddMemberWith(PageHarness& h, const std::string& user, const std::str
 
 // Removes every member and what members own, so that a test's lists hold only its own rows.
 inline void RemoveAllMembers(PageHarness& h) {
-  for (const char* table : {"memberRelation", "book", "emailorder", "getprice", "getprice1", "trustadv",
-                            "work", "info", "productclass", "productshow", "expo", "Qv_bizre", "corporation",
-                            "Qv_User"}) {
+  for (const char* table : {"memberRelation", "book", "emailorder", "getprice", "getprice1", "trustadv", "work",
+                            "info", "productclass", "productshow", "expo", "Qv_bizre", "corporation", "Qv_User"}) {
     h.Exec(std::string("delete from ") + table);
   }
 }
@@ -87,10 +86,10 @@ inline void RefuseDeletes(PageHarness& h, const std::string& table, const std::s
     h.Db().ExecuteScript("CREATE TRIGGER refuse_" + table + " BEFORE DELETE ON " + table + " WHEN old." + column +
                          "=" + v + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
   } else {
-    h.Db().ExecuteScript("CREATE FUNCTION refuse_" + table + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF OLD." +
-                         column + " = " + v + " THEN RAISE EXCEPTION 'refused'; END IF; RETURN OLD; END $$; " +
-                         "CREATE TRIGGER refuse_" + table + " BEFORE DELETE ON " + table +
-                         " FOR EACH ROW EXECUTE FUNCTION refuse_" + table + "()");
+    h.Db().ExecuteScript(
+        "CREATE FUNCTION refuse_" + table + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF OLD." + column +
+        " = " + v + " THEN RAISE EXCEPTION 'refused'; END IF; RETURN OLD; END $$; " + "CREATE TRIGGER refuse_" +
+        table + " BEFORE DELETE ON " + table + " FOR EACH ROW EXECUTE FUNCTION refuse_" + table + "()");
   }
 }
 

@@ -67,7 +67,7 @@ TEST_P(ReviewListMemberTextTest, CompanyNamesAndSubjectsArriveEscaped) {
       {"<b>x</b>", "&lt;b&gt;x&lt;/b&gt;"},
       {"say \"hi\"", "say &quot;hi&quot;"},
       {"A&B", "A&amp;B"},
-      {"{Qv_Title}", "{Qv_Title}"},  // written as the page's own text: no label engine runs
+      {"{Qv_Title}", "{Qv_Title}"},              // written as the page's own text: no label engine runs
       {"&lt;i&gt;A&amp;B", "&lt;i&gt;A&amp;B"},  // stored encoded: shown once-encoded
   };
   for (const ListCase& list : Lists()) {

@@ -47,9 +47,8 @@ inline int AddOffer(PageHarness& h, const Offer& o) {
   h.Exec("insert into info (type, showname, sortid, typeid, typeid_2, picture, draw, draw1, draw2, "
          "jinji, gsid, flag, dateandtime, html_pass) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
          {Variant(o.type), Variant(o.showname), o.sortid, o.typeid_, o.typeid_2, Variant(o.picture),
-          Variant(o.draw), Variant(o.draw1), Variant(o.draw2), Variant(int32_t{o.jinji}),
-          Variant(int32_t{o.gsid}), Variant(int32_t{o.flag}), Variant(vb::CDate(Variant(o.date))),
-          Variant(int32_t{o.html_pass})});
+          Variant(o.draw), Variant(o.draw1), Variant(o.draw2), Variant(int32_t{o.jinji}), Variant(int32_t{o.gsid}),
+          Variant(int32_t{o.flag}), Variant(vb::CDate(Variant(o.date))), Variant(int32_t{o.html_pass})});
   return vb::CLng(h.Scalar("select max(info_id) from info"));
 }
 inline bool OfferExists(PageHarness& h, int id) {

@@ -1,12 +1,13 @@
 // Tests of the review-list kit's own rules: the search-word mark, the file-name and site-path
 // tests, the static-page name, and fso_DeleteFile on real files under a temporary site root.
+#include "admin/lists/review_list.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "admin/lists/review_list.h"
 #include "tests/admin/lists/review_fixture.h"
 
 namespace qv::pages::lists {

@@ -56,11 +56,19 @@ std::vector<ListCase> Lists() {
          return AddProduct(h, {.gsid = AddMember(h, "paid1", 1, "华通电子"), .flag = 1, .zsbz = "01"});
        },
        "select count(*) from productshow where id=?"},
-      {"Quelvarin.Class27", "action=1&", {"21"}, [](PageHarness& h) { return AddListedMember(h, 1); },
+      {"Quelvarin.Class27",
+       "action=1&",
+       {"21"},
+       [](PageHarness& h) { return AddListedMember(h, 1); },
        "select count(*) from Qv_User where id=?"},
-      {"Quelvarin.Class229", "action=5&", {"16"}, [](PageHarness& h) { return AddListedMember(h, 0); },
+      {"Quelvarin.Class229",
+       "action=5&",
+       {"16"},
+       [](PageHarness& h) { return AddListedMember(h, 0); },
        "select count(*) from Qv_User where id=?"},
-      {"Quelvarin.Class37", "", {"23"},
+      {"Quelvarin.Class37",
+       "",
+       {"23"},
        [](PageHarness& h) {
          h.Exec("insert into work (showname, gsid, dateandtime) values ('招聘', ?, '2008-06-01 08:00:00')",
                 {Variant(AddMember(h, "paid9", 1, "恒达贸易"))});

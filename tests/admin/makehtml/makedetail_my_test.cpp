@@ -47,7 +47,8 @@ TEST_P(StatusPageTest, CountsEachKindWithAndWithoutACopy) {
   h.Exec("insert into help (sortid, typeid, html_pass) values (1, 1, 0)");
   h.Exec("insert into help (sortid, typeid, html_pass) values (1, 1, 1)");
   h.AdminLogin("admin", {"01"});
-  const std::string sell_type = h.Scalar("select type from info where info_id in (select min(info_id) from info)").Text();
+  const std::string sell_type =
+      h.Scalar("select type from info where info_id in (select min(info_id) from info)").Text();
   const std::vector<std::string> writes = Writes(h);
   ASSERT_EQ(writes.size(), 27u);
   // Sell offers first, then buy offers: the one offer with a copy is in its type's first figure.

@@ -48,12 +48,8 @@ TEST_P(PaidOfferReviewTest, EachViewNeedsItsOwnCode) {
     std::vector<std::string> codes;
     int ViewOffers::*listed;  // nullptr: refused
   } cases[] = {
-      {"0", {"33"}, &ViewOffers::v0},
-      {"1", {"34"}, &ViewOffers::v1},
-      {"2", {"35"}, &ViewOffers::v2},
-      {"3", {"35"}, &ViewOffers::v3},
-      {"0", {"34", "35"}, nullptr},
-      {"2", {"33", "34"}, nullptr},
+      {"0", {"33"}, &ViewOffers::v0}, {"1", {"34"}, &ViewOffers::v1}, {"2", {"35"}, &ViewOffers::v2},
+      {"3", {"35"}, &ViewOffers::v3}, {"0", {"34", "35"}, nullptr},   {"2", {"33", "34"}, nullptr},
       {"1", {"341"}, nullptr},  // a longer code holding 34 grants nothing
   };
   for (const Case& c : cases) {
@@ -80,8 +76,11 @@ TEST_P(PaidOfferReviewTest, RefusesBadViewsAndDeletesNothing) {
     std::string location;
     int last_block;
   } cases[] = {
-      {"", "<script language='javascript'>alert('您提交的信息不符合规范！');javascript:history.back(-1)</SCRIPT>", "", 6},
-      {"action=&", "<script language='javascript'>alert('您提交的信息不符合规范！');javascript:history.back(-1)</SCRIPT>", "", 6},
+      {"", "<script language='javascript'>alert('您提交的信息不符合规范！');javascript:history.back(-1)</SCRIPT>",
+       "", 6},
+      {"action=&",
+       "<script language='javascript'>alert('您提交的信息不符合规范！');javascript:history.back(-1)</SCRIPT>", "",
+       6},
       {"action=abc&", "", "/login/chklogin.asp?login=4", 6},
       {"action=%20%20&", "", "/login/chklogin.asp?login=4", 6},
       {"action=7&", "", "../err.asp", 6},
@@ -122,7 +121,8 @@ TEST_P(PaidOfferReviewTest, WritesTheHeaderAndEveryPieceOfARow) {
   h.Exec("delete from info");
   SetConfig(h, "html_off", Variant(int32_t{1}));
   const int paid = AddMember(h, "paid1", 1, "华通电子", Variant(int32_t{85}));
-  const int id = AddOffer(h, {.gsid = paid, .showname = "供应ABC电容", .flag = 1, .draw1 = "t1.gif", .html_pass = 1});
+  const int id =
+      AddOffer(h, {.gsid = paid, .showname = "供应ABC电容", .flag = 1, .draw1 = "t1.gif", .html_pass = 1});
   h.Query("action=1&keywords=abc").AdminLogin("admin", {"34"});
   const std::string table = RunUpTo(h, kPage, kRowsBlock);
   const std::string n = std::to_string(id), g = std::to_string(paid);
@@ -141,7 +141,8 @@ TEST_P(PaidOfferReviewTest, WritesTheHeaderAndEveryPieceOfARow) {
       "onclick=\"{if(confirm('您确定执行的操作吗?')){this.document.even.submit();return true;}return false;}\"></TD>\r\n"
       "</TR>\r\n"
       "\r\n<TR height=\"20\"> \r\n"
-      "<TD width=\"190\" class=forumRow><a title=\"点击进去查看此信息\" href=edit.asp?info_id=" + n + "&gsid=" + g +
+      "<TD width=\"190\" class=forumRow><a title=\"点击进去查看此信息\" href=edit.asp?info_id=" +
+      n + "&gsid=" + g +
       " target=\"_blank\">供应<font color=red>ABC</font>电容</a>&nbsp;\r\n"
       "  \r\n"
       "  \r\n  <img src=\"../images/pre.gif\" alt=\"包含标题图片：&lt;br&gt;&lt;img src=/picture/t1.gif border=1 \" border=\"0\">\r\n  \r\n"
@@ -149,11 +150,14 @@ TEST_P(PaidOfferReviewTest, WritesTheHeaderAndEveryPieceOfARow) {
       "</td>\r\n"
       "<TD width=\"54\" class=forumRow align=center><a href=\"admin_check.asp?action=1&keywords=abc&type=卖\">供应</a></td>\r\n"
       "<TD width=\"306\" class=forumRow>\r\n"
-      "<a href='../Company/edit.asp?id=" + g + "'>华通电子</a> <IMG src=\"../../images/trust1.gif\" alt=\"Zuv会员\" "
+      "<a href='../Company/edit.asp?id=" +
+      g +
+      "'>华通电子</a> <IMG src=\"../../images/trust1.gif\" alt=\"Zuv会员\" "
       "width=22 height=14 border=0 align=top> 85</td>\r\n"
       "<TD width=\"137\" class=forumRow>2008-6-20 8:30:00</td>\r\n"
       "<TD width=\"57\" class=forumRow align=\"center\">\r\n"
-      "        <p align=\"center\"> <a title=\"点击将变成待审核信息\" href=\"shenghe1_check.asp?info_id=" + n +
+      "        <p align=\"center\"> <a title=\"点击将变成待审核信息\" href=\"shenghe1_check.asp?info_id=" +
+      n +
       "&page=1&action=1&type=&keyworlds=abc\"> \r\n"
       "          <font color=\"#FF0000\">已审核</font></a>\r\n"
       "          \r\n</td>\r\n"
@@ -161,9 +165,10 @@ TEST_P(PaidOfferReviewTest, WritesTheHeaderAndEveryPieceOfARow) {
       "  <p align=\"center\"> <strong> <font color=\"#008000\">√</font></strong>\r\n"
       "  \r\n</td>\r\n"
       "\r\n<TD width=\"60\" class=forumRow align=\"center\"><a href=\"../../admin/makehtml/tradeinfo/makedetail.asp?full=update&info_id=" +
-      n + "\" title=\"点击生成此信息\" target=\"_blank\">生成</a></td>\r\n"
-      "\r\n<TD width=\"52\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" + n +
-      "'></td>\r\n</TR>\r\n";
+      n +
+      "\" title=\"点击生成此信息\" target=\"_blank\">生成</a></td>\r\n"
+      "\r\n<TD width=\"52\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" +
+      n + "'></td>\r\n</TR>\r\n";
   EXPECT_EQ(table, expected);
   EXPECT_EQ(h.FieldValue("result").Text(), "供应<font color=red>ABC</font>电容");
   EXPECT_TRUE(h.ErrorLog().empty());
@@ -182,7 +187,8 @@ TEST_P(PaidOfferReviewTest, RowPiecesFollowTheOffer) {
   EXPECT_TRUE(Has(row, "          <font color=\"#008000\">未审核</font></a>\r\n"));
   EXPECT_TRUE(Has(row, "<font color=\"#FF0000\">×</font>"));
   EXPECT_EQ(Count(row, "../images/pre.gif"), 2);
-  EXPECT_TRUE(Has(row, "src=/picture/a.gif border=1 \" border=\"0\">\r\n  \r\n  \r\n  \r\n  <img"));  // draw1 empty
+  EXPECT_TRUE(
+      Has(row, "src=/picture/a.gif border=1 \" border=\"0\">\r\n  \r\n  \r\n  \r\n  <img"));  // draw1 empty
   EXPECT_TRUE(h.ErrorLog().empty());
 }
 
@@ -196,7 +202,8 @@ TEST_P(PaidOfferReviewTest, MemberWhoLostThePaidMarkShowsAsOrdinary) {
   RunUpTo(h, kPage, 9);
   h.Exec("update Qv_User set flag=0 where id=?", {Variant(int32_t{paid})});
   const std::string row = RunNext(h, kRowsBlock);
-  EXPECT_TRUE(Has(row, "<a href='../Company/edit.asp?id=" + std::to_string(paid) + "'>华通电子</a> (普)</td>\r\n"));
+  EXPECT_TRUE(
+      Has(row, "<a href='../Company/edit.asp?id=" + std::to_string(paid) + "'>华通电子</a> (普)</td>\r\n"));
   EXPECT_FALSE(Has(row, "trust1.gif"));
 }
 
@@ -259,7 +266,7 @@ TEST_P(PaidOfferReviewTest, TypeFilterListsOneKindAndTravelsInTheLinks) {
 // that the next page searches for the same word.
 TEST_P(PaidOfferReviewTest, SearchesAndMarksTitles) {
   struct Case {
-    std::string word;                 // URL-encoded
+    std::string word;  // URL-encoded
     bool posted;
     std::vector<std::string> marked;  // the titles shown
     std::string link_word;
@@ -289,7 +296,8 @@ TEST_P(PaidOfferReviewTest, SearchesAndMarksTitles) {
     ASSERT_EQ(ShownIds(rows).size(), c.marked.size());
     for (const std::string& m : c.marked) EXPECT_TRUE(Has(rows, " target=\"_blank\">" + m + "</a>")) << m;
     EXPECT_TRUE(Has(rows, "&keywords=" + c.link_word + "&type=卖\">"));
-    EXPECT_TRUE(Has(RunNext(h, kPagerBlock), "admin_check.asp?action=0&keywords=" + c.link_word + "&type=&page=1"));
+    EXPECT_TRUE(
+        Has(RunNext(h, kPagerBlock), "admin_check.asp?action=0&keywords=" + c.link_word + "&type=&page=1"));
     EXPECT_TRUE(h.ErrorLog().empty());
   }
 }
@@ -369,7 +377,10 @@ TEST_P(PaidOfferReviewTest, DeletesRowsPicturesAndStaticPages) {
   SetConfig(h, "newspic", Variant("/UploadFile/infouppic/"));
   const int paid = AddMember(h, "paid1", 1, "华通电子");
   const int sell = AddOffer(h, {.gsid = paid, .type = "卖", .picture = "s1.jpg"});
-  const int buy = AddOffer(h, {.gsid = paid, .type = "买", .sortid = Variant(int32_t{2}), .typeid_ = Variant(int32_t{21}),
+  const int buy = AddOffer(h, {.gsid = paid,
+                               .type = "买",
+                               .sortid = Variant(int32_t{2}),
+                               .typeid_ = Variant(int32_t{21}),
                                .typeid_2 = Variant::Null()});
   const int escape = AddOffer(h, {.gsid = paid, .picture = "../../../outside.gif"});
   const int folder = AddOffer(h, {.gsid = paid, .picture = "../x.gif"});
@@ -379,12 +390,13 @@ TEST_P(PaidOfferReviewTest, DeletesRowsPicturesAndStaticPages) {
   };
   const std::string sell_page = page(1, 11, "111", sell), buy_page = page(2, 21, "", buy),
                     kept_page = page(1, 11, "111", kept);
-  const std::vector<std::string> gone = {
-      "tradeinfo/offerdetail/" + sell_page + ".html", "tradeinfo/offerdetail/" + sell_page + ".shtml",
-      "UploadFile/infouppic/s1.jpg",
-      "tradeinfo/offerdetail/" + buy_page + ".html", "seller/offerdetail/" + buy_page + ".shtml",
-      "seller/offerdetail/" + buy_page + ".html",
-      "tradeinfo/offerdetail/" + page(1, 11, "111", escape) + ".html"};
+  const std::vector<std::string> gone = {"tradeinfo/offerdetail/" + sell_page + ".html",
+                                         "tradeinfo/offerdetail/" + sell_page + ".shtml",
+                                         "UploadFile/infouppic/s1.jpg",
+                                         "tradeinfo/offerdetail/" + buy_page + ".html",
+                                         "seller/offerdetail/" + buy_page + ".shtml",
+                                         "seller/offerdetail/" + buy_page + ".html",
+                                         "tradeinfo/offerdetail/" + page(1, 11, "111", escape) + ".html"};
   const std::vector<std::string> stay = {
       "UploadFile/infouppic/nopicture.gif", "UploadFile/x.gif", "UploadFile/infouppic/k.jpg",
       "tradeinfo/offerdetail/" + kept_page + ".html", "seller/offerdetail/" + sell_page + ".html"};

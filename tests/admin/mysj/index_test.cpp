@@ -48,12 +48,8 @@ TEST_P(OrdinaryOfferReviewTest, ViewsListOrdinaryOffersForTheirCodes) {
     std::vector<std::string> codes;
     int Offers::*listed;  // nullptr: refused with ../err.asp
   } cases[] = {
-      {"0", {"31"}, &Offers::pending},
-      {"1", {"32"}, &Offers::approved},
-      {"0", {"32"}, nullptr},
-      {"1", {"31", "3"}, nullptr},
-      {"2", {"31", "32"}, nullptr},
-      {"01", {"31", "32"}, nullptr},
+      {"0", {"31"}, &Offers::pending}, {"1", {"32"}, &Offers::approved}, {"0", {"32"}, nullptr},
+      {"1", {"31", "3"}, nullptr},     {"2", {"31", "32"}, nullptr},     {"01", {"31", "32"}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
@@ -78,8 +74,13 @@ TEST_P(OrdinaryOfferReviewTest, WritesTheHeaderAndEveryPieceOfARow) {
   h.Exec("delete from info");
   SetConfig(h, "html_off", Variant(int32_t{1}));
   const int member = AddMember(h, "plain1", 0, "明达机械");
-  const int id = AddOffer(h, {.gsid = member, .showname = "xABy", .type = "买", .flag = 1, .draw1 = "b.gif",
-                              .draw2 = "c.gif", .html_pass = 0});
+  const int id = AddOffer(h, {.gsid = member,
+                              .showname = "xABy",
+                              .type = "买",
+                              .flag = 1,
+                              .draw1 = "b.gif",
+                              .draw2 = "c.gif",
+                              .html_pass = 0});
   h.Query("action=1&keywords=ab&type=%E4%B9%B0").AdminLogin("admin", {"32"});
   const std::string n = std::to_string(id), g = std::to_string(member);
   const std::string expected =
@@ -95,21 +96,29 @@ TEST_P(OrdinaryOfferReviewTest, WritesTheHeaderAndEveryPieceOfARow) {
       "onclick=\"{if(confirm('您确定执行的操作吗?')){this.document.even.submit();return true;}return false;}\"></TD>\r\n"
       "</TR>\r\n"
       "<TR height=\"20\"> \r\n"
-      "<TD width=\"144\" class=forumRow><a title=\"点击进去查看此信息\" href=edit.asp?info_id=" + n + "&gsid=" + g +
+      "<TD width=\"144\" class=forumRow><a title=\"点击进去查看此信息\" href=edit.asp?info_id=" +
+      n + "&gsid=" + g +
       " target=\"_blank\">x<font color=red>AB</font>y</a>&nbsp;"
       "<img src=\"../images/pre.gif\" border=\"0\" alt=\"包含标题图片：&lt;br&gt;&lt;img src=/picture/b.gif border=1 \">"
       "<img src=\"../images/pre.gif\" border=\"0\" alt=\"包含标题图片：&lt;br&gt;&lt;img src=/picture/c.gif border=1 \">"
       "</td>\r\n"
       "<TD width=\"58\" class=forumRow align=center><a href=\"index.asp?action=1&keywords=ab&type=买\">求购</a></td>\r\n"
-      "<TD width=\"345\" class=forumRow><a href='../Company/edit.asp?id=" + g + "'>明达机械</a></td>\r\n"
+      "<TD width=\"345\" class=forumRow><a href='../Company/edit.asp?id=" +
+      g +
+      "'>明达机械</a></td>\r\n"
       "<TD width=\"143\" class=forumRow>2008-6-20 8:30:00</td>\r\n"
       "<TD width=\"54\" class=forumRow align=\"center\"><p align=\"center\"><a title=\"点击将变成待审核信息\" "
-      "href=\"shenghe1.asp?info_id=" + n + "&page=1&action=1&type=%E4%B9%B0&keyworlds=ab\">"
+      "href=\"shenghe1.asp?info_id=" +
+      n +
+      "&page=1&action=1&type=%E4%B9%B0&keyworlds=ab\">"
       "<font color=\"#FF0000\">已审核</font></a></td>\r\n"
       "<TD width=\"39\" class=forumRow align=\"center\">    <p align=\"center\"> <strong> <font color=\"#FF0000\">×</font></strong></td>\r\n"
       "<TD width=\"60\" class=forumRow align=\"center\"><a href=\"../../admin/makehtml/tradeinfo/makedetail.asp?full=update&info_id=" +
-      n + "\" title=\"点击生成此信息\" target=\"_blank\">生成</a></td>\r\n"
-      "<TD width=\"52\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" + n + "'></td>\r\n"
+      n +
+      "\" title=\"点击生成此信息\" target=\"_blank\">生成</a></td>\r\n"
+      "<TD width=\"52\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" +
+      n +
+      "'></td>\r\n"
       "</TR>\r\n";
   EXPECT_EQ(RunUpTo(h, kPage, kTableBlock), expected);
   EXPECT_TRUE(h.ErrorLog().empty());
@@ -134,8 +143,10 @@ TEST_P(OrdinaryOfferReviewTest, GenerateColumnUnlessStaticPagesAreOff) {
     Variant html_off;
     std::string action;
     bool shown;
-  } cases[] = {{Variant(int32_t{1}), "1", true},  {Variant(int32_t{0}), "1", false},
-               {Variant::Null(), "1", true},      {Variant(int32_t{2}), "1", true},
+  } cases[] = {{Variant(int32_t{1}), "1", true},
+               {Variant(int32_t{0}), "1", false},
+               {Variant::Null(), "1", true},
+               {Variant(int32_t{2}), "1", true},
                {Variant(int32_t{1}), "0", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.html_off.Text() + " " + c.action);
@@ -172,8 +183,8 @@ TEST_P(OrdinaryOfferReviewTest, PagesAndKeepsTheFiltersInThePager) {
     } else {
       EXPECT_EQ(shown, std::vector<int>{ids.back()});
     }
-    EXPECT_TRUE(Has(RunNext(h, kPagerBlock),
-                    "index.asp?action=0&keywords=%E7%BA%A2%E7%81%AF&type=%E5%8D%96&page=2"));
+    EXPECT_TRUE(
+        Has(RunNext(h, kPagerBlock), "index.asp?action=0&keywords=%E7%BA%A2%E7%81%AF&type=%E5%8D%96&page=2"));
   }
 }
 

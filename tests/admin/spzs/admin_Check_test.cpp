@@ -42,14 +42,19 @@ TEST_P(ProductReviewTest, ViewsNeedTheirCodes) {
     std::vector<std::string> codes;
     int Products::*listed;  // nullptr: refused
   } cases[] = {
-      {"0", {"41"}, &Products::pending}, {"1", {"42"}, &Products::approved}, {"0", {"42"}, nullptr},
-      {"1", {"41"}, nullptr},            {"2", {"41", "42"}, nullptr},       {"00", {"41", "42"}, nullptr},
+      {"0", {"41"}, &Products::pending},
+      {"1", {"42"}, &Products::approved},
+      {"0", {"42"}, nullptr},
+      {"1", {"41"}, nullptr},
+      {"2", {"41", "42"}, nullptr},
+      {"00", {"41", "42"}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
     PageHarness h(GetParam());
     const Products p = AddProducts(h);
-    h.Form("action=" + c.action + "&selAnnounce=" + std::to_string(p.pending) + "%2C+" + std::to_string(p.approved))
+    h.Form("action=" + c.action + "&selAnnounce=" + std::to_string(p.pending) + "%2C+" +
+           std::to_string(p.approved))
         .AdminLogin("admin", c.codes);
     const std::string table = RunUpTo(h, kPage, kTableBlock);
     if (c.listed) {
@@ -71,7 +76,8 @@ TEST_P(ProductReviewTest, WritesTheHeaderAndEveryPieceOfARow) {
   h.Exec("delete from productshow");
   SetConfig(h, "html_off", Variant(int32_t{1}));
   const int member = AddMember(h, "plain1", 0, "明达机械", Variant(int32_t{7}));
-  const int id = AddProduct(h, {.gsid = member, .cpmc = "ABC abc", .flag = 1, .picture = "p1.jpg", .html_pass = 1});
+  const int id =
+      AddProduct(h, {.gsid = member, .cpmc = "ABC abc", .flag = 1, .picture = "p1.jpg", .html_pass = 1});
   h.Query("action=1&keywords=abc").AdminLogin("admin", {"42"});
   const std::string n = std::to_string(id), g = std::to_string(member);
   const std::string expected =
@@ -87,23 +93,33 @@ TEST_P(ProductReviewTest, WritesTheHeaderAndEveryPieceOfARow) {
       "onclick=\"{if(confirm('您确定执行的操作吗?')){this.document.even.submit();return true;}return false;}\"></TD>\r\n"
       "</TR>\r\n"
       "<TR height=\"20\"> \r\n"
-      "<TD width=\"253\" class=forumRow><a title=\"点击进去查看此信息\" href=edit.asp?id=" + n +
+      "<TD width=\"253\" class=forumRow><a title=\"点击进去查看此信息\" href=edit.asp?id=" +
+      n +
       "><font color=red>ABC</font> <font color=red>abc</font></a>&nbsp;<img src=\"../images/pre.gif\" border=\"0\" "
       "alt=\"包含标题图片：&lt;br&gt;&lt;img src=/picture/p1.jpg border=1 \"></td>\r\n"
-      "<TD width=\"226\" class=forumRow><a href='../Company/edit.asp?id=" + g + "'>明达机械</a> "
+      "<TD width=\"226\" class=forumRow><a href='../Company/edit.asp?id=" +
+      g +
+      "'>明达机械</a> "
       "<IMG src=\"../../images/trust1.gif\" alt=\"Zuv会员\" width=22 height=14 border=0 align=top> 7</td>\r\n"
       "<TD width=\"92\" class=forumRow align=center>2008-6-20</td>\r\n"
       "<TD width=\"172\" class=forumRow align=center><p align=\"center\"><a title=\"点击将变成待审核信息\" "
-      "href=\"shenghe1.asp?id=" + n + "&action=1\"><font color=\"#FF0000\">已审核</font></a>&nbsp;&nbsp;"
-      "<a title=\"点击进行推荐此信息\" href=\"javascript:win=window.open('set.asp?id=" + n +
+      "href=\"shenghe1.asp?id=" +
+      n +
+      "&action=1\"><font color=\"#FF0000\">已审核</font></a>&nbsp;&nbsp;"
+      "<a title=\"点击进行推荐此信息\" href=\"javascript:win=window.open('set.asp?id=" +
+      n +
       "','contact','width=500,height=180,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();\">推荐</a></td>\r\n"
       "<TD width=\"60\" class=forumRow align=center><p align=\"center\"><strong><font color=\"#008000\">√</font></strong></td>\r\n"
       "<TD width=\"59\" class=forumRow align=center><a href=\"../../admin/makehtml/productshow/makedetail.asp?all=updatel&id=" +
-      n + "\" title=\"点击生成此信息\" target=\"_blank\">生成</a></td>\r\n"
-      "<TD width=\"40\" align=center class=forumRow><input type='checkbox' name='selAnnounce' value='" + n + "'></td>\r\n"
+      n +
+      "\" title=\"点击生成此信息\" target=\"_blank\">生成</a></td>\r\n"
+      "<TD width=\"40\" align=center class=forumRow><input type='checkbox' name='selAnnounce' value='" +
+      n +
+      "'></td>\r\n"
       "</TR>\r\n";
   EXPECT_EQ(RunUpTo(h, kPage, kTableBlock), expected);
-  EXPECT_TRUE(Has(RunNext(h, kPagerBlock), "<option value='admin_check.asp?action=1&keywords=abc&page=1'selected>"));
+  EXPECT_TRUE(
+      Has(RunNext(h, kPagerBlock), "<option value='admin_check.asp?action=1&keywords=abc&page=1'selected>"));
   EXPECT_TRUE(h.ErrorLog().empty());
 }
 
@@ -131,7 +147,9 @@ TEST_P(ProductReviewTest, PictureIconOnlyForAPictureOfItsOwn) {
   struct Case {
     Variant picture;
     bool icon;
-  } cases[] = {{Variant("p1.jpg"), true}, {Variant("nopicture.gif"), false}, {Variant(""), false},
+  } cases[] = {{Variant("p1.jpg"), true},
+               {Variant("nopicture.gif"), false},
+               {Variant(""), false},
                {Variant::Null(), false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture.is_null() ? "Null" : c.picture.Text());

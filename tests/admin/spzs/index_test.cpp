@@ -32,8 +32,8 @@ void RefuseDeleteOf(PageHarness& h, int id) {
   } else {
     h.Db().ExecuteScript(
         "create function keep_product() returns trigger language plpgsql as $$ begin raise exception 'kept'; end $$;"
-        "create trigger keep_product before delete on productshow for each row when (old.id=" + n +
-        ") execute function keep_product();");
+        "create trigger keep_product before delete on productshow for each row when (old.id=" +
+        n + ") execute function keep_product();");
   }
 }
 
@@ -68,8 +68,8 @@ TEST_P(RecommendedProductsTest, ListsApprovedProductsMarkedOneOrTwo) {
     int flag;
     std::string zsbz;
     bool listed;
-  } cases[] = {{1, "01", true}, {1, "0102", true}, {1, "03,01", true}, {1, "02", true},
-               {1, "03", false}, {1, "", false},   {0, "01", false}};
+  } cases[] = {{1, "01", true},  {1, "0102", true}, {1, "03,01", true}, {1, "02", true},
+               {1, "03", false}, {1, "", false},    {0, "01", false}};
   PageHarness h(GetParam());
   h.Exec("delete from productshow");
   const int member = AddMember(h, "paid1", 1, "华通电子");
@@ -102,16 +102,22 @@ TEST_P(RecommendedProductsTest, WritesTheHeaderAndEveryPieceOfARow) {
       "onclick=\"{if(confirm('您确定执行的操作吗?')){this.document.even.submit();return true;}return false;}\"></TD>\r\n"
       "</TR>\r\n"
       "\r\n<TR height=\"20\"> \r\n"
-      "<TD width=\"261\" class=forumRow><a href=edit.asp?id=" + n +
+      "<TD width=\"261\" class=forumRow><a href=edit.asp?id=" +
+      n +
       ">T<font color=red>ab</font> <font color=red>AB</font></a>&nbsp;</td>\r\n"
       "<TD width=\"340\" class=forumRow>\r\n"
-      "<a href='../Company/edit.asp?id=" + g + "'>华通电子</a> <IMG src=\"../../images/trust1.gif\" alt=\"Zuv会员\" "
+      "<a href='../Company/edit.asp?id=" +
+      g +
+      "'>华通电子</a> <IMG src=\"../../images/trust1.gif\" alt=\"Zuv会员\" "
       "width=22 height=14 border=0 align=top> </td>\r\n"
       "<TD width=\"114\" class=forumRow align=center>2008-6-20</td>\r\n"
       "<TD width=\"82\" class=forumRow align=center><font color=red>已推荐</font><br></td>\r\n"
-      "<TD width=\"66\" class=forumRow align=\"center\"><a href=\"javascript:win=window.open('set.asp?id=" + n +
+      "<TD width=\"66\" class=forumRow align=\"center\"><a href=\"javascript:win=window.open('set.asp?id=" +
+      n +
       "','contact','width=500,height=180,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();\">设置</a></td>\r\n"
-      "<TD width=\"61\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" + n + "'></td>\r\n"
+      "<TD width=\"61\" align=\"center\" class=forumRow><input type='checkbox' name='selAnnounce' value='" +
+      n +
+      "'></td>\r\n"
       "</TR>\r\n";
   EXPECT_EQ(RunUpTo(h, kPage, kTableBlock), expected);
   EXPECT_TRUE(h.ErrorLog().empty());

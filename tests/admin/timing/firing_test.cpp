@@ -46,12 +46,21 @@ TEST(FiringRule, TableOfSchedulesClocksAndMarks) {
       {"weekly on Monday fires on a Monday", Weekly(2, "8:30:00"), At(2008, 7, 7, 10, 0, 0), "", Firing::Fire},
       {"weekly, the right day but before the time", Weekly(2, "8:30:00"), At(2008, 7, 7, 8, 0, 0), "",
        Firing::Wait},
-      {"a repeat of 2 is no schedule", {Variant(int32_t{2}), Variant(int32_t{1}), Variant("0:00:00")},
-       At(2008, 7, 5, 12, 0, 0), "", Firing::Wait},
-      {"a NULL repeat never fires", {Variant::Null(), Variant(int32_t{1}), Variant("0:00:00")},
-       At(2008, 7, 5, 12, 0, 0), "", Firing::Wait},
-      {"a NULL weekday never matches a weekly schedule", {Variant(int32_t{1}), Variant::Null(), Variant("0:00:00")},
-       At(2008, 7, 6, 12, 0, 0), "", Firing::Wait},
+      {"a repeat of 2 is no schedule",
+       {Variant(int32_t{2}), Variant(int32_t{1}), Variant("0:00:00")},
+       At(2008, 7, 5, 12, 0, 0),
+       "",
+       Firing::Wait},
+      {"a NULL repeat never fires",
+       {Variant::Null(), Variant(int32_t{1}), Variant("0:00:00")},
+       At(2008, 7, 5, 12, 0, 0),
+       "",
+       Firing::Wait},
+      {"a NULL weekday never matches a weekly schedule",
+       {Variant(int32_t{1}), Variant::Null(), Variant("0:00:00")},
+       At(2008, 7, 6, 12, 0, 0),
+       "",
+       Firing::Wait},
       {"the mark is compared as text: \"05\" is not the 5th", Daily("8:30:00"), At(2008, 7, 5, 9, 0, 0), "05",
        Firing::Fire},
       {"a stale \"5\" from an earlier month still counts on the 5th", Daily("8:30:00"), At(2008, 8, 5, 9, 0, 0),
@@ -60,8 +69,11 @@ TEST(FiringRule, TableOfSchedulesClocksAndMarks) {
        "31", Firing::Fire},
       {"fired on the 31st, the 1st waits until the set time", Daily("8:30:00"), At(2008, 8, 1, 8, 0, 0), "31",
        Firing::Wait},
-      {"a repeat stored as text compares as a number", {Variant("0"), Variant("1"), Variant("8:30:00")},
-       At(2008, 7, 5, 9, 0, 0), "", Firing::Fire},
+      {"a repeat stored as text compares as a number",
+       {Variant("0"), Variant("1"), Variant("8:30:00")},
+       At(2008, 7, 5, 9, 0, 0),
+       "",
+       Firing::Fire},
       {"any text that converts to a time of day is read", Daily("08:30"), At(2008, 7, 5, 8, 30, 0), "",
        Firing::Fire},
   };
@@ -73,9 +85,11 @@ TEST(FiringRule, TableOfSchedulesClocksAndMarks) {
 
 TEST(FiringRule, AStartTimeThatIsNoTimeOfDayFailsOnlyUnderASchedule) {
   EXPECT_THROW(DecideFiring(Daily("half past eight"), At(2008, 7, 5, 9, 0, 0), ""), vb::ScriptError);
-  EXPECT_THROW(DecideFiring({Variant(int32_t{1}), Variant(int32_t{1}), Variant::Null()}, At(2008, 7, 5, 9, 0, 0), ""),
-               vb::ScriptError);
-  EXPECT_EQ(DecideFiring({Variant(int32_t{2}), Variant::Null(), Variant("half past eight")}, At(2008, 7, 5, 9, 0, 0), ""),
+  EXPECT_THROW(
+      DecideFiring({Variant(int32_t{1}), Variant(int32_t{1}), Variant::Null()}, At(2008, 7, 5, 9, 0, 0), ""),
+      vb::ScriptError);
+  EXPECT_EQ(DecideFiring({Variant(int32_t{2}), Variant::Null(), Variant("half past eight")},
+                         At(2008, 7, 5, 9, 0, 0), ""),
             Firing::Wait);
 }
 

@@ -42,7 +42,8 @@ TEST_P(SchedulePollTest, DueCollectionScheduleHandsOverTheTimedItems) {
     SetSchedule(*h, 1, Int(0), Int(1), Variant("8:30:00"), Int(0));
     h->Query("action=GoTiming&Collecdate=4").AdminLogin("admin", {"106"});
     EXPECT_TRUE(h->Run(kCollectionPage).aborted);
-    EXPECT_EQ(h->Location(), "Admin_ItemCollection.asp?ItemID=" + c.list + "&CollecType=0&Action=start&Content_View=yes");
+    EXPECT_EQ(h->Location(),
+              "Admin_ItemCollection.asp?ItemID=" + c.list + "&CollecType=0&Action=start&Content_View=yes");
     EXPECT_EQ(h->Body().find("定时采集设置"), std::string::npos);
   }
 }
@@ -54,11 +55,13 @@ TEST_P(SchedulePollTest, AFiringWithoutTimedItemsSaysSoOnceAndMarksTheDay) {
   h->Query("action=GoTiming").AdminLogin("admin", {"106"});
   EXPECT_FALSE(h->Run(kCollectionPage).aborted);
   const std::string body = h->Body();
-  EXPECT_TRUE(InOrder(body, {"没有定时项目!", "<b>定时采集设置</b>",
-                             "&nbsp;&nbsp;定时区域采集：<FONT style='font-size:12px' color='red'>启动</font><br><br>",
-                             "&nbsp;&nbsp;当前的日期是：<FONT style='font-size:12px' color='red'>2008-7-5 10:30:00 </FONT><br><br>",
-                             "&nbsp;&nbsp;您设定的时间是: <FONT style='font-size:12px' color='red'>每天的 8:30:00 执行</FONT><br></td></tr><tr></table>",
-                             "content=\"5;URL=Admin_ItemsetTiming.asp?Action=GoTiming&Collecdate=5\""}))
+  EXPECT_TRUE(InOrder(
+      body,
+      {"没有定时项目!", "<b>定时采集设置</b>",
+       "&nbsp;&nbsp;定时区域采集：<FONT style='font-size:12px' color='red'>启动</font><br><br>",
+       "&nbsp;&nbsp;当前的日期是：<FONT style='font-size:12px' color='red'>2008-7-5 10:30:00 </FONT><br><br>",
+       "&nbsp;&nbsp;您设定的时间是: <FONT style='font-size:12px' color='red'>每天的 8:30:00 执行</FONT><br></td></tr><tr></table>",
+       "content=\"5;URL=Admin_ItemsetTiming.asp?Action=GoTiming&Collecdate=5\""}))
       << body;
   EXPECT_TRUE(h->ErrorLog().empty());
 
@@ -93,11 +96,12 @@ TEST_P(SchedulePollTest, StatusOfAWaitingWindow) {
   const Case cases[] = {
       {"the weekly text shows the weekday's number and three blanks", Int(1), Int(1), Variant("8:30:00"), Int(1),
        "已启动定时", "每周的星期1   8:30:00"},
-      {"Flag 0 shows no status word of its own", Int(0), Int(3), Variant("23:30:00"), Int(0), "无", "每天的 23:30:00"},
-      {"a repeat that is neither daily nor weekly has no schedule text", Int(2), Int(3), Variant("0:00:00"), Int(1),
-       "已启动定时", ""},
-      {"a NULL repeat has no schedule text either", Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null(),
-       "无", ""},
+      {"Flag 0 shows no status word of its own", Int(0), Int(3), Variant("23:30:00"), Int(0), "无",
+       "每天的 23:30:00"},
+      {"a repeat that is neither daily nor weekly has no schedule text", Int(2), Int(3), Variant("0:00:00"),
+       Int(1), "已启动定时", ""},
+      {"a NULL repeat has no schedule text either", Variant::Null(), Variant::Null(), Variant::Null(),
+       Variant::Null(), "无", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -106,11 +110,12 @@ TEST_P(SchedulePollTest, StatusOfAWaitingWindow) {
     h->Query("action=GoTiming").AdminLogin("admin", {"01"});
     h->Run(kGenerationPage);
     const std::string body = h->Body();
-    EXPECT_TRUE(InOrder(body, {"<b>定时生成HTML设置</b>",
-                               "&nbsp;&nbsp;定时生成各版块首页：<FONT style='font-size:12px' color='red'>" + c.status +
-                                   "</font><br><br>",
-                               "您设定的时间是: <FONT style='font-size:12px' color='red'>" + c.schedule + " 执行</FONT>",
-                               "content=\"5;URL=Admin_makesetTiming.asp?Action=GoTiming&Collecdate=\""}))
+    EXPECT_TRUE(
+        InOrder(body, {"<b>定时生成HTML设置</b>",
+                       "&nbsp;&nbsp;定时生成各版块首页：<FONT style='font-size:12px' color='red'>" + c.status +
+                           "</font><br><br>",
+                       "您设定的时间是: <FONT style='font-size:12px' color='red'>" + c.schedule + " 执行</FONT>",
+                       "content=\"5;URL=Admin_makesetTiming.asp?Action=GoTiming&Collecdate=\""}))
         << body;
     EXPECT_TRUE(h->ErrorLog().empty());
   }

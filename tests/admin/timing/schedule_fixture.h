@@ -79,7 +79,8 @@ inline void SetItems(PageHarness& h, const std::vector<Item>& items) {
   auto db = CollectionDb(h);
   db->Execute("delete from Item");
   for (const Item& i : items) {
-    db->Execute("insert into Item (ItemID, itemname, Timing) values (?,?,?)", {Int(i.id), Variant(i.name), Int(i.timing)});
+    db->Execute("insert into Item (ItemID, itemname, Timing) values (?,?,?)",
+                {Int(i.id), Variant(i.name), Int(i.timing)});
   }
   db->Close();
 }

@@ -28,21 +28,24 @@ TEST_P(ScheduleSettingsTest, TheFormShowsTheStoredSchedule) {
   const Case cases[] = {
       {"daily: 每天 selected, the weekday hidden", Int(0), Int(1), Variant("8:30:00"), Int(1),
        "<option value=\"0\" selected>每天</option><option value=\"1\">每周</option>", "display:none",
-       "<option value=\"1\" selected>星期日</option>", "<option value=\"8:30:00\" selected>8:30:00</option>", true},
+       "<option value=\"1\" selected>星期日</option>", "<option value=\"8:30:00\" selected>8:30:00</option>",
+       true},
       {"weekly: 每周 selected, the weekday shown", Int(1), Int(7), Variant("23:30:00"), Int(0),
        "<option value=\"0\">每天</option><option value=\"1\" selected>每周</option>", "",
-       "<option value=\"7\" selected>星期六</option>", "<option value=\"23:30:00\" selected>23:30:00</option>", false},
+       "<option value=\"7\" selected>星期六</option>", "<option value=\"23:30:00\" selected>23:30:00</option>",
+       false},
       {"another repeat marks neither and shows the weekday", Int(2), Int(4), Variant("0:00:00"), Int(0),
        "<option value=\"0\">每天</option><option value=\"1\">每周</option>", "",
-       "<option value=\"4\" selected>星期三</option>", "<option value=\"0:00:00\" selected>0:00:00</option>", false},
+       "<option value=\"4\" selected>星期三</option>", "<option value=\"0:00:00\" selected>0:00:00</option>",
+       false},
       {"a time between the slots marks none", Int(0), Int(2), Variant("8:15:00"), Int(1),
        "<option value=\"0\" selected>每天</option><option value=\"1\">每周</option>", "display:none",
        "<option value=\"2\" selected>星期一</option>", "", true},
       {"a slot is compared as text: 08:30:00 is not 8:30:00", Int(0), Int(2), Variant("08:30:00"), Int(0),
        "<option value=\"0\" selected>每天</option><option value=\"1\">每周</option>", "display:none",
        "<option value=\"2\" selected>星期一</option>", "", false},
-      {"NULLs mark nothing and the form is whole", Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null(),
-       "<option value=\"0\">每天</option><option value=\"1\">每周</option>", "", "", "", false},
+      {"NULLs mark nothing and the form is whole", Variant::Null(), Variant::Null(), Variant::Null(),
+       Variant::Null(), "<option value=\"0\">每天</option><option value=\"1\">每周</option>", "", "", "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -51,9 +54,11 @@ TEST_P(ScheduleSettingsTest, TheFormShowsTheStoredSchedule) {
     h->AdminLogin("admin", {"01"});
     h->Run(kGenerationPage);
     const std::string body = h->Body();
-    EXPECT_NE(body.find("<select name=\"Timing_SetDate\" id=\"SetTiming_Date\" onchange=\"ShowTimingType(this.value)\">" +
-                        c.repeat_options + "</select>"),
-              std::string::npos)
+    EXPECT_NE(
+        body.find(
+            "<select name=\"Timing_SetDate\" id=\"SetTiming_Date\" onchange=\"ShowTimingType(this.value)\">" +
+            c.repeat_options + "</select>"),
+        std::string::npos)
         << body;
     const std::string weekdays = Between(body, "<select name=\"Timing_SetWeekday\"", "</select>");
     EXPECT_NE(weekdays.find("style=\"" + c.weekday_style + "\">"), std::string::npos) << weekdays;
@@ -82,10 +87,11 @@ TEST_P(ScheduleSettingsTest, TheTimeSlotsRunFromMidnightInHalfHours) {
   h->AdminLogin("admin", {"01"});
   h->Run(kGenerationPage);
   const std::string times = Between(h->Body(), "<select name=\"Timing_Time\"", "</select>");
-  EXPECT_TRUE(InOrder(times, {"<option value=\"0:00:00\">0:00:00</option>", "<option value=\"0:30:00\">0:30:00</option>",
-                              "<option value=\"1:00:00\">1:00:00</option>", "<option value=\"9:30:00\">9:30:00</option>",
-                              "<option value=\"10:00:00\">10:00:00</option>",
-                              "<option value=\"23:30:00\">23:30:00</option></select>"}))
+  EXPECT_TRUE(InOrder(
+      times,
+      {"<option value=\"0:00:00\">0:00:00</option>", "<option value=\"0:30:00\">0:30:00</option>",
+       "<option value=\"1:00:00\">1:00:00</option>", "<option value=\"9:30:00\">9:30:00</option>",
+       "<option value=\"10:00:00\">10:00:00</option>", "<option value=\"23:30:00\">23:30:00</option></select>"}))
       << times;
 }
 
@@ -96,7 +102,8 @@ TEST_P(ScheduleSettingsTest, EachPageHasItsTitleFormAndCaption) {
   const std::string webname = g->FieldValue("WebName").Text();
   ASSERT_FALSE(webname.empty());
   EXPECT_NE(g->Body().find("<b>" + webname + "--定时生成各版块首页设置</b>"), std::string::npos);
-  EXPECT_NE(g->Body().find("<form name=\"myform\" method=\"post\" action=\"Admin_makesetTiming.asp?action=SaveTiming\">"),
+  EXPECT_NE(g->Body().find(
+                "<form name=\"myform\" method=\"post\" action=\"Admin_makesetTiming.asp?action=SaveTiming\">"),
             std::string::npos);
   EXPECT_EQ(g->Body().find("Timing_CollectionItemID"), std::string::npos) << "no item list on the generation page";
 
@@ -104,12 +111,14 @@ TEST_P(ScheduleSettingsTest, EachPageHasItsTitleFormAndCaption) {
   c->AdminLogin("admin", {"106"});
   c->Run(kCollectionPage);
   const std::string body = c->Body();
-  EXPECT_TRUE(InOrder(body, {"<b>" + webname + "定时采集设置</b>", "请选择定时采集的项目：",
-                             "<form name=\"myform1\" method=\"post\" action=\"Admin_ItemsetTiming.asp?action=SaveTiming\">",
-                             "定时启动时间: ", "是否包括区域采集", "开始启动"}))
+  EXPECT_TRUE(InOrder(
+      body, {"<b>" + webname + "定时采集设置</b>", "请选择定时采集的项目：",
+             "<form name=\"myform1\" method=\"post\" action=\"Admin_ItemsetTiming.asp?action=SaveTiming\">",
+             "定时启动时间: ", "是否包括区域采集", "开始启动"}))
       << body;
-  EXPECT_NE(body.find("<form name=\"myform\" method=\"post\" action=\"Admin_ItemsetTiming.asp?action=SaveTiming\">"),
-            std::string::npos);
+  EXPECT_NE(
+      body.find("<form name=\"myform\" method=\"post\" action=\"Admin_ItemsetTiming.asp?action=SaveTiming\">"),
+      std::string::npos);
 }
 
 TEST_P(ScheduleSettingsTest, TheItemListSelectsTheTimedItemsAndEscapesNames) {
@@ -157,13 +166,16 @@ TEST_P(ScheduleSettingsTest, TheCollectionDatabaseIsOpenedInThePrivateFolder) {
 
 // ---- The save ---------------------------------------------------------------------------------
 
-constexpr std::string_view kCollectionAlert = "<script>alert('设置成功');location.href='Admin_ItemsetTiming.asp'</script>";
-constexpr std::string_view kGenerationAlert = "<script>alert('设置成功');location.href='Admin_makesetTiming.asp'</script>";
+constexpr std::string_view kCollectionAlert =
+    "<script>alert('设置成功');location.href='Admin_ItemsetTiming.asp'</script>";
+constexpr std::string_view kGenerationAlert =
+    "<script>alert('设置成功');location.href='Admin_makesetTiming.asp'</script>";
 
 TEST_P(ScheduleSettingsTest, AValidPostStoresTheScheduleAndTheOptions) {
   auto h = Harness(false);
   h->Query("action=SaveTiming")
-      .Form("Timing_SetDate=1&Timing_SetWeekday=3&Timing_Time=23%3A30%3A00&Flag=yes&homesz=x&onesz=+a+&twosz=&threesz=b")
+      .Form(
+          "Timing_SetDate=1&Timing_SetWeekday=3&Timing_Time=23%3A30%3A00&Flag=yes&homesz=x&onesz=+a+&twosz=&threesz=b")
       .AdminLogin("admin", {"01"});
   h->Run(kGenerationPage);
   EXPECT_NE(h->Body().find(kGenerationAlert), std::string::npos) << h->Body();
@@ -174,7 +186,9 @@ TEST_P(ScheduleSettingsTest, AValidPostStoresTheScheduleAndTheOptions) {
 
   auto c = Harness();
   const std::string options = OptionsRow(*c);
-  c->Query("action=SaveTiming").Form("Timing_SetDate=0&Timing_SetWeekday=7&Timing_Time=0%3A00%3A00").AdminLogin("admin", {"106"});
+  c->Query("action=SaveTiming")
+      .Form("Timing_SetDate=0&Timing_SetWeekday=7&Timing_Time=0%3A00%3A00")
+      .AdminLogin("admin", {"106"});
   c->Run(kCollectionPage);
   EXPECT_NE(c->Body().find(kCollectionAlert), std::string::npos) << c->Body();
   EXPECT_EQ(ScheduleRow(*c, 1), "0|7|0:00:00|0");
@@ -189,7 +203,8 @@ TEST_P(ScheduleSettingsTest, SavedValuesFromTheFieldsAsPosted) {
   };
   const std::string base = "Timing_SetDate=0&Timing_Time=8%3A30%3A00";
   const Case cases[] = {
-      {"the generation page's own form stores 0 everywhere", "&Timing_SetWeekday=2&Flag=yes", "0|2|8:30:00|1", "0|0|0|0"},
+      {"the generation page's own form stores 0 everywhere", "&Timing_SetWeekday=2&Flag=yes", "0|2|8:30:00|1",
+       "0|0|0|0"},
       {"\"YES\" is not \"yes\"", "&Timing_SetWeekday=2&Flag=YES", "0|2|8:30:00|0", "0|0|0|0"},
       {"no weekday stores 1", "", "0|1|8:30:00|0", "0|0|0|0"},
       {"an empty weekday stores 1", "&Timing_SetWeekday=", "0|1|8:30:00|0", "0|0|0|0"},
@@ -219,10 +234,13 @@ TEST_P(ScheduleSettingsTest, ARefusedRequestWritesNothingAndShowsTheForm) {
   const std::string valid = "Timing_SetDate=1&Timing_SetWeekday=3&Timing_Time=23%3A30%3A00&Flag=yes&homesz=x";
   const Case cases[] = {
       {"a GET with valid values", "action=SaveTiming&" + valid, ""},
-      {"a repeat outside 0 and 1", "action=SaveTiming", "Timing_SetDate=2&Timing_SetWeekday=3&Timing_Time=8%3A30%3A00&homesz=x"},
+      {"a repeat outside 0 and 1", "action=SaveTiming",
+       "Timing_SetDate=2&Timing_SetWeekday=3&Timing_Time=8%3A30%3A00&homesz=x"},
       {"no repeat at all", "action=SaveTiming", "Timing_SetWeekday=3&Timing_Time=8%3A30%3A00&homesz=x"},
-      {"a weekday of 0", "action=SaveTiming", "Timing_SetDate=1&Timing_SetWeekday=0&Timing_Time=8%3A30%3A00&homesz=x"},
-      {"a weekday of 8", "action=SaveTiming", "Timing_SetDate=1&Timing_SetWeekday=8&Timing_Time=8%3A30%3A00&homesz=x"},
+      {"a weekday of 0", "action=SaveTiming",
+       "Timing_SetDate=1&Timing_SetWeekday=0&Timing_Time=8%3A30%3A00&homesz=x"},
+      {"a weekday of 8", "action=SaveTiming",
+       "Timing_SetDate=1&Timing_SetWeekday=8&Timing_Time=8%3A30%3A00&homesz=x"},
       {"a weekday of 12", "action=SaveTiming", "Timing_SetDate=1&Timing_SetWeekday=12&Timing_Time=8%3A30%3A00"},
       {"a time between the slots", "action=SaveTiming", "Timing_SetDate=0&Timing_Time=8%3A15%3A00&homesz=x"},
       {"a time in another spelling", "action=SaveTiming", "Timing_SetDate=0&Timing_Time=08%3A30%3A00&homesz=x"},
@@ -289,11 +307,17 @@ TEST_P(ScheduleSettingsTest, TheCollectionPageNeedsCode106AndTheGenerationPageAL
     std::string script, location;
   };
   const Case cases[] = {
-      {"collection page without a login", kCollectionPage, {},
-       "<script language='javascript'>this.location.href='../login.asp';</SCRIPT>", ""},
+      {"collection page without a login",
+       kCollectionPage,
+       {},
+       "<script language='javascript'>this.location.href='../login.asp';</SCRIPT>",
+       ""},
       {"collection page without 106", kCollectionPage, {"01", "1060"}, "", "../err.asp"},
-      {"generation page without a login", kGenerationPage, {},
-       "<script language='javascript'>this.location.href='login.asp';</SCRIPT>", ""},
+      {"generation page without a login",
+       kGenerationPage,
+       {},
+       "<script language='javascript'>this.location.href='login.asp';</SCRIPT>",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);

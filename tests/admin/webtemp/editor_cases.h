@@ -39,15 +39,16 @@ inline std::string Head(std::string_view lead, std::string_view title, bool clos
          "<form name=\"Form\" action=\"?action=saveedit\" method=post> \r\n"
          "  <table border=\"0\" cellspacing=\"1\" cellpadding=\"3\" align=center class=\"tableBorder\"> \r\n"
          "    <tr> \r\n"
-         "      <th class=\"tableHeaderText\" colspan=3 height=25>" + std::string(title) + "</th> \r\n" +
-         (closes_title_row ? "    </tr> \r\n" : "");
+         "      <th class=\"tableHeaderText\" colspan=3 height=25>" +
+         std::string(title) + "</th> \r\n" + (closes_title_row ? "    </tr> \r\n" : "");
 }
 inline std::string Foot(std::string_view form_close) {
   return "    <tr> \r\n"
          "      <td height=\"25\" colspan=\"3\" align=\"center\" class=\"forumRowHighlight\"><input type=\"submit\" "
          "name=\"B1\" value=\"确定修改设置\"></td> \r\n"
          "    </tr> \r\n"
-         "  </table> \r\n" + std::string(form_close) + "\r\n";
+         "  </table> \r\n" +
+         std::string(form_close) + "\r\n";
 }
 
 // The row of the trade, product and news editors: label, package line (an empty paragraph
@@ -56,14 +57,16 @@ inline std::string SectionRow(std::string_view open, std::string_view column, st
                               std::string_view package, bool wide_resize, std::string_view close) {
   std::string row;
   if (!open.empty()) row += std::string(open) + "\r\n";
-  row += "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p>" + std::string(label) + "</p>\r\n";
+  row +=
+      "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p>" + std::string(label) + "</p>\r\n";
   row += package.empty() ? std::string("        <p><br>\r\n")
-                         : "        <p><a href=\"" + std::string(kPackageSite) + "/soft/mb/" + std::string(package) +
-                               "\" target=\"_blank\">&lt;获取官方数据&gt;</a><br>\r\n";
+                         : "        <p><a href=\"" + std::string(kPackageSite) + "/soft/mb/" +
+                               std::string(package) + "\" target=\"_blank\">&lt;获取官方数据&gt;</a><br>\r\n";
   row += "        </p></td> \r\n";
-  row += Fill("      <td class=\"forumRowHighlight\" width=64% height=25 align=left><textarea name=\"$c\" id=\"$c\" "
-              "cols=\"100\" rows=\"5\">$v</textarea></td> \r\n",
-              column);
+  row +=
+      Fill("      <td class=\"forumRowHighlight\" width=64% height=25 align=left><textarea name=\"$c\" id=\"$c\" "
+           "cols=\"100\" rows=\"5\">$v</textarea></td> \r\n",
+           column);
   row += Fill(wide_resize ? "      <td width=\"3%\" class=\"forumRowHighlight\">$L        </td> \r\n"
                           : "      <td class=\"forumRowHighlight\">$L        </td> \r\n",
               column);
@@ -81,38 +84,42 @@ inline std::string CssView() {
       "    <tr>\r\n"
       "      <th class=\"tableHeaderText\" colspan=3 height=25>网站风格CSS样式表管理</th>\r\n"
       "    </tr>\r\n";
-  v += Fill("    <tr>\r\n"
-            "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p>网站样式表（.css）1</p>\r\n"
-            "          <p>调用标签：<span class=\"style1\">{Qv_css1}</span><br>\r\n"
-            "        </p></td>\r\n"
-            "      <td class=\"forumRowHighlight\" width=64% height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td>\r\n"
-            "      <td width=\"3%\" class=\"forumRowHighlight\">$L </td>\r\n"
-            "    </tr>\r\n",
-            "css1");
-  v += Fill("    <tr>\r\n"
-            "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p><br>\r\n"
-            "        网站样式表（.css）2</p>\r\n"
-            "          <p>调用标签：<span class=\"style1\">{Qv_css2}</span><br>\r\n"
-            "        </p>\r\n"
-            "      </td>\r\n"
-            "      <td class=\"forumRowHighlight\" width=64% height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td>\r\n"
-            "      <td width=\"3%\" class=\"forumRowHighlight\">$L </td>\r\n"
-            "    </tr>\r\n",
-            "css2");
+  v += Fill(
+      "    <tr>\r\n"
+      "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p>网站样式表（.css）1</p>\r\n"
+      "          <p>调用标签：<span class=\"style1\">{Qv_css1}</span><br>\r\n"
+      "        </p></td>\r\n"
+      "      <td class=\"forumRowHighlight\" width=64% height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td>\r\n"
+      "      <td width=\"3%\" class=\"forumRowHighlight\">$L </td>\r\n"
+      "    </tr>\r\n",
+      "css1");
+  v += Fill(
+      "    <tr>\r\n"
+      "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p><br>\r\n"
+      "        网站样式表（.css）2</p>\r\n"
+      "          <p>调用标签：<span class=\"style1\">{Qv_css2}</span><br>\r\n"
+      "        </p>\r\n"
+      "      </td>\r\n"
+      "      <td class=\"forumRowHighlight\" width=64% height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td>\r\n"
+      "      <td width=\"3%\" class=\"forumRowHighlight\">$L </td>\r\n"
+      "    </tr>\r\n",
+      "css2");
   for (std::string_view n : {"3", "4", "5"}) {
-    v += Fill("    <tr>\r\n"
-              "      <td class=\"forumRowHighlight\" height=40 align=left><p>网站样式表（.css）$n</p>\r\n"
-              "          <p>调用标签：<span class=\"style1\">{Qv_css$n}</span></p></td>\r\n"
-              "      <td class=\"forumRowHighlight\" height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td>\r\n"
-              "      <td class=\"forumRowHighlight\">$L</td>\r\n"
-              "    </tr>\r\n",
-              "css" + std::string(n), n);
+    v += Fill(
+        "    <tr>\r\n"
+        "      <td class=\"forumRowHighlight\" height=40 align=left><p>网站样式表（.css）$n</p>\r\n"
+        "          <p>调用标签：<span class=\"style1\">{Qv_css$n}</span></p></td>\r\n"
+        "      <td class=\"forumRowHighlight\" height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td>\r\n"
+        "      <td class=\"forumRowHighlight\">$L</td>\r\n"
+        "    </tr>\r\n",
+        "css" + std::string(n), n);
   }
-  v += "    <tr>\r\n"
-       "      <td height=\"25\" colspan=\"3\" align=\"center\" class=\"forumRowHighlight\"><input type=\"submit\" name=\"B1\" value=\"确定修改设置\"></td>\r\n"
-       "    </tr>\r\n"
-       "  </table> \r\n"
-       "</form>  \r\n";
+  v +=
+      "    <tr>\r\n"
+      "      <td height=\"25\" colspan=\"3\" align=\"center\" class=\"forumRowHighlight\"><input type=\"submit\" name=\"B1\" value=\"确定修改设置\"></td>\r\n"
+      "    </tr>\r\n"
+      "  </table> \r\n"
+      "</form>  \r\n";
   return v;
 }
 
@@ -120,29 +127,32 @@ inline std::string CssView() {
 
 inline std::string Css2View() {
   std::string v = Head("  ", "网站风格CSS样式表管理");
-  v += Fill("\t<tr> \r\n"
-            "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p>网站样式表（.css）1</p>\r\n"
-            "        <p>调用标签：<span class=\"style1\">#Qv_css1#</span><br>\r\n"
-            "        </p></td> \r\n"
-            "      <td class=\"forumRowHighlight\" width=64% height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td> \r\n"
-            "      <td width=\"3%\" class=\"forumRowHighlight\">$L        </td> \r\n"
-            "    </tr><tr> \r\n",
-            "css1");
-  v += Fill("      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p>网站样式表（.css）2</p>\r\n"
-            "        <p>调用标签：<span class=\"style1\">#Qv_css2#</span></p>\r\n"
-            "        <p><br>\r\n"
-            "        </p></td> \r\n"
-            "      <td class=\"forumRowHighlight\" width=64% height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td> \r\n"
-            "      <td width=\"3%\" class=\"forumRowHighlight\">$L        </td> \r\n"
-            "    </tr>\r\n",
-            "css2");
+  v += Fill(
+      "\t<tr> \r\n"
+      "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p>网站样式表（.css）1</p>\r\n"
+      "        <p>调用标签：<span class=\"style1\">#Qv_css1#</span><br>\r\n"
+      "        </p></td> \r\n"
+      "      <td class=\"forumRowHighlight\" width=64% height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td> \r\n"
+      "      <td width=\"3%\" class=\"forumRowHighlight\">$L        </td> \r\n"
+      "    </tr><tr> \r\n",
+      "css1");
+  v += Fill(
+      "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p>网站样式表（.css）2</p>\r\n"
+      "        <p>调用标签：<span class=\"style1\">#Qv_css2#</span></p>\r\n"
+      "        <p><br>\r\n"
+      "        </p></td> \r\n"
+      "      <td class=\"forumRowHighlight\" width=64% height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td> \r\n"
+      "      <td width=\"3%\" class=\"forumRowHighlight\">$L        </td> \r\n"
+      "    </tr>\r\n",
+      "css2");
   for (std::string_view n : {"3", "4", "5"}) {
-    v += Fill("    <tr>\r\n"
-              "      <td class=\"forumRowHighlight\" height=40 align=left><p>网站样式表（.css）$n</p>\r\n"
-              "        <p>调用标签：<span class=\"style1\">#Qv_css$n#</span></p></td>\r\n"
-              "      <td class=\"forumRowHighlight\" height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td>\r\n"
-              "      <td class=\"forumRowHighlight\">&nbsp;</td>\r\n",
-              "css" + std::string(n), n);
+    v += Fill(
+        "    <tr>\r\n"
+        "      <td class=\"forumRowHighlight\" height=40 align=left><p>网站样式表（.css）$n</p>\r\n"
+        "        <p>调用标签：<span class=\"style1\">#Qv_css$n#</span></p></td>\r\n"
+        "      <td class=\"forumRowHighlight\" height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td>\r\n"
+        "      <td class=\"forumRowHighlight\">&nbsp;</td>\r\n",
+        "css" + std::string(n), n);
     v += n == "5" ? "    </tr> \r\n" : "    </tr>\r\n";
   }
   return v + Foot("</form>  ");
@@ -158,13 +168,26 @@ inline std::string CustomView() {
     int e;
   };
   const Marks marks[21] = {{},
-                           {"    ", 10, 0, 10, true, 1},  {"    ", 10, 0, 10, true, 1},  {"\t", 10, 0, 10, true, 1},
-                           {"\t", 10, 0, 10, true, 1},    {"\t", 10, 0, 10, true, 0},    {"\t", 10, 0, 10, true, 1},
-                           {"\t", 10, 0, 10, true, 1},    {"\t", 10, 0, 10, true, 1},    {"", 10, 0, 10, true, 0},
-                           {"", 8, 10, 8, false, 0},      {"\t", 10, 10, 8, false, 0},   {"\t", 10, 10, 8, false, 4},
-                           {"\t", 8, 10, 8, false, 4},    {"\t", 8, 10, 8, false, 4},    {"\t", 8, 10, 8, false, 4},
-                           {"\t", 8, 10, 8, false, 4},    {"\t", 8, 10, 8, false, 4},    {"\t", 8, 10, 8, false, 0},
-                           {"\t", 8, 10, 8, false, 6},    {"\t", 8, 10, 8, false, 19}};
+                           {"    ", 10, 0, 10, true, 1},
+                           {"    ", 10, 0, 10, true, 1},
+                           {"\t", 10, 0, 10, true, 1},
+                           {"\t", 10, 0, 10, true, 1},
+                           {"\t", 10, 0, 10, true, 0},
+                           {"\t", 10, 0, 10, true, 1},
+                           {"\t", 10, 0, 10, true, 1},
+                           {"\t", 10, 0, 10, true, 1},
+                           {"", 10, 0, 10, true, 0},
+                           {"", 8, 10, 8, false, 0},
+                           {"\t", 10, 10, 8, false, 0},
+                           {"\t", 10, 10, 8, false, 4},
+                           {"\t", 8, 10, 8, false, 4},
+                           {"\t", 8, 10, 8, false, 4},
+                           {"\t", 8, 10, 8, false, 4},
+                           {"\t", 8, 10, 8, false, 4},
+                           {"\t", 8, 10, 8, false, 4},
+                           {"\t", 8, 10, 8, false, 0},
+                           {"\t", 8, 10, 8, false, 6},
+                           {"\t", 8, 10, 8, false, 19}};
   auto blanks = [](int k) { return std::string(static_cast<size_t>(k), ' '); };
   std::string v = Head(" ", "自定义网页区块模板管理");
   for (int row = 1; row <= 20; ++row) {
@@ -173,8 +196,8 @@ inline std::string CustomView() {
     const std::string name = "custom_name" + n;
     v += std::string(m.a) + "<tr> \r\n";
     v += "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p>自定义网页模版" + n + "：\r\n";
-    v += blanks(m.b) + "<input name=\"" + name + "\" type=\"text\" id=\"" + name + "\" value=\"" + ShownMarker(name) +
-         "\" size=\"20\">" + blanks(m.c) + "\r\n";
+    v += blanks(m.b) + "<input name=\"" + name + "\" type=\"text\" id=\"" + name + "\" value=\"" +
+         ShownMarker(name) + "\" size=\"20\">" + blanks(m.c) + "\r\n";
     v += blanks(m.d) + "<br>\r\n";
     v += "          <br>\r\n";
     if (row == 1) {
@@ -184,8 +207,9 @@ inline std::string CustomView() {
            ")}</span></p>\r\n";
     }
     v += "      </td> \r\n";
-    v += Fill("      <td class=\"forumRowHighlight\" width=64% height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td> \r\n",
-              "custom" + n);
+    v += Fill(
+        "      <td class=\"forumRowHighlight\" width=64% height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td> \r\n",
+        "custom" + n);
     v += Fill(row == 1 ? "      <td width=\"3%\" class=\"forumRowHighlight\">$L \r\n        </td> \r\n"
                        : "      <td class=\"forumRowHighlight\">$L        </td> \r\n",
               "custom" + n);
@@ -205,39 +229,69 @@ inline std::string IndexView() {
   const std::string site(kPackageSite);
   const HomeRow rows[] = {
       {"    <tr> ", "home_index", "网站首页模版：", {"        </p>", "      </td> "}, "    </tr> "},
-      {"    <tr> ", "tradeinfo_index", "供应首页模版：",
-       {"          <a href=\"tarvoni_tradeinfo.asp\"><U>进入供应模板</u></a></p>", "      </td> "}, "    </tr> "},
-      {"\t<tr> ", "seller_index", "求购首页模版：",
-       {"          <a href=\"tarvoni_seller.asp\"><u>进入求购模板</u></a></p>", "      </td> "}, "    </tr> "},
-      {"\t<tr> ", "corporation_index", "公司库首页模版：",
-       {"          <a href=\"tarvoni_corporation.asp\"><u>进入公司库模板</u></a></p>", "      </td> "}, "    </tr> "},
-      {"\t<tr> ", "productshow_index", "产品库首页模版：",
-       {"          <a href=\"tarvoni_productshow.asp\"><u>进入产品库模板</u></a></p>", "      </td> "}, "    </tr>"},
-      {"\t<tr> ", "vipinfo_index", "专项商机模版：",
-       {"          <a href=\"tarvoni_vipinfo.asp\"><u>进入专项商机模板</u></a></p>",
-        "        <p><a href=\"" + site + "/soft/mb/vipinfo_index.rar\" target=\"_blank\">&lt;获取官方数据&gt;</a></p></td> "},
+      {"    <tr> ",
+       "tradeinfo_index",
+       "供应首页模版：",
+       {"          <a href=\"tarvoni_tradeinfo.asp\"><U>进入供应模板</u></a></p>", "      </td> "},
        "    </tr> "},
-      {"\t<tr> ", "expo_index", "展会首页模版：",
-       {"          <a href=\"tarvoni_expo.asp\"><u>进入展会模板</u></a></p>", "      </td> "}, "    </tr> "},
-      {"\t<tr> ", "info_index", "新闻资讯首页模版：",
-       {"          <a href=\"tarvoni_info.asp\"><u>进入以商会友模板</u></a></p>", "      </td> "}, "    </tr> "},
-      {"<tr> ", "help_index", "帮助信息首页模版：",
-       {"          <a href=\"tarvoni_help.asp\"><u>进入帮助信息模板</u></a><br>", "      </p>",
-        "        <p><a href=\"" + site + "/soft/mb/help_index.rar\" target=\"_blank\">&lt;获取官方数据&gt;</a>        </p></td> "},
+      {"\t<tr> ",
+       "seller_index",
+       "求购首页模版：",
+       {"          <a href=\"tarvoni_seller.asp\"><u>进入求购模板</u></a></p>", "      </td> "},
+       "    </tr> "},
+      {"\t<tr> ",
+       "corporation_index",
+       "公司库首页模版：",
+       {"          <a href=\"tarvoni_corporation.asp\"><u>进入公司库模板</u></a></p>", "      </td> "},
+       "    </tr> "},
+      {"\t<tr> ",
+       "productshow_index",
+       "产品库首页模版：",
+       {"          <a href=\"tarvoni_productshow.asp\"><u>进入产品库模板</u></a></p>", "      </td> "},
        "    </tr>"},
-      {"<tr> ", "feedback_index", "会员意见反馈模版：",
-       {"        <a href=\"" + site + "/soft/mb/yj.rar\" target=\"_blank\">&lt;获取官方数据&gt;</a>      </p>", "      </td> "},
+      {"\t<tr> ",
+       "vipinfo_index",
+       "专项商机模版：",
+       {"          <a href=\"tarvoni_vipinfo.asp\"><u>进入专项商机模板</u></a></p>",
+        "        <p><a href=\"" + site +
+            "/soft/mb/vipinfo_index.rar\" target=\"_blank\">&lt;获取官方数据&gt;</a></p></td> "},
+       "    </tr> "},
+      {"\t<tr> ",
+       "expo_index",
+       "展会首页模版：",
+       {"          <a href=\"tarvoni_expo.asp\"><u>进入展会模板</u></a></p>", "      </td> "},
+       "    </tr> "},
+      {"\t<tr> ",
+       "info_index",
+       "新闻资讯首页模版：",
+       {"          <a href=\"tarvoni_info.asp\"><u>进入以商会友模板</u></a></p>", "      </td> "},
+       "    </tr> "},
+      {"<tr> ",
+       "help_index",
+       "帮助信息首页模版：",
+       {"          <a href=\"tarvoni_help.asp\"><u>进入帮助信息模板</u></a><br>", "      </p>",
+        "        <p><a href=\"" + site +
+            "/soft/mb/help_index.rar\" target=\"_blank\">&lt;获取官方数据&gt;</a>        </p></td> "},
+       "    </tr>"},
+      {"<tr> ",
+       "feedback_index",
+       "会员意见反馈模版：",
+       {"        <a href=\"" + site + "/soft/mb/yj.rar\" target=\"_blank\">&lt;获取官方数据&gt;</a>      </p>",
+        "      </td> "},
        "    </tr>     "},
   };
   std::string v = Head(" ", "网站各大版块首页模板管理");
   for (const HomeRow& r : rows) {
     v += std::string(r.open) + "\r\n";
-    v += "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p>" + std::string(r.label) + "<br>\r\n";
+    v += "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p>" + std::string(r.label) +
+         "<br>\r\n";
     for (const std::string& line : r.lines) v += line + "\r\n";
-    v += Fill("      <td class=\"forumRowHighlight\" width=64% height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td> \r\n",
-              r.column);
-    v += Fill(r.column == "home_index" ? "      <td width=\"3%\" class=\"forumRowHighlight\">$L \r\n        </td> \r\n"
-                                       : "      <td class=\"forumRowHighlight\">$L        </td> \r\n",
+    v += Fill(
+        "      <td class=\"forumRowHighlight\" width=64% height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td> \r\n",
+        r.column);
+    v += Fill(r.column == "home_index"
+                  ? "      <td width=\"3%\" class=\"forumRowHighlight\">$L \r\n        </td> \r\n"
+                  : "      <td class=\"forumRowHighlight\">$L        </td> \r\n",
               r.column);
     v += std::string(r.close) + "\r\n";
   }
@@ -248,8 +302,8 @@ inline std::string IndexView() {
 
 inline std::string AboutView() {
   const std::pair<std::string_view, std::string_view> rows[] = {
-      {"about_index", "“关于我们”首页模版：</p>"},  {"about_products", "“合作代理”页模版：</p>"},
-      {"about_service", "“\r\n客服中心\r\n”页模版：</p>"}, {"about_job", "“\r\n诚聘英才\r\n”首页模版：</p>"},
+      {"about_index", "“关于我们”首页模版：</p>"},           {"about_products", "“合作代理”页模版：</p>"},
+      {"about_service", "“\r\n客服中心\r\n”页模版：</p>"},   {"about_job", "“\r\n诚聘英才\r\n”首页模版：</p>"},
       {"about_copyright", "“\r\n网站声明\r\n”页模版：</p>"}, {"about_sitmap", "“\r\n网站地图\r\n”页模版：</p>"},
       {"about_pop", "“\r\n广告服务\r\n”页模版：</p>"},       {"about_link", "“\r\n友情链接\r\n”首页模版：</p>"},
       {"about_contact", "“\r\n联系我们\r\n”页模版：</p>"},   {"about_Fwtk", "“\r\n服务条款\r\n”页模版：</p>"},
@@ -263,18 +317,21 @@ inline std::string AboutView() {
     const std::string package = site + "/soft/mb/" + (i == 1 ? "help_2.rar" : "help_1.rar");
     v += "\t<tr> \r\n";
     if (i < 2) {
-      v += "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p> " + std::string(label) + "\r\n";
+      v += "      <td class=\"forumRowHighlight\" width=33% height=40 align=left><p> " + std::string(label) +
+           "\r\n";
       v += "        <p><a href=\"" + package + "\" target=\"_blank\">&lt;获取官方数据&gt;</a><br>\r\n";
       v += "        </p></td> \r\n";
-      v += Fill("      <td class=\"forumRowHighlight\" width=64% height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td> \r\n"
-                "      <td width=\"3%\" class=\"forumRowHighlight\">$L        </td> \r\n",
-                column);
+      v += Fill(
+          "      <td class=\"forumRowHighlight\" width=64% height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td> \r\n"
+          "      <td width=\"3%\" class=\"forumRowHighlight\">$L        </td> \r\n",
+          column);
     } else {
       v += "      <td class=\"forumRowHighlight\" height=40 align=left><p>" + std::string(label) + "\r\n";
       v += "        <p><a href=\"" + package + "\" target=\"_blank\">&lt;获取官方数据&gt;</a></p></td>\r\n";
-      v += Fill("      <td class=\"forumRowHighlight\" height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td> \r\n"
-                "      <td class=\"forumRowHighlight\">$L        </td> \r\n",
-                column);
+      v += Fill(
+          "      <td class=\"forumRowHighlight\" height=25 align=left><textarea name=\"$c\" id=\"$c\" cols=\"100\" rows=\"5\">$v</textarea></td> \r\n"
+          "      <td class=\"forumRowHighlight\">$L        </td> \r\n",
+          column);
     }
     v += "    </tr> \r\n";
   }
@@ -286,7 +343,8 @@ inline std::string AboutView() {
 inline std::string InfoOldView() {
   return Head("  ", "商业资讯模板风格管理", false) +
          SectionRow("    </tr><tr> ", "info_list", "商业资讯分类模版：", "info_1.rar", true, "    </tr><tr> ") +
-         SectionRow("", "info_detail", "商业资讯详细信息模版：", "info_2.rar", true, "    </tr> ") + Foot("</form>  ");
+         SectionRow("", "info_detail", "商业资讯详细信息模版：", "info_2.rar", true, "    </tr> ") +
+         Foot("</form>  ");
 }
 
 // ---- The trade, product, company and exhibition editors -----------------------------------------
@@ -344,7 +402,8 @@ inline std::string ExpoView() {
 inline std::string HelpView() {
   return Head("  ", "帮助信息模板风格管理") +
          SectionRow("\t<tr> ", "help_list", "帮助信息分类模版：", "help_1.rar", true, "    </tr><tr> ") +
-         SectionRow("", "help_detail", "帮助信息详细信息模版：", "help_2.rar", true, "    </tr> ") + Foot("</form>  ");
+         SectionRow("", "help_detail", "帮助信息详细信息模版：", "help_2.rar", true, "    </tr> ") +
+         Foot("</form>  ");
 }
 
 // The news editor's hot-news row: no widths, the detail template's package, and its cells end
@@ -379,13 +438,13 @@ inline std::string VipinfoView() {
 
 struct EditorCase {
   std::string_view prog_id;
-  std::string_view page;   // file name under \admin\webtemp\ .
-  int editor_block;        // the own block; the footer is two blocks later
-  std::string_view code;   // the permission code
+  std::string_view page;  // file name under \admin\webtemp\ .
+  int editor_block;       // the own block; the footer is two blocks later
+  std::string_view code;  // the permission code
   std::vector<std::string> select_order;
   std::vector<std::string> form_order;  // the edit fields as the form shows them
   std::string_view header, message, back;
-  int view_blanks;                      // blanks after "select" in the view's statement
+  int view_blanks;  // blanks after "select" in the view's statement
   std::string (*view)();
 };
 
@@ -404,12 +463,13 @@ inline const std::vector<EditorCase>& Editors() {
       custom_form.push_back("custom_name" + std::to_string(n));
       custom_form.push_back("custom" + std::to_string(n));
     }
-    const std::vector<std::string> about = {"about_index", "about_products", "about_service", "about_job",
-                                            "about_copyright", "about_sitmap", "about_pop", "about_link",
-                                            "about_contact", "about_Fwtk", "about_fali", "about_yssm", "about_copy"};
-    const std::vector<std::string> home = {"home_index", "tradeinfo_index", "seller_index", "corporation_index",
-                                           "productshow_index", "vipinfo_index", "expo_index", "info_index",
-                                           "help_index", "feedback_index"};
+    const std::vector<std::string> about = {"about_index",     "about_products", "about_service", "about_job",
+                                            "about_copyright", "about_sitmap",   "about_pop",     "about_link",
+                                            "about_contact",   "about_Fwtk",     "about_fali",    "about_yssm",
+                                            "about_copy"};
+    const std::vector<std::string> home = {
+        "home_index",    "tradeinfo_index", "seller_index", "corporation_index", "productshow_index",
+        "vipinfo_index", "expo_index",      "info_index",   "help_index",        "feedback_index"};
     const std::vector<std::string> css = Numbered("css", 1, 5);
     auto four = [](std::string_view stem, std::initializer_list<std::string_view> ends) {
       std::vector<std::string> out;
@@ -430,10 +490,19 @@ inline const std::vector<EditorCase>& Editors() {
          "网站风格CSS样式表代码保存成功！", "tarvoni_css.asp", 1, Css2View},
         {"Quelvarin.Class246", "tarvoni_custom.asp", 6, "72", custom_select, custom_form, "保存网站模板信息",
          "网站总模板保存成功！", "tarvoni_custom.asp", 2, CustomView},
-        {"Quelvarin.Class249", "tarvoni_index.asp", 6, "121", home, home, "保存网站模板信息", "网站总模板保存成功！",
-         "tarvoni_index.asp", 1, IndexView},
-        {"Quelvarin.Class251", "tarvoni_info_old.asp", 7, "121", {"info_detail", "info_list"},
-         {"info_list", "info_detail"}, "保存网站模板信息", "商业资讯模板保存成功！", "tarvoni_info.asp", 1, InfoOldView},
+        {"Quelvarin.Class249", "tarvoni_index.asp", 6, "121", home, home, "保存网站模板信息",
+         "网站总模板保存成功！", "tarvoni_index.asp", 1, IndexView},
+        {"Quelvarin.Class251",
+         "tarvoni_info_old.asp",
+         7,
+         "121",
+         {"info_detail", "info_list"},
+         {"info_list", "info_detail"},
+         "保存网站模板信息",
+         "商业资讯模板保存成功！",
+         "tarvoni_info.asp",
+         1,
+         InfoOldView},
         {"Quelvarin.Class254", "tarvoni_tradeinfo.asp", 6, "122", tradeinfo, tradeinfo, "保存网站模板信息",
          "供应模板保存成功！", "tarvoni_tradeinfo.asp", 1, TradeinfoView},
         {"Quelvarin.Class253", "tarvoni_seller.asp", 6, "123", seller, seller, "保存网站模板信息",
@@ -444,13 +513,39 @@ inline const std::vector<EditorCase>& Editors() {
          "公司库模板保存成功！", "tarvoni_corporation.asp", 1, CorporationView},
         {"Quelvarin.Class247", "tarvoni_expo.asp", 6, "127", expo, expo, "保存网站模板信息", "展会模板保存成功！",
          "tarvoni_expo.asp", 1, ExpoView},
-        {"Quelvarin.Class248", "tarvoni_help.asp", 6, "129", {"help_detail", "help_list"}, {"help_list", "help_detail"},
-         "保存网站模板信息", "帮助信息模板保存成功！", "tarvoni_help.asp", 1, HelpView},
-        {"Quelvarin.Class250", "tarvoni_info.asp", 6, "128", {"info_detail", "info_list", "info_hot"},
-         {"info_list", "info_detail", "info_hot"}, "保存网站模板信息", "商业资讯模板保存成功！", "tarvoni_info.asp", 1,
+        {"Quelvarin.Class248",
+         "tarvoni_help.asp",
+         6,
+         "129",
+         {"help_detail", "help_list"},
+         {"help_list", "help_detail"},
+         "保存网站模板信息",
+         "帮助信息模板保存成功！",
+         "tarvoni_help.asp",
+         1,
+         HelpView},
+        {"Quelvarin.Class250",
+         "tarvoni_info.asp",
+         6,
+         "128",
+         {"info_detail", "info_list", "info_hot"},
+         {"info_list", "info_detail", "info_hot"},
+         "保存网站模板信息",
+         "商业资讯模板保存成功！",
+         "tarvoni_info.asp",
+         1,
          InfoView},
-        {"Quelvarin.Class255", "tarvoni_vipinfo.asp", 6, "126", {"vipinfo_detail"}, {"vipinfo_detail"},
-         "保存网站模板信息", "专项商机模板保存成功！", "tarvoni_vipinfo.asp", 1, VipinfoView},
+        {"Quelvarin.Class255",
+         "tarvoni_vipinfo.asp",
+         6,
+         "126",
+         {"vipinfo_detail"},
+         {"vipinfo_detail"},
+         "保存网站模板信息",
+         "专项商机模板保存成功！",
+         "tarvoni_vipinfo.asp",
+         1,
+         VipinfoView},
     };
   }();
   return editors;
@@ -460,10 +555,14 @@ inline const std::vector<EditorCase>& Editors() {
 inline std::string ResultTable(const EditorCase& e) {
   return "<br><table cellpadding=2 cellspacing=1 border=0 width=400 class=tableBorder align=center>"
          "<TR>"
-         "<TH class=tableHeaderText colSpan=2 height=25>" + std::string(e.header) + "</TH>"
-         "<TR><tr><td height=85 valign=top class=forumRow><div align=center><br><br>" + std::string(e.message) +
+         "<TH class=tableHeaderText colSpan=2 height=25>" +
+         std::string(e.header) +
+         "</TH>"
+         "<TR><tr><td height=85 valign=top class=forumRow><div align=center><br><br>" +
+         std::string(e.message) +
          "</div></td></tr>"
-         "<tr align=center><td height=30 class=forumRowHighlight><a href='" + std::string(e.back) +
+         "<tr align=center><td height=30 class=forumRowHighlight><a href='" +
+         std::string(e.back) +
          "'>&lt;&lt; 返回上一页</a></td>"
          "</tr>"
          "</table>"

@@ -1,12 +1,12 @@
 // The start-up checks of an editor's data: a page class is made only from sound data, so a slip
 // in an editor file stops the program at start instead of showing a broken form.
+#include "admin/webtemp/template_editor_page.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
 #include <string>
-
-#include "admin/webtemp/template_editor_page.h"
 
 namespace qv::pages::webtemp {
 namespace {
@@ -36,9 +36,15 @@ TEST(TemplateEditorPageTest, UnsoundEditorDataIsRefusedAtStart) {
       {"a slot that is no template column", [](TemplateEditor& e) { e.slots[0] = "emailpass"; }},
       {"a slot given twice", [](TemplateEditor& e) { e.slots[1] = "INFO_DETAIL"; }},
       {"a slot without an edit field", [](TemplateEditor& e) { e.rows.pop_back(); }},
-      {"a slot with two edit fields", [](TemplateEditor& e) { e.rows.push_back(Row({.column = "info_list", .label = "c"})); }},
-      {"an edit field of a column that is no slot", [](TemplateEditor& e) { e.foot.push_back(BoxText("info_hot")); }},
-      {"no slots", [](TemplateEditor& e) { e.slots.clear(); e.rows.clear(); }},
+      {"a slot with two edit fields",
+       [](TemplateEditor& e) { e.rows.push_back(Row({.column = "info_list", .label = "c"})); }},
+      {"an edit field of a column that is no slot",
+       [](TemplateEditor& e) { e.foot.push_back(BoxText("info_hot")); }},
+      {"no slots",
+       [](TemplateEditor& e) {
+         e.slots.clear();
+         e.rows.clear();
+       }},
       {"no result message", [](TemplateEditor& e) { e.result_message.clear(); }},
       {"a class with no administrator check", [](TemplateEditor& e) { e.class_name = "Class9999"; }},
   };

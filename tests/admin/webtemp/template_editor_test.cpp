@@ -178,7 +178,8 @@ void CollectFields(const GumboNode* node, std::vector<FormField>& out) {
     std::erase_if(value, [](char ch) { return ch == '\r' || ch == '\n'; });
     out.push_back({Attribute(el, "name"), value});
   }
-  for (unsigned i = 0; i < el.children.length; ++i) CollectFields(static_cast<const GumboNode*>(el.children.data[i]), out);
+  for (unsigned i = 0; i < el.children.length; ++i)
+    CollectFields(static_cast<const GumboNode*>(el.children.data[i]), out);
 }
 
 std::vector<FormField> BrowserFields(const std::string& html) {
@@ -206,7 +207,10 @@ const Variant kAwkward[] = {
 };
 // A block's name is one line of a text box.
 const Variant kAwkwardNames[] = {
-    Variant("\"</textarea>\" & <b>"), Variant("&quot;名称&quot;"), Variant::Null(), Variant("  外加空格 "),
+    Variant("\"</textarea>\" & <b>"),
+    Variant("&quot;名称&quot;"),
+    Variant::Null(),
+    Variant("  外加空格 "),
 };
 
 TEST_P(TemplateEditorTest, ShowingAndPostingBackAnUnchangedFormStoresTheSameTexts) {
@@ -216,7 +220,8 @@ TEST_P(TemplateEditorTest, ShowingAndPostingBackAnUnchangedFormStoresTheSameText
     size_t text = 0, name = 0;
     for (const std::string& c : e.select_order) {
       const bool is_name = c.rfind("custom_name", 0) == 0;
-      Store(h, c, is_name ? kAwkwardNames[name++ % std::size(kAwkwardNames)] : kAwkward[text++ % std::size(kAwkward)]);
+      Store(h, c,
+            is_name ? kAwkwardNames[name++ % std::size(kAwkwardNames)] : kAwkward[text++ % std::size(kAwkward)]);
     }
     std::map<std::string, std::string> before = StoredRow(h);
 
@@ -231,7 +236,8 @@ TEST_P(TemplateEditorTest, ShowingAndPostingBackAnUnchangedFormStoresTheSameText
     for (const FormField& f : fields) {
       names.push_back(f.name);
       post.emplace_back(f.name, f.value);
-      const std::string stored = before[f.name] == "NULL" ? "" : before[f.name].substr(1, before[f.name].size() - 2);
+      const std::string stored =
+          before[f.name] == "NULL" ? "" : before[f.name].substr(1, before[f.name].size() - 2);
       EXPECT_EQ(f.value, stored) << f.name << " shows its text exactly";
     }
     EXPECT_EQ(names, e.form_order) << "one edit field per slot, in form order";
@@ -258,8 +264,11 @@ TEST_P(TemplateEditorTest, OnlyAPostOfSaveeditWithSlotFieldsStores) {
     bool saves;
   };
   const Action actions[] = {
-      {"", true, false}, {"action=", true, false}, {"action=saveedit", false, true},
-      {"action=SaveEdit", false, false}, {"action=save", false, false},
+      {"", true, false},
+      {"action=", true, false},
+      {"action=saveedit", false, true},
+      {"action=SaveEdit", false, false},
+      {"action=save", false, false},
   };
   struct Request {
     const char* what;
@@ -334,8 +343,13 @@ TEST_P(TemplateEditorTest, FieldsOfOtherColumnsAreIgnored) {
   const EditorCase& e = Editor("Quelvarin.Class244");
   PageHarness& h = Site({"73"});
   std::map<std::string, std::string> expected = StoredRow(h);
-  const Post foreign = {{"custom1", "x"}, {"about_index", "x"}, {"id", "7"}, {"emailpass", "x"},
-                        {"css1 from Qv_User --", "x"}, {"css6", "x"}, {"sql", "delete from Qv_User"}};
+  const Post foreign = {{"custom1", "x"},
+                        {"about_index", "x"},
+                        {"id", "7"},
+                        {"emailpass", "x"},
+                        {"css1 from Qv_User --", "x"},
+                        {"css6", "x"},
+                        {"sql", "delete from Qv_User"}};
   EXPECT_EQ(RunEditor(h, e, "action=saveedit", Encode(foreign)), "");
   EXPECT_EQ(StoredRow(h), expected);
 
@@ -376,7 +390,8 @@ TEST_P(TemplateEditorTest, EachTextLandsInItsOwnColumnWhateverTheOrders) {
   Store(h, "info_hot", Variant("hot news"));
   const EditorCase& old_editor = Editor("Quelvarin.Class251");
   EXPECT_EQ(RunEditor(h, old_editor, "action=saveedit",
-                      Encode({{"info_list", "list from the older editor"}, {"info_detail", "detail from the older editor"},
+                      Encode({{"info_list", "list from the older editor"},
+                              {"info_detail", "detail from the older editor"},
                               {"info_hot", "not the older editor's"}})),
             ResultTable(old_editor));
   EXPECT_NE(ResultTable(old_editor).find("<a href='tarvoni_info.asp'>"), std::string::npos);
@@ -495,9 +510,10 @@ TEST_P(TemplateEditorTest, PackageAddressesFollowTheConfiguredSite) {
   }
   PageHarness& h = Site({"121"});
   h.ApplicationValue("TemplatePackageSite", Variant("http://pkg.example/a?b=1&c=\"2\""));
-  EXPECT_NE(RunEditor(h, e, "").find(
-                "<p><a href=\"http://pkg.example/a?b=1&amp;c=&quot;2&quot;/soft/mb/info_2.rar\" target=\"_blank\">"),
-            std::string::npos);
+  EXPECT_NE(
+      RunEditor(h, e, "").find(
+          "<p><a href=\"http://pkg.example/a?b=1&amp;c=&quot;2&quot;/soft/mb/info_2.rar\" target=\"_blank\">"),
+      std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, TemplateEditorTest, qv::ado::testing::AllEngines(), qv::ado::testing::EngineName);

@@ -16,15 +16,32 @@ namespace {
 constexpr std::string_view kExpoPage = "Quelvarin.Class504";
 
 FormFields BaseExpo() {
-  return {{"title", "2009上海国际机床展览会"}, {"holdCountry", "CN"},        {"beginDate", "2009-5-12"},
-          {"endDate", "2009-5-15"},            {"expireDate", "2009-4-30"}, {"place", "上海新国际博览中心"},
-          {"authorize", "商务部"},             {"frontFor", "中国机床工具工业协会"}, {"undertake", "展览公司"},
-          {"aidance", "机床商会"},             {"brief", "亚洲重要的机床展会。"}, {"product", "数控机床、刀具"},
-          {"charge", "标准展位9800元"},       {"activity", "技术论坛"},    {"linkman", "王强"},
-          {"company", "展览服务公司"},         {"country1", "中国"},        {"province", "上海"},
-          {"city", "浦东新区"},                {"address", "龙阳路2345号"}, {"zip", "201204"},
-          {"phone", "021-28906666"},           {"fax", "021-28906667"},     {"mobile", "13900000000"},
-          {"email", "expo@example.com"},       {"homepage", "http://expo.example.com"}};
+  return {{"title", "2009上海国际机床展览会"},
+          {"holdCountry", "CN"},
+          {"beginDate", "2009-5-12"},
+          {"endDate", "2009-5-15"},
+          {"expireDate", "2009-4-30"},
+          {"place", "上海新国际博览中心"},
+          {"authorize", "商务部"},
+          {"frontFor", "中国机床工具工业协会"},
+          {"undertake", "展览公司"},
+          {"aidance", "机床商会"},
+          {"brief", "亚洲重要的机床展会。"},
+          {"product", "数控机床、刀具"},
+          {"charge", "标准展位9800元"},
+          {"activity", "技术论坛"},
+          {"linkman", "王强"},
+          {"company", "展览服务公司"},
+          {"country1", "中国"},
+          {"province", "上海"},
+          {"city", "浦东新区"},
+          {"address", "龙阳路2345号"},
+          {"zip", "201204"},
+          {"phone", "021-28906666"},
+          {"fax", "021-28906667"},
+          {"mobile", "13900000000"},
+          {"email", "expo@example.com"},
+          {"homepage", "http://expo.example.com"}};
 }
 
 std::string Alert(std::string_view text) {
@@ -126,8 +143,8 @@ TEST_P(ExpoSaveTest, ProvinceAndCityAreRequiredForChinaOnly) {
     PageHarness h(GetParam());
     const int64_t before = Expos(h);
     FormFields f = Without(Without(With(BaseExpo(), "country1", country), "province"), "city");
-    for (const char* optional : {"authorize", "undertake", "aidance", "charge", "activity", "company", "zip", "fax",
-                                 "mobile", "email", "homepage"}) {
+    for (const char* optional : {"authorize", "undertake", "aidance", "charge", "activity", "company", "zip",
+                                 "fax", "mobile", "email", "homepage"}) {
       f = Without(f, optional);
     }
     Post(h, f);
@@ -184,7 +201,8 @@ TEST_P(ExpoSaveTest, RefusalsBeforeTheChecks) {
     const int64_t before = Expos(h);
     h.SessionValue("id", MemberId(h, "demo"));
     if (c.flag) h.SessionValue("flag", *c.flag);
-    h.ServerVariable("HTTP_REFERER", c.foreign ? "http://example.com/" : "http://localhost/member/myexpo/add_post.asp");
+    h.ServerVariable("HTTP_REFERER",
+                     c.foreign ? "http://example.com/" : "http://localhost/member/myexpo/add_post.asp");
     h.Form(FormBody(BaseExpo()));
     const auto outcome = h.Run(kExpoPage);
     EXPECT_TRUE(outcome.aborted);
@@ -215,7 +233,8 @@ TEST_P(ExpoSaveTest, GuardRefusalStoresNothingAndShowsNoNotice) {
 // A link or a picture that carries the whole form (a GET) stores nothing, and the page shows as
 // it does without the values.
 TEST_P(ExpoSaveTest, AGetCarryingTheFormStoresNothing) {
-  ExpectAGetCarryingTheFormStoresNothing(GetParam(), kExpoPage, "vipdemo", BaseExpo(), "select count(*) from expo");
+  ExpectAGetCarryingTheFormStoresNothing(GetParam(), kExpoPage, "vipdemo", BaseExpo(),
+                                         "select count(*) from expo");
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ExpoSaveTest, ado::testing::AllEngines(),

@@ -17,13 +17,26 @@ namespace {
 constexpr std::string_view kProductPage = "Quelvarin.Class527";
 
 FormFields BaseProduct() {
-  return {{"bigclassid", "b1"},         {"smallclassid", "s1"},     {"cpmc", "低功耗单片机"},
-          {"cpgg", "HT-16"},            {"cpcd", "广东深圳"},       {"cpjp", "HT"},
-          {"Jysm", "片"},               {"p_z_Z_RootCategory", "2"}, {"p_z_Z_CategoryId1", "21,211"},
-          {"p_z_Z_Keywords", "芯片"},   {"p_z_Z_Details", "<p>十六位 & 低功耗</p>"},
-          {"more_info", "样品免费"},    {"cpsb", "华通"},           {"Quantity", "1000片"},
-          {"Packaging", "防静电盒"},    {"Cpjg", "批量优惠"},       {"Cpbh", "3.5"},
-          {"FeedbackFlag", "on"},       {"picture", ""},            {"picture_summ", "s_211.gif"}};
+  return {{"bigclassid", "b1"},
+          {"smallclassid", "s1"},
+          {"cpmc", "低功耗单片机"},
+          {"cpgg", "HT-16"},
+          {"cpcd", "广东深圳"},
+          {"cpjp", "HT"},
+          {"Jysm", "片"},
+          {"p_z_Z_RootCategory", "2"},
+          {"p_z_Z_CategoryId1", "21,211"},
+          {"p_z_Z_Keywords", "芯片"},
+          {"p_z_Z_Details", "<p>十六位 & 低功耗</p>"},
+          {"more_info", "样品免费"},
+          {"cpsb", "华通"},
+          {"Quantity", "1000片"},
+          {"Packaging", "防静电盒"},
+          {"Cpjg", "批量优惠"},
+          {"Cpbh", "3.5"},
+          {"FeedbackFlag", "on"},
+          {"picture", ""},
+          {"picture_summ", "s_211.gif"}};
 }
 
 class ProductSaveTest : public ::testing::TestWithParam<Engine> {
@@ -40,7 +53,8 @@ class ProductSaveTest : public ::testing::TestWithParam<Engine> {
   }
   static int64_t Products(PageHarness& h) { return Count(h, "select count(*) from productshow"); }
   static Variant Newest(PageHarness& h, std::string_view column) {
-    return h.Scalar("select " + std::string(column) + " from productshow where id=(select max(id) from productshow)");
+    return h.Scalar("select " + std::string(column) +
+                    " from productshow where id=(select max(id) from productshow)");
   }
 };
 
@@ -61,15 +75,30 @@ TEST_P(ProductSaveTest, StoresTheProductWithEveryColumn) {
   ASSERT_EQ(Products(h), before + 1);
 
   const std::vector<std::pair<std::string, Variant>> expected = {
-      {"cpmc", Variant("低功耗单片机")}, {"cpgg", Variant("HT-16")},     {"cpcd", Variant("广东深圳")},
-      {"cpjp", Variant("HT")},          {"cpsb", Variant("华通")},      {"Quantity", Variant("1000片")},
-      {"Packaging", Variant("防静电盒")}, {"Cpjg", Variant("批量优惠")}, {"Cpbh", Variant("3.5")},
-      {"Jysm", Variant("片")},          {"xxsm", Variant("<p>十六位 & 低功耗</p>")},
-      {"keywords", Variant("芯片")},    {"picture", Variant("nopicture.gif")},
-      {"picture_summ", Variant("s_211.gif")}, {"Sortid", Variant(2)}, {"typeid", Variant(21)},
-      {"typeid_2", Variant(211)},       {"bigclassid", Variant("b1")}, {"smallclassid", Variant("s1")},
-      {"FeedbackFlag", Variant(1)},     {"gsid", MemberId(h, "vipdemo")}, {"flag", Variant(1)},
-      {"zsbz", Variant("")},            {"html_pass", Variant(0)},
+      {"cpmc", Variant("低功耗单片机")},
+      {"cpgg", Variant("HT-16")},
+      {"cpcd", Variant("广东深圳")},
+      {"cpjp", Variant("HT")},
+      {"cpsb", Variant("华通")},
+      {"Quantity", Variant("1000片")},
+      {"Packaging", Variant("防静电盒")},
+      {"Cpjg", Variant("批量优惠")},
+      {"Cpbh", Variant("3.5")},
+      {"Jysm", Variant("片")},
+      {"xxsm", Variant("<p>十六位 & 低功耗</p>")},
+      {"keywords", Variant("芯片")},
+      {"picture", Variant("nopicture.gif")},
+      {"picture_summ", Variant("s_211.gif")},
+      {"Sortid", Variant(2)},
+      {"typeid", Variant(21)},
+      {"typeid_2", Variant(211)},
+      {"bigclassid", Variant("b1")},
+      {"smallclassid", Variant("s1")},
+      {"FeedbackFlag", Variant(1)},
+      {"gsid", MemberId(h, "vipdemo")},
+      {"flag", Variant(1)},
+      {"zsbz", Variant("")},
+      {"html_pass", Variant(0)},
   };
   for (const auto& [column, value] : expected) {
     EXPECT_TRUE(vb::Equals(Newest(h, column), value)) << column << " = '" << Newest(h, column).Text() << "'";
@@ -84,7 +113,7 @@ TEST_P(ProductSaveTest, OnlyASessionFlagOfOneSaves) {
     std::optional<Variant> flag;  // nullopt: no flag in the session
     bool saved;
   };
-  const Case cases[] = {{Variant("1"), true}, {Variant(1), true},   {Variant("0"), false},
+  const Case cases[] = {{Variant("1"), true}, {Variant(1), true},    {Variant("0"), false},
                         {Variant(""), false}, {std::nullopt, false}, {Variant("yes"), false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flag ? "'" + c.flag->Text() + "'" : "none");
@@ -177,8 +206,9 @@ TEST_P(ProductSaveTest, CategoryAndPictureChecks) {
     const int64_t before = Products(h);
     Post(h, With(BaseProduct(), "p_z_Z_CategoryId1", value));
     EXPECT_EQ(Products(h), before) << value;
-    EXPECT_EQ(LogLinesOf(h, "Velmarto12"),
-              (std::vector<std::string>{"\\member\\productshow\\save_product.asp, Velmarto12: Subscript out of range"}));
+    EXPECT_EQ(
+        LogLinesOf(h, "Velmarto12"),
+        (std::vector<std::string>{"\\member\\productshow\\save_product.asp, Velmarto12: Subscript out of range"}));
   }
   for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
            {"p_z_Z_CategoryId1", "21,2x"}, {"p_z_Z_RootCategory", "2.0"}, {"p_z_Z_RootCategory", "0x10"}}) {
@@ -224,8 +254,8 @@ TEST_P(ProductSaveTest, AttackPatternInTheAddressStoresNothing) {
     int last_block;
   };
   const Case cases[] = {
-      {"cpsb=" + web::UrlEncode("a or b"), 1},        // " or ": an address pattern, not a guard word
-      {"cpsb=" + web::UrlEncode("select or b"), 7},   // guard refusal first, pattern in Velmarto7
+      {"cpsb=" + web::UrlEncode("a or b"), 1},       // " or ": an address pattern, not a guard word
+      {"cpsb=" + web::UrlEncode("select or b"), 7},  // guard refusal first, pattern in Velmarto7
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);

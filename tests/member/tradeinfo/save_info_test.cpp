@@ -108,8 +108,7 @@ TEST_P(OfferSaveTest, ReviewStateComesFromEachPagesSwitch) {
     int cityinfokey, cityVIPinfokey;
     int stored_flag;
   };
-  const Case cases[] = {
-      {kOrdinary, 0, 1, 0}, {kOrdinary, 1, 0, 1}, {kFlagged, 1, 0, 0}, {kFlagged, 0, 1, 1}};
+  const Case cases[] = {{kOrdinary, 0, 1, 0}, {kOrdinary, 1, 0, 1}, {kFlagged, 1, 0, 0}, {kFlagged, 0, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.page) + " " + std::to_string(c.cityinfokey) + std::to_string(c.cityVIPinfokey));
     PageHarness h(GetParam());
@@ -170,8 +169,9 @@ TEST_P(OfferSaveTest, CategoryWithoutSecondPartStoresNothingAndLogsOnce) {
     const auto outcome = Post(h, kOrdinary, With(BaseOffer(), "p_z_Z_CategoryId1", value));
     EXPECT_FALSE(outcome.aborted);  // the page goes on with its later blocks
     EXPECT_EQ(Offers(h), before);
-    EXPECT_EQ(LogLinesOf(h, "Velmarto10"),
-              (std::vector<std::string>{"\\member\\tradeinfo\\save_info.asp, Velmarto10: Subscript out of range"}));
+    EXPECT_EQ(
+        LogLinesOf(h, "Velmarto10"),
+        (std::vector<std::string>{"\\member\\tradeinfo\\save_info.asp, Velmarto10: Subscript out of range"}));
     EXPECT_EQ(h.Body().find("Zuv会员"), std::string::npos);
     EXPECT_EQ(h.Body().find("一个工作日内"), std::string::npos);
   }
@@ -179,9 +179,15 @@ TEST_P(OfferSaveTest, CategoryWithoutSecondPartStoresNothingAndLogsOnce) {
 
 TEST_P(OfferSaveTest, CategoryIdsThatAreNoWholeNumbersAreRefused) {
   const std::vector<std::pair<std::string, std::string>> crafted = {
-      {"p_z_Z_CategoryId1", "12,abc"}, {"p_z_Z_CategoryId1", "12,"},       {"p_z_Z_CategoryId1", "../x,1"},
-      {"p_z_Z_CategoryId1", "-1,2"},   {"p_z_Z_CategoryId1", "1.5,2"},     {"p_z_Z_RootCategory", "abc"},
-      {"p_z_Z_RootCategory", ""},      {"p_z_Z_RootCategory", "99999999999"}, {"InfoType", "x"},
+      {"p_z_Z_CategoryId1", "12,abc"},
+      {"p_z_Z_CategoryId1", "12,"},
+      {"p_z_Z_CategoryId1", "../x,1"},
+      {"p_z_Z_CategoryId1", "-1,2"},
+      {"p_z_Z_CategoryId1", "1.5,2"},
+      {"p_z_Z_RootCategory", "abc"},
+      {"p_z_Z_RootCategory", ""},
+      {"p_z_Z_RootCategory", "99999999999"},
+      {"InfoType", "x"},
       {"InfoType", "MM"},
   };
   for (const auto& [key, value] : crafted) {
@@ -264,7 +270,8 @@ TEST_P(OfferSaveTest, SameSubjectOfTheSameMemberIsADuplicate) {
 }
 
 TEST_P(OfferSaveTest, DetailsAreRequiredAsPosted) {
-  const std::string alert = "<SCRIPT language=JavaScript>alert('详细说明必须填写！');javascript:history.go(-1)</SCRIPT>";
+  const std::string alert =
+      "<SCRIPT language=JavaScript>alert('详细说明必须填写！');javascript:history.go(-1)</SCRIPT>";
   for (const FormFields& f : {Without(BaseOffer(), "p_z_Z_Details"), With(BaseOffer(), "p_z_Z_Details", "")}) {
     PageHarness h(GetParam());
     const int64_t before = Offers(h);

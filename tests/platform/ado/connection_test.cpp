@@ -23,7 +23,8 @@ TEST(ConnectionString, PicksTheDriver) {
       {"Data Source=site.db", Engine::SQLite, "site.db"},
       {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/x/collect.mdb", Engine::SQLite, "/srv/x/collect.mdb"},
       {"provider=sqlite; data source = \"/a;b.db\" ;", Engine::SQLite, "/a;b.db"},
-      {"Provider=PostgreSQL;Host=/tmp/s;Port=5433;Database=site;User ID=qv;Password=p;w", Engine::PostgreSQL, "/tmp/s"},
+      {"Provider=PostgreSQL;Host=/tmp/s;Port=5433;Database=site;User ID=qv;Password=p;w", Engine::PostgreSQL,
+       "/tmp/s"},
       {"postgresql://qv@localhost/site", Engine::PostgreSQL, "postgresql://qv@localhost/site"},
   };
   for (const Row& r : rows) {
@@ -37,8 +38,8 @@ TEST(ConnectionString, PicksTheDriver) {
       EXPECT_EQ(spec.pg[0].second, r.path);
     }
   }
-  const detail::ConnSpec pg =
-      detail::ParseConnectionString("Provider=PostgreSQL;Host=h;Port=5433;Database=site;User ID=qv;Password='a;b'");
+  const detail::ConnSpec pg = detail::ParseConnectionString(
+      "Provider=PostgreSQL;Host=h;Port=5433;Database=site;User ID=qv;Password='a;b'");
   std::map<std::string, std::string> kw(pg.pg.begin(), pg.pg.end());
   EXPECT_EQ(kw["port"], "5433");
   EXPECT_EQ(kw["dbname"], "site");
@@ -142,8 +143,9 @@ TEST_P(ConnectionTest, TransactionWithAFailedStatementCommitsNothing) {
   Fill(2);
   conn_->BeginTrans();
   conn_->Execute("delete from items where qty=1");
-  EXPECT_EQ(ErrorOf([&] { conn_->Execute("delete from no_such_table where id=?", {Variant(int32_t{1})}); }).number(),
-            err::kStatementFailed);
+  EXPECT_EQ(
+      ErrorOf([&] { conn_->Execute("delete from no_such_table where id=?", {Variant(int32_t{1})}); }).number(),
+      err::kStatementFailed);
   const vb::ScriptError e = ErrorOf([&] { conn_->CommitTrans(); });
   EXPECT_EQ(e.number(), err::kStatementFailed);
   EXPECT_NE(e.description().find("rolled back"), std::string::npos) << e.description();
@@ -206,8 +208,8 @@ TEST_P(ConnectionTest, RecordsetOpensFromPageValues) {
 
 TEST_P(ConnectionTest, SchemaLoaderRunsFilesInOrder) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("qv-ado-schema-" + std::to_string(::getpid()) + "-" +
-                                                    testing::EngineLabel(GetParam()));
+  const fs::path dir = fs::temp_directory_path() /
+                       ("qv-ado-schema-" + std::to_string(::getpid()) + "-" + testing::EngineLabel(GetParam()));
   fs::remove_all(dir);
   const std::string engine_dir = GetParam() == testing::Engine::SQLite ? "sqlite" : "postgresql";
   fs::create_directories(dir / "schema" / engine_dir);
@@ -218,8 +220,10 @@ TEST_P(ConnectionTest, SchemaLoaderRunsFilesInOrder) {
   // 02 depends on 01: file-name order matters, several statements per file, comments with ";".
   write(dir / "schema" / engine_dir / "02_more.sql", "CREATE INDEX news_t ON news (t); -- a; comment\n");
   write(dir / "schema" / engine_dir / "01_news.sql",
-        std::string("-- news; one row per item\nCREATE TABLE news (id ") + id + ", t VARCHAR(20));\nCREATE TABLE k (v integer);");
-  write(dir / "demo" / "01_news.sql", "INSERT INTO news (id, t) VALUES (1, 'a');\nINSERT INTO news (id, t) VALUES (7, 'b');");
+        std::string("-- news; one row per item\nCREATE TABLE news (id ") + id +
+            ", t VARCHAR(20));\nCREATE TABLE k (v integer);");
+  write(dir / "demo" / "01_news.sql",
+        "INSERT INTO news (id, t) VALUES (1, 'a');\nINSERT INTO news (id, t) VALUES (7, 'b');");
   auto fresh = std::make_unique<testing::TestDatabase>(GetParam());
   auto conn = fresh->Connect();
   BuildDatabase(*conn, dir, true);
@@ -248,7 +252,8 @@ TEST_P(ConnectionTest, SiteSchemaAndDemoLoad) {
 
 TEST(ConnectionString, JetProviderOpensTheFileAsSqlite) {
   testing::TestDatabase db(testing::Engine::SQLite);
-  db.Connect()->ExecuteScript("CREATE TABLE Item (ItemID INTEGER PRIMARY KEY, Timing INTEGER); INSERT INTO Item VALUES (4, 1)");
+  db.Connect()->ExecuteScript(
+      "CREATE TABLE Item (ItemID INTEGER PRIMARY KEY, Timing INTEGER); INSERT INTO Item VALUES (4, 1)");
   auto conn = std::make_shared<Connection>();
   conn->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db.file().string());
   EXPECT_EQ(conn->Engine(), "SQLite");
@@ -266,7 +271,8 @@ TEST(TestDatabase, PostgresDatabaseIsDroppedAfterwards) {
   }
   auto admin = std::make_shared<Connection>();
   admin->Open(std::getenv("QV_PG_CONNSTR"));
-  EXPECT_EQ(admin->Execute("select count(*) from pg_database where datname=?", {Variant(name)})->Get(0).as_long(), 0);
+  EXPECT_EQ(admin->Execute("select count(*) from pg_database where datname=?", {Variant(name)})->Get(0).as_long(),
+            0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ConnectionTest, testing::AllEngines(), testing::EngineName);

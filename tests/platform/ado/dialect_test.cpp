@@ -20,7 +20,8 @@ struct Case {
 
 const Case kCases[] = {
     {"select top 25 * from news where typeid=3 order by NewsID Desc",
-     "select * from news where typeid=3 order by NewsID Desc", "select * from news where typeid=3 order by NewsID Desc",
+     "select * from news where typeid=3 order by NewsID Desc",
+     "select * from news where typeid=3 order by NewsID Desc",
      "top is taken out of the text (it becomes the row cap)"},
     {"select count(info_id) from info where type='卖' and dateandtime>=getdate()-1 and flag=1",
      "select count(info_id) from info where type='卖' and dateandtime>=? and flag=1",
@@ -30,22 +31,25 @@ const Case kCases[] = {
      "select * from Qv_User where enddate>TIMESTAMP '2008-05-01 00:00:00'", "Access date literal"},
     {"select * from t where d=#2008/5/1 9:05:00#", "select * from t where d='2008-05-01 09:05:00'",
      "select * from t where d=TIMESTAMP '2008-05-01 09:05:00'", "date literal with a time"},
-    {"select [user],secuser from memberRelation where [user]=?", "select \"user\",secuser from memberRelation where \"user\"=?",
+    {"select [user],secuser from memberRelation where [user]=?",
+     "select \"user\",secuser from memberRelation where \"user\"=?",
      "select \"user\",secuser from memberRelation where \"user\"=$1", "bracketed reserved name"},
     {"select [NewsID] from [News]", "select \"NewsID\" from \"News\"", "select \"newsid\" from \"news\"",
      "PostgreSQL names are the schema's lower-case ones"},
     {"select * from Qv_User where user=? and add<>''", "select * from Qv_User where \"user\"=? and \"add\"<>''",
      "select * from Qv_User where \"user\"=$1 and \"add\"<>''", "bare reserved column names"},
-    {"select isnull(title,'') as t, len(title) from news", "select coalesce(title,'') as t, length(title) from news",
+    {"select isnull(title,'') as t, len(title) from news",
+     "select coalesce(title,'') as t, length(title) from news",
      "select coalesce(title,'') as t, length(title) from news", "isnull and len"},
     {"select * from info where showname like ?", "select * from info where showname like ?",
      "select * from info where showname ILIKE $1 ESCAPE ''", "LIKE ignores letter case on both engines"},
     {"select * from t where a like 'x\\%' and b=?", "select * from t where a like 'x\\%' and b=?",
      "select * from t where a ILIKE 'x\\%' ESCAPE '' and b=$1", "a backslash in a pattern is no escape"},
-    {"select * from t where a='it''s ? [x] getdate() #1#' and b=?", "select * from t where a='it''s ? [x] getdate() #1#' and b=?",
+    {"select * from t where a='it''s ? [x] getdate() #1#' and b=?",
+     "select * from t where a='it''s ? [x] getdate() #1#' and b=?",
      "select * from t where a='it''s ? [x] getdate() #1#' and b=$1", "string literals are left alone"},
-    {"insert into t (a) values (N'中文')", "insert into t (a) values ('中文')", "insert into t (a) values ('中文')",
-     "national string literal"},
+    {"insert into t (a) values (N'中文')", "insert into t (a) values ('中文')",
+     "insert into t (a) values ('中文')", "national string literal"},
     {"select * from t where id in (select top 5 id from u order by id desc)",
      "select * from t where id in (select id from u order by id desc LIMIT 5)",
      "select * from t where id in (select id from u order by id desc LIMIT 5)", "top inside a subquery"},
@@ -74,7 +78,8 @@ const Case kCases[] = {
      "select * from Qv_User where flag=1 and (tjbz ILIKE '%01%' ESCAPE '' or tjbz ILIKE '%02%' ESCAPE '' or "
      "tjbz ILIKE '%03%' ESCAPE '') order by id desc",
      "literal patterns"},
-    {"delete from memberRelation where [user]=? or secuser=?", "delete from memberRelation where \"user\"=? or secuser=?",
+    {"delete from memberRelation where [user]=? or secuser=?",
+     "delete from memberRelation where \"user\"=? or secuser=?",
      "delete from memberRelation where \"user\"=$1 or secuser=$2", "delete by a reserved column"},
     {"select max(sortorder) From qv_class_1", "select max(sortorder) From qv_class_1",
      "select max(sortorder) From qv_class_1", "an aggregate, FROM in mixed case"},
@@ -111,7 +116,8 @@ TEST(Dialect, GetdateBindsTheClockMinusOrPlusDays) {
     EXPECT_EQ(tr.sql.find("getdate"), std::string::npos);
   }
   // A bound value after getdate() keeps its place behind the clock value.
-  Translation tr = Translate("select 1 from t where d>=getdate()-1 and id=?", {vb::Variant(9)}, Engine::PostgreSQL, kNow);
+  Translation tr =
+      Translate("select 1 from t where d>=getdate()-1 and id=?", {vb::Variant(9)}, Engine::PostgreSQL, kNow);
   ASSERT_EQ(tr.params.size(), 2u);
   EXPECT_EQ(tr.params[1].as_long(), 9);
   EXPECT_NE(tr.sql.find("id=$2"), std::string::npos);
@@ -121,7 +127,8 @@ TEST(Dialect, GetdateBindsTheClockMinusOrPlusDays) {
 }
 
 TEST(Dialect, NotesWhatRecordSetsNeed) {
-  Translation tr = Translate("select top 10 * from [Qv_User] u where id>? order by id", {vb::Variant(1)}, Engine::SQLite, kNow);
+  Translation tr =
+      Translate("select top 10 * from [Qv_User] u where id>? order by id", {vb::Variant(1)}, Engine::SQLite, kNow);
   EXPECT_TRUE(tr.is_select);
   ASSERT_TRUE(tr.top.has_value());
   EXPECT_EQ(*tr.top, 10);
@@ -130,8 +137,9 @@ TEST(Dialect, NotesWhatRecordSetsNeed) {
   EXPECT_EQ(tr.sql.substr(tr.order_by), "order by id");
   EXPECT_EQ(tr.sql.substr(tr.list_begin, tr.list_end - tr.list_begin), "* ");
 
-  const char* not_single[] = {"select * from a, b", "select * from a join b on a.id=b.id", "select distinct x from a",
-                              "select x, count(*) from a group by x", "select * from a union select * from b"};
+  const char* not_single[] = {"select * from a, b", "select * from a join b on a.id=b.id",
+                              "select distinct x from a", "select x, count(*) from a group by x",
+                              "select * from a union select * from b"};
   for (const char* sql : not_single) EXPECT_FALSE(Translate(sql, {}, Engine::SQLite, kNow).single_table) << sql;
   EXPECT_FALSE(Translate("update t set a=1", {}, Engine::SQLite, kNow).is_select);
 }
@@ -184,7 +192,7 @@ TEST(Dialect, EveryBoundValueIsOneParameterOfTheEngine) {
     Engine engine;
     size_t values;
   } refused[] = {
-      {"select E'\\'?\\'' from t", Engine::PostgreSQL, 1},   // the mark sits inside an escape string
+      {"select E'\\'?\\'' from t", Engine::PostgreSQL, 1},           // the mark sits inside an escape string
       {"select 1 /* a /* b */ ? */ from t", Engine::PostgreSQL, 1},  // inside a nested comment
       {"select $1 from t where a=?", Engine::PostgreSQL, 1},
       {"select $$ ? $$ from t", Engine::PostgreSQL, 1},

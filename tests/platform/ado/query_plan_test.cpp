@@ -17,7 +17,7 @@ namespace {
 struct PageStatement {
   const char* page;  // who sends it
   const char* sql;
-  int params = 0;    // "?" marks, each bound to 3
+  int params = 0;  // "?" marks, each bound to 3
   bool whole_table = false;
 };
 
@@ -37,8 +37,10 @@ const PageStatement kStatements[] = {
     {"category counters", "select count(id) from productshow where typeid_2=? and flag=1", 1},
     // The news list, its side boxes and its weekly counter; the news detail.
     {"news list", "select top 25 * from news where typeid=3 order by NewsID Desc"},
-    {"news list", "select * from news where typeid=3 and homehot=1 and picture<>'nopicture.gif' order by NewsID desc"},
-    {"news list", "select * from news where typeid=3 and homehot<>1 and picture<>'nopicture.gif' order by NewsID desc"},
+    {"news list",
+     "select * from news where typeid=3 and homehot=1 and picture<>'nopicture.gif' order by NewsID desc"},
+    {"news list",
+     "select * from news where typeid=3 and homehot<>1 and picture<>'nopicture.gif' order by NewsID desc"},
     {"news list", "select * from news where typeid=3 and tjnews=1 order by NewsID Desc"},
     {"news list", "select * from news where typeid=3 order by newsID desc"},
     {"news list", "select count(newsid) from news where typeid=3 and dateandtime>=getdate()-7"},
@@ -46,16 +48,20 @@ const PageStatement kStatements[] = {
     // The product list and detail, the member's offers beside a product.
     {"product list",
      "select productshow.*,Qv_User.id as corid,Qv_User.flag as corflag,Qv_User.qymc from productshow "
-     "inner join Qv_User on Qv_User.id=productshow.gsid where productshow.typeid_2=? and productshow.flag=1", 1},
+     "inner join Qv_User on Qv_User.id=productshow.gsid where productshow.typeid_2=? and productshow.flag=1",
+     1},
     {"product detail",
      "select id,sortid,typeid,Jysm,Cpbh,typeid_2,gsid,cpmc from productshow "
-     "where sortid=? and typeid=? and typeid_2=? and id=? and flag=1 order by idate", 4},
+     "where sortid=? and typeid=? and typeid_2=? and id=? and flag=1 order by idate",
+     4},
     {"product detail",
      "select productshow.id as proid,productshow.cpmc,Qv_User.* from productshow "
-     "inner join Qv_User on Qv_User.id=productshow.gsid where productshow.id=? and productshow.flag=1", 1},
+     "inner join Qv_User on Qv_User.id=productshow.gsid where productshow.id=? and productshow.flag=1",
+     1},
     {"product detail",
      "select top 6 info.info_id,info.showname,Qv_User.* from info inner join Qv_User on Qv_User.id=info.gsid "
-     "where info.gsid=? and info.flag=1 and info.type='卖'", 1},
+     "where info.gsid=? and info.flag=1 and info.type='卖'",
+     1},
     // The members' save pages and the review lists.
     {"save product", "select * from productshow where cpmc=? and cpgg=? and gsid=?", 3},
     {"save offer", "select * from info where showname=? and gsid=?", 2},

@@ -19,9 +19,9 @@ int32_t Qty(Recordset& rs) { return rs.Bof() || rs.Eof() ? -1 : vb::CLng(rs.Get(
 TEST_P(RecordsetTest, PagingAtTheBoundaries) {
   struct Row {
     int rows;
-    int32_t page;       // AbsolutePage to set
-    int32_t first;      // qty of the page's first row, -1 for EOF
-    int32_t on_page;    // rows read before EOF or the page's end
+    int32_t page;     // AbsolutePage to set
+    int32_t first;    // qty of the page's first row, -1 for EOF
+    int32_t on_page;  // rows read before EOF or the page's end
     int32_t pages;
     const char* fault;
   } rows[] = {
@@ -71,7 +71,8 @@ TEST_P(RecordsetTest, PagingAtTheBoundaries) {
 TEST_P(RecordsetTest, TiedOrderGivesEveryRowOnce) {
   Fill(300);
   conn_->Execute("update items set sort = qty - (qty / 3) * 3");
-  for (const char* sql : {"select * from items order by sort", "select * from items i where qty>0 order by i.sort desc"}) {
+  for (const char* sql :
+       {"select * from items order by sort", "select * from items i where qty>0 order by i.sort desc"}) {
     SCOPED_TRACE(sql);
     std::set<int32_t> seen;
     auto rs = Open(sql);
@@ -142,7 +143,9 @@ TEST_P(RecordsetTest, TheCountBindsAValueThatStandsInTheOrderBy) {
     int32_t count, first;
   } cases[] = {
       {"select * from items where qty > ? order by case when qty = ? then 0 else 1 end, qty",
-       {Variant(10), Variant(30)}, 35, 30},
+       {Variant(10), Variant(30)},
+       35,
+       30},
       {"select * from items order by case when qty = ? then 0 else 1 end, qty", {Variant(7)}, 45, 7},
       {"select * from items where qty > ? order by qty", {Variant(40)}, 5, 41},
   };
@@ -156,7 +159,8 @@ TEST_P(RecordsetTest, TheCountBindsAValueThatStandsInTheOrderBy) {
 
 TEST_P(RecordsetTest, SequentialReadAcrossWindowsAndBack) {
   Fill(1200);
-  auto rs = Open("select id, qty from items where qty > ? order by qty", adOpenKeyset, adLockReadOnly, {Variant(100)});
+  auto rs =
+      Open("select id, qty from items where qty > ? order by qty", adOpenKeyset, adLockReadOnly, {Variant(100)});
   int32_t expect = 101;
   while (!rs->Eof()) {
     ASSERT_EQ(Qty(*rs), expect);
@@ -228,7 +232,8 @@ TEST_P(RecordsetTest, ValuesAndTheirTypes) {
 TEST_P(RecordsetTest, FieldsByNameAndIndex) {
   Fill(2);
   conn_->Execute("insert into owners (id, name, item_id) values (1, 'owner', 1)");
-  auto rs = Open("select items.*, owners.name, owners.id as oid from items, owners where owners.item_id = items.id");
+  auto rs =
+      Open("select items.*, owners.name, owners.id as oid from items, owners where owners.item_id = items.id");
   // Two columns called "name": the first (the item's) wins; names ignore letter case.
   EXPECT_EQ(rs->Get("NAME").as_string(), "item1");
   EXPECT_EQ(rs->Fields("Name")->Name(), "name");
@@ -269,12 +274,11 @@ TEST_P(RecordsetTest, ExecuteResults) {
 
 TEST_P(RecordsetTest, DialectAsRows) {
   vb::ScopedClock clock(vb::MakeDate(2008, 5, 10, 12, 0, 0));
-  conn_->ExecuteScript(
-      "INSERT INTO items (name, qty, made, type, \"user\", \"add\", note) VALUES "
-      "('Apple', 1, '2008-05-10 11:00:00', '卖', 'ann', 'x', NULL),"
-      "('banana', 2, '2008-05-09 13:00:00', '买', 'bob', 'y', 'n'),"
-      "('cherry', 3, '2008-05-08 12:00:00', '卖', 'ann', 'z', NULL),"
-      "('a_b', 4, '2008-05-01 00:00:00', '卖', 'cid', 'w', NULL)");
+  conn_->ExecuteScript("INSERT INTO items (name, qty, made, type, \"user\", \"add\", note) VALUES "
+                       "('Apple', 1, '2008-05-10 11:00:00', '卖', 'ann', 'x', NULL),"
+                       "('banana', 2, '2008-05-09 13:00:00', '买', 'bob', 'y', 'n'),"
+                       "('cherry', 3, '2008-05-08 12:00:00', '卖', 'ann', 'z', NULL),"
+                       "('a_b', 4, '2008-05-01 00:00:00', '卖', 'cid', 'w', NULL)");
   conn_->Execute("insert into owners (id, name, item_id) values (1, 'o1', 1), (2, 'o2', 3)");
   struct Row {
     const char* sql;
@@ -285,7 +289,9 @@ TEST_P(RecordsetTest, DialectAsRows) {
       {"select name from items where made>=getdate()-1 order by qty", {}, "Apple,banana"},
       {"select count(*) from items where made>=getdate()-2 and type='卖'", {}, "2"},  // at the bound counts
       {"select count(*) from items where made>getdate()+1", {}, "0"},
-      {"select name from items where made>#2008-5-8# and made<#2008-5-10 11:00:00# order by qty", {}, "banana,cherry"},
+      {"select name from items where made>#2008-5-8# and made<#2008-5-10 11:00:00# order by qty",
+       {},
+       "banana,cherry"},
       {"select [name] from [items] where [qty]=?", {Variant(3)}, "cherry"},
       {"select isnull(note,'-') from items order by qty", {}, "-,n,-,-"},
       {"select len(type) from items where qty=1", {}, "1"},
@@ -293,7 +299,9 @@ TEST_P(RecordsetTest, DialectAsRows) {
       {"select name from items where name like 'a%' order by qty", {}, "Apple,a_b"},
       {"select name from items where name like 'a_b'", {}, "a_b"},
       {"select count(*) from items where name like ?", {Variant("a\\_b")}, "0"},  // "\" is no escape
-      {"select i.name as n, o.name from items i inner join owners o on o.item_id = i.id order by o.id", {}, "Apple,cherry"},
+      {"select i.name as n, o.name from items i inner join owners o on o.item_id = i.id order by o.id",
+       {},
+       "Apple,cherry"},
       {"select count(*) from items, owners where owners.item_id=items.id", {}, "2"},
       {"select user from items where user=? order by qty", {Variant("ann")}, "ann,ann"},
       {"select [add] from items where add='y'", {}, "y"},
@@ -302,8 +310,11 @@ TEST_P(RecordsetTest, DialectAsRows) {
       {"select top 1 *  from items where qty=2", {}, "2"},
       {"select count(*) from items where made>#2008-5-1#", {}, "3"},  // strict: the end at that moment is out
       {"select name from items where made>getdate() order by qty", {}, ""},
-      {"select name from items where qty>0 and (name like '%an%' or name like '%RR%') order by qty", {}, "banana,cherry"},
-      {"select name from items where [user] like ? or name like ? order by qty desc", {Variant("%NN%"), Variant("%ap%")},
+      {"select name from items where qty>0 and (name like '%an%' or name like '%RR%') order by qty",
+       {},
+       "banana,cherry"},
+      {"select name from items where [user] like ? or name like ? order by qty desc",
+       {Variant("%NN%"), Variant("%ap%")},
        "cherry,Apple"},
       {"select count(*) from items where note is NULL", {}, "3"},
       {"select max(qty) From items", {}, "4"},
@@ -311,7 +322,9 @@ TEST_P(RecordsetTest, DialectAsRows) {
       {"select count(*) from items where flag='0'", {}, "4"},  // a flag written as text still compares as a number
       {"select name from items where type='卖' and flag=0 order by made", {}, "a_b,cherry,Apple"},
       {"select name from items where id in (1,3) order by id desc", {}, "cherry,Apple"},
-      {"select items.*,owners.name as oname from items,owners where owners.item_id=items.id and owners.id=2", {}, "3"},
+      {"select items.*,owners.name as oname from items,owners where owners.item_id=items.id and owners.id=2",
+       {},
+       "3"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.sql);

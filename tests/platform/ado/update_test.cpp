@@ -28,8 +28,8 @@ TEST_P(UpdateTest, AddNewTakesIdentityAndDefaults) {
   EXPECT_FALSE(rs->Eof());
   const int32_t first_id = vb::CLng(rs->Get("id"));
   EXPECT_GT(first_id, 0);
-  EXPECT_EQ(rs->Get("flag").as_long(), 0);                       // database default
-  EXPECT_EQ(rs->Get("stamp").Text(), "2001-2-3 4:05:06");        // database default, as a Date
+  EXPECT_EQ(rs->Get("flag").as_long(), 0);                 // database default
+  EXPECT_EQ(rs->Get("stamp").Text(), "2001-2-3 4:05:06");  // database default, as a Date
   EXPECT_EQ(rs->RecordCount(), 1);
   // A second row on the same set gets the next key.
   rs->AddNew();
@@ -112,7 +112,9 @@ TEST_P(UpdateTest, ValuesTheColumnCannotTake) {
     const char* fault;
   } rows[] = {
       {"name", Variant(std::string(51, 'x')), "51 characters into varchar(50)"},
-      {"name", Variant("一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一"),
+      {"name",
+       Variant(
+           "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一"),
        "51 Chinese characters into varchar(50)"},
       {"qty", Variant("abc"), "text into an integer column"},
       {"qty", Variant(""), "empty text into an integer column"},

@@ -127,10 +127,12 @@ TEST(Registry, LookupsRunWhileOthersRegister) {
 TEST(Registry, KeepsTextsWithARegistration) {
   Registry r;
   int made = 0;
-  r.Register("Has.Texts", [&made] {
-    ++made;
-    return std::make_shared<Thing>("t");
-  }, {.version = "3.1", .about = "made here"});
+  r.Register("Has.Texts",
+             [&made] {
+               ++made;
+               return std::make_shared<Thing>("t");
+             },
+             {.version = "3.1", .about = "made here"});
   r.Register("No.Texts", Making("n"));
   ASSERT_TRUE(r.Describe("HAS.texts"));
   EXPECT_EQ(r.Describe("has.texts")->version, "3.1");

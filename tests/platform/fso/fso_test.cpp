@@ -1,10 +1,11 @@
 // FileSystemObject on a real temporary site: deletes inside the root, refusals of everything
 // that leads out of it (absolute paths, "..", links, name prefixes) with nothing touched,
 // wildcards, read-only files, folder sizes past 4 GB and listings that skip links leading out.
-#include <gtest/gtest.h>
+#include "platform/fso/fso.h"
 
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,7 +16,6 @@
 #include <string>
 
 #include "platform/com/com.h"
-#include "platform/fso/fso.h"
 #include "platform/vb/functions.h"
 #include "platform/vb/script_error.h"
 #include "tests/support/temp_dir.h"
@@ -82,8 +82,8 @@ TEST_F(FsoTest, DeletesFilesInsideTheRoot) {
 
 TEST_F(FsoTest, RefusalsTouchNothing) {
   FileSystemObject fso(root_);
-  fs::permissions(root_ / "sub" / "a.txt", fs::perms::owner_write | fs::perms::group_write |
-                                               fs::perms::others_write,
+  fs::permissions(root_ / "sub" / "a.txt",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   struct Case {
     std::string path;
@@ -111,8 +111,8 @@ TEST_F(FsoTest, RefusalsTouchNothing) {
   for (const auto& c : cases)
     EXPECT_EQ(ErrorOf([&] { fso.DeleteFile(c.path); }), c.error) << c.path << ": " << c.fault;
 
-  for (const fs::path& kept : {base_ / "outside" / "secret.txt", base_ / "site2" / "x.txt",
-                               root_ / "a?.txt", root_ / "sub" / "a.txt", root_ / "index.html"})
+  for (const fs::path& kept : {base_ / "outside" / "secret.txt", base_ / "site2" / "x.txt", root_ / "a?.txt",
+                               root_ / "sub" / "a.txt", root_ / "index.html"})
     EXPECT_TRUE(fs::exists(kept)) << kept;
   EXPECT_TRUE(fs::is_symlink(root_ / "secret_link.txt"));
 
@@ -143,8 +143,8 @@ TEST_F(FsoTest, ExistenceTests) {
   EXPECT_TRUE(fso.FolderExists(r));
   EXPECT_FALSE(fso.FolderExists(r + "/index.html")) << "a file is no folder";
   EXPECT_FALSE(fso.FolderExists(""));
-  for (const std::string& out : {(base_ / "outside" / "secret.txt").string(), r + "/secret_link.txt",
-                                 r + "/out_link"}) {
+  for (const std::string& out :
+       {(base_ / "outside" / "secret.txt").string(), r + "/secret_link.txt", r + "/out_link"}) {
     EXPECT_EQ(ErrorOf([&] { fso.FileExists(out); }), vb::err::kPermissionDenied) << out;
     EXPECT_EQ(ErrorOf([&] { fso.FolderExists(out); }), vb::err::kPermissionDenied) << out;
   }
@@ -184,9 +184,7 @@ TEST_F(FsoTest, FolderListingAndSizes) {
 
 TEST_F(FsoTest, SizesPastFourGigabytes) {
   const std::uintmax_t five_gib = 5ull << 30;
-  {
-    std::ofstream(root_ / "sub" / "big.bin");
-  }
+  { std::ofstream(root_ / "sub" / "big.bin"); }
   fs::resize_file(root_ / "sub" / "big.bin", five_gib);  // sparse: takes no disk space
   FileSystemObject fso(root_);
   EXPECT_EQ(fso.GetFile("sub/big.bin")->Size(), 5368709120);
@@ -204,7 +202,10 @@ TEST_F(FsoTest, FileProperties) {
   tzset();
   auto file = fso.GetFile(root_.string() + "\\sub\\a.txt");
   vb::DateValue modified = file->DateLastModified();
-  if (old_tz) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  if (old_tz)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
   EXPECT_EQ(modified, vb::MakeDate(2008, 5, 5, 23, 6, 40));
   EXPECT_EQ(file->Name(), "a.txt");
@@ -221,8 +222,7 @@ TEST_F(FsoTest, CreatedThroughTheRegistryForTheCurrentRoot) {
   auto fso = std::dynamic_pointer_cast<FileSystemObject>(registry.Create("scripting.filesystemobject"));
   ASSERT_TRUE(fso);
   EXPECT_TRUE(fso->FileExists((root_ / "index.html").string()));
-  EXPECT_EQ(ErrorOf([&] { fso->FileExists((base_ / "site2" / "x.txt").string()); }),
-            vb::err::kPermissionDenied);
+  EXPECT_EQ(ErrorOf([&] { fso->FileExists((base_ / "site2" / "x.txt").string()); }), vb::err::kPermissionDenied);
 
   current = base_ / "site2";  // the next request serves another root
   auto other = std::dynamic_pointer_cast<FileSystemObject>(registry.Create("Scripting.FileSystemObject"));
@@ -246,12 +246,11 @@ TEST_F(FsoTest, RealPathFollowsLinksAndIsInsideComparesWholeNames) {
 
 TEST(FsoExtension, TextAfterTheLastDot) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a.txt", "txt"},           {"notes.asp.bak", "bak"}, {"noext", ""},
-      {"dir.d/file", ""},         {"C:\\x\\PHOTO.JPG", "JPG"}, {".htaccess", "htaccess"},
-      {"a.", ""},                 {"/site/x.d\\y", ""},       {"", ""},
+      {"a.txt", "txt"},   {"notes.asp.bak", "bak"},    {"noext", ""},
+      {"dir.d/file", ""}, {"C:\\x\\PHOTO.JPG", "JPG"}, {".htaccess", "htaccess"},
+      {"a.", ""},         {"/site/x.d\\y", ""},        {"", ""},
   };
-  for (const auto& [path, ext] : cases)
-    EXPECT_EQ(FileSystemObject::GetExtensionName(path), ext) << path;
+  for (const auto& [path, ext] : cases) EXPECT_EQ(FileSystemObject::GetExtensionName(path), ext) << path;
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // RegExp as pages and the label engine use it: the dialect (ASCII classes, literal braces,
 // end-only "$"), character positions on Chinese text, Global scanning with empty matches,
 // Replace references, the compile error and the compiled-pattern cache.
+#include "platform/regexp/regexp.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/regexp/regex.h"
-#include "platform/regexp/regexp.h"
 #include "platform/vb/script_error.h"
 
 namespace qv::rx {
@@ -72,10 +73,8 @@ TEST(RegExpExecute, LabelPatternOnChineseTemplate) {
   RegExp re;
   re.SetPattern("{Qv_\\w+(\\((\\b[,\\w]+\\b)?\\))?}");
   re.SetGlobal(true);
-  const std::string text =
-      "价格{Qv_Price}和{Qv_list(3,4)}{Qv_名}{Qv_a()}{Qv_b(,)}{Qv_c(1,)}{qv_d}{Qv_DFT_top}";
-  EXPECT_EQ(Describe(re, text),
-            "{Qv_Price}@2/10 {Qv_list(3,4)}@13/14 {Qv_a()}@33/8 {Qv_DFT_top}@66/12");
+  const std::string text = "价格{Qv_Price}和{Qv_list(3,4)}{Qv_名}{Qv_a()}{Qv_b(,)}{Qv_c(1,)}{qv_d}{Qv_DFT_top}";
+  EXPECT_EQ(Describe(re, text), "{Qv_Price}@2/10 {Qv_list(3,4)}@13/14 {Qv_a()}@33/8 {Qv_DFT_top}@66/12");
 
   auto m = re.Execute(text)->Item(1);
   ASSERT_EQ(m->SubMatches()->Count(), 2);
@@ -233,11 +232,15 @@ TEST(RegexPlain, ByteAndCharacterOffsets) {
 
 TEST(RegexPlain, InvalidUtf8SubjectLosesNothing) {
   Regex re("b", false);
-  const std::string text = "a\xff" "b\xe4\xb8" "b";
+  const std::string text = "a\xff"
+                           "b\xe4\xb8"
+                           "b";
   auto found = re.Execute(text, true);
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].offset, 2u);
-  EXPECT_EQ(re.Replace(text, "c", true), "a\xff" "c\xe4\xb8" "c");
+  EXPECT_EQ(re.Replace(text, "c", true), "a\xff"
+                                         "c\xe4\xb8"
+                                         "c");
   Regex empty("", false);
   EXPECT_NO_THROW(empty.Execute(text, true)) << "empty matches stepping over broken bytes";
 }

@@ -63,12 +63,11 @@ TEST(ValidUtf8, AgreesWithPcre2) {
     }
   }
   // Inside and at the ends of ASCII runs, where the check goes eight bytes at a time.
-  const std::string sequences[] = {"\xe4\xb8\xad", "\xe4\xb8", "\x80", "\xc0\xaf",
-                                   "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf0\x9f\x98\x80", "\xff"};
+  const std::string sequences[] = {"\xe4\xb8\xad",     "\xe4\xb8",         "\x80", "\xc0\xaf", "\xed\xa0\x80",
+                                   "\xf4\x90\x80\x80", "\xf0\x9f\x98\x80", "\xff"};
   for (const std::string& seq : sequences)
     for (std::size_t before = 0; before < 17; ++before)
-      for (std::size_t after : {0, 1, 7, 8, 9})
-        check(std::string(before, 'a') + seq + std::string(after, 'b'));
+      for (std::size_t after : {0, 1, 7, 8, 9}) check(std::string(before, 'a') + seq + std::string(after, 'b'));
   EXPECT_EQ(disagreements, 0);
 }
 

@@ -61,8 +61,7 @@ TEST(IsNumeric, FollowsTheScriptRules) {
       {Variant::Nothing(), false, "Nothing"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(IsNumeric(c.value), c.numeric) << TypeName(c.value) << " \"" << c.value.Text()
-                                             << "\": " << c.fault;
+    EXPECT_EQ(IsNumeric(c.value), c.numeric) << TypeName(c.value) << " \"" << c.value.Text() << "\": " << c.fault;
 }
 
 struct IntCase {
@@ -73,14 +72,27 @@ struct IntCase {
 
 TEST(CInt, RoundsHalfToEvenAndChecksRange) {
   const IntCase cases[] = {
-      {2.5, 2, false},      {3.5, 4, false},     {-2.5, -2, false},   {-3.5, -4, false},
-      {2.4999, 2, false},   {2.5001, 3, false},  {"0.5", 0, false},   {"1.5", 2, false},
-      {" 7 ", 7, false},    {"1,234", 1234, false},
-      {32767, 32767, false}, {-32768, -32768, false}, {32767.4, 32767, false},
-      {32768, err::kOverflow, true},  {-32769, err::kOverflow, true},
+      {2.5, 2, false},
+      {3.5, 4, false},
+      {-2.5, -2, false},
+      {-3.5, -4, false},
+      {2.4999, 2, false},
+      {2.5001, 3, false},
+      {"0.5", 0, false},
+      {"1.5", 2, false},
+      {" 7 ", 7, false},
+      {"1,234", 1234, false},
+      {32767, 32767, false},
+      {-32768, -32768, false},
+      {32767.4, 32767, false},
+      {32768, err::kOverflow, true},
+      {-32769, err::kOverflow, true},
       {32767.5, err::kOverflow, true},  // rounds to 32768 first
-      {Variant(), 0, false}, {Variant(true), -1, false}, {Variant(false), 0, false},
-      {"", err::kTypeMismatch, true}, {"abc", err::kTypeMismatch, true},
+      {Variant(), 0, false},
+      {Variant(true), -1, false},
+      {Variant(false), 0, false},
+      {"", err::kTypeMismatch, true},
+      {"abc", err::kTypeMismatch, true},
       {Variant::Null(), err::kInvalidUseOfNull, true},
       {"1E10", err::kOverflow, true},
   };
@@ -135,7 +147,7 @@ TEST(CDbl, ReadsNumericText) {
   EXPECT_DOUBLE_EQ(CDbl(" -1.5E-07 "), -1.5e-7);
   EXPECT_DOUBLE_EQ(CDbl(Variant(true)), -1.0);
   EXPECT_DOUBLE_EQ(CDbl(Variant()), 0.0);
-  EXPECT_DOUBLE_EQ(CDbl("1E-400"), 0.0);  // too small to hold reads as zero
+  EXPECT_DOUBLE_EQ(CDbl("1E-400"), 0.0);            // too small to hold reads as zero
   EXPECT_EQ(CDbl("0000000000000000000042"), 42.0);  // leading zeros are no digits of value
   EXPECT_EQ(CDbl("123456789012345"), 123456789012345.0);
   EXPECT_EQ(CDbl("12345678901234567890"), 12345678901234567890.0);

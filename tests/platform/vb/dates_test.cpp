@@ -90,7 +90,7 @@ TEST(DateParts, ReadDatesTextsAndRaiseOnNull) {
   EXPECT_EQ(Hour(d), 13);
   EXPECT_EQ(Minute(d), 4);
   EXPECT_EQ(Second(d), 5);
-  EXPECT_EQ(Weekday(d), 3);  // a Tuesday
+  EXPECT_EQ(Weekday(d), 3);                      // a Tuesday
   EXPECT_EQ(Weekday(Variant(DateValue{0})), 7);  // 30 December 1899 was a Saturday
   EXPECT_EQ(Year("2008-5-1"), 2008);
   EXPECT_EQ(Day(Variant()), 30);  // Empty is 30 December 1899
@@ -120,22 +120,13 @@ TEST(DateAdd, KeepsTheMonthEndAndTime) {
     double n;
     const char* iso;
   } cases[] = {
-      {"m", 1, "2008-02-29 10:00:00"},
-      {"M", 13, "2009-02-28 10:00:00"},
-      {"m", -2, "2007-11-30 10:00:00"},
-      {"yyyy", 1, "2009-01-31 10:00:00"},
-      {"q", 1, "2008-04-30 10:00:00"},
-      {"d", 30, "2008-03-01 10:00:00"},
-      {"y", -31, "2007-12-31 10:00:00"},
-      {"w", 1, "2008-02-01 10:00:00"},
-      {"ww", 1, "2008-02-07 10:00:00"},
-      {"h", 14, "2008-02-01 00:00:00"},
-      {"n", -601, "2008-01-30 23:59:00"},
-      {"s", 86400, "2008-02-01 10:00:00"},
+      {"m", 1, "2008-02-29 10:00:00"},    {"M", 13, "2009-02-28 10:00:00"},   {"m", -2, "2007-11-30 10:00:00"},
+      {"yyyy", 1, "2009-01-31 10:00:00"}, {"q", 1, "2008-04-30 10:00:00"},    {"d", 30, "2008-03-01 10:00:00"},
+      {"y", -31, "2007-12-31 10:00:00"},  {"w", 1, "2008-02-01 10:00:00"},    {"ww", 1, "2008-02-07 10:00:00"},
+      {"h", 14, "2008-02-01 00:00:00"},   {"n", -601, "2008-01-30 23:59:00"}, {"s", 86400, "2008-02-01 10:00:00"},
       {"d", 2.5, "2008-02-02 10:00:00"},  // the count is rounded half to even
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(IsoText(DateAdd(c.interval, c.n, d)), c.iso) << c.interval << " " << c.n;
+  for (const auto& c : cases) EXPECT_EQ(IsoText(DateAdd(c.interval, c.n, d)), c.iso) << c.interval << " " << c.n;
   EXPECT_EQ(IsoText(DateAdd("d", -1, MakeDate(1899, 12, 30, 6, 0, 0))), "1899-12-29 06:00:00");
   EXPECT_EQ(ErrorOf([&] { DateAdd("x", 1, d); }), err::kInvalidProcedureCall);
   EXPECT_EQ(ErrorOf([&] { DateAdd("yyyy", 9000, d); }), err::kInvalidProcedureCall);
@@ -163,8 +154,7 @@ TEST(DateDiff, CountsBoundariesCrossed) {
       {"d", "1899-12-29 6:00:00", "1899-12-30", 1},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(DateDiff(c.interval, c.from, c.to), c.diff)
-        << c.interval << " " << c.from << " " << c.to;
+    EXPECT_EQ(DateDiff(c.interval, c.from, c.to), c.diff) << c.interval << " " << c.from << " " << c.to;
   EXPECT_EQ(ErrorOf([] { DateDiff("x", "2008-1-1", "2008-1-1"); }), err::kInvalidProcedureCall);
 }
 

@@ -23,9 +23,15 @@ TEST(Trim, RemovesSpacesOnly) {
   EXPECT_EQ(Trim("  a b  "), "a b");
   EXPECT_EQ(LTrim("  a "), "a ");
   EXPECT_EQ(RTrim("  a "), "  a");
-  EXPECT_EQ(Trim("\ta\t"), "\ta\t");            // tabs stay
-  EXPECT_EQ(Trim("\xE3\x80\x80" "a"), "\xE3\x80\x80" "a");  // the ideographic space stays
-  EXPECT_EQ(Trim("\xC2\xA0" "a "), "\xC2\xA0" "a");         // so does a no-break space
+  EXPECT_EQ(Trim("\ta\t"), "\ta\t");  // tabs stay
+  EXPECT_EQ(Trim("\xE3\x80\x80"
+                 "a"),
+            "\xE3\x80\x80"
+            "a");  // the ideographic space stays
+  EXPECT_EQ(Trim("\xC2\xA0"
+                 "a "),
+            "\xC2\xA0"
+            "a");  // so does a no-break space
   EXPECT_EQ(Trim("    "), "");
 }
 
@@ -34,7 +40,7 @@ TEST(Case, ChangesAsciiLettersOnly) {
   EXPECT_EQ(UCase("abc-xyz"), "ABC-XYZ");
   EXPECT_EQ(LCase("ÄÖ İ"), "ÄÖ İ");  // no Unicode case mapping: "İ" must not become "i̇"
   EXPECT_TRUE(EqualsIgnoreCase("Quelvarin.CLASS10", "quelvarin.class10"));
-  EXPECT_FALSE(EqualsIgnoreCase("Ä", "ä"));          // the same ASCII-only folding as LCase
+  EXPECT_FALSE(EqualsIgnoreCase("Ä", "ä"));  // the same ASCII-only folding as LCase
   EXPECT_FALSE(EqualsIgnoreCase("class1", "class10"));
   EXPECT_EQ(UCase("straße"), "STRAßE");
 }
@@ -44,7 +50,9 @@ TEST(Len, CountsCodePoints) {
   EXPECT_EQ(Len("abc"), 3);
   EXPECT_EQ(Len("中国"), 2);
   EXPECT_EQ(Len("a€𝄞"), 3);  // 1, 3 and 4 bytes
-  EXPECT_EQ(Len("a\xFF" "b"), 3);  // a stray byte counts as one character
+  EXPECT_EQ(Len("a\xFF"
+                "b"),
+            3);                   // a stray byte counts as one character
   EXPECT_EQ(Len("\xE4\xB8"), 2);  // a cut-off sequence counts byte by byte
 }
 
@@ -73,18 +81,12 @@ TEST(InStr, ReturnsCharacterPositions) {
     const char* find;
     int32_t pos;
   } cases[] = {
-      {1, "abcabc", "c", 3},
-      {4, "abcabc", "c", 6},
-      {7, "abcabc", "c", 0},
-      {1, "中国人民", "人", 3},   // characters, not bytes (bytes would give 7)
-      {3, "中国人民", "国", 0},
-      {1, "abc", "", 1},
-      {3, "abc", "", 3},
-      {1, "", "a", 0},
-      {1, "", "", 0},
-      {1, "abc", "abcd", 0},
-      {1, "ABC", "b", 0},  // binary comparison: case matters
-      {1, "中", "\xB8", 0},    // a stray byte never matches inside a character
+      {1, "abcabc", "c", 3},    {4, "abcabc", "c", 6}, {7, "abcabc", "c", 0},
+      {1, "中国人民", "人", 3},  // characters, not bytes (bytes would give 7)
+      {3, "中国人民", "国", 0}, {1, "abc", "", 1},     {3, "abc", "", 3},
+      {1, "", "a", 0},          {1, "", "", 0},        {1, "abc", "abcd", 0},
+      {1, "ABC", "b", 0},       // binary comparison: case matters
+      {1, "中", "\xB8", 0},     // a stray byte never matches inside a character
       {1, "a\xB8", "\xB8", 2},  // but matches where it stands alone
   };
   for (const auto& c : cases)
@@ -119,14 +121,14 @@ TEST(Replace, GoesLeftToRightWithoutOverlap) {
     const char* with;
     const char* out;
   } cases[] = {
-      {"x---y", "--", "—", "x—-y"},       // three dashes: one dash left over
-      {"a''b", "'", "''", "a''''b"},      // replacement text is not scanned again
+      {"x---y", "--", "—", "x—-y"},   // three dashes: one dash left over
+      {"a''b", "'", "''", "a''''b"},  // replacement text is not scanned again
       {"aaaa", "aa", "a", "aa"},
-      {"abc", "", "x", "abc"},            // nothing to find: text unchanged
+      {"abc", "", "x", "abc"},  // nothing to find: text unchanged
       {"", "a", "b", ""},
       {"x;y;", ";", "；", "x；y；"},
       {"中中中", "中", "", ""},
-      {"Aa", "a", "b", "Ab"},             // binary comparison
+      {"Aa", "a", "b", "Ab"},  // binary comparison
   };
   for (const auto& c : cases) EXPECT_EQ(Replace(c.s, c.find, c.with), c.out) << c.s;
 }
@@ -135,8 +137,8 @@ TEST(Split, FollowsTheScriptRules) {
   using V = std::vector<std::string>;
   EXPECT_EQ(Split("3, 5, 8", " "), (V{"3,", "5,", "8"}));
   EXPECT_EQ(Split("a|b|", "|"), (V{"a", "b", ""}));
-  EXPECT_EQ(Split("", ","), V{});           // empty text: no items at all
-  EXPECT_EQ(Split("abc", ""), V{"abc"});   // empty delimiter: the whole text
+  EXPECT_EQ(Split("", ","), V{});         // empty text: no items at all
+  EXPECT_EQ(Split("abc", ""), V{"abc"});  // empty delimiter: the whole text
   EXPECT_EQ(Split(",", ","), (V{"", ""}));
   EXPECT_EQ(Split("a b"), (V{"a", "b"}));  // the default delimiter is a blank
   EXPECT_EQ(Split("中,国", ","), (V{"中", "国"}));

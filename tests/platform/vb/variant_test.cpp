@@ -56,8 +56,7 @@ TEST(Variant, RawAccessChecksTheSubtype) {
   EXPECT_EQ(ErrorOf([] { Variant(1).as_string(); }), err::kTypeMismatch);
   EXPECT_EQ(ErrorOf([] { Variant(1).as_object(); }), err::kObjectRequired);
   EXPECT_EQ(ErrorOf([] { Variant::Nothing().As<Plain>(); }), err::kObjectRequired);
-  EXPECT_EQ(ErrorOf([] { Variant(ObjectRef(std::make_shared<Plain>())).As<FakeField>(); }),
-            err::kTypeMismatch);
+  EXPECT_EQ(ErrorOf([] { Variant(ObjectRef(std::make_shared<Plain>())).As<FakeField>(); }), err::kTypeMismatch);
   EXPECT_EQ(Variant(ObjectRef(std::make_shared<Plain>())).TryAs<FakeField>(), nullptr);
   EXPECT_NE(Variant(ObjectRef(std::make_shared<Plain>())).As<Plain>(), nullptr);
   const Variant direct = std::make_shared<Plain>();  // no cast to ObjectRef needed
@@ -138,8 +137,8 @@ TEST(Compare, MixesNumbersTextEmptyAndNull) {
       {"a", "B", CompareResult::Greater, "binary comparison"},
       {Variant(MakeDate(2008, 5, 1)), "2008-5-1", CompareResult::Equal, "a date against date text"},
       {Variant(MakeDate(2008, 5, 1)), "2008-4-30", CompareResult::Greater, "dates order by time"},
-      {Variant(MakeDate(1899, 12, 29, 6, 0, 0)), Variant(MakeDate(1899, 12, 29)),
-       CompareResult::Greater, "times before 1899-12-30 still order forwards"},
+      {Variant(MakeDate(1899, 12, 29, 6, 0, 0)), Variant(MakeDate(1899, 12, 29)), CompareResult::Greater,
+       "times before 1899-12-30 still order forwards"},
   };
   for (const auto& c : cases) EXPECT_EQ(Compare(c.a, c.b), c.r) << c.fault;
   EXPECT_TRUE(Equals(1, "1"));

@@ -14,18 +14,18 @@ TEST(UrlDecode, Cases) {
   } cases[] = {
       {"", ""},
       {"abc", "abc"},
-      {"a+b", "a b"},                       // "+" is a space
+      {"a+b", "a b"},  // "+" is a space
       {"a%20b", "a b"},
-      {"%2B", "+"},                         // an encoded plus stays a plus
-      {"%E4%B8%AD%E6%96%87", "中文"},        // UTF-8 bytes
-      {"%e4%b8%ad", "中"},                   // lower-case hex
-      {"中文", "中文"},                       // raw UTF-8 passes
-      {"100%", "100%"},                      // broken escapes stay literal
+      {"%2B", "+"},                    // an encoded plus stays a plus
+      {"%E4%B8%AD%E6%96%87", "中文"},  // UTF-8 bytes
+      {"%e4%b8%ad", "中"},             // lower-case hex
+      {"中文", "中文"},                // raw UTF-8 passes
+      {"100%", "100%"},                // broken escapes stay literal
       {"%zz1", "%zz1"},
       {"%4", "%4"},
-      {"%FF", "\xEF\xBF\xBD"},               // a lone byte that is not UTF-8 becomes U+FFFD
-      {"%E4%B8", "\xEF\xBF\xBD\xEF\xBF\xBD"}, // a cut sequence too
-      {"%C0%AF", "\xEF\xBF\xBD\xEF\xBF\xBD"}, // overlong form of "/"
+      {"%FF", "\xEF\xBF\xBD"},                 // a lone byte that is not UTF-8 becomes U+FFFD
+      {"%E4%B8", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // a cut sequence too
+      {"%C0%AF", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong form of "/"
   };
   for (const auto& c : cases) EXPECT_EQ(UrlDecode(c.in), c.out) << c.in;
   EXPECT_EQ(UrlDecode("%00"), std::string("\0", 1));
@@ -48,7 +48,7 @@ TEST(UrlEncode, Cases) {
       {"a b", "a+b"},
       {"a+b", "a%2Bb"},
       {"&=?/#%'\"", "%26%3D%3F%2F%23%25%27%22"},
-      {"中", "%E4%B8%AD"},             // UTF-8 bytes, upper-case hex
+      {"中", "%E4%B8%AD"},  // UTF-8 bytes, upper-case hex
       {"\r\n", "%0D%0A"},
   };
   for (const auto& c : cases) EXPECT_EQ(UrlEncode(c.in), c.out) << c.in;
@@ -69,9 +69,9 @@ TEST(HtmlEncode, OnlyFourCharactersChange) {
       {"a & b", "a &amp; b"},
       {"<b>", "&lt;b&gt;"},
       {"say \"hi\"", "say &quot;hi&quot;"},
-      {"it's", "it's"},                   // the apostrophe stays
-      {"&amp;", "&amp;amp;"},             // no double-decoding guess
-      {"中文©é", "中文©é"},                // non-ASCII unchanged
+      {"it's", "it's"},        // the apostrophe stays
+      {"&amp;", "&amp;amp;"},  // no double-decoding guess
+      {"中文©é", "中文©é"},    // non-ASCII unchanged
       {"\t\r\n", "\t\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(HtmlEncode(c.in), c.out) << c.in;

@@ -114,10 +114,9 @@ TEST(Form, BodyThatDoesNotParseRaisesAtEveryRead) {
 }
 
 TEST(Cookies, PlainAndKeyed) {
-  MemoryRequest req({.cookie_header =
-                         "Myworldname=%E5%BC%A0%E4%B8%89; "
-                         "Velmarto=masterflag=01%2C12&Velmartomaster=adm%20in; "
-                         "velmarto=second; quoted=\"v\""});
+  MemoryRequest req({.cookie_header = "Myworldname=%E5%BC%A0%E4%B8%89; "
+                                      "Velmarto=masterflag=01%2C12&Velmartomaster=adm%20in; "
+                                      "velmarto=second; quoted=\"v\""});
   const CookieCollection& c = req.Cookies();
   EXPECT_EQ(c.Names(), (Keys{"Myworldname", "Velmarto", "quoted"}));
   EXPECT_EQ(req.Cookie("myworldname"), "张三");
@@ -187,9 +186,7 @@ TEST(Request, SitsInAVariant) {
   auto req = std::make_shared<MemoryRequest>(RequestParts{.query_string = "id=7"});
   const vb::Variant v{vb::ObjectRef(req)};
   EXPECT_EQ(v.As<Request>()->Item("id").as_string(), "7");
-  EXPECT_EQ(vb::Variant(vb::ObjectRef(std::make_shared<Collection>(ParseQueryString("a=1"))))
-                .Text(),
-            "a=1");
+  EXPECT_EQ(vb::Variant(vb::ObjectRef(std::make_shared<Collection>(ParseQueryString("a=1")))).Text(), "a=1");
 }
 
 }  // namespace

@@ -89,9 +89,8 @@ TEST(Response, Status) {
     const char* text;
     bool ok;
     int code;
-  } cases[] = {{"404 Not Found", true, 404}, {"500", true, 500}, {"200 OK", true, 200},
-               {"OK", false, 0},             {"20 x", false, 0}, {"2000", false, 0},
-               {"", false, 0},               {"301 a\r\nb", false, 0}};
+  } cases[] = {{"404 Not Found", true, 404}, {"500", true, 500}, {"200 OK", true, 200}, {"OK", false, 0},
+               {"20 x", false, 0},           {"2000", false, 0}, {"", false, 0},        {"301 a\r\nb", false, 0}};
   for (const auto& c : cases) {
     BufferedResponse r;
     if (c.ok) {
@@ -114,9 +113,9 @@ TEST(Response, OutgoingHeaders) {
   r.AddHeader("X-One", "1");
   r.SetCacheControl("no-cache");
   r.SetExpires(-1);
-  EXPECT_EQ(r.OutgoingHeaders(now), (Headers{{"X-One", "1"},
-                                             {"Cache-Control", "no-cache"},
-                                             {"Expires", "Sun, 06 Nov 1994 08:48:37 GMT"}}));
+  EXPECT_EQ(
+      r.OutgoingHeaders(now),
+      (Headers{{"X-One", "1"}, {"Cache-Control", "no-cache"}, {"Expires", "Sun, 06 Nov 1994 08:48:37 GMT"}}));
   r.SetExpires(10);
   EXPECT_EQ(r.OutgoingHeaders(now).back().second, "Sun, 06 Nov 1994 08:59:37 GMT");
   // The earlier of Expires and ExpiresAbsolute wins.
@@ -124,8 +123,7 @@ TEST(Response, OutgoingHeaders) {
   EXPECT_EQ(r.ExpiresAbsolute()->serial, vb::MakeDate(1990, 1, 1).serial);
   // (Local midnight of 1 January 1990 is 31 December 1989 or 1 January 1990 in GMT.)
   const std::string expires = r.OutgoingHeaders(now).back().second;
-  EXPECT_TRUE(expires.find("Dec 1989") != std::string::npos ||
-              expires.find("Jan 1990") != std::string::npos)
+  EXPECT_TRUE(expires.find("Dec 1989") != std::string::npos || expires.find("Jan 1990") != std::string::npos)
       << expires;
 
   BufferedResponse moved;

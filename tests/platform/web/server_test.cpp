@@ -22,9 +22,7 @@ class MapPathTest : public ::testing::Test {
     fs::create_directories(root_ / "admin" / "about");
   }
   void TearDown() override { fs::remove_all(root_); }
-  std::string Under(const std::string& rel) const {
-    return rel.empty() ? root_.string() : (root_ / rel).string();
-  }
+  std::string Under(const std::string& rel) const { return rel.empty() ? root_.string() : (root_ / rel).string(); }
   fs::path root_;
 };
 
@@ -37,16 +35,16 @@ TEST_F(MapPathTest, MapsRootAndPageRelativePaths) {
       {"/", ""},
       {"\\", ""},
       {"/x.htm", "x.htm"},
-      {"\\html\\news\\1.htm", "html/news/1.htm"},   // backslashes separate
+      {"\\html\\news\\1.htm", "html/news/1.htm"},  // backslashes separate
       {"/html/news\\1.htm", "html/news/1.htm"},
-      {"x.htm", "admin/about/x.htm"},                // from the page's folder
+      {"x.htm", "admin/about/x.htm"},  // from the page's folder
       {"./x.htm", "admin/about/x.htm"},
       {"", "admin/about"},
       {"../x.htm", "admin/x.htm"},
       {"../../picture/a.gif", "picture/a.gif"},
       {"..\\..\\picture\\a.gif", "picture/a.gif"},
       {"sub//deep/", "admin/about/sub/deep"},
-      {"a#b.htm", "admin/about/a#b.htm"},           // "#" is part of the name
+      {"a#b.htm", "admin/about/a#b.htm"},  // "#" is part of the name
       {"/#top", "#top"},
       {"a b?.htm", "admin/about/a b?.htm"},
       {"/a/../b", "b"},
@@ -57,9 +55,8 @@ TEST_F(MapPathTest, MapsRootAndPageRelativePaths) {
 
 TEST_F(MapPathTest, PathsLeavingTheRootAreRefused) {
   SiteServer server(root_, "\\admin\\about\\index.asp");
-  for (const char* bad : {"../../../x", "..\\..\\..\\x", "/..", "/../x", "\\..\\etc\\passwd",
-                          "/a/../../x", "../../../../../../etc/passwd", "../../..",
-                          "../../x/../../y"}) {
+  for (const char* bad : {"../../../x", "..\\..\\..\\x", "/..", "/../x", "\\..\\etc\\passwd", "/a/../../x",
+                          "../../../../../../etc/passwd", "../../..", "../../x/../../y"}) {
     EXPECT_THROW(server.MapPath(bad), vb::ScriptError) << bad;
   }
   EXPECT_THROW(server.MapPath(std::string("a\0b", 3)), vb::ScriptError);
@@ -93,8 +90,7 @@ TEST(SiteServer, CreatesObjectsThroughItsRegistry) {
 
 TEST(SiteServer, Encoders) {
   SiteServer server(fs::temp_directory_path(), "/a.asp");
-  EXPECT_EQ(server.HTMLEncode("<a href=\"x\">R&D's 中</a>"),
-            "&lt;a href=&quot;x&quot;&gt;R&amp;D's 中&lt;/a&gt;");
+  EXPECT_EQ(server.HTMLEncode("<a href=\"x\">R&D's 中</a>"), "&lt;a href=&quot;x&quot;&gt;R&amp;D's 中&lt;/a&gt;");
   EXPECT_EQ(server.URLEncode("关键 词&x"), "%E5%85%B3%E9%94%AE+%E8%AF%8D%26x");
 }
 

@@ -125,7 +125,9 @@ TEST_P(ProductDetailPage, ShowsTheProductWithItsCategoryTrailAndMarksIt) {
     EXPECT_EQ(Field("Qv_L_SORT"), c.sort);
     EXPECT_EQ(Field("Qv_L_TYPE"), c.type);
     const std::string body = h.Body();
-    EXPECT_EQ(body.rfind("SORT=<a href='/tradeinfo/trade/list.asp?sortid=2'>电子电工</a> <small>></small> \n", 0), 0u) << body;
+    EXPECT_EQ(body.rfind("SORT=<a href='/tradeinfo/trade/list.asp?sortid=2'>电子电工</a> <small>></small> \n", 0),
+              0u)
+        << body;
     EXPECT_TRUE(Contains(body, c.written_type)) << body;
     EXPECT_TRUE(Contains(body, "\nT=测试芯片|345||全球商贸网")) << body;
     EXPECT_EQ(Field("showname"), "测试芯片");
@@ -177,7 +179,12 @@ TEST_P(ProductDetailPage, NoProductNoPageAndNoMark) {
     bool member = true;
   } cases[] = {
       {"another category id", "sortid=2&typeid=22&typeid2=211&ttid=345", {}},
-      {"unapproved", "", [] { Product p; p.flag = 0; return p; }()},
+      {"unapproved", "",
+       [] {
+         Product p;
+         p.flag = 0;
+         return p;
+       }()},
       {"member row missing", "", {}, false},
       {"no such product", "sortid=2&typeid=21&typeid2=211&ttid=346", {}},
   };
@@ -208,7 +215,8 @@ TEST_P(ProductDetailPage, EmptyStaticSwitchIsLoggedAndWritesNothing) {
   EXPECT_FALSE(run.aborted);
   EXPECT_EQ(h.Location(), "");
   EXPECT_EQ(h.Body(), "");
-  EXPECT_EQ(h.ErrorLogTexts(), std::vector<std::string>{"\\productshow\\offerdetail\\detail.asp, Velmarto3: Type mismatch"});
+  EXPECT_EQ(h.ErrorLogTexts(),
+            std::vector<std::string>{"\\productshow\\offerdetail\\detail.asp, Velmarto3: Type mismatch"});
   EXPECT_EQ(Mark().Text(), "0");
 }
 
@@ -254,7 +262,8 @@ TEST_P(ProductDetailPage, PicturesSmallAndLarge) {
   auto big_row = [](const std::string& name) {
     return "<TR><TD align=center> <a name=zoom></a><TABLE width=600 height=350 border=0 align=center "
            "cellPadding=0 cellSpacing=0 class=porductborder><TBODY><TR><TD align=middle> <div align=center>"
-           "<IMG src=../../picture/" + name +
+           "<IMG src=../../picture/" +
+           name +
            " NAME=prodView onload=\"javascript:if(this.width>650){this.width=650;}\" border=0>"
            "</TD></TR></TBODY></TABLE></TD></TR>";
   };
@@ -355,9 +364,13 @@ TEST_P(ProductDetailPage, OtherOffersBox) {
     h.Query(Ids());
     h.Run(kDetail);
     const std::string xg = Field("Qv_TR_XG");
-    EXPECT_EQ(xg.rfind(open + paid_line + "</TD></TR></TBODY></TABLE>"
-                       "<TABLE width=100% height=85 border=0 cellPadding=5 cellSpacing=5 align=left><TBODY><TR>", 0),
-              0u) << xg;
+    EXPECT_EQ(
+        xg.rfind(open + paid_line +
+                     "</TD></TR></TBODY></TABLE>"
+                     "<TABLE width=100% height=85 border=0 cellPadding=5 cellSpacing=5 align=left><TBODY><TR>",
+                 0),
+        0u)
+        << xg;
     EXPECT_EQ(Count(xg, "<TD class=cate>"), 5);
     EXPECT_EQ(Count(xg, "</TR><tr>"), 2);
     EXPECT_EQ(xg.substr(xg.size() - close.size()), close);
@@ -372,7 +385,8 @@ TEST_P(ProductDetailPage, OtherOffersBox) {
                              "{this.height=64}else{this.width=64}\" border=0> </A>"));
     EXPECT_EQ(Count(xg, "<FONT class=C color=#cecfce>无图</FONT>"), 3);
     // The page writes the labels as addresses of the offers' detail pages.
-    EXPECT_TRUE(Contains(h.Body(), "href=/tradeinfo/offerdetail/detail.asp?sortid=2&typeid=21&typeid2=211&ttid=901>"));
+    EXPECT_TRUE(
+        Contains(h.Body(), "href=/tradeinfo/offerdetail/detail.asp?sortid=2&typeid=21&typeid2=211&ttid=901>"));
   }
   {
     PageHarness& h = Fixture();
@@ -394,32 +408,44 @@ TEST_P(ProductDetailPage, CompanyCardWithoutMessengerNumber) {
   EXPECT_EQ(Field("Qv_TR_CORNAME"),
             "<A href=http://localhost:8080/company/cardtest target=_blank>测试电子有限公司</A> "
             "<img src=../../images/trust.gif width=22 height=14 align=middle alt=Zuv会员>");
-  EXPECT_EQ(Field("Qv_TR_LIANXI"),
-            "<A href=\"mailto:sales@cardtest.example\">王强</A> 先生 &nbsp; <img src=../../images/icon_tianjiasy.gif "
-            "width=13 height=12 align=absmiddle border=0> <a href=\"/member/myfriend/addfriend.asp?user=cardtest\" "
-            "target=\"_blank\" >添加为商业伙伴</a>");
+  EXPECT_EQ(
+      Field("Qv_TR_LIANXI"),
+      "<A href=\"mailto:sales@cardtest.example\">王强</A> 先生 &nbsp; <img src=../../images/icon_tianjiasy.gif "
+      "width=13 height=12 align=absmiddle border=0> <a href=\"/member/myfriend/addfriend.asp?user=cardtest\" "
+      "target=\"_blank\" >添加为商业伙伴</a>");
   EXPECT_EQ(Field("Qv_TM_ONLINE"),
             "<a href=/member/getprice/message_product.asp?id=501 target=_blank class='lh15 S'>未使用TM通讯<br>"
             "请用网站留言</a>\r\n");
   const std::string card = Field("Qv_TR_CORCOUNT");
-  EXPECT_EQ(card.rfind("<table border=0 cellspacing=0 cellpadding=0 width=100% id=secTable class=cardFont><tr align=center>"
-                       "<td width=140 height=27 class=cardSelected1 onclick='secCard(1);secBoard(0);'>Zuv指数"
-                       "<img src=../../images/trust.gif width=22 height=14 align=absmiddle border=0><strong>70</strong></td>"
-                       "<td class=cardSpace width=6>&nbsp;</td>"
-                       "<td width=95 height=27 class=cardNormal onclick='secCard(2);secBoard(1);'>公司信息</td>"
-                       "<td class=cardSpace width=6>&nbsp;</td>", 0), 0u) << card;
-  EXPECT_TRUE(Contains(card, "<strong>证书及荣誉：</strong><a href=/company/cardtest target=_blank><FONT color=red><b>3</b></font>项</a><br>"));
-  EXPECT_TRUE(Contains(card, "<strong>会员评价总数：</strong><a href=/company/cardtest target=_blank><FONT color=red><b>0</b></font>条</a> "
-                             "<a href=javascript:win=window.open('http://localhost:8080/trustadv/rempost.asp?id=501',"));
+  EXPECT_EQ(
+      card.rfind(
+          "<table border=0 cellspacing=0 cellpadding=0 width=100% id=secTable class=cardFont><tr align=center>"
+          "<td width=140 height=27 class=cardSelected1 onclick='secCard(1);secBoard(0);'>Zuv指数"
+          "<img src=../../images/trust.gif width=22 height=14 align=absmiddle border=0><strong>70</strong></td>"
+          "<td class=cardSpace width=6>&nbsp;</td>"
+          "<td width=95 height=27 class=cardNormal onclick='secCard(2);secBoard(1);'>公司信息</td>"
+          "<td class=cardSpace width=6>&nbsp;</td>",
+          0),
+      0u)
+      << card;
+  EXPECT_TRUE(Contains(
+      card,
+      "<strong>证书及荣誉：</strong><a href=/company/cardtest target=_blank><FONT color=red><b>3</b></font>项</a><br>"));
+  EXPECT_TRUE(Contains(
+      card,
+      "<strong>会员评价总数：</strong><a href=/company/cardtest target=_blank><FONT color=red><b>0</b></font>条</a> "
+      "<a href=javascript:win=window.open('http://localhost:8080/trustadv/rempost.asp?id=501',"));
   EXPECT_TRUE(Contains(card, "<a href=/company/cardtest#av target=_blank>已通过认证</a><br>"));
-  EXPECT_TRUE(Contains(card, "<strong>企业类型：</strong> 有限责任公司 <br><strong>经营模式：</strong> 生产型 <br>"
-                             "<strong>员工人数：</strong> 5-50人 <br><strong>注册资金：</strong> 50万-100万元</td>"));
+  EXPECT_TRUE(Contains(card,
+                       "<strong>企业类型：</strong> 有限责任公司 <br><strong>经营模式：</strong> 生产型 <br>"
+                       "<strong>员工人数：</strong> 5-50人 <br><strong>注册资金：</strong> 50万-100万元</td>"));
   EXPECT_TRUE(Contains(card, "<td height=22><A href=mailto:sales@cardtest.example>王强</A> 先生<br> </td>"));
   EXPECT_TRUE(Contains(card, "<TD class=lh13><SPAN class=text13>中国广东深圳南山区1号</SPAN></TD>"));
   EXPECT_TRUE(Contains(card, "<TD class=text13>0755-2 </TD>"));
-  EXPECT_TRUE(Contains(card, "<TD class=text13 style='WORD-BREAK: break-all'> <a href='http://localhost:8080/company/cardtest' "
-                             "target=_blank> http://localhost:8080/company/cardtest</a><br><a href=http://www.cardtest.example "
-                             "target=_blank>http://www.cardtest.example</a> </TD>"));
+  EXPECT_TRUE(Contains(
+      card, "<TD class=text13 style='WORD-BREAK: break-all'> <a href='http://localhost:8080/company/cardtest' "
+            "target=_blank> http://localhost:8080/company/cardtest</a><br><a href=http://www.cardtest.example "
+            "target=_blank>http://www.cardtest.example</a> </TD>"));
   const std::string end = "</TBODY></TABLE></td></tr></tbody></table>";
   EXPECT_EQ(card.substr(card.size() - end.size()), end);
 }
@@ -455,8 +481,10 @@ TEST_P(ProductDetailPage, CompanyCardWithMessengerNumberReviewsAndTitle) {
   EXPECT_TRUE(Contains(lines[2], "list_mytlogo_offline.gif"));
   EXPECT_TRUE(Contains(lines[2], "我现在不在网上<br>给我留个消息吧!"));
   EXPECT_TRUE(Contains(lines[2], "id=T0"));
-  EXPECT_TRUE(Contains(lines[2], "<a href=/member/getprice/message_product.asp?id=501 target=_blank>网站留言</a>"));
-  EXPECT_TRUE(Contains(lines[2], "<a href=javascript:SendMsg('Tencent://Message/?Menu=YES&Exe=TM&Uin=10001')>用TM留言</a>"));
+  EXPECT_TRUE(
+      Contains(lines[2], "<a href=/member/getprice/message_product.asp?id=501 target=_blank>网站留言</a>"));
+  EXPECT_TRUE(Contains(lines[2],
+                       "<a href=javascript:SendMsg('Tencent://Message/?Menu=YES&Exe=TM&Uin=10001')>用TM留言</a>"));
   EXPECT_TRUE(Contains(lines[4], "list_mytlogo_online.gif"));
   EXPECT_TRUE(Contains(lines[4], "javascript:SendMsg('Tencent://Message/?Menu=YES&Exe=TM&Uin=10001')"));
   EXPECT_TRUE(Contains(lines[4], "我正在网上<br>马上和我洽谈!"));
@@ -610,7 +638,8 @@ TEST_P(ProductDetailPage, DemoProductPageIsComplete) {
   h.Run(kDetail);
   const std::string body = h.Body();
   EXPECT_EQ(body.rfind("<!DOCTYPE html>", 0), 0u) << body.substr(0, 200);
-  EXPECT_FALSE(Contains(body, "{Qv_")) << body.substr(body.find("{Qv_") == std::string::npos ? 0 : body.find("{Qv_"), 80);
+  EXPECT_FALSE(Contains(body, "{Qv_")) << body.substr(
+      body.find("{Qv_") == std::string::npos ? 0 : body.find("{Qv_"), 80);
   EXPECT_TRUE(Contains(body, "<title>单片机控制芯片 - 全球商贸网</title>"));
   EXPECT_TRUE(Contains(body, "深圳华通电子有限公司"));
   EXPECT_TRUE(Contains(body, "<FONT color=red><b>3</b></font>项</a>"));

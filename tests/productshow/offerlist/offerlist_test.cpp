@@ -233,17 +233,24 @@ TEST_P(ProductListPage, PagerOfThreePages) {
   auto link = [](int n) { return "{Qv_hrefnext(3,9,91,911,0," + std::to_string(n) + ")}"; };
   const std::string pager =
       "<span disabled>【←前10页</span>&nbsp;"
-      " <a href=" + link(1) + ">[1]</a> <font color=#FF0000>[<b>2</b>]</font> <a href=" + link(3) + ">[3]</a> "
+      " <a href=" +
+      link(1) + ">[1]</a> <font color=#FF0000>[<b>2</b>]</font> <a href=" + link(3) +
+      ">[3]</a> "
       "&nbsp;<span disabled>后10页→】"
       " 直接到第 <select onchange=if(this.options[this.selectedIndex].value!=''){location=this.options[this.selectedIndex].value;}>"
-      "<option value=" + link(1) + ">1</option><option value=" + link(2) + "selected>2</option>"
-      "<option value=" + link(3) + ">3</option></select> 页<Br><Br>"
+      "<option value=" +
+      link(1) + ">1</option><option value=" + link(2) +
+      "selected>2</option>"
+      "<option value=" +
+      link(3) +
+      ">3</option></select> 页<Br><Br>"
       "&nbsp;&nbsp;共 45 条信息 当前显示第 21 - 40 条 每页 20 条信息 共 3 页";
   const std::string body_field = Field("Qv_L_BODY");
   EXPECT_EQ(body_field.substr(body_field.size() - pager.size() - kPagerClose.size()), pager + kPagerClose);
   // In the page the labels are addresses of this list's pages.
   EXPECT_TRUE(Contains(h.Body(), "<a href=\"offerlist.asp?sortid=9&typeid=91&typeid2=911&page2=3\">[3]</a>"));
-  EXPECT_TRUE(Contains(h.Body(), "<option value=\"offerlist.asp?sortid=9&typeid=91&typeid2=911&page2=2\"selected>2</option>"));
+  EXPECT_TRUE(Contains(
+      h.Body(), "<option value=\"offerlist.asp?sortid=9&typeid=91&typeid2=911&page2=2\"selected>2</option>"));
 }
 
 // Blocks of ten page numbers over 25 list pages.
@@ -254,17 +261,17 @@ TEST_P(ProductListPage, PagerBlocksOfTen) {
     std::vector<std::string> present, absent;
   } cases[] = {
       {11,
-       {"<span disabled>【</span><a href=" + link(1) + ">←前10页</a>&nbsp;<font color=#FF0000>[<b>11</b>]</font> <a href=" +
-            link(12) + ">[12]</a> ",
-        " <a href=" + link(20) + ">[20]</a> &nbsp;<a href=" + link(21) +
-                                                      ">后10页→</a><span disabled>】"},
+       {"<span disabled>【</span><a href=" + link(1) +
+            ">←前10页</a>&nbsp;<font color=#FF0000>[<b>11</b>]</font> <a href=" + link(12) + ">[12]</a> ",
+        " <a href=" + link(20) + ">[20]</a> &nbsp;<a href=" + link(21) + ">后10页→</a><span disabled>】"},
        {"[10]", ">[11]</a>", "[21]"}},
       {21,
        {"<span disabled>【</span><a href=" + link(11) + ">←前10页</a>&nbsp;<font color=#FF0000>[<b>21</b>]</font>",
         " <a href=" + link(25) + ">[25]</a> &nbsp;<span disabled>后10页→】"},
        {"[20]", "[26]"}},
-      {3, {"<span disabled>【←前10页</span>&nbsp; <a href=" + link(1) + ">[1]</a> ",
-           " <a href=" + link(10) + ">[10]</a> &nbsp;<a href=" + link(11) + ">后10页→</a>"},
+      {3,
+       {"<span disabled>【←前10页</span>&nbsp; <a href=" + link(1) + ">[1]</a> ",
+        " <a href=" + link(10) + ">[10]</a> &nbsp;<a href=" + link(11) + ">后10页→</a>"},
        {"[11]"}},
   };
   for (const Case& c : cases) {
@@ -399,7 +406,8 @@ TEST_P(ProductListPage, MessengerSlots) {
     const std::string ids = Field("Qv_TM_ONLINE");
     EXPECT_EQ(Count(ids, ":"), 20);
     std::set<std::string> distinct;
-    for (size_t b = 0, e; (e = ids.find(':', b)) != std::string::npos; b = e + 1) distinct.insert(ids.substr(b, e - b));
+    for (size_t b = 0, e; (e = ids.find(':', b)) != std::string::npos; b = e + 1)
+      distinct.insert(ids.substr(b, e - b));
     EXPECT_EQ(distinct.size(), 20u);
     EXPECT_TRUE(distinct.count("20000") && distinct.count("20019"));
   }
@@ -430,7 +438,8 @@ TEST_P(ProductListPage, ProductsWithoutTheirMemberAreNotListed) {
   PageHarness& h = Fixture();
   AddProducts(h, {.count = 3});
   AddProducts(h, {.count = 2, .first_id = 1101, .gsid = 999});
-  h.Exec("insert into productshow (id, cpmc, Sortid, typeid, typeid_2, gsid, flag) values (1201, 'x', 9, 91, 911, 501, 0)");
+  h.Exec(
+      "insert into productshow (id, cpmc, Sortid, typeid, typeid_2, gsid, flag) values (1201, 'x', 9, 91, 911, 501, 0)");
   h.Query(std::string(kCategory));
   h.Run(kList);
   EXPECT_EQ(Shown(Field("Qv_L_BODY")).size(), 3u);
@@ -481,7 +490,9 @@ TEST_P(ProductListPage, MemberValuesAreEscaped) {
   h.Query(std::string(kCategory));
   h.Run(kList);
   const std::string body = Field("Qv_L_BODY");
-  EXPECT_TRUE(Contains(body, "<A href=\"/x&quot; onmouseover=&quot;alert(1)\" target=_blank><FONT color=#666666>&lt;i&gt;坏&lt;/i&gt;</FONT></A>"));
+  EXPECT_TRUE(Contains(
+      body,
+      "<A href=\"/x&quot; onmouseover=&quot;alert(1)\" target=_blank><FONT color=#666666>&lt;i&gt;坏&lt;/i&gt;</FONT></A>"));
   EXPECT_TRUE(Contains(body, "<a href=/x&quot;%20onmouseover=&quot;alert(1) target=_blank title=Zuv指数>"));
   EXPECT_TRUE(Contains(body, "Uin=123')"));
   EXPECT_FALSE(Contains(body, "x('"));
