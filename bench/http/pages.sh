@@ -3,7 +3,8 @@
 # load: for each page, wrk (64 connections) on the dynamic page of a SQLite demo site and of a
 # PostgreSQL demo site, on its saved copy served by the host as a static file and on the same copy
 # served by nginx; then the product list through one host process and through four host processes
-# behind nginx (scripts/multi-host) on the PostgreSQL site. Prints one table row per page
+# behind nginx (scripts/multi-host) on the PostgreSQL site. The about-us list runs as the logged-in
+# administrator of each site. Prints one table row per page
 # (requests/s, p50/p99 in ms, the ratios) and the errors (socket errors plus non-2xx/3xx answers),
 # and the host's resident memory before and after its loads.
 #
@@ -61,9 +62,21 @@ CONF
 pids+=($!)
 wait_up $((port + 2)) || true
 
-run_wrk() {  # url -> "rps p50ms p99ms errors"
-  local out
-  out=$(wrk -t"$threads" -c"$connections" -d"$duration" --latency "$1")
+# The administrator's session cookie on a site (the about-us list needs the login).
+admin_cookie() {  # port
+  local c
+  c=$(curl -s -o /dev/null -D - -d "username=admin&password=$password" "http://127.0.0.1:$1/admin/login.asp" |
+    sed -n 's/^Set-Cookie: \(Velmarto=[^;]*\).*/\1/Ip' | tr -d '\r')
+  [ -n "$c" ] || { echo "administrator login on port $1 failed" >&2; exit 1; }
+  echo "$c"
+}
+lite_cookie=$(admin_cookie "$port")
+pg_cookie=$(admin_cookie $((port + 1)))
+
+run_wrk() {  # url [wrk args...] -> "rps p50ms p99ms errors"
+  local url=$1 out
+  shift
+  out=$(wrk -t"$threads" -c"$connections" -d"$duration" --latency "$@" "$url")
   echo "$out" >>"$work/wrk.txt"
   echo "$out" | awk '
     function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /s$/) return v * 1000; return v }
@@ -81,6 +94,7 @@ pages=(
   "news home|/info/index.asp"
   "news detail|/info/detail/detail.asp?typeid=1&ttid=1"
   "news list|/info/community/list.asp?typeid=2"
+  "about-us list (administrator)|/admin/about/index.asp"
 )
 mkdir -p "$work/lite/www/bench"
 errors=0
@@ -92,12 +106,16 @@ n=0
 for entry in "${pages[@]}"; do
   name=${entry%%|*} path=${entry#*|}
   n=$((n + 1))
-  status=$(curl -s -o "$work/lite/www/bench/$n.html" -w '%{http_code}' "http://127.0.0.1:$port$path")
+  # The administrator's pages get each site's login cookie; the public pages none.
+  lite_auth=() pg_auth=()
+  if [[ $path == /admin/* ]]; then lite_auth=(-H "Cookie: $lite_cookie") pg_auth=(-H "Cookie: $pg_cookie"); fi
+  status=$(curl -s -o "$work/lite/www/bench/$n.html" -w '%{http_code}' "${lite_auth[@]}" "http://127.0.0.1:$port$path")
   [ "$status" = 200 ] && [ -s "$work/lite/www/bench/$n.html" ] || { echo "$name answered $status, empty or not 200" >&2; exit 1; }
-  wrk -t2 -c8 -d1s "http://127.0.0.1:$port$path" >/dev/null    # warm-up
-  wrk -t2 -c8 -d1s "http://127.0.0.1:$((port + 1))$path" >/dev/null
-  read -r lr l50 l99 le < <(run_wrk "http://127.0.0.1:$port$path")
-  read -r pr p50 p99 pe < <(run_wrk "http://127.0.0.1:$((port + 1))$path")
+  if grep -q "login.asp';</SCRIPT>" "$work/lite/www/bench/$n.html"; then echo "$name refused the administrator" >&2; exit 1; fi
+  wrk -t2 -c8 -d1s "${lite_auth[@]}" "http://127.0.0.1:$port$path" >/dev/null    # warm-up
+  wrk -t2 -c8 -d1s "${pg_auth[@]}" "http://127.0.0.1:$((port + 1))$path" >/dev/null
+  read -r lr l50 l99 le < <(run_wrk "http://127.0.0.1:$port$path" "${lite_auth[@]}")
+  read -r pr p50 p99 pe < <(run_wrk "http://127.0.0.1:$((port + 1))$path" "${pg_auth[@]}")
   read -r sr s50 s99 se < <(run_wrk "http://127.0.0.1:$port/bench/$n.html")
   read -r nr n50 n99 ne < <(run_wrk "http://127.0.0.1:$((port + 2))/bench/$n.html")
   errors=$((errors + le + pe + se + ne))

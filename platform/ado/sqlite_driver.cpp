@@ -1,6 +1,7 @@
 // The SQLite driver: one sqlite3 handle per pooled connection (its schema read once), in WAL
 // mode with foreign keys on and a busy timeout taken from CommandTimeout; the writing statements
-// of this process take turns on a lock per database file rather than polling the busy handler. What must stay true: no statement is left pending
+// of this process take turns on a lock per database file rather than polling the busy handler; a
+// count statement is answered again from memory while the database is unchanged. What must stay true: no statement is left pending
 // between calls (a pending read would hold the connection's implicit transaction open and keep
 // its writes uncommitted), and SQLITE_BUSY is retried until the timeout, never surfaced early.
 #include <sqlite3.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <list>
 #include <map>
 #include <memory>
@@ -89,7 +91,8 @@ class SqliteDriver final : public Driver {
   }
 
   Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override {
-    return Noted(sql, cells, true);
+    if (!IsCount(sql) || !sqlite3_get_autocommit(db_)) return Noted(sql, cells, true);
+    return CachedCount(sql, cells);
   }
 
   Result DescribeQuery(const std::string& sql, const std::vector<Cell>& cells) override {
@@ -151,6 +154,7 @@ class SqliteDriver final : public Driver {
         if (origin) ci.origin = origin;
       }
     }
+    if (step && !sqlite3_stmt_readonly(st)) ++writes_;
     // Writers of this process queue on the file's lock instead of polling the engine's busy
     // handler; inside an explicit transaction the busy timeout alone serves.
     std::unique_lock<std::timed_mutex> writer;
@@ -210,6 +214,7 @@ class SqliteDriver final : public Driver {
 
   void RunScript(const std::string& script) override {
     const auto deadline = Deadline();
+    ++writes_;
     for (;;) {
       char* msg = nullptr;
       const int rc = sqlite3_exec(db_, script.c_str(), nullptr, nullptr, &msg);
@@ -296,6 +301,65 @@ class SqliteDriver final : public Driver {
     return timeout_ <= 0 ? Clock::time_point::max() : Clock::now() + std::chrono::seconds(timeout_);
   }
 
+  // A count (a select of count(...) that reads no clock of the engine's own; getdate() arrives
+  // as a bound value) whose answer may be kept.
+  static bool IsCount(const std::string& sql) {
+    std::string text;
+    text.reserve(sql.size());
+    for (char c : sql) text += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || text.compare(start, 13, "select count(") != 0) return false;
+    for (const char* word : {"now", "random", "current_", "julianday", "date(", "time(", "strftime", "changes"})
+      if (text.find(word) != std::string::npos) return false;
+    return true;
+  }
+
+  // The list pages and the statistics count the same rows on every request: a count answers
+  // with its last result for the same statement and values while the database is unchanged
+  // since, that is without a write through this handle (writes_) and without a commit through
+  // any other connection or process (the engine's data version, which sees those). A member's
+  // new row therefore shows in the very next count, whichever connection counts.
+  Result CachedCount(const std::string& sql, const std::vector<Cell>& cells) {
+    std::string key = sql;
+    for (const Cell& c : cells) {
+      key += '\0';
+      key += static_cast<char>('0' + static_cast<int>(c.kind));
+      if (c.kind == Cell::Real) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &c.d, sizeof bits);
+        key += std::to_string(bits);
+      } else if (c.kind == Cell::Int || c.kind == Cell::Bool) {
+        key += std::to_string(c.i);
+      } else {
+        key += c.s;
+      }
+    }
+    const uint64_t writes = writes_;
+    const Result version_row = Noted("PRAGMA data_version", {}, true);
+    const int64_t version = version_row.rows.empty() ? -1 : version_row.rows[0][0].i;
+    auto it = counts_.find(key);
+    if (it != counts_.end()) {
+      count_lru_.splice(count_lru_.begin(), count_lru_, it->second.pos);
+      if (it->second.version == version && it->second.writes == writes) return it->second.result;
+    }
+    Result r = Noted(sql, cells, true);
+    if (r.rows.size() != 1 || writes_ != writes) return r;
+    if (it != counts_.end()) {
+      it->second.version = version;
+      it->second.writes = writes;
+      it->second.result = r;
+      return r;
+    }
+    // Counts over the clock (a new getdate() value each time) are the first to go.
+    if (counts_.size() >= kCountCacheSize) {
+      counts_.erase(count_lru_.back());
+      count_lru_.pop_back();
+    }
+    count_lru_.push_front(key);
+    counts_.emplace(std::move(key), KeptCount{version, writes, r, count_lru_.begin()});
+    return r;
+  }
+
   // A prepared statement for `sql`, from a small cache of recent ones (page windows and the
   // statistics counters repeat their statements).
   sqlite3_stmt* Prepare(const std::string& sql, Clock::time_point deadline) {
@@ -333,6 +397,13 @@ class SqliteDriver final : public Driver {
   }
 
   static constexpr size_t kCacheSize = 32;
+  static constexpr size_t kCountCacheSize = 128;
+  struct KeptCount {
+    int64_t version;
+    uint64_t writes;
+    Result result;
+    std::list<std::string>::iterator pos;
+  };
   struct Cached {
     sqlite3_stmt* stmt;
     std::list<std::string>::iterator pos;
@@ -345,6 +416,9 @@ class SqliteDriver final : public Driver {
   int32_t timeout_ = 30;
   bool failed_in_transaction_ = false;  // a statement failed since Begin
   std::unordered_map<std::string, Cached> cache_;
+  uint64_t writes_ = 0;  // statements run through this handle that may write
+  std::unordered_map<std::string, KeptCount> counts_;
+  std::list<std::string> count_lru_;  // keys of counts_, most recently asked first
   std::list<std::string> lru_;
   std::map<std::string, TableInfo> tables_;
 };

@@ -19,6 +19,7 @@ struct PageStatement {
   const char* sql;
   int params = 0;  // "?" marks, each bound to 3
   bool whole_table = false;
+  bool index_only = false;  // SQLite: reads indexes (and rows by their key) only, never a row by a range
 };
 
 const PageStatement kStatements[] = {
@@ -45,6 +46,13 @@ const PageStatement kStatements[] = {
     {"news list", "select * from news where typeid=3 order by newsID desc"},
     {"news list", "select count(newsid) from news where typeid=3 and dateandtime>=getdate()-7"},
     {"news detail", "select * from news where newsid=? and typeid=? order by dateandtime", 2},
+    // The totals of the two lists, as their record sets count them.
+    {"news list", "select count(*) from (select * from news where typeid=3) as qv_count", 0, false, true},
+    {"product list",
+     "select count(*) from (select productshow.*,Qv_User.id as corid,Qv_User.flag as corflag,Qv_User.qymc "
+     "from productshow inner join Qv_User on Qv_User.id=productshow.gsid "
+     "where productshow.typeid_2=? and productshow.flag=1) as qv_count",
+     1, false, true},
     // The product list and detail, the member's offers beside a product.
     {"product list",
      "select productshow.*,Qv_User.id as corid,Qv_User.flag as corflag,Qv_User.qymc from productshow "
@@ -74,6 +82,13 @@ const PageStatement kStatements[] = {
     {"member list", "delete from info where gsid=?", 1},
     {"member list", "delete from productshow where gsid=?", 1},
     {"member list", "delete from Qv_User where id=?", 1},
+    // The administrator's about-us list: by type, by title word, its types, its batch delete.
+    {"about-us list", "select * from Qv_tarvoni_about order by id desc"},
+    {"about-us list", "select * from Qv_tarvoni_about where typeid=? order by id desc", 1},
+    {"about-us list", "select * from Qv_tarvoni_about where typeid=? and title like ? order by id desc", 2},
+    {"about-us list", "select * from Qv_tarvoni_about_class"},
+    {"about-us list", "select id,type from Qv_tarvoni_about_class where id=?", 1},
+    {"about-us list", "delete from Qv_tarvoni_about where id=?", 1},
 };
 
 // The tables whose rows grow with the site.
@@ -106,6 +121,13 @@ TEST_P(QueryPlanTest, EveryPageStatementIsServedByAnIndex) {
           EXPECT_TRUE(s.whole_table && line.find("COVERING INDEX") != std::string::npos) << text;
         }
         EXPECT_EQ(line.find("TEMP B-TREE"), std::string::npos) << "the order is not served:\n" << text;
+        if (s.index_only && (scan || line.find("SEARCH ") != std::string::npos) &&
+            std::regex_search(line, kGrowing)) {
+          EXPECT_TRUE(line.find("COVERING INDEX") != std::string::npos ||
+                      line.find("PRIMARY KEY") != std::string::npos)
+              << "rows are read:\n"
+              << text;
+        }
       } else if (line.find("Seq Scan on ") != std::string::npos) {
         EXPECT_FALSE(std::regex_search(line, kGrowing)) << text;
       }

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# List pages flat in their category's size: a demo site gets one product category of 100 approved
+# products and one of 100,000, and one news category of each size (inserted by one SQL script in
+# one transaction); wrk (64 connections) then measures page 1 of the product list and of the news
+# list for both categories, and list page 1,000 of the 100,000-row ones. Prints one table row per
+# list with the rates and the two ratios (page 1 large / page 1 small, page 1,000 / page 1 large),
+# p50/p99 and the errors (socket errors plus non-2xx/3xx answers; the script fails unless 0).
+#
+#   bench/http/lists.sh       # QV_BENCH_DURATION (default 5s) per measurement, QV_BENCH_CONNECTIONS (64)
+#   QV_BENCH_ENGINES=sqlite bench/http/lists.sh     # default "sqlite postgresql"
+# Needs wrk, sqlite3 and, for PostgreSQL, a server (a throw-away cluster from scripts/pg-cluster).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+src=$PWD
+host=${QV_HOST_BIN:-$src/build/release/host/quelvarin-host}
+duration=${QV_BENCH_DURATION:-5s}
+connections=${QV_BENCH_CONNECTIONS:-64}
+threads=${QV_BENCH_THREADS:-8}
+port=${QV_BENCH_PORT:-18500}
+engines=${QV_BENCH_ENGINES:-sqlite postgresql}
+small=100 large=100000
+
+work=$(mktemp -d /tmp/qv-bench-lists.XXXXXX)
+pids=()
+pg_started=
+source scripts/pg-cluster
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  [ -z "$pg_started" ] || pg_cluster_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The two categories of each kind and their rows: ids count down from the newest, one hour apart,
+# so that a category's last 7 days hold 168 items whatever its size. One of 50 products has a
+# picture, one of 20 news items is a hot picture item and one of 10 is recommended.
+rows_sql() {  # engine -> SQL script on stdout
+  local ago
+  if [ "$1" = sqlite ]; then ago="datetime('now','localtime','-' || n || ' hours')"
+  else ago="LOCALTIMESTAMP(0) - n * interval '1 hour'"; fi
+  cat <<SQL
+BEGIN;
+INSERT INTO Qv_Class_3 (typeid_2, typeid, sortid, typename_2) VALUES (901, 21, 2, '小类目');
+INSERT INTO Qv_Class_3 (typeid_2, typeid, sortid, typename_2) VALUES (902, 21, 2, '大类目');
+INSERT INTO newstype (typeid, "type") VALUES (901, '小栏目');
+INSERT INTO newstype (typeid, "type") VALUES (902, '大栏目');
+WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < $large),
+  c(typeid_2, size) AS (SELECT 901, $small UNION ALL SELECT 902, $large)
+INSERT INTO productshow (cpmc, cpgg, cpcd, picture, picture_summ, Sortid, typeid, typeid_2, gsid, idate, flag, zsbz)
+  SELECT '测试产品' || n, 'M-' || n, '广东深圳', CASE WHEN n % 50 = 0 THEN 'p.gif' ELSE '' END, '',
+    2, 21, c.typeid_2, (SELECT id FROM Qv_User WHERE "user" = 'vipdemo'), $ago, 1, ''
+  FROM c, s WHERE s.n <= c.size ORDER BY c.typeid_2, n DESC;
+WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < $large),
+  c(typeid, size) AS (SELECT 901, $small UNION ALL SELECT 902, $large)
+INSERT INTO news (typeid, title, content, dateandtime, nform, picture, homehot, tjnews, tjhome, homepic, html_pass)
+  SELECT c.typeid, '测试资讯标题' || n, '<p>测试资讯内容。</p>', $ago, '本站编辑部',
+    CASE WHEN n % 20 = 0 THEN 'news1.gif' ELSE 'nopicture.gif' END, CASE WHEN n % 40 = 0 THEN 1 ELSE 0 END,
+    CASE WHEN n % 10 = 0 THEN 1 ELSE 0 END, 0, 0, 0
+  FROM c, s WHERE s.n <= c.size ORDER BY c.typeid, n DESC;
+COMMIT;
+$(if [ "$1" = sqlite ]; then echo "ANALYZE;"; else echo "VACUUM ANALYZE;"; fi)
+SQL
+}
+
+run_wrk() {  # url -> "rps p50ms p99ms errors"
+  local out
+  out=$(wrk -t"$threads" -c"$connections" -d"$duration" --latency "$1")
+  echo "$out" >>"$work/wrk.txt"
+  echo "$out" | awk '
+    function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /s$/) return v * 1000; return v }
+    /^Requests\/sec:/ { rps = $2 }
+    /^ +50%/ { p50 = ms($2) } /^ +99%/ { p99 = ms($2) }
+    /Socket errors:/ { split($0, a, /[ ,]+/); for (i = 1; i <= length(a); i++) if (a[i] ~ /^[0-9]+$/) err += a[i] }
+    /Non-2xx or 3xx responses:/ { err += $5 }
+    END { printf "%.0f %.1f %.1f %d\n", rps, p50, p99, err }'
+}
+wait_up() { for _ in $(seq 150); do curl -s -o /dev/null "http://127.0.0.1:$1/Error.html" && return; sleep 0.1; done; exit 1; }
+
+# The page must answer 200 with the expected text in it (a row of the asked page).
+check() {  # url text
+  local body
+  body=$(curl -s "$1")
+  grep -q -- "$2" <<<"$body" || { echo "$1 does not show $2" >&2; exit 1; }
+  sizes+="${1##*/} ${#body} bytes; "
+}
+sizes=
+
+errors=0
+printf '| engine | list | page 1, %d rows | page 1, %d rows | large / small | page 1,000, %d rows | page 1,000 / page 1 | p50 / p99 ms (page 1 small, large, page 1,000) |\n' \
+  "$small" "$large" "$large"
+printf '|---|---|---|---|---|---|---|---|\n'
+n=0
+for engine in $engines; do
+  site=$work/$engine p=$((port + n))
+  n=$((n + 1))
+  if [ "$engine" = sqlite ]; then
+    "$host" init --site "$site" --db-dir "$src/db" >/dev/null
+    rows_sql sqlite | sqlite3 -bail "$(find "$site" -name quelvarin.db)"
+  else
+    pg_cluster_start
+    pg_started=1
+    psql -X -q -h "$QV_PG_HOST" -U qv -d postgres -c "CREATE DATABASE bench ENCODING 'UTF8' TEMPLATE template0"
+    "$host" init --site "$site" --db-dir "$src/db" \
+      --connstr "Provider=PostgreSQL;Host=$QV_PG_HOST;Database=bench;User ID=qv" >/dev/null
+    rows_sql postgresql | psql -X -q -v ON_ERROR_STOP=1 -h "$QV_PG_HOST" -U qv -d bench >/dev/null
+  fi
+  "$host" serve --site "$site" --listen "127.0.0.1:$p" --quiet >"$work/$engine.log" 2>&1 &
+  pids+=($!)
+  wait_up "$p"
+  base="http://127.0.0.1:$p"
+  product="$base/productshow/offerlist/offerlist.asp?sortid=2&typeid=21"
+  news="$base/info/community/list.asp"
+  lists=(
+    "product list|$product&typeid2=901|$product&typeid2=902|$product&typeid2=902&page2=1000"
+    "news list|$news?typeid=901|$news?typeid=902|$news?typeid=902&page2=1000"
+  )
+  # The news list shows the newest item first (the highest id, n = 1); the product list shows the
+  # products as the database returns them (here in the order they were inserted).
+  check "$product&typeid2=901" "测试产品$small<"
+  check "$news?typeid=901" "测试资讯标题1<"
+  check "$product&typeid2=902" "测试产品$large<"
+  check "$product&typeid2=902&page2=1000" "测试产品$((large - 19980))<"
+  check "$news?typeid=902" "测试资讯标题1<"
+  check "$news?typeid=902&page2=1000" "测试资讯标题19981<"
+  for entry in "${lists[@]}"; do
+    IFS='|' read -r name one big far <<<"$entry"
+    for u in "$one" "$big" "$far"; do wrk -t2 -c8 -d1s "$u" >/dev/null; done   # warm-up
+    read -r r1 a50 a99 e1 < <(run_wrk "$one")
+    read -r r2 b50 b99 e2 < <(run_wrk "$big")
+    read -r r3 c50 c99 e3 < <(run_wrk "$far")
+    errors=$((errors + e1 + e2 + e3))
+    awk -v engine="$engine" -v name="$name" -v r1="$r1" -v r2="$r2" -v r3="$r3" \
+      -v l="$a50 / $a99, $b50 / $b99, $c50 / $c99" \
+      'BEGIN { printf "| %s | %s | %d | %d | %.2f | %d | %.2f | %s |\n", engine, name, r1, r2, r2 / r1, r3, r3 / r2, l }'
+  done
+done
+echo "page sizes (characters, last site): $sizes"
+echo "errors: $errors"
+echo "targets: large / small >= 0.50, page 1,000 / page 1 >= 0.67"
+echo "($connections connections, $threads wrk threads, $duration each; $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg))"
+[ "$errors" -eq 0 ]
