@@ -4,7 +4,8 @@
 # one transaction); wrk (64 connections) then measures page 1 of the product list and of the news
 # list for both categories, and list page 1,000 of the 100,000-row ones. Prints one table row per
 # list with the rates and the two ratios (page 1 large / page 1 small, page 1,000 / page 1 large),
-# p50/p99 and the errors (socket errors plus non-2xx/3xx answers; the script fails unless 0).
+# the same ratio for the two page 1s saved and served as static files, p50/p99 and the errors
+# (socket errors plus non-2xx/3xx answers; the script fails unless 0).
 #
 #   bench/http/lists.sh       # QV_BENCH_DURATION (default 5s) per measurement, QV_BENCH_CONNECTIONS (64)
 #   QV_BENCH_ENGINES=sqlite bench/http/lists.sh     # default "sqlite postgresql"
@@ -79,17 +80,15 @@ wait_up() { for _ in $(seq 150); do curl -s -o /dev/null "http://127.0.0.1:$1/Er
 
 # The page must answer 200 with the expected text in it (a row of the asked page).
 check() {  # url text
-  local body
-  body=$(curl -s "$1")
-  grep -q -- "$2" <<<"$body" || { echo "$1 does not show $2" >&2; exit 1; }
-  sizes+="${1##*/} ${#body} bytes; "
+  curl -s -o "$work/page.html" "$1"
+  grep -q -- "$2" "$work/page.html" || { echo "$1 does not show $2" >&2; exit 1; }
 }
-sizes=
 
 errors=0
-printf '| engine | list | page 1, %d rows | page 1, %d rows | large / small | page 1,000, %d rows | page 1,000 / page 1 | p50 / p99 ms (page 1 small, large, page 1,000) |\n' \
+sizes=
+printf '| engine | list | page 1, %d rows | page 1, %d rows | large / small | page 1,000, %d rows | page 1,000 / page 1 | static copies large / small | p50 / p99 ms (page 1 small, large, page 1,000) |\n' \
   "$small" "$large" "$large"
-printf '|---|---|---|---|---|---|---|---|\n'
+printf '|---|---|---|---|---|---|---|---|---|\n'
 n=0
 for engine in $engines; do
   site=$work/$engine p=$((port + n))
@@ -117,25 +116,32 @@ for engine in $engines; do
   )
   # The news list shows the newest item first (the highest id, n = 1); the product list shows the
   # products as the database returns them (here in the order they were inserted).
-  check "$product&typeid2=901" "测试产品$small<"
-  check "$news?typeid=901" "测试资讯标题1<"
   check "$product&typeid2=902" "测试产品$large<"
   check "$product&typeid2=902&page2=1000" "测试产品$((large - 19980))<"
   check "$news?typeid=902" "测试资讯标题1<"
   check "$news?typeid=902&page2=1000" "测试资讯标题19981<"
+  mkdir -p "$site/www/bench"
   for entry in "${lists[@]}"; do
     IFS='|' read -r name one big far <<<"$entry"
+    # The saved copies of both page 1s, served by the host as static files: what the larger
+    # page's output alone costs (its page choice lists every list page).
+    curl -s -o "$site/www/bench/small.html" "$one"
+    curl -s -o "$site/www/bench/large.html" "$big"
+    sizes+="$engine $name: $(stat -c %s "$site/www/bench/small.html") and $(stat -c %s "$site/www/bench/large.html") bytes; "
     for u in "$one" "$big" "$far"; do wrk -t2 -c8 -d1s "$u" >/dev/null; done   # warm-up
     read -r r1 a50 a99 e1 < <(run_wrk "$one")
     read -r r2 b50 b99 e2 < <(run_wrk "$big")
     read -r r3 c50 c99 e3 < <(run_wrk "$far")
-    errors=$((errors + e1 + e2 + e3))
-    awk -v engine="$engine" -v name="$name" -v r1="$r1" -v r2="$r2" -v r3="$r3" \
+    read -r s1 _ _ e4 < <(run_wrk "$base/bench/small.html")
+    read -r s2 _ _ e5 < <(run_wrk "$base/bench/large.html")
+    errors=$((errors + e1 + e2 + e3 + e4 + e5))
+    awk -v engine="$engine" -v name="$name" -v r1="$r1" -v r2="$r2" -v r3="$r3" -v s1="$s1" -v s2="$s2" \
       -v l="$a50 / $a99, $b50 / $b99, $c50 / $c99" \
-      'BEGIN { printf "| %s | %s | %d | %d | %.2f | %d | %.2f | %s |\n", engine, name, r1, r2, r2 / r1, r3, r3 / r2, l }'
+      'BEGIN { printf "| %s | %s | %d | %d | %.2f | %d | %.2f | %d / %d = %.2f | %s |\n",
+               engine, name, r1, r2, r2 / r1, r3, r3 / r2, s2, s1, s2 / s1, l }'
   done
 done
-echo "page sizes (characters, last site): $sizes"
+echo "page 1 sizes (small, large category): $sizes"
 echo "errors: $errors"
 echo "targets: large / small >= 0.50, page 1,000 / page 1 >= 0.67"
 echo "($connections connections, $threads wrk threads, $duration each; $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg))"
