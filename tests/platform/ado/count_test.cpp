@@ -48,7 +48,8 @@ TEST_P(CountTest, EveryChangeShowsInTheNextCount) {
   ExpectCounts(conn_, 21, 5);
   other->Execute("delete from items where qty = 30");
   ExpectCounts(conn_, 20, 4);
-  other->ExecuteScript("INSERT INTO items (name, qty) VALUES ('a', 50); INSERT INTO items (name, qty) VALUES ('b', 11)");
+  other->ExecuteScript(
+      "INSERT INTO items (name, qty) VALUES ('a', 50); INSERT INTO items (name, qty) VALUES ('b', 11)");
   ExpectCounts(conn_, 22, 5);
 
   // A record set's own update.
@@ -86,7 +87,8 @@ TEST_P(CountTest, TransactionsCountTheirOwnRowsOthersOnlyAfterTheCommit) {
 // A count against the clock (getdate() is the time of the request): right each time it is asked.
 TEST_P(CountTest, CountsOverTheClock) {
   conn_->Execute("insert into items (name, made) values ('recent', ?)", {Variant(vb::Now())});
-  conn_->Execute("insert into items (name, made) values ('old', ?)", {Variant(vb::DateAdd("d", -2, Variant(vb::Now())))});
+  conn_->Execute("insert into items (name, made) values ('old', ?)",
+                 {Variant(vb::DateAdd("d", -2, Variant(vb::Now())))});
   for (int k = 0; k < 2; ++k) {
     EXPECT_EQ(Scalar("select count(id) from items where made >= getdate()-1").as_long(), 1);
     EXPECT_EQ(Scalar("select count(id) from items where made >= getdate()-3").as_long(), 2);
