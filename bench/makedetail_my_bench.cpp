@@ -31,8 +31,8 @@ constexpr const char* kConditions[] = {
 };
 
 // The fields of the figures, in the order of the statements above (with copy, without).
-constexpr const char* kFigures[] = {"xx",    "xy",  "xx2", "xy2",  "pxp", "py2",    "zxz",    "zy2",   "cxc",
-                                    "cy2",   "zhxzh", "zhy2", "zxxzx", "zxy2", "nxn", "ny2", "cxhelp", "helpy2"};
+constexpr const char* kFigures[] = {"xx",  "xy",    "xx2",  "xy2",   "pxp",  "py2", "zxz", "zy2",    "cxc",
+                                    "cy2", "zhxzh", "zhy2", "zxxzx", "zxy2", "nxn", "ny2", "cxhelp", "helpy2"};
 
 std::string Condition(int kind, int html_pass) {
   char buf[128];
