@@ -80,6 +80,11 @@ TEST_P(StatusPageTest, NoConnectionGivesEighteenLinesAndNoFigures) {
   EXPECT_EQ(written, "");
   EXPECT_EQ(h.ErrorLog().size(), 18u);
   EXPECT_TRUE(h.ErrorLogTexts().front().starts_with("\\admin\\makehtml\\makedetail_my.asp, Velmarto5: "));
+  // A close block closes nothing of a kind whose first query failed.
+  EXPECT_FALSE(h.FieldValue("rss").is_nothing());
+  EXPECT_EQ(
+      h.ErrorLogTexts()[1],
+      "\\admin\\makehtml\\makedetail_my.asp, Velmarto9: Operation is not allowed when the object is closed.");
 }
 
 // Only the second statement of a kind fails: the help articles are read through a view whose
