@@ -76,8 +76,8 @@ std::shared_ptr<CursorState> CursorState::Open(const ConnectionRef& conn, Transl
   } else if (st->mode == Mode::ForwardOnly) {
     st->Fetch(0, kFirstWindow, true);
   } else {
-    // Nothing is read yet: the first window waits for the page size. Running the statement
-    // without rows still checks it and names its columns now.
+    // Nothing is read yet: the first window waits for the page size. Describing the statement
+    // still checks it and names its columns now.
     st->Probe();
   }
   if (lock_type != adLockReadOnly && st->not_updatable.empty()) {
@@ -189,7 +189,14 @@ void CursorState::Fetch(int64_t offset, int64_t n, bool sequential) {
   const bool capped = tr.top && offset + n >= *tr.top;
   const int64_t ask = capped ? n : n + 1;
   Result r = RunWindow(ask, offset, false);
-  if (columns.empty()) SetColumns(std::move(r.columns));
+  // The rows name their columns again: a description kept from before a table changed gives way.
+  const auto same = [&] {
+    if (r.columns.size() != columns.size()) return false;
+    for (size_t c = 0; c < columns.size(); ++c)
+      if (r.columns[c].name != columns[c].name || r.columns[c].type.kind != columns[c].type.kind) return false;
+    return true;
+  };
+  if (hidden == 0 && !same()) SetColumns(std::move(r.columns));
   win = std::move(r.rows);
   const auto got = static_cast<int64_t>(win.size());
   if (got > 0) any_rows = true;

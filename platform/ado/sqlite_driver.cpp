@@ -137,10 +137,13 @@ class SqliteDriver final : public Driver {
       }
     }
     Result r;
-    const int ncol = sqlite3_column_count(st);
-    r.has_rows = ncol > 0;
-    if (r.has_rows) {
-      r.columns.resize(ncol);
+    int ncol = 0;
+    // The columns as the statement names them; a statement kept from before its table changed
+    // is prepared again by its first step, so a run takes them after that step.
+    const auto describe = [&] {
+      ncol = sqlite3_column_count(st);
+      r.has_rows = ncol > 0;
+      r.columns.assign(static_cast<size_t>(ncol), ColumnInfo{});
       for (int c = 0; c < ncol; ++c) {
         ColumnInfo& ci = r.columns[c];
         const char* name = sqlite3_column_name(st, c);
@@ -150,7 +153,8 @@ class SqliteDriver final : public Driver {
         const char* origin = sqlite3_column_origin_name(st, c);
         if (origin) ci.origin = origin;
       }
-    }
+    };
+    if (!step) describe();
     // Writers of this process queue on the file's lock instead of polling the engine's busy
     // handler; inside an explicit transaction the busy timeout alone serves.
     std::unique_lock<std::timed_mutex> writer;
@@ -161,8 +165,10 @@ class SqliteDriver final : public Driver {
       else if (!writer.try_lock_until(deadline))
         Raise(db_, SQLITE_BUSY);
     }
-    while (step) {
+    if (step) ++statements_run_;
+    for (bool first = true; step; first = false) {
       const int rc = sqlite3_step(st);
+      if (first) describe();
       if (rc == SQLITE_ROW) {
         Row row(ncol);
         for (int c = 0; c < ncol; ++c) {
@@ -208,7 +214,10 @@ class SqliteDriver final : public Driver {
     return r;
   }
 
+  uint64_t statements_run() const override { return statements_run_; }
+
   void RunScript(const std::string& script) override {
+    ++statements_run_;
     const auto deadline = Deadline();
     for (;;) {
       char* msg = nullptr;
@@ -344,6 +353,7 @@ class SqliteDriver final : public Driver {
   std::shared_ptr<std::timed_mutex> writers_;
   int32_t timeout_ = 30;
   bool failed_in_transaction_ = false;  // a statement failed since Begin
+  uint64_t statements_run_ = 0;
   std::unordered_map<std::string, Cached> cache_;
   std::list<std::string> lru_;
   std::map<std::string, TableInfo> tables_;
