@@ -358,8 +358,10 @@ TEST_P(RecordsetTest, OpenAndReadRunTheStatementOnce) {
       {"select * from items order by id", adOpenStatic, {}, 5},
       {"select id, name from items where qty > ? order by id", adOpenKeyset, {Variant(2)}, 3},
       {"select name from items where name = ?", adOpenKeyset, {Variant("item4")}, 1},
-      {"select * from items where qty > ? and made < ?", adOpenKeyset,
-       {Variant(0), Variant(vb::MakeDate(2030, 1, 1, 0, 0, 0))}, 0},
+      {"select * from items where qty > ? and made < ?",
+       adOpenKeyset,
+       {Variant(0), Variant(vb::MakeDate(2030, 1, 1, 0, 0, 0))},
+       0},
   };
   detail::Driver& driver = conn_->driver();
   for (const Case& c : cases) {
@@ -384,14 +386,14 @@ TEST_P(RecordsetTest, RefusedStatementsFailAtOpen) {
     SCOPED_TRACE(round);
     EXPECT_EQ(ErrorOf([&] { Open("select * from no_such_table order by id"); }).number(), err::kStatementFailed);
     EXPECT_EQ(ErrorOf([&] { Open("select nosuch from items"); }).number(), err::kStatementFailed);
-    EXPECT_EQ(ErrorOf([&] { Open("select * from items where qty = ?", adOpenKeyset, adLockReadOnly, {Variant(1)});
-                      }).number(),
+    EXPECT_EQ(ErrorOf([&] {
+                Open("select * from items where qty = ?", adOpenKeyset, adLockReadOnly, {Variant(1)});
+              }).number(),
               0);
     const vb::ScriptError text_for_number = ErrorOf(
         [&] { Open("select * from items where qty = ?", adOpenKeyset, adLockReadOnly, {Variant("three")}); });
-    const vb::ScriptError too_big = ErrorOf([&] {
-      Open("select * from items where qty = ?", adOpenKeyset, adLockReadOnly, {Variant(double{1e12})});
-    });
+    const vb::ScriptError too_big = ErrorOf(
+        [&] { Open("select * from items where qty = ?", adOpenKeyset, adLockReadOnly, {Variant(double{1e12})}); });
     if (GetParam() == Engine::PostgreSQL) {
       EXPECT_EQ(text_for_number.number(), err::kBadValue);
       EXPECT_EQ(too_big.number(), err::kBadValue);
@@ -404,7 +406,8 @@ TEST_P(RecordsetTest, RefusedStatementsFailAtOpen) {
   conn_->BeginTrans();
   auto ok = Open("select * from items order by id");
   EXPECT_FALSE(ok->Eof());
-  EXPECT_NE(ErrorOf([&] { conn_->Execute("insert into items (flag) values (?)", {Variant::Null()}); }).number(), 0);
+  EXPECT_NE(ErrorOf([&] { conn_->Execute("insert into items (flag) values (?)", {Variant::Null()}); }).number(),
+            0);
   const int32_t after = ErrorOf([&] { Open("select * from items order by id"); }).number();
   if (GetParam() == Engine::PostgreSQL)
     EXPECT_EQ(after, err::kStatementFailed);
