@@ -137,8 +137,9 @@ void WriteRow(PageObject& page, ado::Recordset& member) {
       "','contact','width=500,height=180,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();\"> \r\n"
       "<font color=\"#0000FF\">设置</font></a>\r\n</td>\r\n");
 
-  Write("<TD width=\"54\" align=\"center\" class=forumRow><input type=checkbox name=selAnnounce value=\"" + id +
-        "\"></td>\r\n");
+  // This list writes its tick box in its own markup; the name is still the batch delete's.
+  Write("<TD width=\"54\" align=\"center\" class=forumRow><input type=checkbox name=" +
+        std::string(frame::kTickBoxName) + " value=\"" + id + "\"></td>\r\n");
   Write("</TR>\r\n");
 }
 

@@ -138,6 +138,15 @@ std::string ContactRow(std::string_view label_cell, std::string_view value_cell)
   return row;
 }
 
+// The end of one of the board's sections: the section's inner tables close, then the row with its
+// "more" link cell, then the section.
+std::string SectionFoot(std::string_view more_link_cell) {
+  std::string foot = "</tr></table></td></tr><tr>";
+  foot += more_link_cell;
+  foot += "</tr></table></td></tr></tbody>";
+  return foot;
+}
+
 }  // namespace
 
 void BuildCompanyCard(PageObject& page, const ado::Recordset& row) {
@@ -211,17 +220,8 @@ void BuildCompanyCard(PageObject& page, const ado::Recordset& row) {
   card +=
       "<a href=javascript:win=window.open('" + web_url + "/trustadv/rempost.asp?id=" + m.id +
       "','contact','width=600,height=600,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();>发表评价</a></td>";
-  card += "</tr>";
-  card += "</table></td>";
-  card += "</tr>";
-  card += "<tr>";
-  card += "<td height=20 class=S><div align=right>";
-  card += kPointIcon;
-  card += " <a href=" + home + " target=_blank>查看该公司Zuv档案</a></div></td>";
-  card += "</tr>";
-  card += "</table></td>";
-  card += "</tr>";
-  card += "</tbody>";
+  card += SectionFoot("<td height=20 class=S><div align=right>" + std::string(kPointIcon) + " <a href=" + home +
+                      " target=_blank>查看该公司Zuv档案</a></div></td>");
 
   // Section 2: the company information.
   card += "<tbody style='display:none;'>";
@@ -236,17 +236,8 @@ void BuildCompanyCard(PageObject& page, const ado::Recordset& row) {
   card += "<strong>员工人数：</strong> " + employees + " <br>";
   card += "<strong>注册资金：</strong> " + capital;
   card += "</td>";
-  card += "</tr>";
-  card += "</table></td>";
-  card += "</tr>";
-  card += "<tr>";
-  card += "<td height=20 align=right class=S> ";
-  card += kPointIcon;
-  card += " <a href=" + home + " target=_blank>查看该公司详细资料</a></td>";
-  card += "</tr>";
-  card += "</table></td>";
-  card += "</tr>";
-  card += "</tbody>";
+  card += SectionFoot("<td height=20 align=right class=S> " + std::string(kPointIcon) + " <a href=" + home +
+                      " target=_blank>查看该公司详细资料</a></td>");
 
   // Section 3: the contact details.
   card += "<tbody style='display:none;'>";
