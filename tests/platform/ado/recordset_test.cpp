@@ -378,6 +378,31 @@ TEST_P(RecordsetTest, OpenAndReadRunTheStatementOnce) {
   }
 }
 
+// PostgreSQL keeps one plan for a page's read of a join: its first window, opened again and
+// again, is not planned anew on every run (a plan for an unknown LIMIT costs more than one for
+// the real count, so that the server would never settle on one).
+TEST_P(RecordsetTest, ARepeatedJoinKeepsItsPlan) {
+  if (GetParam() != Engine::PostgreSQL) GTEST_SKIP() << "PostgreSQL's plan cache";
+  Fill(2000);
+  conn_->ExecuteScript(
+      "INSERT INTO owners (id, name, item_id) SELECT id, 'o' || id, id FROM items; ANALYZE items; ANALYZE owners");
+  const char* sql = "select owners.name, items.* from items inner join owners on owners.item_id=items.id "
+                    "where items.qty=? and items.flag=0";
+  for (int i = 1; i <= 20; ++i) {
+    auto rs = Open(sql, adOpenKeyset, adLockReadOnly, {Variant(i)});
+    EXPECT_EQ(rs->Get("name").Text(), "o" + std::to_string(i));
+  }
+  auto plans = conn_->Execute(
+      "select generic_plans, custom_plans from pg_prepared_statements where statement like '%inner join owners%' "
+      "and statement not like '%pg_prepared_statements%'");
+  int64_t runs = 0;
+  for (; !plans->Eof(); plans->MoveNext()) {
+    runs += vb::CLng(plans->Get("generic_plans")) + vb::CLng(plans->Get("custom_plans"));
+    EXPECT_LE(vb::CLng(plans->Get("custom_plans")), 5);
+  }
+  EXPECT_EQ(runs, 20);
+}
+
 // A statement the engine refuses fails at Open, also when an earlier Open of the same text had
 // succeeded; so does a value the engine cannot take for its parameter (PostgreSQL types it).
 TEST_P(RecordsetTest, RefusedStatementsFailAtOpen) {
