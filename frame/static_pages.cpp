@@ -51,14 +51,17 @@ std::optional<std::string> IdPart(const Variant& id) {
   return text;
 }
 
+// Whether a loaded value compares with a number (Empty does, as 0).
+bool ComparesAsNumber(const Variant& v) {
+  return !(v.is_null() || v.is_array() || v.is_object() || (v.is_string() && !vb::IsNumeric(v)));
+}
+
 // A switch compared with a number as the public pages and panels compare it: Empty is 0, a
 // value that is no number raises Type mismatch.
 bool SwitchIs(const Variant& value, double n) {
   const Variant v = value.Value();
   if (v.is_empty()) return n == 0;
-  if (v.is_null() || v.is_array() || v.is_object() || (v.is_string() && !vb::IsNumeric(v))) {
-    throw vb::ScriptError(vb::err::kTypeMismatch);
-  }
+  if (!ComparesAsNumber(v)) throw vb::ScriptError(vb::err::kTypeMismatch);
   return vb::CDbl(v) == n;
 }
 
@@ -66,7 +69,7 @@ bool SwitchIs(const Variant& value, double n) {
 bool NumberIs(const Variant& value, double n) {
   const Variant v = value.Value();
   if (v.is_empty()) return n == 0;
-  if (v.is_null() || v.is_array() || v.is_object() || (v.is_string() && !vb::IsNumeric(v))) return false;
+  if (!ComparesAsNumber(v)) return false;
   return vb::CDbl(v) == n;
 }
 
@@ -146,6 +149,29 @@ std::optional<std::string> StaticPageStem(StaticPageKind kind, std::span<const V
   return stem;
 }
 
+std::optional<std::string> LinkedPageStem(std::span<const Variant> ids) {
+  if (ids.empty()) return std::nullopt;
+  std::string stem;
+  for (const Variant& id : ids) {
+    const std::optional<std::string> part = IdPart(id);
+    if (!part || part->empty()) return std::nullopt;
+    if (!stem.empty()) stem += "-";
+    stem += *part;
+  }
+  return stem;
+}
+
+std::string PagedStem(std::string_view stem, long long page_no) {
+  std::string name(stem);
+  if (page_no > 1) name += "_" + std::to_string(page_no);
+  return name;
+}
+
+std::string StaticFileName(PageObject& page, std::string_view stem) {
+  const Variant* ext = page.find_field("html_shtml");
+  return std::string(stem) + "." + (ext ? ext->Value().Text() : std::string());
+}
+
 StaticOutcome StaticPageTest(StaticCaller caller, const StaticSwitches& s) {
   switch (caller) {
     case StaticCaller::DetailPage:
@@ -176,6 +202,16 @@ StaticSwitches PageSwitches(PageObject& page) {
   return s;
 }
 
+bool LinksToStaticCopy(PageObject& page, StaticCaller caller) {
+  if (caller != StaticCaller::DetailPage && caller != StaticCaller::ListPage)
+    throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  StaticSwitches s = PageSwitches(page);
+  for (Variant* v : {&s.html_off, &s.Sort_off}) {
+    if (!ComparesAsNumber(v->Value())) *v = Variant();
+  }
+  return StaticPageTest(caller, s) == StaticOutcome::Redirect;
+}
+
 void RedirectToStaticCopy(PageObject& page, StaticCaller caller, StaticPageKind kind,
                           std::initializer_list<std::string_view> keys) {
   if (StaticPageTest(caller, PageSwitches(page)) != StaticOutcome::Redirect) return;
@@ -190,8 +226,7 @@ void RedirectToStaticCopy(PageObject& page, StaticCaller caller, StaticPageKind 
   }
   const std::optional<std::string> stem = StaticPageStem(kind, ids);
   if (!stem) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
-  const Variant* ext = page.find_field("html_shtml");
-  Response().Redirect(*stem + "." + (ext ? ext->Text() : std::string()));
+  Response().Redirect(StaticFileName(page, *stem));
   RaiseAbort();
 }
 

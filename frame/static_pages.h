@@ -46,6 +46,18 @@ enum class EmptyLevels { Refuse, Allow };
 std::optional<std::string> StaticPageStem(StaticPageKind kind, std::span<const Variant> ids,
                                           EmptyLevels levels = EmptyLevels::Refuse);
 
+// The name before the point of a page that the site's links address but no operation of the
+// system names (the category pages of the trade sections: sortid, or sortid-typeid): the ids
+// joined as StaticPageStem joins them, none empty; nullopt when an id is none.
+std::optional<std::string> LinkedPageStem(std::span<const Variant> ids);
+
+// The name before the point of page `page_no` of a static list: the list's own name for the
+// first page, the name, "_" and the number for every later one.
+std::string PagedStem(std::string_view stem, long long page_no);
+
+// A copy's file name: the name before the point, "." and html_shtml as the page loaded it.
+std::string StaticFileName(PageObject& page, std::string_view stem);
+
 // ---- Switch tests ----------------------------------------------------------------------------
 
 // Who tests the switches. Each caller tests them its own way:
@@ -86,6 +98,12 @@ StaticOutcome StaticPageTest(StaticCaller caller, const StaticSwitches& switches
 
 // The page fields html_off and Sort_off as a test reads them.
 StaticSwitches PageSwitches(PageObject& page);
+
+// Whether a link to a page of `caller` (DetailPage or ListPage) addresses the page's copy:
+// the page's own test, on the linking page's switches, sends it there. A switch that is no
+// number, which that test refuses, counts as 0 here, so the link leads to the page built on
+// request.
+bool LinksToStaticCopy(PageObject& page, StaticCaller caller);
 
 // ---- The redirect of a public page -----------------------------------------------------------
 

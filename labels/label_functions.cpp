@@ -4,8 +4,9 @@
 //
 // Addresses. The template writes the folder in front of the label, so each function yields the
 // rest of the address: a page name with its query text, or the name of the static copy when the
-// site settings switch static pages on (html_off for detail pages, html_off and Sort_off for
-// category lists; a switch that is missing or not a number counts as off). EXT is html_shtml.
+// page linked to would send its visitor there (frame/static_pages.h: html_off for detail pages,
+// html_off and Sort_off for category lists; a switch that is missing or not a number counts as
+// off). EXT is html_shtml.
 //
 //   call                              folder in front           dynamic                                            static
 //   Qv_href(1,S,0,0,0)                /tradeinfo/trade/         list.asp?sortid=S                                  S.EXT
@@ -21,9 +22,13 @@
 // where "selected" follows it directly), so it yields its address in double quotes.
 // Every argument must be a whole number written in digits; anything else, an unknown kind or a
 // wrong argument count raises, and the engine writes nothing for the label.
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "frame/fields.h"
+#include "frame/static_pages.h"
 #include "labels/internal.h"
 #include "labels/label_engine.h"
 #include "labels/template_store.h"
@@ -50,61 +55,60 @@ long long Whole(const Variant& v) {
   return n;
 }
 
-// A site switch of the page: on when the field holds a number other than 0.
-bool SwitchOn(PageObject& page, std::string_view name) {
-  Variant* v = page.find_field(name);
-  if (!v) return false;
-  Variant x = v->Value();
-  if (x.is_empty() || x.is_null() || !vb::IsNumeric(x)) return false;
-  return vb::CDbl(x) != 0;
-}
-
-std::string Extension(PageObject& page) {
-  Variant* v = page.find_field("html_shtml");
-  return v ? v->Value().Text() : std::string();
-}
-
 std::string N(long long n) { return std::to_string(n); }
 
-// The address of Qv_href, or of Qv_hrefnext with `page_no` > 0.
+// The ids of a copy's name, as the static-page rule takes them.
+std::vector<Variant> Ids(std::initializer_list<long long> ids) {
+  std::vector<Variant> out;
+  for (long long n : ids) out.emplace_back(N(n));
+  return out;
+}
+
+// The address of Qv_href, or of Qv_hrefnext with `page_no` > 0. Whether a link addresses the
+// copy, and the copy's name, are the static-page rule's: a detail link when the detail page
+// would redirect, a list link when the list page would.
 std::string Address(PageObject& page, long long kind, long long s, long long t, long long t2, long long id,
                     long long page_no) {
-  bool details_static = SwitchOn(page, "html_off");
-  bool lists_static = details_static && SwitchOn(page, "Sort_off");
-  std::string ext = Extension(page);
-  auto paged = [&](const std::string& name) { return page_no > 1 ? name + "_" + N(page_no) : name; };
+  using frame::StaticPageKind;
+  const bool details_static = frame::LinksToStaticCopy(page, frame::StaticCaller::DetailPage);
+  const bool lists_static = frame::LinksToStaticCopy(page, frame::StaticCaller::ListPage);
+  auto copy = [&](const std::optional<std::string>& stem) {
+    if (!stem) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+    return frame::StaticFileName(page, page_no > 0 ? frame::PagedStem(*stem, page_no) : *stem);
+  };
 
   if (page_no > 0) {
     if (kind == 3) {
-      if (lists_static) return paged(N(s) + "-" + N(t) + "-" + N(t2)) + "." + ext;
+      if (lists_static) return copy(frame::StaticPageStem(StaticPageKind::ProductList, Ids({s, t, t2})));
       return "offerlist.asp?sortid=" + N(s) + "&typeid=" + N(t) + "&typeid2=" + N(t2) + "&page2=" + N(page_no);
     }
     if (kind == 2 && s == 0) {
-      if (lists_static) return paged(N(t)) + "." + ext;
+      if (lists_static) return copy(frame::StaticPageStem(StaticPageKind::NewsCategory, Ids({t})));
       return "list.asp?typeid=" + N(t) + "&page2=" + N(page_no);
     }
     throw vb::ScriptError(vb::err::kInvalidProcedureCall);
   }
   switch (kind) {
     case 1:
-      if (lists_static) return N(s) + "." + ext;
+      if (lists_static) return copy(frame::LinkedPageStem(Ids({s})));
       return "list.asp?sortid=" + N(s);
     case 2:
       if (s == 0) {
-        if (lists_static) return N(t) + "." + ext;
+        if (lists_static) return copy(frame::StaticPageStem(StaticPageKind::NewsCategory, Ids({t})));
         return "list.asp?typeid=" + N(t);
       }
-      if (lists_static) return N(s) + "-" + N(t) + "." + ext;
+      if (lists_static) return copy(frame::LinkedPageStem(Ids({s, t})));
       return "list.asp?sortid=" + N(s) + "&typeid=" + N(t);
     case 3:
-      if (lists_static) return N(s) + "-" + N(t) + "-" + N(t2) + "." + ext;
+      if (lists_static) return copy(frame::StaticPageStem(StaticPageKind::ProductList, Ids({s, t, t2})));
       return "offerlist.asp?sortid=" + N(s) + "&typeid=" + N(t) + "&typeid2=" + N(t2);
     case 4:
       if (s == 0) {
-        if (details_static) return N(t) + "-" + N(id) + "." + ext;
+        if (details_static) return copy(frame::StaticPageStem(StaticPageKind::NewsItem, Ids({t, id})));
         return "detail.asp?typeid=" + N(t) + "&ttid=" + N(id);
       }
-      if (details_static) return N(s) + "-" + N(t) + "-" + N(t2) + "-" + N(id) + "." + ext;
+      // A product, or a sell offer, whose copy is named alike.
+      if (details_static) return copy(frame::StaticPageStem(StaticPageKind::Product, Ids({s, t, t2, id})));
       return "detail.asp?sortid=" + N(s) + "&typeid=" + N(t) + "&typeid2=" + N(t2) + "&ttid=" + N(id);
     default: throw vb::ScriptError(vb::err::kInvalidProcedureCall);
   }

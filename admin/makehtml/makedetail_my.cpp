@@ -2,6 +2,7 @@
 // each of nine kinds of content it counts the rows whose copy has been written (html_pass 1) and
 // the rows still without one (html_pass 0), and writes the bare figures where the host page
 // calls its figure blocks (the second figure twice). The page only reads.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "admin/makehtml/console_page.h"
 #include "frame/page_values.h"
 #include "platform/ado/ado.h"
+#include "platform/vb/script_error.h"
 #include "platform/web/web.h"
 
 namespace qv::pages {
@@ -47,17 +49,31 @@ constexpr CountedKind kKinds[] = {
      "select * from help where html_pass=0"},
 };
 
+// A statement that fails leaves its record set closed, whether it fails when the set opens or
+// when its rows are counted (the data layer counts a keyset set only when asked).
 void CountInto(frame::PageObject& page, std::string_view rs_field, std::string_view sql_field,
                std::string_view figure_field, std::string_view statement) {
   auto rs = std::make_shared<ado::Recordset>();
   page.field(rs_field) = Variant(vb::ObjectRef(rs));
   page.field(sql_field) = Variant(statement);
   rs->Open(statement, frame::PageConnection(page), ado::adOpenKeyset, ado::adLockReadOnly);
-  page.field(figure_field) = Variant(rs->RecordCount());
+  int32_t count = 0;
+  try {
+    count = rs->RecordCount();
+  } catch (...) {
+    rs->Close();
+    throw;
+  }
+  page.field(figure_field) = Variant(count);
 }
 
+// A set that is not open (its statement failed) cannot be closed: the close block stops there,
+// leaving that set and everything after it as it is.
 void CloseField(frame::PageObject& page, std::string_view rs_field) {
-  page.field(rs_field).As<ado::Recordset>()->Close();
+  const std::shared_ptr<ado::Recordset> rs = page.field(rs_field).As<ado::Recordset>();
+  if (rs->State() != ado::adStateOpen)
+    throw vb::ScriptError(ado::err::kObjectClosed, "Operation is not allowed when the object is closed.");
+  rs->Close();
   page.field(rs_field) = Variant::Nothing();
 }
 

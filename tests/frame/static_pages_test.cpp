@@ -148,6 +148,55 @@ TEST(StaticPageRule, RedirectJoinsTheRequestIdsOrRefusesThem) {
   }
 }
 
+// The names the links use beyond the kinds above, and a copy's file name.
+TEST(StaticPageRule, LinkedAndPagedNamesAndTheFileName) {
+  const std::vector<Variant> trade_category{N(3)}, subcategory{Variant("03"), N(12)};
+  EXPECT_EQ(LinkedPageStem(trade_category), "3");
+  EXPECT_EQ(LinkedPageStem(subcategory), "3-12");
+  for (const std::vector<Variant>& bad : std::vector<std::vector<Variant>>{
+           {}, {Variant("")}, {N(3), Variant::Null()}, {N(-3)}, {Variant("3a")}, {Variant(1.5)}}) {
+    EXPECT_EQ(LinkedPageStem(bad), std::nullopt);
+  }
+  EXPECT_EQ(PagedStem("3-12-105", 1), "3-12-105");
+  EXPECT_EQ(PagedStem("3-12-105", 4), "3-12-105_4");
+  testing::PageHarness h(testing::HarnessOptions{.build_schema = false, .with_demo = false});
+  h.Create(kRedirectProbe);
+  EXPECT_EQ(StaticFileName(h.Page(), "2-15"), "2-15.");
+  h.Page().field("html_shtml") = Variant("shtml");
+  EXPECT_EQ(StaticFileName(h.Page(), "2-15"), "2-15.shtml");
+}
+
+// (html_off, Sort_off) -> whether a detail link and a list link address the copy: as the
+// pages linked to would redirect, a switch that is no number counting as 0.
+TEST(StaticPageRule, LinksAddressTheCopyWhereThePageWouldRedirect) {
+  const Variant e;
+  struct Case {
+    Variant html_off, sort_off;
+    bool detail, list;
+  } cases[] = {
+      {Variant("0"), Variant("1"), false, false},
+      {Variant("1"), Variant("0"), true, false},
+      {Variant("1"), Variant("1"), true, true},
+      {Variant("2"), Variant("1"), true, true},
+      {N(1), N(1), true, true},
+      {e, e, false, false},
+      {Variant(""), Variant("1"), false, false},
+      {Variant("yes"), Variant("1"), false, false},
+      {Variant("1"), Variant("x"), true, false},
+      {Variant::Null(), Variant("1"), false, false},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    testing::PageHarness h(testing::HarnessOptions{.build_schema = false, .with_demo = false});
+    h.Create(kRedirectProbe);
+    h.Page().field("html_off") = c.html_off;
+    h.Page().field("Sort_off") = c.sort_off;
+    EXPECT_EQ(LinksToStaticCopy(h.Page(), StaticCaller::DetailPage), c.detail) << "row " << row;
+    EXPECT_EQ(LinksToStaticCopy(h.Page(), StaticCaller::ListPage), c.list) << "row " << row;
+    ++row;
+  }
+}
+
 TEST(StaticPageRule, FramesMarksAndLinks) {
   EXPECT_EQ(GeneratorFrameRow("index/index.asp"),
             "<tr><td height=\"30\"><iframe src=\"../../admin/makehtml/index/index.asp\" frameborder=\"0\" "

@@ -30,6 +30,7 @@ const frame::PageClass& LinkPage() {
 struct Settings {
   const char* html_off;
   const char* sort_off;
+  int column;  // 0 dynamic, 1 details static, 2 all static
 };
 
 TEST(LabelFunctionsTest, AddressTable) {
@@ -48,6 +49,9 @@ TEST(LabelFunctionsTest, AddressTable) {
       {"{Qv_href(4,0,7,0,35)}", "detail.asp?typeid=7&ttid=35", "7-35.html", "7-35.html"},
       {"{Qv_href(4,5,12,0,345)}", "detail.asp?sortid=5&typeid=12&typeid2=0&ttid=345", "5-12-0-345.html",
        "5-12-0-345.html"},
+      // Names carry the ids in decimal without leading zeros, as the redirects and deletes do.
+      {"{Qv_href(4,05,012,0,0345)}", "detail.asp?sortid=5&typeid=12&typeid2=0&ttid=345", "5-12-0-345.html",
+       "5-12-0-345.html"},
       {"{Qv_hrefnext(3,3,12,105,0,1)}", "\"offerlist.asp?sortid=3&typeid=12&typeid2=105&page2=1\"",
        "\"offerlist.asp?sortid=3&typeid=12&typeid2=105&page2=1\"", "\"3-12-105.html\""},
       {"{Qv_hrefnext(3,3,12,105,0,4)}", "\"offerlist.asp?sortid=3&typeid=12&typeid2=105&page2=4\"",
@@ -62,8 +66,10 @@ TEST(LabelFunctionsTest, AddressTable) {
       {"{Qv_hrefnext(4,3,12,105,9,2)}", "", "", ""},
       {"{Qv_href(4,3,12,105)}", "", "", ""},
   };
-  const Settings settings[] = {{"0", "1"}, {"1", "0"}, {"1", "1"}};
-  for (int s = 0; s < 3; ++s) {
+  // html_off "2", which the settings page never writes, makes the public pages redirect: the
+  // links follow them.
+  const Settings settings[] = {{"0", "1", 0}, {"1", "0", 1}, {"1", "1", 2}, {"2", "0", 1}, {"2", "1", 2}};
+  for (size_t s = 0; s < std::size(settings); ++s) {
     PageHarness h;
     frame::PageObject& p = h.Create(LinkPage());
     p[frame::f::html_off] = Variant(settings[s].html_off);
@@ -72,7 +78,8 @@ TEST(LabelFunctionsTest, AddressTable) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.label) + " html_off=" + settings[s].html_off +
                    " Sort_off=" + settings[s].sort_off);
-      const char* want = s == 0 ? c.dynamic : s == 1 ? c.details_static : c.all_static;
+      const int column = settings[s].column;
+      const char* want = column == 0 ? c.dynamic : column == 1 ? c.details_static : c.all_static;
       EXPECT_EQ(ExpandTemplate(p, c.label), want);
     }
     // Refused arguments give an empty text without a log line.
