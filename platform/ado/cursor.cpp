@@ -76,8 +76,8 @@ std::shared_ptr<CursorState> CursorState::Open(const ConnectionRef& conn, Transl
   } else if (st->mode == Mode::ForwardOnly) {
     st->Fetch(0, kFirstWindow, true);
   } else {
-    // Nothing is read yet: the first window waits for the page size. Running the statement
-    // without rows still checks it and names its columns now.
+    // Nothing is read yet: the first window waits for the page size. Describing the statement
+    // still checks it and names its columns now.
     st->Probe();
   }
   if (lock_type != adLockReadOnly && st->not_updatable.empty()) {
@@ -149,25 +149,33 @@ void CursorState::SetColumns(std::vector<ColumnInfo> cols) {
 }
 
 // The statement with its window as two more bound values, so that every window of a set runs
-// one prepared statement.
+// one prepared statement. On PostgreSQL the first window names its row count in the text: a plan
+// for an unknown LIMIT assumes a tenth of the rows, so that the server would plan such a
+// statement anew on each run rather than keep its plan.
 Result CursorState::RunWindow(int64_t limit, int64_t offset, bool describe_only) {
+  const Engine e = driver->engine();
+  const bool literal = e == Engine::PostgreSQL && offset == 0 && !describe_only;
   std::vector<Cell> cells;
   cells.reserve(tr.params.size() + 2);
   for (const auto& p : tr.params) cells.push_back(BindCell(p));
-  for (int64_t v : {limit, offset}) {
-    Cell c;
-    c.kind = Cell::Int;
-    c.i = v;
-    c.s = std::to_string(v);
-    cells.push_back(std::move(c));
+  if (!literal) {
+    for (int64_t v : {limit, offset}) {
+      Cell c;
+      c.kind = Cell::Int;
+      c.i = v;
+      c.s = std::to_string(v);
+      cells.push_back(std::move(c));
+    }
   }
-  const Engine e = driver->engine();
   std::string sql = tr.sql;
   // PostgreSQL orders rows that tie on the ORDER BY differently for different LIMITs, so that
   // two windows of one set could repeat some rows and miss others. The row's physical address
   // makes the order total for a single table; SQLite's sort already keeps ties in one order.
   if (e == Engine::PostgreSQL && tr.single_table && tr.order_by != std::string::npos) sql += ", ctid";
-  sql += " LIMIT " + Placeholder(e, cells.size() - 1) + " OFFSET " + Placeholder(e, cells.size());
+  if (literal)
+    sql += " LIMIT " + std::to_string(limit);
+  else
+    sql += " LIMIT " + Placeholder(e, cells.size() - 1) + " OFFSET " + Placeholder(e, cells.size());
   return describe_only ? driver->DescribeQuery(sql, cells) : driver->RunCells(sql, cells);
 }
 
@@ -189,7 +197,14 @@ void CursorState::Fetch(int64_t offset, int64_t n, bool sequential) {
   const bool capped = tr.top && offset + n >= *tr.top;
   const int64_t ask = capped ? n : n + 1;
   Result r = RunWindow(ask, offset, false);
-  if (columns.empty()) SetColumns(std::move(r.columns));
+  // The rows name their columns again: a description kept from before a table changed gives way.
+  const auto same = [&] {
+    if (r.columns.size() != columns.size()) return false;
+    for (size_t c = 0; c < columns.size(); ++c)
+      if (r.columns[c].name != columns[c].name || r.columns[c].type.kind != columns[c].type.kind) return false;
+    return true;
+  };
+  if (hidden == 0 && !same()) SetColumns(std::move(r.columns));
   win = std::move(r.rows);
   const auto got = static_cast<int64_t>(win.size());
   if (got > 0) any_rows = true;

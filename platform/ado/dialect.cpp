@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/ado/ado.h"
 
@@ -271,8 +274,17 @@ std::string Placeholder(Engine engine, size_t n) {
   return engine == Engine::SQLite ? std::string("?") : "$" + std::to_string(n);
 }
 
-Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
-                      vb::DateValue now) {
+namespace {
+
+// Where a bound value of a translation comes from: the caller's value `user`, or (user < 0)
+// getdate() moved by `days`.
+struct Slot {
+  int32_t user = -1;
+  double days = 0;
+};
+
+Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine, vb::DateValue now,
+                    std::vector<Slot>& slots) {
   // The engines end a statement's text at a NUL: what follows it would go unread.
   if (sql.find('\0') != std::string_view::npos) Fail("The statement holds a NUL character.");
   const std::vector<Tok> toks = Tokenize(sql);
@@ -330,6 +342,7 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
       }
       case T::Param:
         if (user_params >= params.size()) Fail("No value given for one or more required parameters.");
+        slots.push_back({static_cast<int32_t>(user_params), 0});
         add_param(params[user_params++], false);
         // ... and from one after it ("?1" must not become "$11" nor SQLite's "?1").
         if (i + 1 < toks.size() && (toks[i + 1].kind == T::Word || toks[i + 1].kind == T::Number)) out += ' ';
@@ -432,6 +445,7 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
         if (w == "getdate" && is_punct(n, "(") && is_punct(next_solid(n), ")")) {
           size_t close = next_solid(n);
           vb::DateValue value = now;
+          double moved = 0;
           // getdate()-N / getdate()+N: N whole or fractional days.
           size_t op = next_solid(close);
           if (op < toks.size() && toks[op].kind == T::Punct && (toks[op].text == "-" || toks[op].text == "+")) {
@@ -442,10 +456,12 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
                                   toks[after].text == ".");
             if (num < toks.size() && toks[num].kind == T::Number && !binds_tighter) {
               double days = NumberValue(toks[num].text);
-              value.serial += toks[op].text == "-" ? -days : days;
+              moved = toks[op].text == "-" ? -days : days;
+              value.serial += moved;
               close = num;
             }
           }
+          slots.push_back({-1, moved});
           add_param(vb::Variant(value), true);
           i = close;
           break;
@@ -507,6 +523,53 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
         tr.single_table = true;
         tr.table = table;
       }
+    }
+  }
+  return tr;
+}
+
+// A statement's translation without its values, and where each value comes from.
+struct Shape {
+  Translation tr;
+  std::vector<Slot> slots;
+  size_t user_params = 0;
+};
+
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+constexpr size_t kShapesPerThread = 1024;
+
+}  // namespace
+
+// Pages send the same statements over and over: each thread keeps the shapes of the statements
+// it has translated, so that a repeat only fills in the values (and getdate()'s moment).
+Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
+                      vb::DateValue now) {
+  thread_local std::unordered_map<std::string, Shape, TextHash, std::equal_to<>> shapes[2];
+  auto& cache = shapes[engine == Engine::PostgreSQL ? 1 : 0];
+  auto it = cache.find(sql);
+  if (it == cache.end() || it->second.user_params != params.size()) {
+    std::vector<Slot> slots;
+    Translation tr = Rewrite(sql, params, engine, now, slots);  // raises for a statement it refuses
+    if (cache.size() >= kShapesPerThread) cache.clear();
+    Shape shape{tr, std::move(slots), params.size()};
+    shape.tr.params.clear();
+    cache.insert_or_assign(std::string(sql), std::move(shape));
+    return tr;
+  }
+  const Shape& shape = it->second;
+  Translation tr = shape.tr;
+  tr.params.reserve(shape.slots.size());
+  for (const Slot& slot : shape.slots) {
+    if (slot.user >= 0) {
+      tr.params.push_back(params[static_cast<size_t>(slot.user)]);
+    } else {
+      vb::DateValue value = now;
+      value.serial += slot.days;
+      tr.params.emplace_back(value);
     }
   }
   return tr;

@@ -79,7 +79,7 @@ class Driver {
   // PostgreSQL) with `params` bound. Raises vb::ScriptError on failure, never echoing a value.
   virtual Result RunCells(const std::string& sql, const std::vector<Cell>& params) = 0;
   // The columns `sql` would return, checking the statement without reading rows (the default
-  // runs it; SQLite only prepares it).
+  // runs it; SQLite only prepares it; PostgreSQL describes it once per prepared statement).
   virtual Result DescribeQuery(const std::string& sql, const std::vector<Cell>& params) {
     return RunCells(sql, params);
   }
@@ -102,6 +102,9 @@ class Driver {
   virtual void Rollback() = 0;
   // SQLite: the rowid of the last INSERT on this connection.
   virtual int64_t LastInsertRowid() { return 0; }
+  // How many statements the engine has run for this driver so far (preparing or describing one
+  // is not running it), for tests that count the work behind a read.
+  virtual uint64_t statements_run() const = 0;
   // Makes the driver fit for its next user, as a fresh one would be: rolls back an open
   // transaction and forgets cached table facts. False when it cannot be used again (lost
   // connection, database file replaced): the pool then closes it.

@@ -6,12 +6,15 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
 #include "platform/ado/ado.h"
 #include "platform/ado/driver.h"
+#include "platform/regexp/utf8.h"
 
 namespace qv::ado::detail {
 
@@ -69,6 +72,41 @@ ColumnType TypeOf(Oid oid, int typmod) {
   return t;
 }
 
+// True when a parameter of type `type` surely takes `cell` as its value; false also where the
+// answer would take the server's own input rules.
+bool Accepts(Oid type, const Cell& cell) {
+  if (cell.kind == Cell::Null) return true;
+  const std::string& s = cell.s;
+  switch (type) {
+    case kText:
+    case kVarchar:
+    case kBpchar: return rx::ValidUtf8(s);
+    case kInt2:
+    case kInt4:
+    case kInt8: {
+      int64_t v = 0;
+      const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return false;
+      if (type == kInt2) return v >= INT16_MIN && v <= INT16_MAX;
+      if (type == kInt4) return v >= INT32_MIN && v <= INT32_MAX;
+      return true;
+    }
+    case kFloat8:
+    case kNumeric: {
+      double v = 0;
+      const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+      return ec == std::errc() && end == s.data() + s.size() && !s.empty() && std::isfinite(v);
+    }
+    case kBool: return s == "0" || s == "1" || s == "t" || s == "f" || s == "true" || s == "false";
+    case kTimestamp:
+    case kTimestamptz: {
+      const std::optional<vb::DateValue> d = ParseIsoDate(s);
+      return d && IsoDateText(*d) == s;
+    }
+    default: return false;
+  }
+}
+
 std::string Trimmed(const char* msg) {
   std::string s = msg ? msg : "";
   while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
@@ -109,6 +147,14 @@ std::string Trimmed(const char* msg) {
 }
 
 class PgDriver final : public Driver {
+  // A statement prepared on this connection, with its description once it was asked for.
+  struct Statement {
+    std::string name;
+    bool described = false;
+    std::vector<ColumnInfo> columns;
+    std::vector<Oid> param_types;
+  };
+
  public:
   PgDriver(PGconn* conn, int32_t timeout) : conn_(conn), timeout_(timeout) {}
   ~PgDriver() override { PQfinish(conn_); }
@@ -131,6 +177,7 @@ class PgDriver final : public Driver {
     timeout_ = seconds;
     const std::string set =
         "SET statement_timeout = " + std::to_string(seconds <= 0 ? 0 : int64_t{seconds} * 1000);
+    ++statements_run_;
     PGresult* res = PQexec(conn_, set.c_str());
     const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
     if (!ok) {
@@ -148,7 +195,8 @@ class PgDriver final : public Driver {
     for (size_t k = 0; k < cells.size(); ++k)
       values[k] = cells[k].kind == Cell::Null ? nullptr : cells[k].s.c_str();
     for (int attempt = 0;; ++attempt) {
-      const std::string& name = Prepared(sql, static_cast<int>(cells.size()));
+      const std::string& name = Prepared(sql, static_cast<int>(cells.size())).name;
+      ++statements_run_;
       PGresult* res =
           PQexecPrepared(conn_, name.c_str(), static_cast<int>(cells.size()), values.data(), nullptr, nullptr, 0);
       struct Guard {
@@ -172,6 +220,36 @@ class PgDriver final : public Driver {
       RaiseResult(res, conn_);
     }
   }
+
+  // The columns from the statement's description, asked for once per prepared statement, so
+  // that a repeated open costs no round trip. When the server could still refuse the values
+  // (a text that is no number for a number parameter, say) or the transaction has failed, the
+  // statement runs without rows instead, so that such errors surface here as before.
+  Result DescribeQuery(const std::string& sql, const std::vector<Cell>& cells) override {
+    if (PQtransactionStatus(conn_) == PQTRANS_INERROR) return RunCells(sql, cells);
+    Statement& st = Prepared(sql, static_cast<int>(cells.size()));
+    if (!st.described) {
+      PGresult* res = PQdescribePrepared(conn_, st.name.c_str());
+      struct Guard {
+        PGresult* r;
+        ~Guard() { PQclear(r); }
+      } guard{res};
+      if (PQresultStatus(res) != PGRES_COMMAND_OK) RaiseResult(res, conn_);
+      st.columns = Columns(res);
+      st.param_types.resize(static_cast<size_t>(PQnparams(res)));
+      for (size_t k = 0; k < st.param_types.size(); ++k) st.param_types[k] = PQparamtype(res, static_cast<int>(k));
+      st.described = true;
+    }
+    if (st.param_types.size() != cells.size()) return RunCells(sql, cells);
+    for (size_t k = 0; k < cells.size(); ++k)
+      if (!Accepts(st.param_types[k], cells[k])) return RunCells(sql, cells);
+    Result r;
+    r.has_rows = !st.columns.empty();
+    r.columns = st.columns;
+    return r;
+  }
+
+  uint64_t statements_run() const override { return statements_run_; }
 
   void Begin() override {
     Command("BEGIN");
@@ -206,6 +284,7 @@ class PgDriver final : public Driver {
   }
 
   void RunScript(const std::string& script) override {
+    ++statements_run_;
     PGresult* res = PQexec(conn_, script.c_str());
     struct Guard {
       PGresult* r;
@@ -266,20 +345,30 @@ class PgDriver final : public Driver {
   }
 
  private:
-  Result Collect(const PGresult* res) {
-    Result r;
-    r.has_rows = true;
+  // The result columns a result (rows or a description) names.
+  static std::vector<ColumnInfo> Columns(const PGresult* res) {
     const int ncol = PQnfields(res);
-    const int nrow = PQntuples(res);
-    r.columns.resize(ncol);
-    std::vector<Cell::Kind> kinds(ncol);
+    std::vector<ColumnInfo> columns(ncol);
     for (int c = 0; c < ncol; ++c) {
-      ColumnInfo& ci = r.columns[c];
+      ColumnInfo& ci = columns[c];
       ci.name = PQfname(res, c);
       ci.type = TypeOf(PQftype(res, c), PQfmod(res, c));
       const Oid table = PQftable(res, c);
       ci.table_oid = table == InvalidOid ? 0 : table;
       ci.attnum = PQftablecol(res, c);
+    }
+    return columns;
+  }
+
+  Result Collect(const PGresult* res) {
+    Result r;
+    r.has_rows = true;
+    const int ncol = PQnfields(res);
+    const int nrow = PQntuples(res);
+    r.columns = Columns(res);
+    std::vector<Cell::Kind> kinds(ncol);
+    for (int c = 0; c < ncol; ++c) {
+      const ColumnInfo& ci = r.columns[c];
       switch (ci.type.kind) {
         case ColKind::Integer: kinds[c] = Cell::Int; break;
         case ColKind::Real: kinds[c] = Cell::Real; break;
@@ -309,6 +398,7 @@ class PgDriver final : public Driver {
 
   // Runs a command without parameters and result rows.
   void Command(const char* sql) {
+    ++statements_run_;
     PGresult* res = PQexec(conn_, sql);
     struct Guard {
       PGresult* r;
@@ -317,8 +407,8 @@ class PgDriver final : public Driver {
     if (PQresultStatus(res) != PGRES_COMMAND_OK) RaiseResult(res, conn_);
   }
 
-  // The name of the prepared statement for `sql`, preparing it on first use.
-  const std::string& Prepared(const std::string& sql, int nparams) {
+  // The prepared statement for `sql`, preparing it on first use.
+  Statement& Prepared(const std::string& sql, int nparams) {
     auto it = prepared_.find(sql);
     if (it != prepared_.end()) return it->second;
     if (prepared_.size() >= kMaxPrepared) {
@@ -332,13 +422,15 @@ class PgDriver final : public Driver {
       ~Guard() { PQclear(r); }
     } guard{res};
     if (PQresultStatus(res) != PGRES_COMMAND_OK) RaiseResult(res, conn_);
-    return prepared_.emplace(sql, std::move(name)).first->second;
+    Statement st;
+    st.name = std::move(name);
+    return prepared_.emplace(sql, std::move(st)).first->second;
   }
 
   void Forget(const std::string& sql) {
     auto it = prepared_.find(sql);
     if (it == prepared_.end()) return;
-    PQclear(PQexec(conn_, ("DEALLOCATE " + it->second).c_str()));
+    PQclear(PQexec(conn_, ("DEALLOCATE " + it->second.name).c_str()));
     prepared_.erase(it);
   }
 
@@ -347,7 +439,8 @@ class PgDriver final : public Driver {
   int32_t timeout_ = -1;
   int32_t timeout_at_begin_ = -1;
   uint64_t counter_ = 0;
-  std::unordered_map<std::string, std::string> prepared_;
+  uint64_t statements_run_ = 0;
+  std::unordered_map<std::string, Statement> prepared_;
   std::map<std::string, TableInfo> tables_;
   std::map<uint32_t, std::map<int32_t, std::string>> attnames_;
 };

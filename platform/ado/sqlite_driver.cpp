@@ -112,7 +112,8 @@ class SqliteDriver final : public Driver {
   // Prepares and binds `sql`; with `step`, runs it.
   Result Execute(const std::string& sql, const std::vector<Cell>& cells, bool step) {
     const auto deadline = Deadline();
-    sqlite3_stmt* st = Prepare(sql, deadline);
+    Cached& cached = Prepare(sql, deadline);
+    sqlite3_stmt* st = cached.stmt;
     struct Reset {
       sqlite3_stmt* st;
       ~Reset() {
@@ -140,10 +141,21 @@ class SqliteDriver final : public Driver {
       }
     }
     Result r;
-    const int ncol = sqlite3_column_count(st);
-    r.has_rows = ncol > 0;
-    if (r.has_rows) {
-      r.columns.resize(ncol);
+    int ncol = 0;
+    // The columns as the statement names them; a statement kept from before its table changed
+    // is prepared again by its first step, so a run takes them after that step.
+    // The description is kept with the prepared statement until the engine prepares it again.
+    const auto describe = [&] {
+      const int version = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+      if (cached.described_at == version) {
+        ncol = static_cast<int>(cached.columns.size());
+        r.has_rows = ncol > 0;
+        r.columns = cached.columns;
+        return;
+      }
+      ncol = sqlite3_column_count(st);
+      r.has_rows = ncol > 0;
+      r.columns.assign(static_cast<size_t>(ncol), ColumnInfo{});
       for (int c = 0; c < ncol; ++c) {
         ColumnInfo& ci = r.columns[c];
         const char* name = sqlite3_column_name(st, c);
@@ -153,7 +165,10 @@ class SqliteDriver final : public Driver {
         const char* origin = sqlite3_column_origin_name(st, c);
         if (origin) ci.origin = origin;
       }
-    }
+      cached.columns = r.columns;
+      cached.described_at = version;
+    };
+    if (!step) describe();
     if (step && !sqlite3_stmt_readonly(st)) ++writes_;
     // Writers of this process queue on the file's lock instead of polling the engine's busy
     // handler; inside an explicit transaction the busy timeout alone serves.
@@ -165,8 +180,10 @@ class SqliteDriver final : public Driver {
       else if (!writer.try_lock_until(deadline))
         Raise(db_, SQLITE_BUSY);
     }
-    while (step) {
+    if (step) ++statements_run_;
+    for (bool first = true; step; first = false) {
       const int rc = sqlite3_step(st);
+      if (first) describe();
       if (rc == SQLITE_ROW) {
         Row row(ncol);
         for (int c = 0; c < ncol; ++c) {
@@ -212,7 +229,10 @@ class SqliteDriver final : public Driver {
     return r;
   }
 
+  uint64_t statements_run() const override { return statements_run_; }
+
   void RunScript(const std::string& script) override {
+    ++statements_run_;
     const auto deadline = Deadline();
     ++writes_;
     for (;;) {
@@ -362,11 +382,18 @@ class SqliteDriver final : public Driver {
 
   // A prepared statement for `sql`, from a small cache of recent ones (page windows and the
   // statistics counters repeat their statements).
-  sqlite3_stmt* Prepare(const std::string& sql, Clock::time_point deadline) {
+  struct Cached {
+    sqlite3_stmt* stmt;
+    std::list<std::string>::iterator pos;
+    int described_at = -1;            // the engine's count of re-preparations when described
+    std::vector<ColumnInfo> columns;  // the description then
+  };
+
+  Cached& Prepare(const std::string& sql, Clock::time_point deadline) {
     auto it = cache_.find(sql);
     if (it != cache_.end()) {
       lru_.splice(lru_.begin(), lru_, it->second.pos);
-      return it->second.stmt;
+      return it->second;
     }
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
@@ -392,8 +419,7 @@ class SqliteDriver final : public Driver {
       lru_.pop_back();
     }
     lru_.push_front(sql);
-    cache_.emplace(sql, Cached{st, lru_.begin()});
-    return st;
+    return cache_.emplace(sql, Cached{st, lru_.begin(), -1, {}}).first->second;
   }
 
   static constexpr size_t kCacheSize = 32;
@@ -404,10 +430,6 @@ class SqliteDriver final : public Driver {
     Result result;
     std::list<std::string>::iterator pos;
   };
-  struct Cached {
-    sqlite3_stmt* stmt;
-    std::list<std::string>::iterator pos;
-  };
   sqlite3* db_;
   std::string path_;
   dev_t dev_ = 0;
@@ -415,6 +437,7 @@ class SqliteDriver final : public Driver {
   std::shared_ptr<std::timed_mutex> writers_;
   int32_t timeout_ = 30;
   bool failed_in_transaction_ = false;  // a statement failed since Begin
+  uint64_t statements_run_ = 0;
   std::unordered_map<std::string, Cached> cache_;
   uint64_t writes_ = 0;  // statements run through this handle that may write
   std::unordered_map<std::string, KeptCount> counts_;

@@ -126,6 +126,28 @@ TEST(Dialect, GetdateBindsTheClockMinusOrPlusDays) {
   EXPECT_DOUBLE_EQ(tr.params[0].as_date().serial, kNow.serial);
 }
 
+// A statement sent again (the pages repeat theirs on every request) binds the values and the
+// clock of this call, not those of the first; a refused one is refused every time.
+TEST(Dialect, ARepeatedStatementTakesItsOwnValuesAndClock) {
+  const vb::DateValue later = DateOf(2009, 1, 2, 3, 4, 5);
+  const char* sql = "select * from t where d>=getdate()-2 and id=? and e<getdate() and n like ?";
+  for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
+    const Translation first = Translate(sql, {vb::Variant(1), vb::Variant("a%")}, engine, kNow);
+    const Translation again = Translate(sql, {vb::Variant(2), vb::Variant("b%")}, engine, later);
+    EXPECT_EQ(again.sql, first.sql);
+    ASSERT_EQ(again.params.size(), 4u);
+    EXPECT_DOUBLE_EQ(again.params[0].as_date().serial, later.serial - 2);
+    EXPECT_EQ(again.params[1].as_long(), 2);
+    EXPECT_DOUBLE_EQ(again.params[2].as_date().serial, later.serial);
+    EXPECT_EQ(again.params[3].as_string(), "b%");
+    EXPECT_EQ(again.order_by, first.order_by);
+    EXPECT_EQ(again.single_table, first.single_table);
+    for (int round = 0; round < 2; ++round)
+      EXPECT_THROW(Translate(sql, {vb::Variant(1)}, engine, kNow), vb::ScriptError);
+    EXPECT_EQ(Translate(sql, {vb::Variant(3), vb::Variant("c")}, engine, kNow).params[1].as_long(), 3);
+  }
+}
+
 TEST(Dialect, NotesWhatRecordSetsNeed) {
   Translation tr =
       Translate("select top 10 * from [Qv_User] u where id>? order by id", {vb::Variant(1)}, Engine::SQLite, kNow);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "platform/ado/driver.h"
 #include "tests/platform/ado/fixture.h"
 
 namespace qv::ado::test {
@@ -340,6 +341,117 @@ TEST_P(RecordsetTest, DialectAsRows) {
       ADD_FAILURE() << e.description();
     }
   }
+}
+
+// Opening a set and reading it runs its statement once: naming the columns at Open must not run
+// the statement a second time, neither on its first open nor on the next ones.
+TEST_P(RecordsetTest, OpenAndReadRunTheStatementOnce) {
+  Fill(5);
+  struct Case {
+    const char* sql;
+    int32_t cursor;
+    Params params;
+    int64_t rows;
+  } cases[] = {
+      {"select * from items order by id", adOpenKeyset, {}, 5},
+      {"select * from items order by id", adOpenForwardOnly, {}, 5},
+      {"select * from items order by id", adOpenStatic, {}, 5},
+      {"select id, name from items where qty > ? order by id", adOpenKeyset, {Variant(2)}, 3},
+      {"select name from items where name = ?", adOpenKeyset, {Variant("item4")}, 1},
+      {"select * from items where qty > ? and made < ?",
+       adOpenKeyset,
+       {Variant(0), Variant(vb::MakeDate(2030, 1, 1, 0, 0, 0))},
+       0},
+  };
+  detail::Driver& driver = conn_->driver();
+  for (const Case& c : cases) {
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(std::string(c.sql) + " / cursor " + std::to_string(c.cursor) + " / open " +
+                   std::to_string(round));
+      const uint64_t before = driver.statements_run();
+      auto rs = Open(c.sql, c.cursor, adLockReadOnly, c.params);
+      int64_t rows = 0;
+      for (; !rs->Eof(); rs->MoveNext()) ++rows;
+      EXPECT_EQ(rows, c.rows);
+      EXPECT_EQ(driver.statements_run() - before, 1u);
+    }
+  }
+}
+
+// PostgreSQL keeps one plan for a page's read of a join: its first window, opened again and
+// again, is not planned anew on every run (a plan for an unknown LIMIT costs more than one for
+// the real count, so that the server would never settle on one).
+TEST_P(RecordsetTest, ARepeatedJoinKeepsItsPlan) {
+  if (GetParam() != Engine::PostgreSQL) GTEST_SKIP() << "PostgreSQL's plan cache";
+  Fill(2000);
+  conn_->ExecuteScript(
+      "INSERT INTO owners (id, name, item_id) SELECT id, 'o' || id, id FROM items; ANALYZE items; ANALYZE owners");
+  const char* sql = "select owners.name, items.* from items inner join owners on owners.item_id=items.id "
+                    "where items.qty=? and items.flag=0";
+  for (int i = 1; i <= 20; ++i) {
+    auto rs = Open(sql, adOpenKeyset, adLockReadOnly, {Variant(i)});
+    EXPECT_EQ(rs->Get("name").Text(), "o" + std::to_string(i));
+  }
+  auto plans = conn_->Execute(
+      "select generic_plans, custom_plans from pg_prepared_statements where statement like '%inner join owners%' "
+      "and statement not like '%pg_prepared_statements%'");
+  int64_t runs = 0;
+  for (; !plans->Eof(); plans->MoveNext()) {
+    runs += vb::CLng(plans->Get("generic_plans")) + vb::CLng(plans->Get("custom_plans"));
+    EXPECT_LE(vb::CLng(plans->Get("custom_plans")), 5);
+  }
+  EXPECT_EQ(runs, 20);
+}
+
+// A statement the engine refuses fails at Open, also when an earlier Open of the same text had
+// succeeded; so does a value the engine cannot take for its parameter (PostgreSQL types it).
+TEST_P(RecordsetTest, RefusedStatementsFailAtOpen) {
+  Fill(3);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(ErrorOf([&] { Open("select * from no_such_table order by id"); }).number(), err::kStatementFailed);
+    EXPECT_EQ(ErrorOf([&] { Open("select nosuch from items"); }).number(), err::kStatementFailed);
+    EXPECT_EQ(ErrorOf([&] {
+                Open("select * from items where qty = ?", adOpenKeyset, adLockReadOnly, {Variant(1)});
+              }).number(),
+              0);
+    const vb::ScriptError text_for_number = ErrorOf(
+        [&] { Open("select * from items where qty = ?", adOpenKeyset, adLockReadOnly, {Variant("three")}); });
+    const vb::ScriptError too_big = ErrorOf(
+        [&] { Open("select * from items where qty = ?", adOpenKeyset, adLockReadOnly, {Variant(double{1e12})}); });
+    if (GetParam() == Engine::PostgreSQL) {
+      EXPECT_EQ(text_for_number.number(), err::kBadValue);
+      EXPECT_EQ(too_big.number(), err::kBadValue);
+    } else {
+      EXPECT_EQ(text_for_number.number(), 0);  // SQLite compares the text and finds no row
+      EXPECT_EQ(too_big.number(), 0);
+    }
+  }
+  // In a transaction a statement has failed in, PostgreSQL refuses every later statement at once.
+  conn_->BeginTrans();
+  auto ok = Open("select * from items order by id");
+  EXPECT_FALSE(ok->Eof());
+  EXPECT_NE(ErrorOf([&] { conn_->Execute("insert into items (flag) values (?)", {Variant::Null()}); }).number(),
+            0);
+  const int32_t after = ErrorOf([&] { Open("select * from items order by id"); }).number();
+  if (GetParam() == Engine::PostgreSQL)
+    EXPECT_EQ(after, err::kStatementFailed);
+  else
+    EXPECT_EQ(after, 0);
+  EXPECT_NE(ErrorOf([&] { conn_->CommitTrans(); }).number(), 0);
+}
+
+// A table changed under a set already described on this connection: the rows' own columns win.
+TEST_P(RecordsetTest, ColumnsFollowAChangedTable) {
+  Fill(2);
+  auto before = Open("select * from owners order by id");
+  EXPECT_TRUE(before->Eof());
+  before->Close();
+  conn_->ExecuteScript("ALTER TABLE owners ADD COLUMN extra VARCHAR(10)");
+  conn_->Execute("insert into owners (id, name, item_id, extra) values (1, 'o1', 1, 'x')");
+  auto after = Open("select * from owners order by id");
+  ASSERT_FALSE(after->Eof());
+  EXPECT_EQ(after->Get("extra").Text(), "x");
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, RecordsetTest, testing::AllEngines(), testing::EngineName);
