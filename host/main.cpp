@@ -7,12 +7,10 @@
 // `cmake --install` puts them); --share names another folder that holds pages/ and db/.
 //   quelvarin-host classes
 //   quelvarin-host admin-password --site DIR [--password P]
-#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -211,10 +209,6 @@ int main(int argc, char** argv) {
   // Before SQLite's first use: no process-wide memory statistics, whose lock every allocation
   // of every connection would otherwise take (it serialises the worker threads).
   sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-  // A few allocator arenas for all worker threads instead of one per thread as they meet
-  // contention: each arena keeps the memory its thread last freed, so with dozens of workers
-  // the process grew for minutes before it settled. MALLOC_ARENA_MAX in the environment wins.
-  if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 4);
   const std::string command = argv[1];
   try {
     if (command == "init") return Init(argc, argv);
