@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/collector.h"
 #include "frame/testing/harness.h"
 
 namespace {
@@ -122,21 +123,8 @@ void BM_EighteenRawCounts(benchmark::State& state) {
 }
 BENCHMARK(BM_EighteenRawCounts)->Unit(benchmark::kMillisecond);
 
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-        times[r.run_name.str()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;  // milliseconds per iteration
-};
-
-double Find(const std::map<std::string, double>& times, const std::string& name) {
-  auto it = times.find(name);
-  return it == times.end() ? 0 : it->second;
-}
+using qv::bench::Collector;
+using qv::bench::Find;
 
 }  // namespace
 

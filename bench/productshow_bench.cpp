@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "bench/collector.h"
 #include "frame/testing/harness.h"
 
 namespace {
@@ -61,21 +62,8 @@ void BM_ProductList(benchmark::State& state) {
 }
 BENCHMARK(BM_ProductList)->ArgName("page2")->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-        times[r.run_name.str()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;  // milliseconds per iteration
-};
-
-double Find(const std::map<std::string, double>& times, const std::string& name) {
-  auto it = times.find(name);
-  return it == times.end() ? 0 : it->second;
-}
+using qv::bench::Collector;
+using qv::bench::Find;
 
 }  // namespace
 
