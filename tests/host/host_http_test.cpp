@@ -1209,10 +1209,8 @@ TEST_P(HostHttp, ForeignPostsAreRefusedBeforeAnyBlock) {
 // rows; a move's values in a link move nothing; the move form posted from the site moves the
 // category and answers with the redirect to the list.
 TEST_P(HostHttp, NewsListAndCategoryOrderThroughTheHost) {
-  if (!qv::registry::FindByPagePath("/admin/info/index.asp") ||
-      !qv::registry::FindByPagePath("/admin/Sort/Sortorder.asp")) {
-    GTEST_SKIP() << "the news list or the category order is not in this build";
-  }
+  ASSERT_TRUE(qv::registry::FindByPagePath("/admin/info/index.asp"));
+  ASSERT_TRUE(qv::registry::FindByPagePath("/admin/Sort/Sortorder.asp"));
   const std::string cookie = "Cookie: " + site_->AdminCookie() + "\r\n";
   const std::string own = "Origin: http://127.0.0.1:" + std::to_string(site_->port()) + "\r\n";
   const std::string list = Get(site_->port(), "/admin/info/index.asp", cookie);

@@ -41,8 +41,10 @@ TEST_P(ConcurrencyTest, SixteenWritersLoseNothing) {
 // SQLite: many small commits from several connections; the write-ahead log is copied back into
 // the database file as it goes, so that it does not grow with every write the site makes (a copy
 // that runs beside the writers, outside their lock, never catches up with them).
-TEST_P(ConcurrencyTest, WriteAheadLogIsCopiedBackAsWritersGo) {
-  if (GetParam() != Engine::SQLite) GTEST_SKIP() << "SQLite's write-ahead log";
+// Runs on SQLite only.
+class ConcurrencySqliteTest : public ConcurrencyTest {};
+
+TEST_P(ConcurrencySqliteTest, WriteAheadLogIsCopiedBackAsWritersGo) {
   Fill(4);
   constexpr int kThreads = 4;
   constexpr int kUpdates = 1500;
@@ -71,6 +73,7 @@ TEST_P(ConcurrencyTest, WriteAheadLogIsCopiedBackAsWritersGo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ConcurrencyTest, testing::AllEngines(), testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Db, ConcurrencySqliteTest, ::testing::Values(Engine::SQLite), testing::EngineName);
 
 }  // namespace
 }  // namespace qv::ado::test

@@ -184,8 +184,10 @@ TEST_P(ConnectionTest, TransactionCallsOutOfTurn) {
 
 // A statement time-out set inside a transaction that is rolled back still holds afterwards
 // (PostgreSQL keeps the setting in the transaction, so the rollback would undo it).
-TEST_P(ConnectionTest, CommandTimeoutOutlivesARollback) {
-  if (GetParam() != testing::Engine::PostgreSQL) GTEST_SKIP() << "a PostgreSQL setting";
+// Runs on PostgreSQL only.
+class ConnectionPostgresTest : public ConnectionTest {};
+
+TEST_P(ConnectionPostgresTest, CommandTimeoutOutlivesARollback) {
   conn_->BeginTrans();
   conn_->SetCommandTimeout(7);
   conn_->RollbackTrans();
@@ -276,6 +278,8 @@ TEST(TestDatabase, PostgresDatabaseIsDroppedAfterwards) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ConnectionTest, testing::AllEngines(), testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Db, ConnectionPostgresTest, ::testing::Values(testing::Engine::PostgreSQL),
+                         testing::EngineName);
 
 }  // namespace
 }  // namespace qv::ado::test

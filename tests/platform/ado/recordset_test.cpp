@@ -381,8 +381,10 @@ TEST_P(RecordsetTest, OpenAndReadRunTheStatementOnce) {
 // PostgreSQL keeps one plan for a page's read of a join: its first window, opened again and
 // again, is not planned anew on every run (a plan for an unknown LIMIT costs more than one for
 // the real count, so that the server would never settle on one).
-TEST_P(RecordsetTest, ARepeatedJoinKeepsItsPlan) {
-  if (GetParam() != Engine::PostgreSQL) GTEST_SKIP() << "PostgreSQL's plan cache";
+// Runs on PostgreSQL only.
+class RecordsetPostgresTest : public RecordsetTest {};
+
+TEST_P(RecordsetPostgresTest, ARepeatedJoinKeepsItsPlan) {
   Fill(2000);
   conn_->ExecuteScript(
       "INSERT INTO owners (id, name, item_id) SELECT id, 'o' || id, id FROM items; ANALYZE items; ANALYZE owners");
@@ -455,6 +457,7 @@ TEST_P(RecordsetTest, ColumnsFollowAChangedTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, RecordsetTest, testing::AllEngines(), testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Db, RecordsetPostgresTest, ::testing::Values(Engine::PostgreSQL), testing::EngineName);
 
 }  // namespace
 }  // namespace qv::ado::test
