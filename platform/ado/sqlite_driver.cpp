@@ -324,11 +324,17 @@ class SqliteDriver final : public Driver {
   // A count (a select of count(...) that reads no clock of the engine's own; getdate() arrives
   // as a bound value) whose answer may be kept.
   static bool IsCount(const std::string& sql) {
+    // Every statement passes here: the prefix is compared in place, and only a count is copied.
+    constexpr std::string_view kPrefix = "select count(";
+    const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+    const size_t start = sql.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || sql.size() - start < kPrefix.size()) return false;
+    for (size_t k = 0; k < kPrefix.size(); ++k) {
+      if (lower(sql[start + k]) != kPrefix[k]) return false;
+    }
     std::string text;
     text.reserve(sql.size());
-    for (char c : sql) text += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    const size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos || text.compare(start, 13, "select count(") != 0) return false;
+    for (char c : sql) text += lower(c);
     for (const char* word : {"now", "random", "current_", "julianday", "date(", "time(", "strftime", "changes"})
       if (text.find(word) != std::string::npos) return false;
     return true;
