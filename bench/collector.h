@@ -1,9 +1,11 @@
-// The console reporter of the page benchmarks, which also keeps each benchmark's time per
-// iteration (the median when repetitions run), so that main can print the ratio between two.
+// What the page benchmarks share: the timing loop of a page, and the console reporter that keeps
+// each benchmark's time per iteration (the median when repetitions run), so that main can print
+// the ratio between two.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +22,18 @@ class Collector : public benchmark::ConsoleReporter {
   }
   std::map<std::string, double> times;  // milliseconds per iteration
 };
+
+// Times one run of a page per iteration; `run` returns the size of the page it wrote, which the
+// benchmark reports as its counter page_bytes.
+template <typename Run>
+void TimePage(benchmark::State& state, Run run) {
+  size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = run();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["page_bytes"] = static_cast<double>(bytes);
+}
 
 // The kept time of the benchmark `name`, 0 when it did not run.
 inline double Find(const std::map<std::string, double>& times, const std::string& name) {

@@ -109,12 +109,7 @@ struct World {
 World* world = nullptr;
 
 void BM_StatusPage(benchmark::State& state) {
-  size_t bytes = 0;
-  for (auto _ : state) {
-    bytes = world->RunPage();
-    benchmark::DoNotOptimize(bytes);
-  }
-  state.counters["page_bytes"] = static_cast<double>(bytes);
+  qv::bench::TimePage(state, [&] { return world->RunPage(); });
 }
 BENCHMARK(BM_StatusPage)->Unit(benchmark::kMillisecond);
 

@@ -53,12 +53,7 @@ World* world = nullptr;
 
 void BM_ProductList(benchmark::State& state) {
   const int page2 = static_cast<int>(state.range(0));
-  size_t bytes = 0;
-  for (auto _ : state) {
-    bytes = world->Run(page2);
-    benchmark::DoNotOptimize(bytes);
-  }
-  state.counters["page_bytes"] = static_cast<double>(bytes);
+  qv::bench::TimePage(state, [&] { return world->Run(page2); });
 }
 BENCHMARK(BM_ProductList)->ArgName("page2")->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);
 
