@@ -34,9 +34,10 @@ bool CountCache::Reusable(const std::string& sql) {
   // The engines' clocks and other values that change without a change of the rows: SQLite's
   // date functions, random() and changes(); PostgreSQL's current_*, localtime*, clock and
   // statement times, age(x) against today, sequences, and its catalog and snapshot functions.
-  for (const char* word : {"now", "random", "current_", "julianday", "date(", "time(", "strftime", "changes",
-                           "localtime", "clock_", "timeofday", "statement_", "transaction_", "age(", "nextval",
-                           "currval", "setval", "lastval", "pg_", "txid"})
+  for (const char* word :
+       {"now",     "random",    "current_", "julianday", "date(",      "time(",        "strftime",
+        "changes", "localtime", "clock_",   "timeofday", "statement_", "transaction_", "age(",
+        "nextval", "currval",   "setval",   "lastval",   "pg_",        "txid"})
     if (text.find(word) != std::string::npos) return false;
   return true;
 }

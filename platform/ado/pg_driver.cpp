@@ -542,8 +542,8 @@ class PgDriver final : public Driver {
   }
 
   // How long one snapshot serves a connection's counts: a page takes a few milliseconds, so this
-  // holds only for a page that runs long, whose counts then trail other connections' commits by
-  // at most this much (its own writes show at once).
+  // holds only for a page that runs long, whose counts then trail the commits of other processes
+  // by at most this much (what this process writes shows at once).
   static constexpr std::chrono::milliseconds kSnapshotAge{100};
   static constexpr size_t kMaxPrepared = 256;
   PGconn* conn_;
