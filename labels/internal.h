@@ -2,6 +2,7 @@
 // without the error convention; the callers apply it.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -9,10 +10,22 @@
 
 namespace qv::labels::detail {
 
-// The label functions, on their literal argument texts.
+// The label functions, as the helper table lists them (their arguments are page values).
 void HrefBody(frame::PageObject& page, frame::HelperArgs& a, vb::Variant& r);
 void HrefNextBody(frame::PageObject& page, frame::HelperArgs& a, vb::Variant& r);
 void CustomBody(frame::PageObject& page, frame::HelperArgs& a, vb::Variant& r);
+// Whether links address the static copies of detail pages and of list pages, as the page's
+// switches stand (frame::LinksToStaticCopy for each).
+struct LinkTargets {
+  bool detail_copies = false;
+  bool list_copies = false;
+};
+LinkTargets TakeLinkTargets(frame::PageObject& page);
+// What HrefBody and HrefNextBody give for the argument texts of a label, with the switches as
+// `targets` holds them; raise as those do.
+std::string HrefText(frame::PageObject& page, std::span<const std::string_view> args, const LinkTargets& targets);
+std::string HrefNextText(frame::PageObject& page, std::span<const std::string_view> args,
+                         const LinkTargets& targets);
 // The text of style sheet n (1 to 5) of the template store.
 std::string StyleSheetText(frame::PageObject& page, int n);
 

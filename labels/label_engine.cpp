@@ -11,8 +11,13 @@
 // those few characters are searched again.
 #include "labels/label_engine.h"
 
+#include <algorithm>
+#include <array>
 #include <deque>
+#include <iterator>
 #include <limits>
+#include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -349,77 +354,142 @@ std::string_view ArgsOfCall(std::string_view label) {
   return label.substr(open + 1, label.find(')') - open - 1);
 }
 
+using HelperBody = void (*)(PageObject&, frame::HelperArgs&, Variant&);
+
 struct LabelFunction {
   std::string_view name;
   size_t arity;
-  void (*body)(PageObject&, frame::HelperArgs&, Variant&);
+  HelperBody body;
+  // The label's text for the argument texts, without page values, when body is ours.
+  std::string (*text)(PageObject&, std::span<const std::string_view>, const detail::LinkTargets&);
 };
 
 constexpr LabelFunction kLabelFunctions[] = {
-    {"Qv_href", 5, &detail::HrefBody},
-    {"Qv_hrefnext", 6, &detail::HrefNextBody},
-    {"Qv_custom", 1, &detail::CustomBody},
+    {"Qv_href", 5, &detail::HrefBody, &detail::HrefText},
+    {"Qv_hrefnext", 6, &detail::HrefNextBody, &detail::HrefNextText},
+    {"Qv_custom", 1, &detail::CustomBody, nullptr},
 };
+constexpr size_t kMostArguments = 6;
 
-// A call label's replacement. Only the label functions answer; the page's own helper of that
-// name when it lists one, else ours. A failure gives "" without a log line.
-std::string ResolveCall(PageObject& page, std::string_view label) {
-  std::string_view name = NameOfCall(label);
-  const LabelFunction* fn = nullptr;
-  for (const LabelFunction& f : kLabelFunctions)
-    if (IEquals(f.name, name)) fn = &f;
-  if (!fn) return "";
-  frame::HelperArgs args;
-  std::string_view text = ArgsOfCall(label);
-  if (!text.empty()) {
-    size_t at = 0;
-    while (true) {
+// The replacements of one general step's labels. What does not change while the step runs is
+// looked up once: the page's own helper for each label function, and the link switches, which
+// only the page's own code can change (so they are taken again after any of it ran).
+class Resolver {
+ public:
+  explicit Resolver(PageObject& page) : page_(page) {}
+
+  // A call label's replacement. Only the label functions answer; the page's own helper of that
+  // name when it lists one, else ours. A failure gives "" without a log line.
+  std::string Call(std::string_view label) {
+    std::string_view name = NameOfCall(label);
+    size_t k = std::size(kLabelFunctions);
+    for (size_t i = 0; i < std::size(kLabelFunctions); ++i)
+      if (IEquals(kLabelFunctions[i].name, name)) k = i;
+    if (k == std::size(kLabelFunctions)) return "";
+    const LabelFunction& fn = kLabelFunctions[k];
+    std::string_view text = ArgsOfCall(label);
+    const size_t count = text.empty() ? 0 : 1 + static_cast<size_t>(std::count(text.begin(), text.end(), ','));
+    const frame::Helper* own = OwnHelper(k);
+    const bool ours = !own || IsBody(*own, fn.body);
+    try {
+      if (own ? own->params.size() != count : fn.arity != count) return "";
+      if (ours && fn.text && count <= kMostArguments) {
+        std::array<std::string_view, kMostArguments> args;
+        size_t n = 0;
+        ForEachArgument(text, [&](std::string_view arg) { args[n++] = arg; });
+        if (const detail::LinkTargets* targets = Targets())
+          return fn.text(page_, std::span<const std::string_view>(args.data(), count), *targets);
+      }
+      frame::HelperArgs args;
+      args.reserve(count);
+      ForEachArgument(text, [&](std::string_view arg) { args.emplace_back(arg); });
+      Variant result;
+      if (!ours) {
+        own->body(page_, args, result);
+        targets_.reset();  // the page's own code may have changed its switches
+      } else {
+        fn.body(page_, args, result);
+      }
+      return result.Value().Text();
+    } catch (const vb::ScriptError& e) {
+      if (frame::IsAbort(e)) throw;
+      return "";
+    } catch (...) {
+      return "";
+    }
+  }
+
+  // A value label's replacement: the page field of that name, else a style-sheet slot, else "".
+  // A failure gives "" without a log line.
+  std::string Value(std::string_view label) {
+    std::string_view name = label.substr(1, label.size() - 2);
+    try {
+      if (Variant* field = page_.find_field(name)) {
+        std::string text;
+        if (field->is_string()) {
+          text = field->as_string();
+        } else {
+          // An object's default value is its own code's to give.
+          if (field->is_object()) targets_.reset();
+          text = field->Value().Text();
+        }
+        // The visitor's own cookie comes back into the page: never as markup.
+        if (IEquals(name, "Qv_Myworldname")) return HtmlEscape(text);
+        return text;
+      }
+      if (name.size() == 7 && IEquals(name.substr(0, 6), "Qv_css") && name[6] >= '1' && name[6] <= '5')
+        return detail::StyleSheetText(page_, name[6] - '0');
+      return "";
+    } catch (const vb::ScriptError& e) {
+      if (frame::IsAbort(e)) throw;
+      return "";
+    } catch (...) {
+      return "";
+    }
+  }
+
+ private:
+  static bool IsBody(const frame::Helper& helper, HelperBody body) {
+    const HelperBody* held = helper.body.target<HelperBody>();
+    return held && *held == body;
+  }
+
+  // The argument texts between the commas; none for an empty text.
+  template <class Each>
+  static void ForEachArgument(std::string_view text, Each each) {
+    if (text.empty()) return;
+    for (size_t at = 0;;) {
       size_t comma = text.find(',', at);
-      args.emplace_back(text.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
-      if (comma == std::string_view::npos) break;
+      each(text.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
+      if (comma == std::string_view::npos) return;
       at = comma + 1;
     }
   }
-  try {
-    Variant result;
-    const frame::Helper* own = page.page_class().FindHelper(fn->name);
-    if (own) {
-      if (own->params.size() != args.size()) return "";
-      own->body(page, args, result);
-    } else {
-      if (fn->arity != args.size()) return "";
-      fn->body(page, args, result);
-    }
-    return result.Value().Text();
-  } catch (const vb::ScriptError& e) {
-    if (frame::IsAbort(e)) throw;
-    return "";
-  } catch (...) {
-    return "";
-  }
-}
 
-// A value label's replacement: the page field of that name, else a style-sheet slot, else "".
-// A failure gives "" without a log line.
-std::string ResolveValue(PageObject& page, std::string_view label) {
-  std::string_view name = label.substr(1, label.size() - 2);
-  try {
-    if (Variant* field = page.find_field(name)) {
-      std::string text = field->Value().Text();
-      // The visitor's own cookie comes back into the page: never as markup.
-      if (IEquals(name, "Qv_Myworldname")) return HtmlEscape(text);
-      return text;
+  const frame::Helper* OwnHelper(size_t k) {
+    if (!looked_up_[k]) {
+      own_[k] = page_.page_class().FindHelper(kLabelFunctions[k].name);
+      looked_up_[k] = true;
     }
-    if (name.size() == 7 && IEquals(name.substr(0, 6), "Qv_css") && name[6] >= '1' && name[6] <= '5')
-      return detail::StyleSheetText(page, name[6] - '0');
-    return "";
-  } catch (const vb::ScriptError& e) {
-    if (frame::IsAbort(e)) throw;
-    return "";
-  } catch (...) {
-    return "";
+    return own_[k];
   }
-}
+
+  // The link switches as they stand; null when they hold an object (whose value is its own
+  // code's to give, so each label tests them itself).
+  const detail::LinkTargets* Targets() {
+    if (!targets_) {
+      for (std::string_view name : {"html_off", "Sort_off"})
+        if (const Variant* v = page_.find_field(name); v && v->is_object()) return nullptr;
+      targets_ = detail::TakeLinkTargets(page_);
+    }
+    return &*targets_;
+  }
+
+  PageObject& page_;
+  std::array<const frame::Helper*, std::size(kLabelFunctions)> own_{};
+  std::array<bool, std::size(kLabelFunctions)> looked_up_{};
+  std::optional<detail::LinkTargets> targets_;
+};
 
 // ---- The steps -----------------------------------------------------------------------------
 
@@ -438,6 +508,7 @@ std::string GeneralStep(PageObject& page, std::string text, Budget& budget) {
   std::vector<rx::Found> found = ScanLabels(page, LabelRegex(), "{Qv_", text);
   if (found.empty()) return text;
   StepText step(text, found, budget);
+  Resolver resolve(page);
   for (int d : step.entries()) {
     std::string_view label = step.label(d);
     if (label.substr(0, kCustomPrefix.size()) == kCustomPrefix) {
@@ -447,9 +518,9 @@ std::string GeneralStep(PageObject& page, std::string text, Budget& budget) {
     } else if (!step.Occurs(d)) {
       continue;  // a repeated label already replaced everywhere: nothing left to replace
     } else if (label.find('(') != std::string_view::npos) {
-      step.Replace(d, ResolveCall(page, label));
+      step.Replace(d, resolve.Call(label));
     } else {
-      step.Replace(d, ResolveValue(page, label));
+      step.Replace(d, resolve.Value(label));
     }
   }
   return step.Result();
@@ -631,13 +702,10 @@ std::vector<frame::Helper> EngineHelpers() {
 std::vector<frame::Helper> LabelFunctionHelpers() {
   using frame::HelperArgs;
   return {
-      {"Qv_href",
-       {"kind", "sortid", "typeid", "typeid_2", "id"},
-       [](PageObject& p, HelperArgs& a, Variant& r) { detail::HrefBody(p, a, r); }},
-      {"Qv_hrefnext",
-       {"kind", "sortid", "typeid", "typeid_2", "id", "page"},
-       [](PageObject& p, HelperArgs& a, Variant& r) { detail::HrefNextBody(p, a, r); }},
-      {"Qv_custom", {"n"}, [](PageObject& p, HelperArgs& a, Variant& r) { detail::CustomBody(p, a, r); }},
+      // Plain function pointers: the engine knows its own bodies by them.
+      {"Qv_href", {"kind", "sortid", "typeid", "typeid_2", "id"}, &detail::HrefBody},
+      {"Qv_hrefnext", {"kind", "sortid", "typeid", "typeid_2", "id", "page"}, &detail::HrefNextBody},
+      {"Qv_custom", {"n"}, &detail::CustomBody},
   };
 }
 

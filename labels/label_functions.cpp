@@ -24,7 +24,9 @@
 // wrong argument count raises, and the engine writes nothing for the label.
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/fields.h"
@@ -44,8 +46,7 @@ bool IEquals(std::string_view a, std::string_view b) { return vb::EqualsIgnoreCa
 namespace {
 
 // An argument as a whole number in plain digits; Type mismatch for anything else.
-long long Whole(const Variant& v) {
-  std::string s = v.Value().Text();
+long long Whole(std::string_view s) {
   if (s.empty() || s.size() > 15) throw vb::ScriptError(vb::err::kTypeMismatch);
   long long n = 0;
   for (char c : s) {
@@ -54,6 +55,8 @@ long long Whole(const Variant& v) {
   }
   return n;
 }
+
+long long Whole(const Variant& v) { return Whole(std::string_view(v.Value().Text())); }
 
 std::string N(long long n) { return std::to_string(n); }
 
@@ -64,14 +67,25 @@ std::vector<Variant> Ids(std::initializer_list<long long> ids) {
   return out;
 }
 
+}  // namespace
+
+LinkTargets TakeLinkTargets(PageObject& page) {
+  return {frame::LinksToStaticCopy(page, frame::StaticCaller::DetailPage),
+          frame::LinksToStaticCopy(page, frame::StaticCaller::ListPage)};
+}
+
+namespace {
+
 // The address of Qv_href, or of Qv_hrefnext with `page_no` > 0. Whether a link addresses the
 // copy, and the copy's name, are the static-page rule's: a detail link when the detail page
-// would redirect, a list link when the list page would.
-std::string Address(PageObject& page, long long kind, long long s, long long t, long long t2, long long id,
-                    long long page_no) {
+// would redirect, a list link when the list page would (`targets`, or the page's switches
+// tested here when null).
+std::string Address(PageObject& page, const LinkTargets* targets, long long kind, long long s, long long t,
+                    long long t2, long long id, long long page_no) {
   using frame::StaticPageKind;
-  const bool details_static = frame::LinksToStaticCopy(page, frame::StaticCaller::DetailPage);
-  const bool lists_static = frame::LinksToStaticCopy(page, frame::StaticCaller::ListPage);
+  const LinkTargets taken = targets ? *targets : TakeLinkTargets(page);
+  const bool details_static = taken.detail_copies;
+  const bool lists_static = taken.list_copies;
   auto copy = [&](const std::optional<std::string>& stem) {
     if (!stem) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
     return frame::StaticFileName(page, page_no > 0 ? frame::PagedStem(*stem, page_no) : *stem);
@@ -114,6 +128,22 @@ std::string Address(PageObject& page, long long kind, long long s, long long t, 
   }
 }
 
+// Qv_href and Qv_hrefnext on their arguments (page values, or the texts of a label).
+template <class Args>
+std::string HrefAddress(PageObject& page, const Args& a, const LinkTargets* targets) {
+  if (a.size() != 5) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  return Address(page, targets, Whole(a[0]), Whole(a[1]), Whole(a[2]), Whole(a[3]), Whole(a[4]), 0);
+}
+
+template <class Args>
+std::string HrefNextAddress(PageObject& page, const Args& a, const LinkTargets* targets) {
+  if (a.size() != 6) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  long long page_no = Whole(a[5]);
+  if (page_no < 1) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  return "\"" + Address(page, targets, Whole(a[0]), Whole(a[1]), Whole(a[2]), Whole(a[3]), Whole(a[4]), page_no) +
+         "\"";
+}
+
 // Column `column` of the template store's first row, NULL and no row as "".
 std::string StoreText(PageObject& page, const std::string& column) {
   Variant v = ReadTemplate(page, column);
@@ -122,17 +152,18 @@ std::string StoreText(PageObject& page, const std::string& column) {
 
 }  // namespace
 
-void HrefBody(PageObject& page, frame::HelperArgs& a, Variant& r) {
-  if (a.size() != 5) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
-  r = Variant(Address(page, Whole(a[0]), Whole(a[1]), Whole(a[2]), Whole(a[3]), Whole(a[4]), 0));
-}
+void HrefBody(PageObject& page, frame::HelperArgs& a, Variant& r) { r = Variant(HrefAddress(page, a, nullptr)); }
 
 void HrefNextBody(PageObject& page, frame::HelperArgs& a, Variant& r) {
-  if (a.size() != 6) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
-  long long page_no = Whole(a[5]);
-  if (page_no < 1) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
-  r = Variant("\"" + Address(page, Whole(a[0]), Whole(a[1]), Whole(a[2]), Whole(a[3]), Whole(a[4]), page_no) +
-              "\"");
+  r = Variant(HrefNextAddress(page, a, nullptr));
+}
+
+std::string HrefText(PageObject& page, std::span<const std::string_view> args, const LinkTargets& targets) {
+  return HrefAddress(page, args, &targets);
+}
+
+std::string HrefNextText(PageObject& page, std::span<const std::string_view> args, const LinkTargets& targets) {
+  return HrefNextAddress(page, args, &targets);
 }
 
 void CustomBody(PageObject& page, frame::HelperArgs& a, Variant& r) {
