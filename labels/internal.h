@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/page_object.h"
 
@@ -28,6 +29,16 @@ std::string HrefNextText(frame::PageObject& page, std::span<const std::string_vi
                          const LinkTargets& targets);
 // The text of style sheet n (1 to 5) of the template store.
 std::string StyleSheetText(frame::PageObject& page, int n);
+
+// The labels of one step: custom labels (kCustomLabelPattern) or all labels (kLabelPattern).
+enum class LabelKind { Custom, Any };
+struct LabelMatch {
+  size_t offset = 0;  // in bytes
+  size_t length = 0;
+};
+// Every match of the kind's pattern in `text`, left to right and without overlap, as a global
+// regular-expression search finds them.
+std::vector<LabelMatch> FindLabels(std::string_view text, LabelKind kind);
 
 // ASCII case-insensitive equality.
 bool IEquals(std::string_view a, std::string_view b);

@@ -36,16 +36,6 @@ constexpr std::string_view kCustomPrefix = "{Qv_DFT_";
 
 [[noreturn]] void RaiseInvalidCall() { throw vb::ScriptError(vb::err::kInvalidProcedureCall); }
 
-const rx::Regex& CustomRegex() {
-  static const rx::Regex re(kCustomLabelPattern, false);
-  return re;
-}
-
-const rx::Regex& LabelRegex() {
-  static const rx::Regex re(kLabelPattern, false);
-  return re;
-}
-
 using detail::IEquals;
 
 // ---- The size bound ---------------------------------------------------------------------------
@@ -72,12 +62,12 @@ class Budget {
 class StepText {
  public:
   // `text` must outlive the object; `found` are the step's matches in `text`.
-  StepText(std::string_view text, const std::vector<rx::Found>& found, Budget& budget)
+  StepText(std::string_view text, const std::vector<detail::LabelMatch>& found, Budget& budget)
       : budget_(budget), size_(text.size()) {
     size_t at = 0;
-    for (const rx::Found& m : found) {
+    for (const detail::LabelMatch& m : found) {
       if (m.offset > at) Append(text.substr(at, m.offset - at), -1);
-      std::string_view label = m.View(text);
+      std::string_view label = text.substr(m.offset, m.length);
       auto [it, fresh] = index_.try_emplace(label, static_cast<int>(labels_.size()));
       if (fresh) {
         labels_.push_back(label);
@@ -335,13 +325,10 @@ class StepText {
 
 // ---- Scanning --------------------------------------------------------------------------------
 
-// The matches of `re` in `text`. A failure is RegExpTest's: logged under that name, no labels.
-// Every match begins with `lead`; a text without it has none and is not scanned.
-std::vector<rx::Found> ScanLabels(PageObject& page, const rx::Regex& re, std::string_view lead,
-                                  std::string_view text) {
-  std::vector<rx::Found> found;
-  if (text.find(lead) == std::string_view::npos) return found;
-  frame::RunMethod(page, "RegExpTest", [&] { found = re.Execute(text, true); });
+// The labels of `kind` in `text`. A failure is RegExpTest's: logged under that name, no labels.
+std::vector<detail::LabelMatch> ScanLabels(PageObject& page, detail::LabelKind kind, std::string_view text) {
+  std::vector<detail::LabelMatch> found;
+  frame::RunMethod(page, "RegExpTest", [&] { found = detail::FindLabels(text, kind); });
   return found;
 }
 
@@ -494,7 +481,7 @@ class Resolver {
 // ---- The steps -----------------------------------------------------------------------------
 
 std::string CustomStep(PageObject& page, std::string text, Budget& budget) {
-  std::vector<rx::Found> found = ScanLabels(page, CustomRegex(), kCustomPrefix, text);
+  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Custom, text);
   if (found.empty()) return text;
   StepText step(text, found, budget);
   for (int d : step.entries()) {
@@ -505,7 +492,7 @@ std::string CustomStep(PageObject& page, std::string text, Budget& budget) {
 }
 
 std::string GeneralStep(PageObject& page, std::string text, Budget& budget) {
-  std::vector<rx::Found> found = ScanLabels(page, LabelRegex(), "{Qv_", text);
+  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Any, text);
   if (found.empty()) return text;
   StepText step(text, found, budget);
   Resolver resolve(page);
@@ -559,6 +546,52 @@ Variant Pass(PageObject& page, Variant& strText, Budget& budget) {
 }  // namespace
 
 namespace detail {
+
+namespace {
+
+bool IsWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The end of the run of word characters (and commas, with `commas`) from `at`.
+size_t RunEnd(std::string_view text, size_t at, bool commas) {
+  while (at < text.size() && (IsWordChar(text[at]) || (commas && text[at] == ','))) ++at;
+  return at;
+}
+
+// The length of the label of `kind` that starts at `at` (at the lead), 0 when none does. The
+// patterns' \w is ASCII, and a run of word characters can only end where the label goes on,
+// so each part of a label is the longest run there.
+size_t LabelLength(std::string_view text, size_t at, LabelKind kind) {
+  const size_t lead = kind == LabelKind::Custom ? kCustomPrefix.size() : std::string_view("{Qv_").size();
+  const size_t name = RunEnd(text, at + lead, false);
+  if (name == at + lead || name == text.size()) return 0;
+  if (text[name] == '}') return name + 1 - at;
+  if (kind == LabelKind::Custom || text[name] != '(') return 0;
+  // "(" and ")" around nothing, or around a run of word characters and commas that begins
+  // and ends with a word character.
+  size_t close = name + 1;
+  if (close < text.size() && text[close] != ')') {
+    close = RunEnd(text, name + 1, true);
+    if (close == name + 1 || !IsWordChar(text[name + 1]) || !IsWordChar(text[close - 1])) return 0;
+  }
+  if (close + 1 >= text.size() || text[close] != ')' || text[close + 1] != '}') return 0;
+  return close + 2 - at;
+}
+
+}  // namespace
+
+std::vector<LabelMatch> FindLabels(std::string_view text, LabelKind kind) {
+  const std::string_view lead = kind == LabelKind::Custom ? kCustomPrefix : std::string_view("{Qv_");
+  std::vector<LabelMatch> found;
+  size_t at = text.find(lead);
+  while (at != std::string_view::npos) {
+    const size_t n = LabelLength(text, at, kind);
+    if (n > 0) found.push_back({at, n});
+    at = text.find(lead, at + (n > 0 ? n : 1));
+  }
+  return found;
+}
 
 void YultHtmlResultBody(PageObject& page, Variant& strText, Variant& result) {
   result = Variant("");

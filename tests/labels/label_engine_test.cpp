@@ -11,6 +11,7 @@
 
 #include "frame/fields.h"
 #include "frame/testing/harness.h"
+#include "labels/internal.h"
 #include "platform/ado/ado.h"
 #include "platform/regexp/regex.h"
 #include "platform/vb/functions.h"
@@ -210,6 +211,68 @@ TEST_F(LabelEngineTest, ReplacementRuleCornerCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Expand(c.in), c.out);
+  }
+}
+
+// ---- Finding labels --------------------------------------------------------------------------
+
+std::vector<std::string> Labels(std::string_view text, detail::LabelKind kind) {
+  std::vector<std::string> out;
+  for (const detail::LabelMatch& m : detail::FindLabels(text, kind))
+    out.emplace_back(text.substr(m.offset, m.length));
+  return out;
+}
+
+TEST(LabelScanTest, WhatCountsAsALabel) {
+  using V = std::vector<std::string>;
+  struct Case {
+    std::string text;
+    V custom;
+    V any;
+  };
+  const Case cases[] = {
+      {"", {}, {}},
+      {"{Qv_a}{Qv_DFT_b}", {"{Qv_DFT_b}"}, {"{Qv_a}", "{Qv_DFT_b}"}},
+      {"{Qv_href(4,0,7,0,35)}{Qv_x()}", {}, {"{Qv_href(4,0,7,0,35)}", "{Qv_x()}"}},
+      {"{Qv_DFT_a(1)}", {}, {"{Qv_DFT_a(1)}"}},
+      {"{Qv_a(,1)}{Qv_a(1,)}{Qv_a(,)}{Qv_a(1,,2)}", {}, {"{Qv_a(1,,2)}"}},
+      {"{Qv_a(}{Qv_a)}{Qv_a(1)x}{Qv_a(1))}{Qv_a((1)}", {}, {}},
+      {"{Qv_{Qv_b}}{Qv_DFT_{Qv_DFT_c}", {"{Qv_DFT_c}"}, {"{Qv_b}", "{Qv_DFT_c}"}},
+      {"{Qv_}{Qv_DFT_}{qv_a}{QV_a}{ Qv_a}", {}, {"{Qv_DFT_}"}},
+      {"{Qv_中}{Qv_a中}{Qv_a(中)}{Qv_a-b}", {}, {}},
+      {"{Qv_a", {}, {}},
+      {"{Qv_a(1", {}, {}},
+      {"{Qv_a(1)", {}, {}},
+      {"{Qv_a(", {}, {}},
+      {"{Qv_DFT_a", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Labels(c.text, detail::LabelKind::Custom), c.custom);
+    EXPECT_EQ(Labels(c.text, detail::LabelKind::Any), c.any);
+  }
+}
+
+TEST(LabelScanTest, FindsWhatTheLabelPatternsFind) {
+  // Texts of label pieces, other brackets, non-ASCII letters and bytes that are no UTF-8.
+  const std::vector<std::string> tokens = {"{Qv_", "{Qv_DFT_", "{",    "}", "(",      ")",    ",",
+                                           "a",    "Z",        "9",    "_", " ",      "中",   "\xff",
+                                           "\xe4", "Qv_",      "DFT_", "-", "{Qv_a}", "(1,2)"};
+  const rx::Regex custom(kCustomLabelPattern, false);
+  const rx::Regex any(kLabelPattern, false);
+  auto matches = [](const rx::Regex& re, const std::string& text) {
+    std::vector<std::string> out;
+    for (const rx::Found& m : re.Execute(text, true)) out.emplace_back(m.View(text));
+    return out;
+  };
+  std::mt19937 rng(19991231);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const int n = 1 + static_cast<int>(rng() % 16);
+    for (int i = 0; i < n; ++i) text += tokens[rng() % tokens.size()];
+    SCOPED_TRACE(text);
+    ASSERT_EQ(Labels(text, detail::LabelKind::Custom), matches(custom, text));
+    ASSERT_EQ(Labels(text, detail::LabelKind::Any), matches(any, text));
   }
 }
 
