@@ -59,24 +59,53 @@ class Budget {
 
 // ---- The text of one step ------------------------------------------------------------------
 
+// The distinct labels of a step by their text: open addressing over the label numbers, sized
+// once for the step's matches (no label is added afterwards).
+class LabelIndex {
+ public:
+  explicit LabelIndex(size_t most) {
+    size_t n = 16;
+    while (n < 2 * most) n *= 2;
+    slots_.assign(n, -1);
+  }
+  // The number of `text` among `labels`, or -1; with `add`, a text not yet there becomes
+  // number `labels.size()` (the caller appends it).
+  template <class Labels>
+  int Find(std::string_view text, const Labels& labels, bool add) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = std::hash<std::string_view>{}(text)&mask;; i = (i + 1) & mask) {
+      int d = slots_[i];
+      if (d < 0) {
+        if (!add) return -1;
+        slots_[i] = static_cast<int>(labels.size());
+        return slots_[i];
+      }
+      if (labels[static_cast<size_t>(d)].text == text) return d;
+    }
+  }
+
+ private:
+  std::vector<int> slots_;
+};
+
 class StepText {
  public:
   // `text` must outlive the object; `found` are the step's matches in `text`.
   StepText(std::string_view text, const std::vector<detail::LabelMatch>& found, Budget& budget)
-      : budget_(budget), size_(text.size()) {
+      : budget_(budget), size_(text.size()), index_(found.size()) {
+    pieces_.reserve(2 * found.size() + 1);
+    entries_.reserve(found.size());
     size_t at = 0;
     for (const detail::LabelMatch& m : found) {
       if (m.offset > at) Append(text.substr(at, m.offset - at), -1);
       std::string_view label = text.substr(m.offset, m.length);
-      auto [it, fresh] = index_.try_emplace(label, static_cast<int>(labels_.size()));
-      if (fresh) {
-        labels_.push_back(label);
-        occurrences_.emplace_back();
-        counted_.push_back(false);
+      int d = index_.Find(label, labels_, true);
+      if (static_cast<size_t>(d) == labels_.size()) {
+        labels_.push_back(Label{label});
         if (label.size() > max_len_) max_len_ = label.size();
       }
-      entries_.push_back(it->second);
-      occurrences_[static_cast<size_t>(it->second)].push_back(Append(label, it->second));
+      entries_.push_back(d);
+      AddOccurrence(d, Append(label, d));
       at = m.offset + m.length;
     }
     if (at < text.size()) Append(text.substr(at), -1);
@@ -85,58 +114,52 @@ class StepText {
   // The match list: the distinct label of each match, in order.
   const std::vector<int>& entries() const { return entries_; }
   // The text of distinct label `d`.
-  std::string_view label(int d) const { return labels_[static_cast<size_t>(d)]; }
+  std::string_view label(int d) const { return labels_[static_cast<size_t>(d)].text; }
   // Whether label `d` occurs in the text now.
-  bool Occurs(int d) const {
-    for (int id : occurrences_[static_cast<size_t>(d)])
-      if (pieces_[static_cast<size_t>(id)].label == d) return true;
-    return false;
-  }
+  bool Occurs(int d) const { return labels_[static_cast<size_t>(d)].count > 0; }
 
   // Replaces every present occurrence of label `d` by `value`.
   void Replace(int d, std::string value) {
-    if (value == label(d)) return;  // replacing a label by itself changes nothing
-    size_t count = 0;
-    for (int id : occurrences_[static_cast<size_t>(d)])
-      if (pieces_[static_cast<size_t>(id)].label == d) ++count;
-    if (!counted_[static_cast<size_t>(d)]) {
-      counted_[static_cast<size_t>(d)] = true;
+    Label& l = labels_[static_cast<size_t>(d)];
+    if (value == l.text) return;  // replacing a label by itself changes nothing
+    const size_t count = l.count;
+    if (!l.counted) {
+      l.counted = true;
       budget_.AddValue(value.size());
     }
     // Each present occurrence is a piece of its own, so the new size is known before any copy;
     // the division keeps the product from wrapping.
-    const size_t label_size = label(d).size();
-    const size_t kept = size_ - count * label_size;
+    const size_t kept = size_ - count * l.text.size();
     if (count > 0 && value.size() > (std::numeric_limits<size_t>::max() - kept) / count)
       throw vb::ScriptError(vb::err::kOutOfMemory);
     size_ = kept + count * value.size();
     budget_.Check(size_);
-    std::vector<int> present = std::move(occurrences_[static_cast<size_t>(d)]);
-    occurrences_[static_cast<size_t>(d)].clear();
+    // Take the occurrences; those the values bring in make a new list.
+    int id = l.first;
+    l.first = l.last = -1;
+    l.count = 0;
+    if (id < 0) return;
     store_.push_back(std::move(value));
     std::string_view v = store_.back();
-    bool has_brace = v.find('{') != std::string_view::npos || v.find('}') != std::string_view::npos;
-    for (int id : present) {
+    const bool has_brace = std::any_of(v.begin(), v.end(), [](char c) { return c == '{' || c == '}'; });
+    while (id >= 0) {
+      const int next = pieces_[static_cast<size_t>(id)].next_same;
       Piece& p = pieces_[static_cast<size_t>(id)];
-      if (p.label != d) continue;
       p.label = -1;
       p.text = v;
       Reach left = ScanLeft(id);
       Reach right = ScanRight(id);
       // New occurrences need a brace in the value, or an open "{" on the left and a "}" on
       // the right that the value now joins.
-      if (!has_brace && !(left.found && right.found)) continue;
-      Rescan(id, left, right);
+      if (has_brace || (left.found && right.found)) Rescan(id, left, right);
+      id = next;
     }
   }
 
   // The text now.
   std::string Result() const {
     std::string out;
-    size_t n = 0;
-    for (int id = head_; id >= 0; id = pieces_[static_cast<size_t>(id)].next)
-      n += pieces_[static_cast<size_t>(id)].text.size();
-    out.reserve(n);
+    out.reserve(size_);
     for (int id = head_; id >= 0; id = pieces_[static_cast<size_t>(id)].next)
       out.append(pieces_[static_cast<size_t>(id)].text);
     return out;
@@ -148,6 +171,14 @@ class StepText {
     int label;  // distinct label this piece is an occurrence of, or -1 for plain text
     int prev;
     int next;
+    int next_same;  // the next occurrence of the same label, in the order they were found
+  };
+  struct Label {
+    std::string_view text;
+    int first = -1;  // its occurrences now, as a list through Piece::next_same
+    int last = -1;
+    size_t count = 0;
+    bool counted = false;  // its value is in the budget
   };
   // Where a scan from a replaced piece found the brace it looked for.
   struct Reach {
@@ -156,9 +187,20 @@ class StepText {
     size_t offset = 0;  // of the brace in that piece
   };
 
+  void AddOccurrence(int d, int id) {
+    Label& l = labels_[static_cast<size_t>(d)];
+    pieces_[static_cast<size_t>(id)].next_same = -1;
+    if (l.last >= 0)
+      pieces_[static_cast<size_t>(l.last)].next_same = id;
+    else
+      l.first = id;
+    l.last = id;
+    ++l.count;
+  }
+
   int Append(std::string_view text, int label) {
     int id = static_cast<int>(pieces_.size());
-    pieces_.push_back(Piece{text, label, tail_, -1});
+    pieces_.push_back(Piece{text, label, tail_, -1, -1});
     if (tail_ >= 0)
       pieces_[static_cast<size_t>(tail_)].next = id;
     else
@@ -170,7 +212,7 @@ class StepText {
   int InsertAfter(int at, std::string_view text, int label) {
     int id = static_cast<int>(pieces_.size());
     int next = pieces_[static_cast<size_t>(at)].next;
-    pieces_.push_back(Piece{text, label, at, next});
+    pieces_.push_back(Piece{text, label, at, next, -1});
     pieces_[static_cast<size_t>(at)].next = id;
     if (next >= 0)
       pieces_[static_cast<size_t>(next)].prev = id;
@@ -282,7 +324,7 @@ class StepText {
       } else {
         at = InsertAfter(at, text, label);
       }
-      if (label >= 0) occurrences_[static_cast<size_t>(label)].push_back(at);
+      if (label >= 0) AddOccurrence(label, at);
     };
     size_t plain = 0, pos = 0;
     while (true) {
@@ -297,10 +339,10 @@ class StepText {
       }
       std::string_view run = r.substr(a, b - a + 1);
       if (run.size() <= max_len_) {
-        auto it = index_.find(run);
-        if (it != index_.end()) {
+        int d = index_.Find(run, labels_, false);
+        if (d >= 0) {
           if (a > plain) emit(r.substr(plain, a - plain), -1);
-          emit(labels_[static_cast<size_t>(it->second)], it->second);
+          emit(labels_[static_cast<size_t>(d)].text, d);
           plain = b + 1;
         }
       }
@@ -314,12 +356,10 @@ class StepText {
   std::vector<Piece> pieces_;
   int head_ = -1;
   int tail_ = -1;
-  std::deque<std::string> store_;                    // inserted values and rejoined regions
-  std::vector<std::string_view> labels_;             // distinct labels, in first-match order
-  std::unordered_map<std::string_view, int> index_;  // label text -> distinct label
-  std::vector<std::vector<int>> occurrences_;        // per label: pieces that were occurrences
+  std::deque<std::string> store_;  // inserted values and rejoined regions
+  std::vector<Label> labels_;      // distinct labels, in first-match order
+  LabelIndex index_;               // label text -> distinct label
   std::vector<int> entries_;
-  std::vector<bool> counted_;  // per label: its value is in the budget
   size_t max_len_ = 0;
 };
 
@@ -370,7 +410,7 @@ class Resolver {
   std::string Call(std::string_view label) {
     std::string_view name = NameOfCall(label);
     size_t k = std::size(kLabelFunctions);
-    for (size_t i = 0; i < std::size(kLabelFunctions); ++i)
+    for (size_t i = 0; i < std::size(kLabelFunctions) && k == std::size(kLabelFunctions); ++i)
       if (IEquals(kLabelFunctions[i].name, name)) k = i;
     if (k == std::size(kLabelFunctions)) return "";
     const LabelFunction& fn = kLabelFunctions[k];
@@ -526,21 +566,36 @@ std::string TextOf(const Variant& v) { return v.is_string() ? v.as_string() : v.
 
 namespace {
 
+// One pass on `text`: the custom step, as its own method (its failures are logged under its
+// name and leave an empty text, with which the pass goes on), then the general step.
+std::string PassText(PageObject& page, std::string text, Budget& budget) {
+  std::string custom;
+  frame::RunMethod(page, "Qv_htmlAllCus", [&] { custom = CustomStep(page, std::move(text), budget); });
+  return GeneralStep(page, std::move(custom), budget);
+}
+
 // One pass of Qv_htmlAll within `budget`.
 void PassBody(PageObject& page, Variant& strText, Variant& result, Budget& budget) {
   result = Variant("");
-  // The custom step runs as its own method (its failures are logged under its name and leave
-  // an empty text, with which the pass goes on).
-  std::string text = TextOf(strText);
-  std::string custom;
-  frame::RunMethod(page, "Qv_htmlAllCus", [&] { custom = CustomStep(page, std::move(text), budget); });
-  std::string done = GeneralStep(page, std::move(custom), budget);
+  std::string done = PassText(page, TextOf(strText), budget);
   strText = Variant(done);
   result = Variant(std::move(done));
 }
 
-Variant Pass(PageObject& page, Variant& strText, Budget& budget) {
-  return frame::RunHelper(page, "Qv_htmlAll", [&](Variant& r) { PassBody(page, strText, r, budget); });
+// Yult_HtmlResult's text: two passes of Qv_htmlAll, each under its own name; the first rewrites
+// `strText`, the second works on the first's result (an empty text when the first failed).
+std::string TwoPasses(PageObject& page, Variant& strText) {
+  // Both passes share one bound, taken from the template as the caller gave it.
+  Budget budget(strText.is_string() ? strText.as_string().size() : TextOf(strText).size());
+  std::string first;
+  frame::RunMethod(page, "Qv_htmlAll", [&] {
+    std::string done = PassText(page, TextOf(strText), budget);
+    strText = Variant(done);
+    first = std::move(done);
+  });
+  std::string second;
+  frame::RunMethod(page, "Qv_htmlAll", [&] { second = PassText(page, std::move(first), budget); });
+  return second;
 }
 
 }  // namespace
@@ -595,11 +650,7 @@ std::vector<LabelMatch> FindLabels(std::string_view text, LabelKind kind) {
 
 void YultHtmlResultBody(PageObject& page, Variant& strText, Variant& result) {
   result = Variant("");
-  // Both passes share one bound, taken from the template as the caller gave it.
-  Budget budget(TextOf(strText).size());
-  Variant first = Pass(page, strText, budget);
-  Variant second = Pass(page, first, budget);
-  result = second;
+  result = Variant(TwoPasses(page, strText));
 }
 
 void QvHtmlAllBody(PageObject& page, Variant& strText, Variant& result) {
@@ -702,8 +753,11 @@ Variant RegExpTest(PageObject& page, Variant& patrn, Variant& strng) {
 }
 
 std::string ExpandTemplate(PageObject& page, std::string_view text) {
+  // Yult_HtmlResult's text, without a copy of it into a value.
   Variant v{std::string(text)};
-  return Yult_HtmlResult(page, v).Text();
+  std::string out;
+  frame::RunMethod(page, "Yult_HtmlResult", [&] { out = TwoPasses(page, v); });
+  return out;
 }
 
 std::vector<frame::Helper> EngineHelpers() {

@@ -22,11 +22,13 @@
 // where "selected" follows it directly), so it yields its address in double quotes.
 // Every argument must be a whole number written in digits; anything else, an unknown kind or a
 // wrong argument count raises, and the engine writes nothing for the label.
+#include <charconv>
 #include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frame/fields.h"
@@ -67,6 +69,24 @@ std::vector<Variant> Ids(std::initializer_list<long long> ids) {
   return out;
 }
 
+// A page name and its query text: "list.asp?sortid=3&typeid=12". Room is left for the quotes
+// that Qv_hrefnext puts around it.
+std::string Query(std::string_view name, std::initializer_list<std::pair<std::string_view, long long>> values) {
+  std::string out;
+  out.reserve(64);
+  out.append(name);
+  char sep = '?';
+  for (const auto& [key, n] : values) {
+    out.push_back(sep);
+    out.append(key);
+    out.push_back('=');
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    sep = '&';
+  }
+  return out;
+}
+
 }  // namespace
 
 LinkTargets TakeLinkTargets(PageObject& page) {
@@ -94,36 +114,36 @@ std::string Address(PageObject& page, const LinkTargets* targets, long long kind
   if (page_no > 0) {
     if (kind == 3) {
       if (lists_static) return copy(frame::StaticPageStem(StaticPageKind::ProductList, Ids({s, t, t2})));
-      return "offerlist.asp?sortid=" + N(s) + "&typeid=" + N(t) + "&typeid2=" + N(t2) + "&page2=" + N(page_no);
+      return Query("offerlist.asp", {{"sortid", s}, {"typeid", t}, {"typeid2", t2}, {"page2", page_no}});
     }
     if (kind == 2 && s == 0) {
       if (lists_static) return copy(frame::StaticPageStem(StaticPageKind::NewsCategory, Ids({t})));
-      return "list.asp?typeid=" + N(t) + "&page2=" + N(page_no);
+      return Query("list.asp", {{"typeid", t}, {"page2", page_no}});
     }
     throw vb::ScriptError(vb::err::kInvalidProcedureCall);
   }
   switch (kind) {
     case 1:
       if (lists_static) return copy(frame::LinkedPageStem(Ids({s})));
-      return "list.asp?sortid=" + N(s);
+      return Query("list.asp", {{"sortid", s}});
     case 2:
       if (s == 0) {
         if (lists_static) return copy(frame::StaticPageStem(StaticPageKind::NewsCategory, Ids({t})));
-        return "list.asp?typeid=" + N(t);
+        return Query("list.asp", {{"typeid", t}});
       }
       if (lists_static) return copy(frame::LinkedPageStem(Ids({s, t})));
-      return "list.asp?sortid=" + N(s) + "&typeid=" + N(t);
+      return Query("list.asp", {{"sortid", s}, {"typeid", t}});
     case 3:
       if (lists_static) return copy(frame::StaticPageStem(StaticPageKind::ProductList, Ids({s, t, t2})));
-      return "offerlist.asp?sortid=" + N(s) + "&typeid=" + N(t) + "&typeid2=" + N(t2);
+      return Query("offerlist.asp", {{"sortid", s}, {"typeid", t}, {"typeid2", t2}});
     case 4:
       if (s == 0) {
         if (details_static) return copy(frame::StaticPageStem(StaticPageKind::NewsItem, Ids({t, id})));
-        return "detail.asp?typeid=" + N(t) + "&ttid=" + N(id);
+        return Query("detail.asp", {{"typeid", t}, {"ttid", id}});
       }
       // A product, or a sell offer, whose copy is named alike.
       if (details_static) return copy(frame::StaticPageStem(StaticPageKind::Product, Ids({s, t, t2, id})));
-      return "detail.asp?sortid=" + N(s) + "&typeid=" + N(t) + "&typeid2=" + N(t2) + "&ttid=" + N(id);
+      return Query("detail.asp", {{"sortid", s}, {"typeid", t}, {"typeid2", t2}, {"ttid", id}});
     default: throw vb::ScriptError(vb::err::kInvalidProcedureCall);
   }
 }
@@ -140,8 +160,11 @@ std::string HrefNextAddress(PageObject& page, const Args& a, const LinkTargets* 
   if (a.size() != 6) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
   long long page_no = Whole(a[5]);
   if (page_no < 1) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
-  return "\"" + Address(page, targets, Whole(a[0]), Whole(a[1]), Whole(a[2]), Whole(a[3]), Whole(a[4]), page_no) +
-         "\"";
+  std::string address =
+      Address(page, targets, Whole(a[0]), Whole(a[1]), Whole(a[2]), Whole(a[3]), Whole(a[4]), page_no);
+  address.insert(address.begin(), '"');
+  address.push_back('"');
+  return address;
 }
 
 // Column `column` of the template store's first row, NULL and no row as "".

@@ -13,6 +13,7 @@
 #include "frame/testing/harness.h"
 #include "labels/internal.h"
 #include "platform/ado/ado.h"
+#include "platform/ado/testing.h"
 #include "platform/regexp/regex.h"
 #include "platform/vb/functions.h"
 
@@ -213,6 +214,88 @@ TEST_F(LabelEngineTest, ReplacementRuleCornerCases) {
     EXPECT_EQ(Expand(c.in), c.out);
   }
 }
+
+// ---- A long page choice ------------------------------------------------------------------------
+
+// A list page's pager at scale: a page field holding thousands of page-choice options and
+// detail links, among value, custom and block labels, malformed labels and plain braces, brought
+// in by the template's first pass and expanded by its second; under each static-page setting,
+// with the custom lookups on each database. The expected text is written out from the rules.
+class LongPageChoiceTest : public ::testing::TestWithParam<frame::testing::Engine> {
+ protected:
+  void SetUp() override { QV_REQUIRE_ENGINE(GetParam()); }
+};
+
+TEST_P(LongPageChoiceTest, ExpandsEveryLinkAsTheShortOneDoes) {
+  PageHarness h(GetParam());
+  h.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)",
+         {Variant("{Qv_DFT_head}"), Variant("<b>{Qv_Web_Url}</b>")});
+  h.Exec("update Qv_pelk_Temp set custom2=? where id=1", {Variant("<div>block {Qv_Web_Url}</div>")});
+  frame::PageObject& p = h.Create(TemplatePage());
+  p[frame::f::conn] = Variant(h.Connect());
+  p[frame::f::Qv_Web_Url] = Variant("http://demo.test/");
+  p[frame::f::html_shtml] = Variant("html");
+
+  struct Setting {
+    const char* html_off;
+    const char* sort_off;
+    bool details_static;
+    bool lists_static;
+  };
+  const Setting settings[] = {{"0", "0", false, false}, {"1", "0", true, false}, {"1", "1", true, true}};
+  constexpr int kPages = 3000;
+  const std::string url = "http://demo.test/";
+  for (const Setting& setting : settings) {
+    SCOPED_TRACE(std::string("html_off ") + setting.html_off + ", Sort_off " + setting.sort_off);
+    p[frame::f::html_off] = Variant(setting.html_off);
+    p[frame::f::Sort_off] = Variant(setting.sort_off);
+    auto page_link = [&](int n) {
+      if (!setting.lists_static)
+        return "\"offerlist.asp?sortid=2&typeid=21&typeid2=902&page2=" + std::to_string(n) + "\"";
+      return n == 1 ? std::string("\"2-21-902.html\"") : "\"2-21-902_" + std::to_string(n) + ".html\"";
+    };
+    auto detail_link = [&](int n) {
+      if (!setting.details_static) return "detail.asp?sortid=2&typeid=21&typeid2=902&ttid=" + std::to_string(n);
+      return "2-21-902-" + std::to_string(n) + ".html";
+    };
+    std::string choice = "<select onchange=if(this.value!=''){location=this.value;}>";
+    std::string expected = "<html>" + url + "|<b>" + url + "</b>|" + choice;
+    for (int n = 1; n <= kPages; ++n) {
+      const std::string id = std::to_string(n);
+      choice += "<option value={Qv_hrefnext(3,2,21,902,0," + id + ")}" + (n == 1 ? "selected" : "") + ">" + id +
+                "</option>";
+      expected += "<option value=" + page_link(n) + (n == 1 ? "selected" : "") + ">" + id + "</option>";
+      if (n % 7 == 0) {
+        choice += "<a href=\"../offerdetail/{Qv_href(4,2,21,902," + id + ")}\">产品" + id + "</a>";
+        expected += "<a href=\"../offerdetail/" + detail_link(n) + "\">产品" + id + "</a>";
+      }
+      if (n % 11 == 0) {
+        choice += "[{Qv_Web_Url}]";
+        expected += "[" + url + "]";
+      }
+      if (n % 13 == 0) {  // no page 0, and letters where a number belongs: nothing
+        choice += "({Qv_hrefnext(3,2,21,902,0,0)}{Qv_href(4,2,21,902,x" + id + ")})";
+        expected += "()";
+      }
+      if (n % 17 == 0) {  // no labels: a blank, a sign, a brace inside, other capitals
+        choice += "{Qv_href(4, 2)}{Qv_href(-1)}{Qv_{Qv_}}{QV_Web_Url}{not a label}";
+        expected += "{Qv_href(4, 2)}{Qv_href(-1)}{Qv_{Qv_}}{QV_Web_Url}{not a label}";
+      }
+      if (n % 19 == 0) {  // their labels expanded by a later value label of the same pass
+        choice += "{Qv_DFT_head}{Qv_custom(2)}";
+        expected += "<b>" + url + "</b><div>block " + url + "</div>";
+      }
+    }
+    choice += "</select>{Qv_Web_Url}";
+    expected += "</select>" + url + "|<div>block " + url + "</div></html>";
+    p.field("Qv_a") = Variant(choice);
+
+    EXPECT_EQ(ExpandTemplate(p, "<html>{Qv_Web_Url}|{Qv_DFT_head}|{Qv_a}|{Qv_custom(2)}</html>"), expected);
+  }
+  EXPECT_TRUE(h.ErrorLog().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, LongPageChoiceTest, ado::testing::AllEngines(), ado::testing::EngineName);
 
 // ---- Finding labels --------------------------------------------------------------------------
 
