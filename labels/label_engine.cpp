@@ -11,6 +11,8 @@
 // those few characters are searched again.
 #include "labels/label_engine.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <array>
 #include <deque>
@@ -244,10 +246,12 @@ class StepText {
       if (p.label >= 0) return {};
       size_t n = p.text.size();
       size_t from = n > budget ? n - budget : 0;
-      for (size_t b = n; b > from; --b) {
-        char c = p.text[b - 1];
-        if (c == '}') return {};
-        if (c == '{') return {true, q, b - 1};
+      // The last brace of the window, of either kind.
+      const char* open = static_cast<const char*>(memrchr(p.text.data() + from, '{', n - from));
+      const char* close = static_cast<const char*>(memrchr(p.text.data() + from, '}', n - from));
+      if (open || close) {
+        if (!open || (close && close > open)) return {};
+        return {true, q, static_cast<size_t>(open - p.text.data())};
       }
       budget -= n - from;
     }
@@ -262,10 +266,12 @@ class StepText {
       const Piece& p = pieces_[static_cast<size_t>(q)];
       if (p.label >= 0) return {};
       size_t limit = p.text.size() < budget ? p.text.size() : budget;
-      for (size_t b = 0; b < limit; ++b) {
-        char c = p.text[b];
-        if (c == '{') return {};
-        if (c == '}') return {true, q, b};
+      // The first brace of the window, of either kind.
+      const char* open = static_cast<const char*>(memchr(p.text.data(), '{', limit));
+      const char* close = static_cast<const char*>(memchr(p.text.data(), '}', limit));
+      if (open || close) {
+        if (!close || (open && open < close)) return {};
+        return {true, q, static_cast<size_t>(close - p.text.data())};
       }
       budget -= limit;
     }
@@ -275,6 +281,15 @@ class StepText {
   // Joins the replaced piece `id` with the reaches on either side into one text and splits it
   // again into plain pieces and occurrences of listed labels.
   void Rescan(int id, const Reach& left, const Reach& right) {
+    // Without a join the region is the inserted value itself, which the store keeps.
+    std::string_view r = pieces_[static_cast<size_t>(id)].text;
+    if (left.found || right.found) r = Join(id, left, right);
+    Split(id, r);
+  }
+
+  // The text of the replaced piece `id` with the reaches on either side, cut out of their
+  // pieces and kept in the store.
+  std::string_view Join(int id, const Reach& left, const Reach& right) {
     std::string region;
     if (left.found) {
       const Piece& lp = pieces_[static_cast<size_t>(left.piece)];
@@ -311,9 +326,12 @@ class StepText {
       rp.text = rp.text.substr(right.offset + 1);
     }
     store_.push_back(std::move(region));
-    std::string_view r = store_.back();
+    return store_.back();
+  }
 
-    // Split: every "{...}" without inner braces that is a listed label becomes an occurrence.
+  // Makes `r`, the text of piece `id`, into plain pieces and occurrences: every "{...}" without
+  // inner braces that is a listed label becomes an occurrence.
+  void Split(int id, std::string_view r) {
     int at = id;
     bool first = true;
     auto emit = [&](std::string_view text, int label) {
@@ -327,14 +345,16 @@ class StepText {
       if (label >= 0) AddOccurrence(label, at);
     };
     size_t plain = 0, pos = 0;
+    size_t b = 0;  // the first "}" after the last "{" looked at
     while (true) {
       size_t a = r.find('{', pos);
       if (a == std::string_view::npos) break;
-      size_t b = a + 1;
-      while (b < r.size() && r[b] != '{' && r[b] != '}') ++b;
-      if (b == r.size()) break;
-      if (r[b] == '{') {
-        pos = b;
+      if (b <= a) b = r.find('}', a + 1);
+      if (b == std::string_view::npos) break;
+      // A "{" before that "}" starts the next run to try.
+      size_t inner = r.substr(a + 1, b - a - 1).find('{');
+      if (inner != std::string_view::npos) {
+        pos = a + 1 + inner;
         continue;
       }
       std::string_view run = r.substr(a, b - a + 1);
@@ -604,9 +624,15 @@ namespace detail {
 
 namespace {
 
-bool IsWordChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
+constexpr std::array<bool, 256> kWordChars = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<size_t>(c)] =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  return t;
+}();
+
+bool IsWordChar(char c) { return kWordChars[static_cast<unsigned char>(c)]; }
 
 // The end of the run of word characters (and commas, with `commas`) from `at`.
 size_t RunEnd(std::string_view text, size_t at, bool commas) {

@@ -22,6 +22,7 @@
 // where "selected" follows it directly), so it yields its address in double quotes.
 // Every argument must be a whole number written in digits; anything else, an unknown kind or a
 // wrong argument count raises, and the engine writes nothing for the label.
+#include <algorithm>
 #include <charconv>
 #include <initializer_list>
 #include <optional>
@@ -69,22 +70,25 @@ std::vector<Variant> Ids(std::initializer_list<long long> ids) {
   return out;
 }
 
-// A page name and its query text: "list.asp?sortid=3&typeid=12". Room is left for the quotes
-// that Qv_hrefnext puts around it.
-std::string Query(std::string_view name, std::initializer_list<std::pair<std::string_view, long long>> values) {
-  std::string out;
-  out.reserve(64);
-  out.append(name);
+// A page name and its query text, "list.asp?sortid=3&typeid=12", in double quotes when `quoted`.
+std::string Query(bool quoted, std::string_view name,
+                  std::initializer_list<std::pair<std::string_view, long long>> values) {
+  // Names of at most 13 characters, four keys of at most 7 and numbers of at most 15 digits.
+  char text[160];
+  char* at = text;
+  auto put = [&](std::string_view part) { at = std::copy(part.begin(), part.end(), at); };
+  if (quoted) *at++ = '"';
+  put(name);
   char sep = '?';
   for (const auto& [key, n] : values) {
-    out.push_back(sep);
-    out.append(key);
-    out.push_back('=');
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    *at++ = sep;
+    put(key);
+    *at++ = '=';
+    at = std::to_chars(at, text + sizeof text, n).ptr;
     sep = '&';
   }
-  return out;
+  if (quoted) *at++ = '"';
+  return std::string(text, at);
 }
 
 }  // namespace
@@ -106,44 +110,47 @@ std::string Address(PageObject& page, const LinkTargets* targets, long long kind
   const LinkTargets taken = targets ? *targets : TakeLinkTargets(page);
   const bool details_static = taken.detail_copies;
   const bool lists_static = taken.list_copies;
+  // Qv_hrefnext's address stands as a whole attribute value: in double quotes.
+  const bool quoted = page_no > 0;
   auto copy = [&](const std::optional<std::string>& stem) {
     if (!stem) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
-    return frame::StaticFileName(page, page_no > 0 ? frame::PagedStem(*stem, page_no) : *stem);
+    std::string name = frame::StaticFileName(page, quoted ? frame::PagedStem(*stem, page_no) : *stem);
+    return quoted ? "\"" + name + "\"" : name;
   };
 
   if (page_no > 0) {
     if (kind == 3) {
       if (lists_static) return copy(frame::StaticPageStem(StaticPageKind::ProductList, Ids({s, t, t2})));
-      return Query("offerlist.asp", {{"sortid", s}, {"typeid", t}, {"typeid2", t2}, {"page2", page_no}});
+      return Query(quoted, "offerlist.asp", {{"sortid", s}, {"typeid", t}, {"typeid2", t2}, {"page2", page_no}});
     }
     if (kind == 2 && s == 0) {
       if (lists_static) return copy(frame::StaticPageStem(StaticPageKind::NewsCategory, Ids({t})));
-      return Query("list.asp", {{"typeid", t}, {"page2", page_no}});
+      return Query(quoted, "list.asp", {{"typeid", t}, {"page2", page_no}});
     }
     throw vb::ScriptError(vb::err::kInvalidProcedureCall);
   }
   switch (kind) {
     case 1:
       if (lists_static) return copy(frame::LinkedPageStem(Ids({s})));
-      return Query("list.asp", {{"sortid", s}});
+      return Query(quoted, "list.asp", {{"sortid", s}});
     case 2:
       if (s == 0) {
         if (lists_static) return copy(frame::StaticPageStem(StaticPageKind::NewsCategory, Ids({t})));
-        return Query("list.asp", {{"typeid", t}});
+        return Query(quoted, "list.asp", {{"typeid", t}});
       }
       if (lists_static) return copy(frame::LinkedPageStem(Ids({s, t})));
-      return Query("list.asp", {{"sortid", s}, {"typeid", t}});
+      return Query(quoted, "list.asp", {{"sortid", s}, {"typeid", t}});
     case 3:
       if (lists_static) return copy(frame::StaticPageStem(StaticPageKind::ProductList, Ids({s, t, t2})));
-      return Query("offerlist.asp", {{"sortid", s}, {"typeid", t}, {"typeid2", t2}});
+      return Query(quoted, "offerlist.asp", {{"sortid", s}, {"typeid", t}, {"typeid2", t2}});
     case 4:
       if (s == 0) {
         if (details_static) return copy(frame::StaticPageStem(StaticPageKind::NewsItem, Ids({t, id})));
-        return Query("detail.asp", {{"typeid", t}, {"ttid", id}});
+        return Query(quoted, "detail.asp", {{"typeid", t}, {"ttid", id}});
       }
       // A product, or a sell offer, whose copy is named alike.
       if (details_static) return copy(frame::StaticPageStem(StaticPageKind::Product, Ids({s, t, t2, id})));
-      return Query("detail.asp", {{"sortid", s}, {"typeid", t}, {"typeid2", t2}, {"ttid", id}});
+      return Query(quoted, "detail.asp", {{"sortid", s}, {"typeid", t}, {"typeid2", t2}, {"ttid", id}});
     default: throw vb::ScriptError(vb::err::kInvalidProcedureCall);
   }
 }
@@ -160,11 +167,7 @@ std::string HrefNextAddress(PageObject& page, const Args& a, const LinkTargets* 
   if (a.size() != 6) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
   long long page_no = Whole(a[5]);
   if (page_no < 1) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
-  std::string address =
-      Address(page, targets, Whole(a[0]), Whole(a[1]), Whole(a[2]), Whole(a[3]), Whole(a[4]), page_no);
-  address.insert(address.begin(), '"');
-  address.push_back('"');
-  return address;
+  return Address(page, targets, Whole(a[0]), Whole(a[1]), Whole(a[2]), Whole(a[3]), Whole(a[4]), page_no);
 }
 
 // Column `column` of the template store's first row, NULL and no row as "".
