@@ -49,6 +49,22 @@ const frame::PageClass& ProbePage() {
   return cls;
 }
 
+// A page whose own Qv_custom turns the static pages on: links after it address the copies.
+const frame::PageClass& SwitchingPage() {
+  static const frame::PageClass cls({
+      .class_name = "LabelSwitchingPage",
+      .page_path = "\\test\\switching.asp",
+      .fields = frame::Fields(frame::kPrologueFields),
+      .helpers = Helpers(EngineHelpers(), frame::Helper{"Qv_custom",
+                                                        {"n"},
+                                                        [](frame::PageObject& p, frame::HelperArgs&, Variant& r) {
+                                                          p[frame::f::html_off] = Variant("1");
+                                                          r = Variant("on");
+                                                        }}),
+  });
+  return cls;
+}
+
 class LabelEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -125,6 +141,14 @@ TEST_F(LabelEngineTest, ExpansionRules) {
 TEST_F(LabelEngineTest, EmptyParenthesesCallTheFunctionWithNoArguments) {
   frame::PageObject& p = h_.Create(ProbePage());
   EXPECT_EQ(ExpandTemplate(p, "[{Qv_custom()}]"), "[called with none]");
+}
+
+TEST_F(LabelEngineTest, LinksFollowSwitchesThatThePagesOwnHelperChanges) {
+  frame::PageObject& p = h_.Create(SwitchingPage());
+  p[frame::f::html_off] = Variant("0");
+  p[frame::f::html_shtml] = Variant("html");
+  EXPECT_EQ(ExpandTemplate(p, "{Qv_href(4,0,7,0,35)}|{Qv_custom(1)}|{Qv_href(4,0,7,0,36)}"),
+            "detail.asp?typeid=7&ttid=35|on|7-36.html");
 }
 
 TEST_F(LabelEngineTest, TheCallersTextHoldsTheFirstPass) {
