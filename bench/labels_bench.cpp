@@ -1,6 +1,11 @@
 // The label engine on a 64 KB product template holding 300 labels (value, call and custom
 // labels), beside one scan of the same text with the general label pattern. Prints both and
 // their ratio (target: the engine within 10x of the single scan).
+//
+// Then a list page's page choice: a page field holding 5,000 address labels (one per list page,
+// either detail links of Qv_href or page-choice options of Qv_hrefnext) that the template brings
+// in with one value label, so that the second pass expands them, as on a list page of a
+// 100,000-row category. Printed per label beside the copy of the expanded text alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -28,6 +33,7 @@ const qv::frame::PageClass& BenchPage() {
           [] {
             std::vector<std::string> f = qv::frame::Fields(qv::frame::kPrologueFields);
             for (int i = 0; i < 30; ++i) f.push_back("Qv_L_F" + std::to_string(i));
+            f.push_back("Qv_L_CHOICE");
             return f;
           }(),
       .helpers = qv::labels::TemplateHelpers(),
@@ -63,6 +69,28 @@ std::string Template(bool with_custom) {
   return t;
 }
 
+constexpr int kChoiceLabels = 5000;
+
+// The page choice of a list: one option per list page, or one detail link per row, each with
+// its own ids and some plain text between them.
+std::string PageChoice(bool next) {
+  std::string t = "<select onchange=if(this.options[this.selectedIndex].value!=''){location=this.value;}>";
+  for (int n = 1; n <= kChoiceLabels; ++n) {
+    const std::string id = std::to_string(n);
+    if (next)
+      t += "<option value={Qv_hrefnext(3,2,21,902,0," + id + ")}" + (n == 1 ? "selected" : "") + ">" + id +
+           "</option>";
+    else
+      t += "<a href=\"../offerdetail/{Qv_href(4,2,21,902," + id + ")}\">测试产品" + id + "</a>";
+  }
+  return t + "</select> 页";
+}
+
+// The list template around the choice: a few value labels and the choice's own label.
+constexpr std::string_view kListTemplate =
+    "<html><head><title>{Qv_L_F1}</title></head><body>{Qv_L_F2}<table>{Qv_L_F3}</table>"
+    "<div class=pager>{Qv_L_CHOICE}</div>{Qv_L_F4}</body></html>";
+
 struct World {
   qv::frame::testing::PageHarness harness;
   qv::frame::PageObject* page = nullptr;
@@ -79,7 +107,15 @@ struct World {
     (*page)[qv::frame::f::html_off] = Variant("0");
     for (int i = 0; i < 30; ++i) page->field("Qv_L_F" + std::to_string(i)) = Variant("字段" + std::to_string(i));
   }
+
+  // The list template with `choice` in its field.
+  std::string UseChoice(const std::string& choice) {
+    page->field("Qv_L_CHOICE") = Variant(choice);
+    return std::string(kListTemplate);
+  }
 };
+
+const char* ChoiceName(int64_t next) { return next ? "Qv_hrefnext" : "Qv_href"; }
 
 World* world = nullptr;
 
@@ -109,6 +145,30 @@ void BM_LabelScan(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_LabelScan)->Unit(benchmark::kMicrosecond);
+
+void BM_PageChoice(benchmark::State& state) {
+  const std::string text = world->UseChoice(PageChoice(state.range(0) != 0));
+  size_t out = 0;
+  for (auto _ : state) {
+    std::string r = qv::labels::ExpandTemplate(*world->page, text);
+    out = r.size();
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["out_bytes"] = static_cast<double>(out);
+  state.SetLabel(ChoiceName(state.range(0)));
+}
+BENCHMARK(BM_PageChoice)->ArgName("next")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What writing the expanded page choice costs without any label: one copy of its text.
+void BM_PageChoiceCopy(benchmark::State& state) {
+  const std::string expanded = qv::labels::ExpandTemplate(*world->page, world->UseChoice(PageChoice(true)));
+  for (auto _ : state) {
+    std::string r = expanded;
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["out_bytes"] = static_cast<double>(expanded.size());
+}
+BENCHMARK(BM_PageChoiceCopy)->Unit(benchmark::kMicrosecond);
 
 class Collector : public benchmark::ConsoleReporter {
  public:
@@ -144,6 +204,15 @@ int main(int argc, char** argv) {
     std::printf("  label engine, two passes:           %9.1f us  (%.1fx the scan)\n", engine, engine / scan);
     std::printf("  same, custom labels as value labels: %9.1f us  (%.1fx the scan)\n", plain, plain / scan);
     std::printf("  one scan with the general pattern:   %9.1f us\n", scan);
+  }
+  const double copy = Find(collector.times, "BM_PageChoiceCopy");
+  for (int next = 0; next <= 1; ++next) {
+    const double choice = Find(collector.times, std::string("BM_PageChoice/next:") + std::to_string(next));
+    if (choice <= 0) continue;
+    std::printf("\npage choice of %d %s labels, brought in by a value label:\n", kChoiceLabels, ChoiceName(next));
+    std::printf("  label engine, two passes:           %9.1f us  (%.2f us per label)\n", choice,
+                choice / kChoiceLabels);
+    if (copy > 0) std::printf("  one copy of the expanded choice:    %9.1f us\n", copy);
   }
   world = nullptr;
   benchmark::Shutdown();

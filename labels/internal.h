@@ -2,19 +2,43 @@
 // without the error convention; the callers apply it.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/page_object.h"
 
 namespace qv::labels::detail {
 
-// The label functions, on their literal argument texts.
+// The label functions, as the helper table lists them (their arguments are page values).
 void HrefBody(frame::PageObject& page, frame::HelperArgs& a, vb::Variant& r);
 void HrefNextBody(frame::PageObject& page, frame::HelperArgs& a, vb::Variant& r);
 void CustomBody(frame::PageObject& page, frame::HelperArgs& a, vb::Variant& r);
+// Whether links address the static copies of detail pages and of list pages, as the page's
+// switches stand (frame::LinksToStaticCopy for each).
+struct LinkTargets {
+  bool detail_copies = false;
+  bool list_copies = false;
+};
+LinkTargets TakeLinkTargets(frame::PageObject& page);
+// What HrefBody and HrefNextBody give for the argument texts of a label, with the switches as
+// `targets` holds them; raise as those do.
+std::string HrefText(frame::PageObject& page, std::span<const std::string_view> args, const LinkTargets& targets);
+std::string HrefNextText(frame::PageObject& page, std::span<const std::string_view> args,
+                         const LinkTargets& targets);
 // The text of style sheet n (1 to 5) of the template store.
 std::string StyleSheetText(frame::PageObject& page, int n);
+
+// The labels of one step: custom labels (kCustomLabelPattern) or all labels (kLabelPattern).
+enum class LabelKind { Custom, Any };
+struct LabelMatch {
+  size_t offset = 0;  // in bytes
+  size_t length = 0;
+};
+// Every match of the kind's pattern in `text`, left to right and without overlap, as a global
+// regular-expression search finds them.
+std::vector<LabelMatch> FindLabels(std::string_view text, LabelKind kind);
 
 // ASCII case-insensitive equality.
 bool IEquals(std::string_view a, std::string_view b);

@@ -11,8 +11,15 @@
 // those few characters are searched again.
 #include "labels/label_engine.h"
 
+#include <string.h>
+
+#include <algorithm>
+#include <array>
 #include <deque>
+#include <iterator>
 #include <limits>
+#include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -30,16 +37,6 @@ namespace {
 constexpr std::string_view kCustomPrefix = "{Qv_DFT_";
 
 [[noreturn]] void RaiseInvalidCall() { throw vb::ScriptError(vb::err::kInvalidProcedureCall); }
-
-const rx::Regex& CustomRegex() {
-  static const rx::Regex re(kCustomLabelPattern, false);
-  return re;
-}
-
-const rx::Regex& LabelRegex() {
-  static const rx::Regex re(kLabelPattern, false);
-  return re;
-}
 
 using detail::IEquals;
 
@@ -64,24 +61,53 @@ class Budget {
 
 // ---- The text of one step ------------------------------------------------------------------
 
+// The distinct labels of a step by their text: open addressing over the label numbers, sized
+// once for the step's matches (no label is added afterwards).
+class LabelIndex {
+ public:
+  explicit LabelIndex(size_t most) {
+    size_t n = 16;
+    while (n < 2 * most) n *= 2;
+    slots_.assign(n, -1);
+  }
+  // The number of `text` among `labels`, or -1; with `add`, a text not yet there becomes
+  // number `labels.size()` (the caller appends it).
+  template <class Labels>
+  int Find(std::string_view text, const Labels& labels, bool add) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = std::hash<std::string_view>{}(text)&mask;; i = (i + 1) & mask) {
+      int d = slots_[i];
+      if (d < 0) {
+        if (!add) return -1;
+        slots_[i] = static_cast<int>(labels.size());
+        return slots_[i];
+      }
+      if (labels[static_cast<size_t>(d)].text == text) return d;
+    }
+  }
+
+ private:
+  std::vector<int> slots_;
+};
+
 class StepText {
  public:
   // `text` must outlive the object; `found` are the step's matches in `text`.
-  StepText(std::string_view text, const std::vector<rx::Found>& found, Budget& budget)
-      : budget_(budget), size_(text.size()) {
+  StepText(std::string_view text, const std::vector<detail::LabelMatch>& found, Budget& budget)
+      : budget_(budget), size_(text.size()), index_(found.size()) {
+    pieces_.reserve(2 * found.size() + 1);
+    entries_.reserve(found.size());
     size_t at = 0;
-    for (const rx::Found& m : found) {
+    for (const detail::LabelMatch& m : found) {
       if (m.offset > at) Append(text.substr(at, m.offset - at), -1);
-      std::string_view label = m.View(text);
-      auto [it, fresh] = index_.try_emplace(label, static_cast<int>(labels_.size()));
-      if (fresh) {
-        labels_.push_back(label);
-        occurrences_.emplace_back();
-        counted_.push_back(false);
+      std::string_view label = text.substr(m.offset, m.length);
+      int d = index_.Find(label, labels_, true);
+      if (static_cast<size_t>(d) == labels_.size()) {
+        labels_.push_back(Label{label});
         if (label.size() > max_len_) max_len_ = label.size();
       }
-      entries_.push_back(it->second);
-      occurrences_[static_cast<size_t>(it->second)].push_back(Append(label, it->second));
+      entries_.push_back(d);
+      AddOccurrence(d, Append(label, d));
       at = m.offset + m.length;
     }
     if (at < text.size()) Append(text.substr(at), -1);
@@ -90,58 +116,52 @@ class StepText {
   // The match list: the distinct label of each match, in order.
   const std::vector<int>& entries() const { return entries_; }
   // The text of distinct label `d`.
-  std::string_view label(int d) const { return labels_[static_cast<size_t>(d)]; }
+  std::string_view label(int d) const { return labels_[static_cast<size_t>(d)].text; }
   // Whether label `d` occurs in the text now.
-  bool Occurs(int d) const {
-    for (int id : occurrences_[static_cast<size_t>(d)])
-      if (pieces_[static_cast<size_t>(id)].label == d) return true;
-    return false;
-  }
+  bool Occurs(int d) const { return labels_[static_cast<size_t>(d)].count > 0; }
 
   // Replaces every present occurrence of label `d` by `value`.
   void Replace(int d, std::string value) {
-    if (value == label(d)) return;  // replacing a label by itself changes nothing
-    size_t count = 0;
-    for (int id : occurrences_[static_cast<size_t>(d)])
-      if (pieces_[static_cast<size_t>(id)].label == d) ++count;
-    if (!counted_[static_cast<size_t>(d)]) {
-      counted_[static_cast<size_t>(d)] = true;
+    Label& l = labels_[static_cast<size_t>(d)];
+    if (value == l.text) return;  // replacing a label by itself changes nothing
+    const size_t count = l.count;
+    if (!l.counted) {
+      l.counted = true;
       budget_.AddValue(value.size());
     }
     // Each present occurrence is a piece of its own, so the new size is known before any copy;
     // the division keeps the product from wrapping.
-    const size_t label_size = label(d).size();
-    const size_t kept = size_ - count * label_size;
+    const size_t kept = size_ - count * l.text.size();
     if (count > 0 && value.size() > (std::numeric_limits<size_t>::max() - kept) / count)
       throw vb::ScriptError(vb::err::kOutOfMemory);
     size_ = kept + count * value.size();
     budget_.Check(size_);
-    std::vector<int> present = std::move(occurrences_[static_cast<size_t>(d)]);
-    occurrences_[static_cast<size_t>(d)].clear();
+    // Take the occurrences; those the values bring in make a new list.
+    int id = l.first;
+    l.first = l.last = -1;
+    l.count = 0;
+    if (id < 0) return;
     store_.push_back(std::move(value));
     std::string_view v = store_.back();
-    bool has_brace = v.find('{') != std::string_view::npos || v.find('}') != std::string_view::npos;
-    for (int id : present) {
+    const bool has_brace = std::any_of(v.begin(), v.end(), [](char c) { return c == '{' || c == '}'; });
+    while (id >= 0) {
+      const int next = pieces_[static_cast<size_t>(id)].next_same;
       Piece& p = pieces_[static_cast<size_t>(id)];
-      if (p.label != d) continue;
       p.label = -1;
       p.text = v;
       Reach left = ScanLeft(id);
       Reach right = ScanRight(id);
       // New occurrences need a brace in the value, or an open "{" on the left and a "}" on
       // the right that the value now joins.
-      if (!has_brace && !(left.found && right.found)) continue;
-      Rescan(id, left, right);
+      if (has_brace || (left.found && right.found)) Rescan(id, left, right);
+      id = next;
     }
   }
 
   // The text now.
   std::string Result() const {
     std::string out;
-    size_t n = 0;
-    for (int id = head_; id >= 0; id = pieces_[static_cast<size_t>(id)].next)
-      n += pieces_[static_cast<size_t>(id)].text.size();
-    out.reserve(n);
+    out.reserve(size_);
     for (int id = head_; id >= 0; id = pieces_[static_cast<size_t>(id)].next)
       out.append(pieces_[static_cast<size_t>(id)].text);
     return out;
@@ -153,6 +173,14 @@ class StepText {
     int label;  // distinct label this piece is an occurrence of, or -1 for plain text
     int prev;
     int next;
+    int next_same;  // the next occurrence of the same label, in the order they were found
+  };
+  struct Label {
+    std::string_view text;
+    int first = -1;  // its occurrences now, as a list through Piece::next_same
+    int last = -1;
+    size_t count = 0;
+    bool counted = false;  // its value is in the budget
   };
   // Where a scan from a replaced piece found the brace it looked for.
   struct Reach {
@@ -161,9 +189,20 @@ class StepText {
     size_t offset = 0;  // of the brace in that piece
   };
 
+  void AddOccurrence(int d, int id) {
+    Label& l = labels_[static_cast<size_t>(d)];
+    pieces_[static_cast<size_t>(id)].next_same = -1;
+    if (l.last >= 0)
+      pieces_[static_cast<size_t>(l.last)].next_same = id;
+    else
+      l.first = id;
+    l.last = id;
+    ++l.count;
+  }
+
   int Append(std::string_view text, int label) {
     int id = static_cast<int>(pieces_.size());
-    pieces_.push_back(Piece{text, label, tail_, -1});
+    pieces_.push_back(Piece{text, label, tail_, -1, -1});
     if (tail_ >= 0)
       pieces_[static_cast<size_t>(tail_)].next = id;
     else
@@ -175,7 +214,7 @@ class StepText {
   int InsertAfter(int at, std::string_view text, int label) {
     int id = static_cast<int>(pieces_.size());
     int next = pieces_[static_cast<size_t>(at)].next;
-    pieces_.push_back(Piece{text, label, at, next});
+    pieces_.push_back(Piece{text, label, at, next, -1});
     pieces_[static_cast<size_t>(at)].next = id;
     if (next >= 0)
       pieces_[static_cast<size_t>(next)].prev = id;
@@ -207,10 +246,12 @@ class StepText {
       if (p.label >= 0) return {};
       size_t n = p.text.size();
       size_t from = n > budget ? n - budget : 0;
-      for (size_t b = n; b > from; --b) {
-        char c = p.text[b - 1];
-        if (c == '}') return {};
-        if (c == '{') return {true, q, b - 1};
+      // The last brace of the window, of either kind.
+      const char* open = static_cast<const char*>(memrchr(p.text.data() + from, '{', n - from));
+      const char* close = static_cast<const char*>(memrchr(p.text.data() + from, '}', n - from));
+      if (open || close) {
+        if (!open || (close && close > open)) return {};
+        return {true, q, static_cast<size_t>(open - p.text.data())};
       }
       budget -= n - from;
     }
@@ -225,10 +266,12 @@ class StepText {
       const Piece& p = pieces_[static_cast<size_t>(q)];
       if (p.label >= 0) return {};
       size_t limit = p.text.size() < budget ? p.text.size() : budget;
-      for (size_t b = 0; b < limit; ++b) {
-        char c = p.text[b];
-        if (c == '{') return {};
-        if (c == '}') return {true, q, b};
+      // The first brace of the window, of either kind.
+      const char* open = static_cast<const char*>(memchr(p.text.data(), '{', limit));
+      const char* close = static_cast<const char*>(memchr(p.text.data(), '}', limit));
+      if (open || close) {
+        if (!close || (open && open < close)) return {};
+        return {true, q, static_cast<size_t>(close - p.text.data())};
       }
       budget -= limit;
     }
@@ -238,6 +281,15 @@ class StepText {
   // Joins the replaced piece `id` with the reaches on either side into one text and splits it
   // again into plain pieces and occurrences of listed labels.
   void Rescan(int id, const Reach& left, const Reach& right) {
+    // Without a join the region is the inserted value itself, which the store keeps.
+    std::string_view r = pieces_[static_cast<size_t>(id)].text;
+    if (left.found || right.found) r = Join(id, left, right);
+    Split(id, r);
+  }
+
+  // The text of the replaced piece `id` with the reaches on either side, cut out of their
+  // pieces and kept in the store.
+  std::string_view Join(int id, const Reach& left, const Reach& right) {
     std::string region;
     if (left.found) {
       const Piece& lp = pieces_[static_cast<size_t>(left.piece)];
@@ -274,9 +326,12 @@ class StepText {
       rp.text = rp.text.substr(right.offset + 1);
     }
     store_.push_back(std::move(region));
-    std::string_view r = store_.back();
+    return store_.back();
+  }
 
-    // Split: every "{...}" without inner braces that is a listed label becomes an occurrence.
+  // Makes `r`, the text of piece `id`, into plain pieces and occurrences: every "{...}" without
+  // inner braces that is a listed label becomes an occurrence.
+  void Split(int id, std::string_view r) {
     int at = id;
     bool first = true;
     auto emit = [&](std::string_view text, int label) {
@@ -287,25 +342,27 @@ class StepText {
       } else {
         at = InsertAfter(at, text, label);
       }
-      if (label >= 0) occurrences_[static_cast<size_t>(label)].push_back(at);
+      if (label >= 0) AddOccurrence(label, at);
     };
     size_t plain = 0, pos = 0;
+    size_t b = 0;  // the first "}" after the last "{" looked at
     while (true) {
       size_t a = r.find('{', pos);
       if (a == std::string_view::npos) break;
-      size_t b = a + 1;
-      while (b < r.size() && r[b] != '{' && r[b] != '}') ++b;
-      if (b == r.size()) break;
-      if (r[b] == '{') {
-        pos = b;
+      if (b <= a) b = r.find('}', a + 1);
+      if (b == std::string_view::npos) break;
+      // A "{" before that "}" starts the next run to try.
+      size_t inner = r.substr(a + 1, b - a - 1).find('{');
+      if (inner != std::string_view::npos) {
+        pos = a + 1 + inner;
         continue;
       }
       std::string_view run = r.substr(a, b - a + 1);
       if (run.size() <= max_len_) {
-        auto it = index_.find(run);
-        if (it != index_.end()) {
+        int d = index_.Find(run, labels_, false);
+        if (d >= 0) {
           if (a > plain) emit(r.substr(plain, a - plain), -1);
-          emit(labels_[static_cast<size_t>(it->second)], it->second);
+          emit(labels_[static_cast<size_t>(d)].text, d);
           plain = b + 1;
         }
       }
@@ -319,24 +376,19 @@ class StepText {
   std::vector<Piece> pieces_;
   int head_ = -1;
   int tail_ = -1;
-  std::deque<std::string> store_;                    // inserted values and rejoined regions
-  std::vector<std::string_view> labels_;             // distinct labels, in first-match order
-  std::unordered_map<std::string_view, int> index_;  // label text -> distinct label
-  std::vector<std::vector<int>> occurrences_;        // per label: pieces that were occurrences
+  std::deque<std::string> store_;  // inserted values and rejoined regions
+  std::vector<Label> labels_;      // distinct labels, in first-match order
+  LabelIndex index_;               // label text -> distinct label
   std::vector<int> entries_;
-  std::vector<bool> counted_;  // per label: its value is in the budget
   size_t max_len_ = 0;
 };
 
 // ---- Scanning --------------------------------------------------------------------------------
 
-// The matches of `re` in `text`. A failure is RegExpTest's: logged under that name, no labels.
-// Every match begins with `lead`; a text without it has none and is not scanned.
-std::vector<rx::Found> ScanLabels(PageObject& page, const rx::Regex& re, std::string_view lead,
-                                  std::string_view text) {
-  std::vector<rx::Found> found;
-  if (text.find(lead) == std::string_view::npos) return found;
-  frame::RunMethod(page, "RegExpTest", [&] { found = re.Execute(text, true); });
+// The labels of `kind` in `text`. A failure is RegExpTest's: logged under that name, no labels.
+std::vector<detail::LabelMatch> ScanLabels(PageObject& page, detail::LabelKind kind, std::string_view text) {
+  std::vector<detail::LabelMatch> found;
+  frame::RunMethod(page, "RegExpTest", [&] { found = detail::FindLabels(text, kind); });
   return found;
 }
 
@@ -349,82 +401,147 @@ std::string_view ArgsOfCall(std::string_view label) {
   return label.substr(open + 1, label.find(')') - open - 1);
 }
 
+using HelperBody = void (*)(PageObject&, frame::HelperArgs&, Variant&);
+
 struct LabelFunction {
   std::string_view name;
   size_t arity;
-  void (*body)(PageObject&, frame::HelperArgs&, Variant&);
+  HelperBody body;
+  // The label's text for the argument texts, without page values, when body is ours.
+  std::string (*text)(PageObject&, std::span<const std::string_view>, const detail::LinkTargets&);
 };
 
 constexpr LabelFunction kLabelFunctions[] = {
-    {"Qv_href", 5, &detail::HrefBody},
-    {"Qv_hrefnext", 6, &detail::HrefNextBody},
-    {"Qv_custom", 1, &detail::CustomBody},
+    {"Qv_href", 5, &detail::HrefBody, &detail::HrefText},
+    {"Qv_hrefnext", 6, &detail::HrefNextBody, &detail::HrefNextText},
+    {"Qv_custom", 1, &detail::CustomBody, nullptr},
 };
+constexpr size_t kMostArguments = 6;
 
-// A call label's replacement. Only the label functions answer; the page's own helper of that
-// name when it lists one, else ours. A failure gives "" without a log line.
-std::string ResolveCall(PageObject& page, std::string_view label) {
-  std::string_view name = NameOfCall(label);
-  const LabelFunction* fn = nullptr;
-  for (const LabelFunction& f : kLabelFunctions)
-    if (IEquals(f.name, name)) fn = &f;
-  if (!fn) return "";
-  frame::HelperArgs args;
-  std::string_view text = ArgsOfCall(label);
-  if (!text.empty()) {
-    size_t at = 0;
-    while (true) {
+// The replacements of one general step's labels. What does not change while the step runs is
+// looked up once: the page's own helper for each label function, and the link switches, which
+// only the page's own code can change (so they are taken again after any of it ran).
+class Resolver {
+ public:
+  explicit Resolver(PageObject& page) : page_(page) {}
+
+  // A call label's replacement. Only the label functions answer; the page's own helper of that
+  // name when it lists one, else ours. A failure gives "" without a log line.
+  std::string Call(std::string_view label) {
+    std::string_view name = NameOfCall(label);
+    size_t k = std::size(kLabelFunctions);
+    for (size_t i = 0; i < std::size(kLabelFunctions) && k == std::size(kLabelFunctions); ++i)
+      if (IEquals(kLabelFunctions[i].name, name)) k = i;
+    if (k == std::size(kLabelFunctions)) return "";
+    const LabelFunction& fn = kLabelFunctions[k];
+    std::string_view text = ArgsOfCall(label);
+    const size_t count = text.empty() ? 0 : 1 + static_cast<size_t>(std::count(text.begin(), text.end(), ','));
+    const frame::Helper* own = OwnHelper(k);
+    const bool ours = !own || IsBody(*own, fn.body);
+    try {
+      if (own ? own->params.size() != count : fn.arity != count) return "";
+      if (ours && fn.text && count <= kMostArguments) {
+        std::array<std::string_view, kMostArguments> args;
+        size_t n = 0;
+        ForEachArgument(text, [&](std::string_view arg) { args[n++] = arg; });
+        if (const detail::LinkTargets* targets = Targets())
+          return fn.text(page_, std::span<const std::string_view>(args.data(), count), *targets);
+      }
+      frame::HelperArgs args;
+      args.reserve(count);
+      ForEachArgument(text, [&](std::string_view arg) { args.emplace_back(arg); });
+      Variant result;
+      if (!ours) {
+        own->body(page_, args, result);
+        targets_.reset();  // the page's own code may have changed its switches
+      } else {
+        fn.body(page_, args, result);
+      }
+      return result.Value().Text();
+    } catch (const vb::ScriptError& e) {
+      if (frame::IsAbort(e)) throw;
+      return "";
+    } catch (...) {
+      return "";
+    }
+  }
+
+  // A value label's replacement: the page field of that name, else a style-sheet slot, else "".
+  // A failure gives "" without a log line.
+  std::string Value(std::string_view label) {
+    std::string_view name = label.substr(1, label.size() - 2);
+    try {
+      if (Variant* field = page_.find_field(name)) {
+        std::string text;
+        if (field->is_string()) {
+          text = field->as_string();
+        } else {
+          // An object's default value is its own code's to give.
+          if (field->is_object()) targets_.reset();
+          text = field->Value().Text();
+        }
+        // The visitor's own cookie comes back into the page: never as markup.
+        if (IEquals(name, "Qv_Myworldname")) return HtmlEscape(text);
+        return text;
+      }
+      if (name.size() == 7 && IEquals(name.substr(0, 6), "Qv_css") && name[6] >= '1' && name[6] <= '5')
+        return detail::StyleSheetText(page_, name[6] - '0');
+      return "";
+    } catch (const vb::ScriptError& e) {
+      if (frame::IsAbort(e)) throw;
+      return "";
+    } catch (...) {
+      return "";
+    }
+  }
+
+ private:
+  static bool IsBody(const frame::Helper& helper, HelperBody body) {
+    const HelperBody* held = helper.body.target<HelperBody>();
+    return held && *held == body;
+  }
+
+  // The argument texts between the commas; none for an empty text.
+  template <class Each>
+  static void ForEachArgument(std::string_view text, Each each) {
+    if (text.empty()) return;
+    for (size_t at = 0;;) {
       size_t comma = text.find(',', at);
-      args.emplace_back(text.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
-      if (comma == std::string_view::npos) break;
+      each(text.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
+      if (comma == std::string_view::npos) return;
       at = comma + 1;
     }
   }
-  try {
-    Variant result;
-    const frame::Helper* own = page.page_class().FindHelper(fn->name);
-    if (own) {
-      if (own->params.size() != args.size()) return "";
-      own->body(page, args, result);
-    } else {
-      if (fn->arity != args.size()) return "";
-      fn->body(page, args, result);
-    }
-    return result.Value().Text();
-  } catch (const vb::ScriptError& e) {
-    if (frame::IsAbort(e)) throw;
-    return "";
-  } catch (...) {
-    return "";
-  }
-}
 
-// A value label's replacement: the page field of that name, else a style-sheet slot, else "".
-// A failure gives "" without a log line.
-std::string ResolveValue(PageObject& page, std::string_view label) {
-  std::string_view name = label.substr(1, label.size() - 2);
-  try {
-    if (Variant* field = page.find_field(name)) {
-      std::string text = field->Value().Text();
-      // The visitor's own cookie comes back into the page: never as markup.
-      if (IEquals(name, "Qv_Myworldname")) return HtmlEscape(text);
-      return text;
+  const frame::Helper* OwnHelper(size_t k) {
+    if (!looked_up_[k]) {
+      own_[k] = page_.page_class().FindHelper(kLabelFunctions[k].name);
+      looked_up_[k] = true;
     }
-    if (name.size() == 7 && IEquals(name.substr(0, 6), "Qv_css") && name[6] >= '1' && name[6] <= '5')
-      return detail::StyleSheetText(page, name[6] - '0');
-    return "";
-  } catch (const vb::ScriptError& e) {
-    if (frame::IsAbort(e)) throw;
-    return "";
-  } catch (...) {
-    return "";
+    return own_[k];
   }
-}
+
+  // The link switches as they stand; null when they hold an object (whose value is its own
+  // code's to give, so each label tests them itself).
+  const detail::LinkTargets* Targets() {
+    if (!targets_) {
+      for (std::string_view name : {"html_off", "Sort_off"})
+        if (const Variant* v = page_.find_field(name); v && v->is_object()) return nullptr;
+      targets_ = detail::TakeLinkTargets(page_);
+    }
+    return &*targets_;
+  }
+
+  PageObject& page_;
+  std::array<const frame::Helper*, std::size(kLabelFunctions)> own_{};
+  std::array<bool, std::size(kLabelFunctions)> looked_up_{};
+  std::optional<detail::LinkTargets> targets_;
+};
 
 // ---- The steps -----------------------------------------------------------------------------
 
 std::string CustomStep(PageObject& page, std::string text, Budget& budget) {
-  std::vector<rx::Found> found = ScanLabels(page, CustomRegex(), kCustomPrefix, text);
+  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Custom, text);
   if (found.empty()) return text;
   StepText step(text, found, budget);
   for (int d : step.entries()) {
@@ -435,9 +552,10 @@ std::string CustomStep(PageObject& page, std::string text, Budget& budget) {
 }
 
 std::string GeneralStep(PageObject& page, std::string text, Budget& budget) {
-  std::vector<rx::Found> found = ScanLabels(page, LabelRegex(), "{Qv_", text);
+  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Any, text);
   if (found.empty()) return text;
   StepText step(text, found, budget);
+  Resolver resolve(page);
   for (int d : step.entries()) {
     std::string_view label = step.label(d);
     if (label.substr(0, kCustomPrefix.size()) == kCustomPrefix) {
@@ -447,9 +565,9 @@ std::string GeneralStep(PageObject& page, std::string text, Budget& budget) {
     } else if (!step.Occurs(d)) {
       continue;  // a repeated label already replaced everywhere: nothing left to replace
     } else if (label.find('(') != std::string_view::npos) {
-      step.Replace(d, ResolveCall(page, label));
+      step.Replace(d, resolve.Call(label));
     } else {
-      step.Replace(d, ResolveValue(page, label));
+      step.Replace(d, resolve.Value(label));
     }
   }
   return step.Result();
@@ -468,34 +586,97 @@ std::string TextOf(const Variant& v) { return v.is_string() ? v.as_string() : v.
 
 namespace {
 
+// One pass on `text`: the custom step, as its own method (its failures are logged under its
+// name and leave an empty text, with which the pass goes on), then the general step.
+std::string PassText(PageObject& page, std::string text, Budget& budget) {
+  std::string custom;
+  frame::RunMethod(page, "Qv_htmlAllCus", [&] { custom = CustomStep(page, std::move(text), budget); });
+  return GeneralStep(page, std::move(custom), budget);
+}
+
 // One pass of Qv_htmlAll within `budget`.
 void PassBody(PageObject& page, Variant& strText, Variant& result, Budget& budget) {
   result = Variant("");
-  // The custom step runs as its own method (its failures are logged under its name and leave
-  // an empty text, with which the pass goes on).
-  std::string text = TextOf(strText);
-  std::string custom;
-  frame::RunMethod(page, "Qv_htmlAllCus", [&] { custom = CustomStep(page, std::move(text), budget); });
-  std::string done = GeneralStep(page, std::move(custom), budget);
+  std::string done = PassText(page, TextOf(strText), budget);
   strText = Variant(done);
   result = Variant(std::move(done));
 }
 
-Variant Pass(PageObject& page, Variant& strText, Budget& budget) {
-  return frame::RunHelper(page, "Qv_htmlAll", [&](Variant& r) { PassBody(page, strText, r, budget); });
+// Yult_HtmlResult's text: two passes of Qv_htmlAll, each under its own name; the first rewrites
+// `strText`, the second works on the first's result (an empty text when the first failed).
+std::string TwoPasses(PageObject& page, Variant& strText) {
+  // Both passes share one bound, taken from the template as the caller gave it.
+  Budget budget(strText.is_string() ? strText.as_string().size() : TextOf(strText).size());
+  std::string first;
+  frame::RunMethod(page, "Qv_htmlAll", [&] {
+    std::string done = PassText(page, TextOf(strText), budget);
+    strText = Variant(done);
+    first = std::move(done);
+  });
+  std::string second;
+  frame::RunMethod(page, "Qv_htmlAll", [&] { second = PassText(page, std::move(first), budget); });
+  return second;
 }
 
 }  // namespace
 
 namespace detail {
 
+namespace {
+
+constexpr std::array<bool, 256> kWordChars = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<size_t>(c)] =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  return t;
+}();
+
+bool IsWordChar(char c) { return kWordChars[static_cast<unsigned char>(c)]; }
+
+// The end of the run of word characters (and commas, with `commas`) from `at`.
+size_t RunEnd(std::string_view text, size_t at, bool commas) {
+  while (at < text.size() && (IsWordChar(text[at]) || (commas && text[at] == ','))) ++at;
+  return at;
+}
+
+// The length of the label of `kind` that starts at `at` (at the lead), 0 when none does. The
+// patterns' \w is ASCII, and a run of word characters can only end where the label goes on,
+// so each part of a label is the longest run there.
+size_t LabelLength(std::string_view text, size_t at, LabelKind kind) {
+  const size_t lead = kind == LabelKind::Custom ? kCustomPrefix.size() : std::string_view("{Qv_").size();
+  const size_t name = RunEnd(text, at + lead, false);
+  if (name == at + lead || name == text.size()) return 0;
+  if (text[name] == '}') return name + 1 - at;
+  if (kind == LabelKind::Custom || text[name] != '(') return 0;
+  // "(" and ")" around nothing, or around a run of word characters and commas that begins
+  // and ends with a word character.
+  size_t close = name + 1;
+  if (close < text.size() && text[close] != ')') {
+    close = RunEnd(text, name + 1, true);
+    if (close == name + 1 || !IsWordChar(text[name + 1]) || !IsWordChar(text[close - 1])) return 0;
+  }
+  if (close + 1 >= text.size() || text[close] != ')' || text[close + 1] != '}') return 0;
+  return close + 2 - at;
+}
+
+}  // namespace
+
+std::vector<LabelMatch> FindLabels(std::string_view text, LabelKind kind) {
+  const std::string_view lead = kind == LabelKind::Custom ? kCustomPrefix : std::string_view("{Qv_");
+  std::vector<LabelMatch> found;
+  size_t at = text.find(lead);
+  while (at != std::string_view::npos) {
+    const size_t n = LabelLength(text, at, kind);
+    if (n > 0) found.push_back({at, n});
+    at = text.find(lead, at + (n > 0 ? n : 1));
+  }
+  return found;
+}
+
 void YultHtmlResultBody(PageObject& page, Variant& strText, Variant& result) {
   result = Variant("");
-  // Both passes share one bound, taken from the template as the caller gave it.
-  Budget budget(TextOf(strText).size());
-  Variant first = Pass(page, strText, budget);
-  Variant second = Pass(page, first, budget);
-  result = second;
+  result = Variant(TwoPasses(page, strText));
 }
 
 void QvHtmlAllBody(PageObject& page, Variant& strText, Variant& result) {
@@ -598,8 +779,11 @@ Variant RegExpTest(PageObject& page, Variant& patrn, Variant& strng) {
 }
 
 std::string ExpandTemplate(PageObject& page, std::string_view text) {
+  // Yult_HtmlResult's text, without a copy of it into a value.
   Variant v{std::string(text)};
-  return Yult_HtmlResult(page, v).Text();
+  std::string out;
+  frame::RunMethod(page, "Yult_HtmlResult", [&] { out = TwoPasses(page, v); });
+  return out;
 }
 
 std::vector<frame::Helper> EngineHelpers() {
@@ -631,13 +815,10 @@ std::vector<frame::Helper> EngineHelpers() {
 std::vector<frame::Helper> LabelFunctionHelpers() {
   using frame::HelperArgs;
   return {
-      {"Qv_href",
-       {"kind", "sortid", "typeid", "typeid_2", "id"},
-       [](PageObject& p, HelperArgs& a, Variant& r) { detail::HrefBody(p, a, r); }},
-      {"Qv_hrefnext",
-       {"kind", "sortid", "typeid", "typeid_2", "id", "page"},
-       [](PageObject& p, HelperArgs& a, Variant& r) { detail::HrefNextBody(p, a, r); }},
-      {"Qv_custom", {"n"}, [](PageObject& p, HelperArgs& a, Variant& r) { detail::CustomBody(p, a, r); }},
+      // Plain function pointers: the engine knows its own bodies by them.
+      {"Qv_href", {"kind", "sortid", "typeid", "typeid_2", "id"}, &detail::HrefBody},
+      {"Qv_hrefnext", {"kind", "sortid", "typeid", "typeid_2", "id", "page"}, &detail::HrefNextBody},
+      {"Qv_custom", {"n"}, &detail::CustomBody},
   };
 }
 

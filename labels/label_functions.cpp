@@ -22,9 +22,14 @@
 // where "selected" follows it directly), so it yields its address in double quotes.
 // Every argument must be a whole number written in digits; anything else, an unknown kind or a
 // wrong argument count raises, and the engine writes nothing for the label.
+#include <algorithm>
+#include <charconv>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frame/fields.h"
@@ -44,8 +49,7 @@ bool IEquals(std::string_view a, std::string_view b) { return vb::EqualsIgnoreCa
 namespace {
 
 // An argument as a whole number in plain digits; Type mismatch for anything else.
-long long Whole(const Variant& v) {
-  std::string s = v.Value().Text();
+long long Whole(std::string_view s) {
   if (s.empty() || s.size() > 15) throw vb::ScriptError(vb::err::kTypeMismatch);
   long long n = 0;
   for (char c : s) {
@@ -54,6 +58,8 @@ long long Whole(const Variant& v) {
   }
   return n;
 }
+
+long long Whole(const Variant& v) { return Whole(std::string_view(v.Value().Text())); }
 
 std::string N(long long n) { return std::to_string(n); }
 
@@ -64,54 +70,104 @@ std::vector<Variant> Ids(std::initializer_list<long long> ids) {
   return out;
 }
 
+// A page name and its query text, "list.asp?sortid=3&typeid=12", in double quotes when `quoted`.
+std::string Query(bool quoted, std::string_view name,
+                  std::initializer_list<std::pair<std::string_view, long long>> values) {
+  // Names of at most 13 characters, four keys of at most 7 and numbers of at most 15 digits.
+  char text[160];
+  char* at = text;
+  auto put = [&](std::string_view part) { at = std::copy(part.begin(), part.end(), at); };
+  if (quoted) *at++ = '"';
+  put(name);
+  char sep = '?';
+  for (const auto& [key, n] : values) {
+    *at++ = sep;
+    put(key);
+    *at++ = '=';
+    at = std::to_chars(at, text + sizeof text, n).ptr;
+    sep = '&';
+  }
+  if (quoted) *at++ = '"';
+  return std::string(text, at);
+}
+
+}  // namespace
+
+LinkTargets TakeLinkTargets(PageObject& page) {
+  return {frame::LinksToStaticCopy(page, frame::StaticCaller::DetailPage),
+          frame::LinksToStaticCopy(page, frame::StaticCaller::ListPage)};
+}
+
+namespace {
+
 // The address of Qv_href, or of Qv_hrefnext with `page_no` > 0. Whether a link addresses the
 // copy, and the copy's name, are the static-page rule's: a detail link when the detail page
-// would redirect, a list link when the list page would.
-std::string Address(PageObject& page, long long kind, long long s, long long t, long long t2, long long id,
-                    long long page_no) {
+// would redirect, a list link when the list page would (`targets`, or the page's switches
+// tested here when null).
+std::string Address(PageObject& page, const LinkTargets* targets, long long kind, long long s, long long t,
+                    long long t2, long long id, long long page_no) {
   using frame::StaticPageKind;
-  const bool details_static = frame::LinksToStaticCopy(page, frame::StaticCaller::DetailPage);
-  const bool lists_static = frame::LinksToStaticCopy(page, frame::StaticCaller::ListPage);
+  const LinkTargets taken = targets ? *targets : TakeLinkTargets(page);
+  const bool details_static = taken.detail_copies;
+  const bool lists_static = taken.list_copies;
+  // Qv_hrefnext's address stands as a whole attribute value: in double quotes.
+  const bool quoted = page_no > 0;
   auto copy = [&](const std::optional<std::string>& stem) {
     if (!stem) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
-    return frame::StaticFileName(page, page_no > 0 ? frame::PagedStem(*stem, page_no) : *stem);
+    std::string name = frame::StaticFileName(page, quoted ? frame::PagedStem(*stem, page_no) : *stem);
+    return quoted ? "\"" + name + "\"" : name;
   };
 
   if (page_no > 0) {
     if (kind == 3) {
       if (lists_static) return copy(frame::StaticPageStem(StaticPageKind::ProductList, Ids({s, t, t2})));
-      return "offerlist.asp?sortid=" + N(s) + "&typeid=" + N(t) + "&typeid2=" + N(t2) + "&page2=" + N(page_no);
+      return Query(quoted, "offerlist.asp", {{"sortid", s}, {"typeid", t}, {"typeid2", t2}, {"page2", page_no}});
     }
     if (kind == 2 && s == 0) {
       if (lists_static) return copy(frame::StaticPageStem(StaticPageKind::NewsCategory, Ids({t})));
-      return "list.asp?typeid=" + N(t) + "&page2=" + N(page_no);
+      return Query(quoted, "list.asp", {{"typeid", t}, {"page2", page_no}});
     }
     throw vb::ScriptError(vb::err::kInvalidProcedureCall);
   }
   switch (kind) {
     case 1:
       if (lists_static) return copy(frame::LinkedPageStem(Ids({s})));
-      return "list.asp?sortid=" + N(s);
+      return Query(quoted, "list.asp", {{"sortid", s}});
     case 2:
       if (s == 0) {
         if (lists_static) return copy(frame::StaticPageStem(StaticPageKind::NewsCategory, Ids({t})));
-        return "list.asp?typeid=" + N(t);
+        return Query(quoted, "list.asp", {{"typeid", t}});
       }
       if (lists_static) return copy(frame::LinkedPageStem(Ids({s, t})));
-      return "list.asp?sortid=" + N(s) + "&typeid=" + N(t);
+      return Query(quoted, "list.asp", {{"sortid", s}, {"typeid", t}});
     case 3:
       if (lists_static) return copy(frame::StaticPageStem(StaticPageKind::ProductList, Ids({s, t, t2})));
-      return "offerlist.asp?sortid=" + N(s) + "&typeid=" + N(t) + "&typeid2=" + N(t2);
+      return Query(quoted, "offerlist.asp", {{"sortid", s}, {"typeid", t}, {"typeid2", t2}});
     case 4:
       if (s == 0) {
         if (details_static) return copy(frame::StaticPageStem(StaticPageKind::NewsItem, Ids({t, id})));
-        return "detail.asp?typeid=" + N(t) + "&ttid=" + N(id);
+        return Query(quoted, "detail.asp", {{"typeid", t}, {"ttid", id}});
       }
       // A product, or a sell offer, whose copy is named alike.
       if (details_static) return copy(frame::StaticPageStem(StaticPageKind::Product, Ids({s, t, t2, id})));
-      return "detail.asp?sortid=" + N(s) + "&typeid=" + N(t) + "&typeid2=" + N(t2) + "&ttid=" + N(id);
+      return Query(quoted, "detail.asp", {{"sortid", s}, {"typeid", t}, {"typeid2", t2}, {"ttid", id}});
     default: throw vb::ScriptError(vb::err::kInvalidProcedureCall);
   }
+}
+
+// Qv_href and Qv_hrefnext on their arguments (page values, or the texts of a label).
+template <class Args>
+std::string HrefAddress(PageObject& page, const Args& a, const LinkTargets* targets) {
+  if (a.size() != 5) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  return Address(page, targets, Whole(a[0]), Whole(a[1]), Whole(a[2]), Whole(a[3]), Whole(a[4]), 0);
+}
+
+template <class Args>
+std::string HrefNextAddress(PageObject& page, const Args& a, const LinkTargets* targets) {
+  if (a.size() != 6) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  long long page_no = Whole(a[5]);
+  if (page_no < 1) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  return Address(page, targets, Whole(a[0]), Whole(a[1]), Whole(a[2]), Whole(a[3]), Whole(a[4]), page_no);
 }
 
 // Column `column` of the template store's first row, NULL and no row as "".
@@ -122,17 +178,18 @@ std::string StoreText(PageObject& page, const std::string& column) {
 
 }  // namespace
 
-void HrefBody(PageObject& page, frame::HelperArgs& a, Variant& r) {
-  if (a.size() != 5) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
-  r = Variant(Address(page, Whole(a[0]), Whole(a[1]), Whole(a[2]), Whole(a[3]), Whole(a[4]), 0));
-}
+void HrefBody(PageObject& page, frame::HelperArgs& a, Variant& r) { r = Variant(HrefAddress(page, a, nullptr)); }
 
 void HrefNextBody(PageObject& page, frame::HelperArgs& a, Variant& r) {
-  if (a.size() != 6) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
-  long long page_no = Whole(a[5]);
-  if (page_no < 1) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
-  r = Variant("\"" + Address(page, Whole(a[0]), Whole(a[1]), Whole(a[2]), Whole(a[3]), Whole(a[4]), page_no) +
-              "\"");
+  r = Variant(HrefNextAddress(page, a, nullptr));
+}
+
+std::string HrefText(PageObject& page, std::span<const std::string_view> args, const LinkTargets& targets) {
+  return HrefAddress(page, args, &targets);
+}
+
+std::string HrefNextText(PageObject& page, std::span<const std::string_view> args, const LinkTargets& targets) {
+  return HrefNextAddress(page, args, &targets);
 }
 
 void CustomBody(PageObject& page, frame::HelperArgs& a, Variant& r) {

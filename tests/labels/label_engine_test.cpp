@@ -11,7 +11,9 @@
 
 #include "frame/fields.h"
 #include "frame/testing/harness.h"
+#include "labels/internal.h"
 #include "platform/ado/ado.h"
+#include "platform/ado/testing.h"
 #include "platform/regexp/regex.h"
 #include "platform/vb/functions.h"
 
@@ -42,6 +44,22 @@ const frame::PageClass& ProbePage() {
                                                         {},
                                                         [](frame::PageObject&, frame::HelperArgs&, Variant& r) {
                                                           r = Variant("called with none");
+                                                        }}),
+  });
+  return cls;
+}
+
+// A page whose own Qv_custom turns the static pages on: links after it address the copies.
+const frame::PageClass& SwitchingPage() {
+  static const frame::PageClass cls({
+      .class_name = "LabelSwitchingPage",
+      .page_path = "\\test\\switching.asp",
+      .fields = frame::Fields(frame::kPrologueFields),
+      .helpers = Helpers(EngineHelpers(), frame::Helper{"Qv_custom",
+                                                        {"n"},
+                                                        [](frame::PageObject& p, frame::HelperArgs&, Variant& r) {
+                                                          p[frame::f::html_off] = Variant("1");
+                                                          r = Variant("on");
                                                         }}),
   });
   return cls;
@@ -123,6 +141,14 @@ TEST_F(LabelEngineTest, ExpansionRules) {
 TEST_F(LabelEngineTest, EmptyParenthesesCallTheFunctionWithNoArguments) {
   frame::PageObject& p = h_.Create(ProbePage());
   EXPECT_EQ(ExpandTemplate(p, "[{Qv_custom()}]"), "[called with none]");
+}
+
+TEST_F(LabelEngineTest, LinksFollowSwitchesThatThePagesOwnHelperChanges) {
+  frame::PageObject& p = h_.Create(SwitchingPage());
+  p[frame::f::html_off] = Variant("0");
+  p[frame::f::html_shtml] = Variant("html");
+  EXPECT_EQ(ExpandTemplate(p, "{Qv_href(4,0,7,0,35)}|{Qv_custom(1)}|{Qv_href(4,0,7,0,36)}"),
+            "detail.asp?typeid=7&ttid=35|on|7-36.html");
 }
 
 TEST_F(LabelEngineTest, TheCallersTextHoldsTheFirstPass) {
@@ -210,6 +236,150 @@ TEST_F(LabelEngineTest, ReplacementRuleCornerCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Expand(c.in), c.out);
+  }
+}
+
+// ---- A long page choice ------------------------------------------------------------------------
+
+// A list page's pager at scale: a page field holding thousands of page-choice options and
+// detail links, among value, custom and block labels, malformed labels and plain braces, brought
+// in by the template's first pass and expanded by its second; under each static-page setting,
+// with the custom lookups on each database. The expected text is written out from the rules.
+class LongPageChoiceTest : public ::testing::TestWithParam<frame::testing::Engine> {
+ protected:
+  void SetUp() override { QV_REQUIRE_ENGINE(GetParam()); }
+};
+
+TEST_P(LongPageChoiceTest, ExpandsEveryLinkAsTheShortOneDoes) {
+  PageHarness h(GetParam());
+  h.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)",
+         {Variant("{Qv_DFT_head}"), Variant("<b>{Qv_Web_Url}</b>")});
+  h.Exec("update Qv_pelk_Temp set custom2=? where id=1", {Variant("<div>block {Qv_Web_Url}</div>")});
+  frame::PageObject& p = h.Create(TemplatePage());
+  p[frame::f::conn] = Variant(h.Connect());
+  p[frame::f::Qv_Web_Url] = Variant("http://demo.test/");
+  p[frame::f::html_shtml] = Variant("html");
+
+  struct Setting {
+    const char* html_off;
+    const char* sort_off;
+    bool details_static;
+    bool lists_static;
+  };
+  const Setting settings[] = {{"0", "0", false, false}, {"1", "0", true, false}, {"1", "1", true, true}};
+  constexpr int kPages = 3000;
+  const std::string url = "http://demo.test/";
+  for (const Setting& setting : settings) {
+    SCOPED_TRACE(std::string("html_off ") + setting.html_off + ", Sort_off " + setting.sort_off);
+    p[frame::f::html_off] = Variant(setting.html_off);
+    p[frame::f::Sort_off] = Variant(setting.sort_off);
+    auto page_link = [&](int n) {
+      if (!setting.lists_static)
+        return "\"offerlist.asp?sortid=2&typeid=21&typeid2=902&page2=" + std::to_string(n) + "\"";
+      return n == 1 ? std::string("\"2-21-902.html\"") : "\"2-21-902_" + std::to_string(n) + ".html\"";
+    };
+    auto detail_link = [&](int n) {
+      if (!setting.details_static) return "detail.asp?sortid=2&typeid=21&typeid2=902&ttid=" + std::to_string(n);
+      return "2-21-902-" + std::to_string(n) + ".html";
+    };
+    std::string choice = "<select onchange=if(this.value!=''){location=this.value;}>";
+    std::string expected = "<html>" + url + "|<b>" + url + "</b>|" + choice;
+    for (int n = 1; n <= kPages; ++n) {
+      const std::string id = std::to_string(n);
+      choice += "<option value={Qv_hrefnext(3,2,21,902,0," + id + ")}" + (n == 1 ? "selected" : "") + ">" + id +
+                "</option>";
+      expected += "<option value=" + page_link(n) + (n == 1 ? "selected" : "") + ">" + id + "</option>";
+      if (n % 7 == 0) {
+        choice += "<a href=\"../offerdetail/{Qv_href(4,2,21,902," + id + ")}\">产品" + id + "</a>";
+        expected += "<a href=\"../offerdetail/" + detail_link(n) + "\">产品" + id + "</a>";
+      }
+      if (n % 11 == 0) {
+        choice += "[{Qv_Web_Url}]";
+        expected += "[" + url + "]";
+      }
+      if (n % 13 == 0) {  // no page 0, and letters where a number belongs: nothing
+        choice += "({Qv_hrefnext(3,2,21,902,0,0)}{Qv_href(4,2,21,902,x" + id + ")})";
+        expected += "()";
+      }
+      if (n % 17 == 0) {  // no labels: a blank, a sign, a brace inside, other capitals
+        choice += "{Qv_href(4, 2)}{Qv_href(-1)}{Qv_{Qv_}}{QV_Web_Url}{not a label}";
+        expected += "{Qv_href(4, 2)}{Qv_href(-1)}{Qv_{Qv_}}{QV_Web_Url}{not a label}";
+      }
+      if (n % 19 == 0) {  // their labels expanded by a later value label of the same pass
+        choice += "{Qv_DFT_head}{Qv_custom(2)}";
+        expected += "<b>" + url + "</b><div>block " + url + "</div>";
+      }
+    }
+    choice += "</select>{Qv_Web_Url}";
+    expected += "</select>" + url + "|<div>block " + url + "</div></html>";
+    p.field("Qv_a") = Variant(choice);
+
+    EXPECT_EQ(ExpandTemplate(p, "<html>{Qv_Web_Url}|{Qv_DFT_head}|{Qv_a}|{Qv_custom(2)}</html>"), expected);
+  }
+  EXPECT_TRUE(h.ErrorLog().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, LongPageChoiceTest, ado::testing::AllEngines(), ado::testing::EngineName);
+
+// ---- Finding labels --------------------------------------------------------------------------
+
+std::vector<std::string> Labels(std::string_view text, detail::LabelKind kind) {
+  std::vector<std::string> out;
+  for (const detail::LabelMatch& m : detail::FindLabels(text, kind))
+    out.emplace_back(text.substr(m.offset, m.length));
+  return out;
+}
+
+TEST(LabelScanTest, WhatCountsAsALabel) {
+  using V = std::vector<std::string>;
+  struct Case {
+    std::string text;
+    V custom;
+    V any;
+  };
+  const Case cases[] = {
+      {"", {}, {}},
+      {"{Qv_a}{Qv_DFT_b}", {"{Qv_DFT_b}"}, {"{Qv_a}", "{Qv_DFT_b}"}},
+      {"{Qv_href(4,0,7,0,35)}{Qv_x()}", {}, {"{Qv_href(4,0,7,0,35)}", "{Qv_x()}"}},
+      {"{Qv_DFT_a(1)}", {}, {"{Qv_DFT_a(1)}"}},
+      {"{Qv_a(,1)}{Qv_a(1,)}{Qv_a(,)}{Qv_a(1,,2)}", {}, {"{Qv_a(1,,2)}"}},
+      {"{Qv_a(}{Qv_a)}{Qv_a(1)x}{Qv_a(1))}{Qv_a((1)}", {}, {}},
+      {"{Qv_{Qv_b}}{Qv_DFT_{Qv_DFT_c}", {"{Qv_DFT_c}"}, {"{Qv_b}", "{Qv_DFT_c}"}},
+      {"{Qv_}{Qv_DFT_}{qv_a}{QV_a}{ Qv_a}", {}, {"{Qv_DFT_}"}},
+      {"{Qv_中}{Qv_a中}{Qv_a(中)}{Qv_a-b}", {}, {}},
+      {"{Qv_a", {}, {}},
+      {"{Qv_a(1", {}, {}},
+      {"{Qv_a(1)", {}, {}},
+      {"{Qv_a(", {}, {}},
+      {"{Qv_DFT_a", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Labels(c.text, detail::LabelKind::Custom), c.custom);
+    EXPECT_EQ(Labels(c.text, detail::LabelKind::Any), c.any);
+  }
+}
+
+TEST(LabelScanTest, FindsWhatTheLabelPatternsFind) {
+  // Texts of label pieces, other brackets, non-ASCII letters and bytes that are no UTF-8.
+  const std::vector<std::string> tokens = {"{Qv_", "{Qv_DFT_", "{",    "}", "(",      ")",    ",",
+                                           "a",    "Z",        "9",    "_", " ",      "中",   "\xff",
+                                           "\xe4", "Qv_",      "DFT_", "-", "{Qv_a}", "(1,2)"};
+  const rx::Regex custom(kCustomLabelPattern, false);
+  const rx::Regex any(kLabelPattern, false);
+  auto matches = [](const rx::Regex& re, const std::string& text) {
+    std::vector<std::string> out;
+    for (const rx::Found& m : re.Execute(text, true)) out.emplace_back(m.View(text));
+    return out;
+  };
+  std::mt19937 rng(19991231);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const int n = 1 + static_cast<int>(rng() % 16);
+    for (int i = 0; i < n; ++i) text += tokens[rng() % tokens.size()];
+    SCOPED_TRACE(text);
+    ASSERT_EQ(Labels(text, detail::LabelKind::Custom), matches(custom, text));
+    ASSERT_EQ(Labels(text, detail::LabelKind::Any), matches(any, text));
   }
 }
 
