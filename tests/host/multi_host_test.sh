@@ -14,8 +14,18 @@ command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || { echo "nginx is not in
 
 work=$(mktemp -d /tmp/qv-multi-test.XXXXXX)
 db=qv_multi_$$_$RANDOM
-base=$((20000 + ($$ % 2000) * 10))   # public port; the hosts listen on base+1 ..
 processes=3 pool=4 password=multi-$RANDOM$RANDOM
+# The public port; the hosts listen on base+1 .. All below the ephemeral range (32768 up), where
+# the outgoing sockets of other tests could hold one, and a block where nothing listens yet.
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+base=
+for try in $(seq 0 99); do
+  b=$((20000 + (($$ + try * 37) % 1200) * 10))
+  busy=
+  for p in $(seq "$b" $((b + processes))); do listening "$p" && busy=1 && break; done
+  [ -z "$busy" ] && base=$b && break
+done
+[ -n "$base" ] || { echo "FAIL: no free block of ports" >&2; exit 1; }
 pids=()
 psql_site() { psql -X -q -t -A -h "$QV_PG_HOST" -U "${QV_PG_USER:-qv}" -d "$1" -c "$2"; }
 cleanup() {
