@@ -10,7 +10,6 @@ CREATE INDEX info_type_flag_dateandtime ON info (type, flag, dateandtime);
 CREATE INDEX info_flag_dateandtime ON info (flag, dateandtime);
 CREATE INDEX info_typeid_2_flag_type ON info (typeid_2, flag, type);
 CREATE INDEX info_gsid_flag_type ON info (gsid, flag, type);
-CREATE INDEX productshow_typeid_2_flag ON productshow (typeid_2, flag);
 CREATE INDEX Qv_User_cflag ON Qv_User (cflag);
 CREATE INDEX Qv_User_typeid_2_cflag ON Qv_User (typeid_2, cflag);
 CREATE INDEX vipinfo_html_pass ON vipinfo (html_pass);
