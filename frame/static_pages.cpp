@@ -245,6 +245,8 @@ std::string GeneratorFrameRow(std::string_view address) {
          "\" frameborder=\"0\" scrolling=\"no\" width=\"100%\" height=\"30\"></iframe></td></tr>\r\n";
 }
 
+bool HoldsGenerationMark(const Variant& html_pass) { return NumberIs(html_pass, 1); }
+
 std::string HtmlPassMark(const Variant& html_pass) {
   return NumberIs(html_pass, 0) && !html_pass.Value().is_empty() ? "<font color=\"#FF0000\">×</font>"
                                                                  : "<font color=\"#008000\">√</font>";

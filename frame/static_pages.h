@@ -147,6 +147,10 @@ inline constexpr std::string_view kFrameTableClose = "</table>\r\n";
 // One row of the table: a cell of height 30 with the frame of kGeneratorRoot + `address`.
 std::string GeneratorFrameRow(std::string_view address);
 
+// Whether a row's html_pass already holds the mark a dynamic detail view sets (the number 1): the
+// view then leaves the row as it is rather than writing the same value again.
+bool HoldsGenerationMark(const Variant& html_pass);
+
 // ---- Review lists ----------------------------------------------------------------------------
 
 // The html_pass mark of a row: a red "×" for 0, a green "√" for any other value.

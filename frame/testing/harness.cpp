@@ -382,4 +382,20 @@ std::vector<int> ListedBlocks(const PageClass& cls) {
   return listed;
 }
 
+void RefuseWrites(PageHarness& h, std::string_view event, const std::string& table, const std::string& column,
+                  int value) {
+  const std::string name = "refuse_" + std::string(event) + "_" + table;
+  const std::string on = std::string(event) + " ON " + table;
+  const std::string v = std::to_string(value);
+  if (h.engine() == Engine::SQLite) {
+    h.Db().ExecuteScript("CREATE TRIGGER " + name + " BEFORE " + on + " WHEN old." + column + "=" + v +
+                         " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  } else {
+    h.Db().ExecuteScript(
+        "CREATE FUNCTION " + name + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF OLD." + column + " = " +
+        v + " THEN RAISE EXCEPTION 'refused'; END IF; RETURN COALESCE(NEW, OLD); " + "END $$; CREATE TRIGGER " +
+        name + " BEFORE " + on + " FOR EACH ROW EXECUTE FUNCTION " + name + "()");
+  }
+}
+
 }  // namespace qv::frame::testing

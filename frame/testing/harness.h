@@ -144,5 +144,9 @@ std::string ReadHostPage(std::string_view file);
 std::vector<int> HostPageBlockCalls(std::string_view html);
 // The block numbers a page class lists, in ascending order.
 std::vector<int> ListedBlocks(const PageClass& cls);
+// Makes every `event` ("UPDATE" or "DELETE") of a row of `table` whose `column` equals `value`
+// fail on the harness's engine (a trigger raising "refused"); the other rows stay writable.
+void RefuseWrites(PageHarness& h, std::string_view event, const std::string& table, const std::string& column,
+                  int value);
 
 }  // namespace qv::frame::testing

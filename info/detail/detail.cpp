@@ -158,8 +158,12 @@ void NewsDetail(PageObject& page) {
   }
   category->Close();
 
-  // The mark: the item's page has been produced.
-  news::PageConnection(page)->Execute(kMarkUpdate, {page[ttid].Value()});
+  // The mark: the item's page has been produced. An item that already holds it is left as it is:
+  // the update would write the same value again, and every write on a view costs the other
+  // readers their caches (and PostgreSQL a dead row version).
+  if (!frame::HoldsGenerationMark(item->Get("html_pass"))) {
+    news::PageConnection(page)->Execute(kMarkUpdate, {page[ttid].Value()});
+  }
 
   // Title fields, expansion and output.
   if (vb::Compare(page[mpage], page[currentPage]) != vb::CompareResult::Less) {

@@ -88,13 +88,15 @@ constexpr std::string_view kThreeLevelQuery =
     "from Qv_Class_3 inner join Qv_Class_2 on Qv_Class_2.typeid=Qv_Class_3.typeid "
     "inner join Qv_Class_1 on Qv_Class_1.sortid=Qv_Class_2.sortid "
     "where Qv_Class_3.typeid_2=?";
-// The product's own id and flag are aliased, so `id` and `flag` of this row are the member's.
+// The product's own id and flag are aliased, so `id` and `flag` of this row are the member's; its
+// generation mark comes last, as `promark`, so that a product already marked is not written again.
 constexpr std::string_view kProductQuery =
     "select productshow.id as proid,productshow.flag as proflag,productshow.gsid,"
     "productshow.sortid as prosortid,productshow.typeid as protypeid,productshow.Jysm,"
     "productshow.cpmc,productshow.Cpbh,productshow.cpgg,productshow.cpcd,productshow.xxsm,"
     "productshow.cpsb,productshow.Quantity,productshow.Packaging,productshow.Cpjg,"
-    "productshow.idate,productshow.picture,productshow.picture_summ,productshow.picture,Qv_User.* "
+    "productshow.idate,productshow.picture,productshow.picture_summ,productshow.picture,Qv_User.*,"
+    "productshow.html_pass as promark "
     "from productshow inner join Qv_User on Qv_User.id=productshow.gsid "
     "where productshow.id=? and productshow.flag=1";
 constexpr std::string_view kMarkUpdate = "update productshow set html_pass=1 where id=?";
@@ -351,8 +353,12 @@ void ProductDetail(PageObject& page) {
   if (row->Eof()) return;
   page[gsid] = row->Get("gsid");
 
-  // The generation mark, before anything of the page is built.
-  ps::PageConnection(page)->Execute(kMarkUpdate, {page[ttid].Value()});
+  // The generation mark, before anything of the page is built. A product that already holds it
+  // is left as it is: the update would write the same value again, and every write on a view
+  // costs the other readers their caches (and PostgreSQL a dead row version).
+  if (!frame::HoldsGenerationMark(row->Get("promark"))) {
+    ps::PageConnection(page)->Execute(kMarkUpdate, {page[ttid].Value()});
+  }
 
   // Pictures, company card, description, parameters.
   page[Qv_TR_PIC] = Variant(SmallPicture(*row));

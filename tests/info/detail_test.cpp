@@ -256,6 +256,27 @@ TEST_P(NewsDetailPage, GuardRefusalLeavesOnlyItsMessage) {
   EXPECT_EQ(HtmlPass(h, 35), 0);
 }
 
+// An item that already holds the mark is shown without a write: with every update of it refused,
+// the page is whole and logs nothing. An item without it (0, or another value) is set to 1.
+TEST_P(NewsDetailPage, ItemAlreadyMarkedIsShownWithoutAWrite) {
+  struct Case {
+    std::string mark;
+    bool refuse_updates;
+  } cases[] = {{"1", true}, {"0", false}, {"2", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mark);
+    PageHarness h(GetParam());
+    Prepare(h);
+    h.Exec("update news set html_pass=" + c.mark + " where newsid=35");
+    if (c.refuse_updates) frame::testing::RefuseWrites(h, "UPDATE", "news", "newsid", 35);
+    h.Query("typeid=7&ttid=35");
+    const std::string out = RunAfterPrologue(h, kDetail);
+    EXPECT_EQ(out.rfind("T=新闻标题|", 0), 0u) << out;
+    EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts().front();
+    EXPECT_EQ(HtmlPass(h, 35), 1);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, NewsDetailPage, ado::testing::AllEngines(), ado::testing::EngineName);
 
 }  // namespace

@@ -81,16 +81,7 @@ inline std::map<std::string, int> RowsNaming(PageHarness& h, int id, const std::
 // Makes every delete of a row of `table` whose `column` equals `value` fail on the engine (a
 // trigger), while other rows of the table can still be deleted.
 inline void RefuseDeletes(PageHarness& h, const std::string& table, const std::string& column, int value) {
-  const std::string v = std::to_string(value);
-  if (h.engine() == frame::testing::Engine::SQLite) {
-    h.Db().ExecuteScript("CREATE TRIGGER refuse_" + table + " BEFORE DELETE ON " + table + " WHEN old." + column +
-                         "=" + v + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
-  } else {
-    h.Db().ExecuteScript(
-        "CREATE FUNCTION refuse_" + table + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF OLD." + column +
-        " = " + v + " THEN RAISE EXCEPTION 'refused'; END IF; RETURN OLD; END $$; " + "CREATE TRIGGER refuse_" +
-        table + " BEFORE DELETE ON " + table + " FOR EACH ROW EXECUTE FUNCTION refuse_" + table + "()");
-  }
+  frame::testing::RefuseWrites(h, "DELETE", table, column, value);
 }
 
 }  // namespace qv::pages::member_test

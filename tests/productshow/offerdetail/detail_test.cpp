@@ -647,6 +647,26 @@ TEST_P(ProductDetailPage, DemoProductPageIsComplete) {
   EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts().front();
 }
 
+// A product that already holds the mark is shown without a write: with every update of it
+// refused, the page is whole and logs nothing. A product without it (0, or another value) is set to 1.
+TEST_P(ProductDetailPage, ProductAlreadyMarkedIsShownWithoutAWrite) {
+  struct Case {
+    std::string mark;
+    bool refuse_updates;
+  } cases[] = {{"1", true}, {"0", false}, {"2", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mark);
+    PageHarness& h = Fixture();
+    h.Exec("update productshow set html_pass=" + c.mark + " where id=345");
+    if (c.refuse_updates) frame::testing::RefuseWrites(h, "UPDATE", "productshow", "id", 345);
+    h.Query(Ids());
+    h.Run(kDetail);
+    EXPECT_TRUE(Contains(h.Body(), "\nT=测试芯片|345||全球商贸网")) << h.Body();
+    EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts().front();
+    EXPECT_EQ(Mark().Text(), "1");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, ProductDetailPage, ado::testing::AllEngines(), ado::testing::EngineName);
 
 }  // namespace
