@@ -1,5 +1,6 @@
 #include "host/allocator.h"
 
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -33,6 +34,9 @@ std::optional<std::string> ServingAllocatorTunables(const char* current) {
 }
 
 void ServeWithAllocatorTunables(char** argv) {
+  // A program with raised rights (set-user-ID, file capabilities to bind a low port) has glibc
+  // drop the setting from the environment it starts with: it would start itself again forever.
+  if (getauxval(AT_SECURE) != 0) return;
   const std::optional<std::string> value = ServingAllocatorTunables(std::getenv(kAllocatorTunablesVariable));
   if (!value) return;
   if (setenv(kAllocatorTunablesVariable, value->c_str(), 1) != 0) return;

@@ -22,8 +22,8 @@ inline constexpr const char* kAllocatorTunablesVariable = "GLIBC_TUNABLES";
 std::optional<std::string> ServingAllocatorTunables(const char* current);
 
 // Starts this program again with `argv` and the serving allocator settings, unless they are in
-// force. Returns only when they are (or when the program cannot be started again, which leaves
-// the allocator as it is).
+// force. Returns only when they are, or when the program runs with raised rights (glibc ignores
+// the setting then) or cannot be started again, which leave the allocator as it is.
 void ServeWithAllocatorTunables(char** argv);
 
 }  // namespace qv::host
