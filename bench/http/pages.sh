@@ -6,7 +6,8 @@
 # behind nginx (scripts/multi-host) on the PostgreSQL site. The about-us list runs as the logged-in
 # administrator of each site. Prints one table row per page
 # (requests/s, p50/p99 in ms, the ratios) and the errors (socket errors plus non-2xx/3xx answers),
-# and the host's resident memory before and after its loads.
+# and the host's resident memory before and after its loads; and the statements a request of the
+# product list sends on PostgreSQL.
 #
 #   bench/http/pages.sh       # QV_BENCH_DURATION (default 5s) per measurement, QV_BENCH_CONNECTIONS (64)
 # Needs wrk, nginx and a PostgreSQL server (a throw-away cluster from scripts/pg-cluster).
@@ -124,8 +125,20 @@ for entry in "${pages[@]}"; do
 done
 rss_after=$(rss)
 
-# One process against four behind nginx, on the PostgreSQL site's product list.
+# Statements per request of the PostgreSQL site's product list, one request after the other: each
+# statement runs as a transaction of its own, so the database's transaction count tells them
+# (the server publishes it once its backends have been idle for its flush interval, 10 s).
+commits() {
+  sleep 11
+  psql -X -q -t -A -h "$QV_PG_HOST" -U qv -d postgres \
+    -c "select xact_commit + xact_rollback from pg_stat_database where datname = 'bench'"
+}
 list="/productshow/offerlist/offerlist.asp?sortid=2&typeid=21&typeid2=211"
+before_commits=$(commits)
+for _ in $(seq 200); do curl -s -o /dev/null "http://127.0.0.1:$((port + 1))$list"; done
+after_commits=$(commits)
+
+# One process against four behind nginx, on the PostgreSQL site's product list.
 read -r one _ _ oe < <(run_wrk "http://127.0.0.1:$((port + 1))$list")
 QV_HOST_BIN=$host scripts/multi-host --site "$work/pg" --processes 4 --listen "127.0.0.1:$((port + 3))" \
   --first-port $((port + 10)) >"$work/multi.log" 2>&1 &
@@ -137,6 +150,7 @@ errors=$((errors + oe + fe))
 awk -v one="$one" -v four="$four" 'BEGIN { printf "\nproduct list on PostgreSQL: one process %d req/s, four behind nginx %d req/s (%.2fx)\n", one, four, four / one }'
 backends=$(psql -X -q -t -A -h "$QV_PG_HOST" -U qv -d postgres -c "select count(*) from pg_stat_activity where datname='bench'")
 echo "PostgreSQL backends of the site now: $backends"
+awk -v n=$((after_commits - before_commits)) 'BEGIN { printf "statements per request of the product list on PostgreSQL: %.1f\n", n / 200 }'
 echo "SQLite host RSS: $rss_before kB before its page loads, $rss_after kB after"
 echo "errors: $errors"
 echo "($connections connections, $threads wrk threads, $duration each; $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg))"

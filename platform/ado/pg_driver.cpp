@@ -1,18 +1,24 @@
 // The PostgreSQL driver: one libpq connection per Connection, statements prepared once per
 // connection and run with text parameters whose types the server infers. Timestamps are read in
 // ISO form (DateStyle ISO); identifiers are the schema's unquoted lower-case names.
+// A repeated count is answered from memory while the server's snapshot shows no transaction
+// ended since it was counted (see TakeSnapshot).
 // What must stay true: an error description never carries a bound value or the password (data
 // errors get fixed texts; the connection error is scrubbed of the password).
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/ado/ado.h"
+#include "platform/ado/count_cache.h"
 #include "platform/ado/driver.h"
 #include "platform/regexp/utf8.h"
 
@@ -146,6 +152,29 @@ std::string Trimmed(const char* msg) {
   throw vb::ScriptError(err::kStatementFailed, primary);
 }
 
+// Statements that may write, run or running through any connection of this process: each moves
+// it before it is sent and again once it is done, so that a count that finds it where it was
+// when its connection's snapshot was taken knows that no write of this process ended since.
+std::atomic<uint64_t> g_process_writes{0};
+
+// Marks a statement that may write, on the connection's count and the process's.
+class WriteMark {
+ public:
+  explicit WriteMark(uint64_t* writes) : writes_(writes) {
+    if (!writes_) return;
+    ++*writes_;
+    g_process_writes.fetch_add(1, std::memory_order_acq_rel);
+  }
+  ~WriteMark() {
+    if (writes_) g_process_writes.fetch_add(1, std::memory_order_acq_rel);
+  }
+  WriteMark(const WriteMark&) = delete;
+  WriteMark& operator=(const WriteMark&) = delete;
+
+ private:
+  uint64_t* writes_;
+};
+
 class PgDriver final : public Driver {
   // A statement prepared on this connection, with its description once it was asked for.
   struct Statement {
@@ -164,6 +193,7 @@ class PgDriver final : public Driver {
   bool ResetForReuse() override {
     tables_.clear();
     attnames_.clear();
+    snapshot_.clear();  // the next user's first count takes its own
     if (PQstatus(conn_) != CONNECTION_OK) return false;
     const PGTransactionStatusType ts = PQtransactionStatus(conn_);
     if (ts == PQTRANS_IDLE) return true;
@@ -191,6 +221,21 @@ class PgDriver final : public Driver {
   }
 
   Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override {
+    if (!CountCache::Reusable(sql) || PQtransactionStatus(conn_) != PQTRANS_IDLE) return Execute(sql, cells);
+    const uint64_t epoch = g_process_writes.load(std::memory_order_acquire);
+    const auto now = std::chrono::steady_clock::now();
+    if (snapshot_.empty()) {
+      TakeSnapshot(epoch, now);
+    } else if (epoch != snapshot_epoch_ || now - snapshot_at_ > kSnapshotAge) {
+      return CountWithSnapshot(sql, cells, epoch, now);
+    }
+    if (snapshot_.empty()) return Execute(sql, cells);
+    return counts_.Answer(sql, cells, {snapshot_, writes_}, writes_, [&] { return Execute(sql, cells); });
+  }
+
+  // Runs one statement, prepared once per connection.
+  Result Execute(const std::string& sql, const std::vector<Cell>& cells) {
+    const WriteMark mark(MayWrite(sql) ? &writes_ : nullptr);
     std::vector<const char*> values(cells.size());
     for (size_t k = 0; k < cells.size(); ++k)
       values[k] = cells[k].kind == Cell::Null ? nullptr : cells[k].s.c_str();
@@ -264,6 +309,7 @@ class PgDriver final : public Driver {
       throw vb::ScriptError(err::kStatementFailed, std::string(kFailedTransaction));
     }
     try {
+      const WriteMark mark(&writes_);
       Command("COMMIT");
     } catch (...) {
       Rollback();
@@ -285,6 +331,7 @@ class PgDriver final : public Driver {
 
   void RunScript(const std::string& script) override {
     ++statements_run_;
+    const WriteMark mark(&writes_);
     PGresult* res = PQexec(conn_, script.c_str());
     struct Guard {
       PGresult* r;
@@ -434,6 +481,70 @@ class PgDriver final : public Driver {
     prepared_.erase(it);
   }
 
+  // A statement that may change rows: anything but a plain SELECT (SELECT ... INTO makes a table).
+  static bool MayWrite(const std::string& sql) {
+    const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+    constexpr std::string_view kSelect = "select", kInto = " into ";
+    const size_t start = sql.find_first_not_of(" \t\r\n(");
+    if (start == std::string::npos || sql.size() - start < kSelect.size()) return true;
+    for (size_t k = 0; k < kSelect.size(); ++k)
+      if (lower(sql[start + k]) != kSelect[k]) return true;
+    const auto same = [&](char a, char b) { return lower(a == '\n' || a == '\t' || a == '\r' ? ' ' : a) == b; };
+    return std::search(sql.begin() + static_cast<std::ptrdiff_t>(start), sql.end(), kInto.begin(), kInto.end(),
+                       same) != sql.end();
+  }
+
+  // Counts are stamped with a snapshot of the server: two equal snapshots (lowest running
+  // transaction, next after the last ended one, and the list of those running) mean that no
+  // transaction ended in between, so a count run at or after the first one sees what a count at
+  // the second would see. One snapshot serves the counts of one user of the connection: it is
+  // taken at the first count after the pool handed the connection out, so that a page's repeated
+  // counts cost one round trip in all, and again once a statement that may write has run through
+  // any connection of this process since (which it could not show) or once it is older than
+  // kSnapshotAge (for the commits of other processes).
+  static const char* SnapshotFunction(PGconn* conn) {
+    return PQserverVersion(conn) >= 130000 ? "pg_current_snapshot()::text" : "txid_current_snapshot()::text";
+  }
+
+  void TakeSnapshot(uint64_t epoch, std::chrono::steady_clock::time_point now) {
+    const Result r = Execute(std::string("SELECT ") + SnapshotFunction(conn_), {});
+    SetSnapshot(r.rows.size() == 1 && r.rows[0].size() == 1 ? r.rows[0][0].s : std::string(), epoch, now);
+  }
+
+  void SetSnapshot(std::string snapshot, uint64_t epoch, std::chrono::steady_clock::time_point now) {
+    snapshot_ = std::move(snapshot);
+    snapshot_epoch_ = epoch;
+    snapshot_at_ = now;
+  }
+
+  // A count when the snapshot is out of date, which most likely has changed: the count and the
+  // snapshot it runs under in one statement, which then serves as the connection's snapshot.
+  Result CountWithSnapshot(const std::string& sql, const std::vector<Cell>& cells, uint64_t epoch,
+                           std::chrono::steady_clock::time_point now) {
+    snapshot_.clear();
+    if (sql.find(';') != std::string::npos) return Execute(sql, cells);
+    Result r = Execute(std::string("SELECT ") + SnapshotFunction(conn_) + " AS qv_snapshot, qv_counted.* FROM (" +
+                           sql + ") AS qv_counted",
+                       cells);
+    if (r.columns.empty()) return r;
+    r.columns.erase(r.columns.begin());
+    std::string snapshot;
+    for (Row& row : r.rows) {
+      if (!row.empty()) {
+        snapshot = std::move(row.front().s);
+        row.erase(row.begin());
+      }
+    }
+    if (r.rows.size() != 1 || snapshot.empty()) return r;
+    SetSnapshot(std::move(snapshot), epoch, now);
+    counts_.Keep(sql, cells, {snapshot_, writes_}, r);
+    return r;
+  }
+
+  // How long one snapshot serves a connection's counts: a page takes a few milliseconds, so this
+  // holds only for a page that runs long, whose counts then trail the commits of other processes
+  // by at most this much (what this process writes shows at once).
+  static constexpr std::chrono::milliseconds kSnapshotAge{100};
   static constexpr size_t kMaxPrepared = 256;
   PGconn* conn_;
   int32_t timeout_ = -1;
@@ -443,6 +554,11 @@ class PgDriver final : public Driver {
   std::unordered_map<std::string, Statement> prepared_;
   std::map<std::string, TableInfo> tables_;
   std::map<uint32_t, std::map<int32_t, std::string>> attnames_;
+  uint64_t writes_ = 0;          // statements run through this connection that may write
+  std::string snapshot_;         // "" until this user's first count
+  uint64_t snapshot_epoch_ = 0;  // g_process_writes when it was taken
+  std::chrono::steady_clock::time_point snapshot_at_;
+  CountCache counts_;
 };
 
 // Replaces every occurrence of `secret` in `text`.

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <cstring>
 #include <list>
 #include <map>
 #include <memory>
@@ -19,6 +18,7 @@
 #include <unordered_map>
 
 #include "platform/ado/ado.h"
+#include "platform/ado/count_cache.h"
 #include "platform/ado/driver.h"
 
 namespace qv::ado::detail {
@@ -91,7 +91,7 @@ class SqliteDriver final : public Driver {
   }
 
   Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override {
-    if (!IsCount(sql) || !sqlite3_get_autocommit(db_)) return Noted(sql, cells, true);
+    if (!CountCache::Reusable(sql) || !sqlite3_get_autocommit(db_)) return Noted(sql, cells, true);
     return CachedCount(sql, cells);
   }
 
@@ -321,69 +321,17 @@ class SqliteDriver final : public Driver {
     return timeout_ <= 0 ? Clock::time_point::max() : Clock::now() + std::chrono::seconds(timeout_);
   }
 
-  // A count (a select of count(...) that reads no clock of the engine's own; getdate() arrives
-  // as a bound value) whose answer may be kept.
-  static bool IsCount(const std::string& sql) {
-    // Every statement passes here: the prefix is compared in place, and only a count is copied.
-    constexpr std::string_view kPrefix = "select count(";
-    const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
-    const size_t start = sql.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos || sql.size() - start < kPrefix.size()) return false;
-    for (size_t k = 0; k < kPrefix.size(); ++k) {
-      if (lower(sql[start + k]) != kPrefix[k]) return false;
-    }
-    std::string text;
-    text.reserve(sql.size());
-    for (char c : sql) text += lower(c);
-    for (const char* word : {"now", "random", "current_", "julianday", "date(", "time(", "strftime", "changes"})
-      if (text.find(word) != std::string::npos) return false;
-    return true;
-  }
-
   // The list pages and the statistics count the same rows on every request: a count answers
   // with its last result for the same statement and values while the database is unchanged
   // since, that is without a write through this handle (writes_) and without a commit through
   // any other connection or process (the engine's data version, which sees those). A member's
   // new row therefore shows in the very next count, whichever connection counts.
   Result CachedCount(const std::string& sql, const std::vector<Cell>& cells) {
-    std::string key = sql;
-    for (const Cell& c : cells) {
-      key += '\0';
-      key += static_cast<char>('0' + static_cast<int>(c.kind));
-      if (c.kind == Cell::Real) {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &c.d, sizeof bits);
-        key += std::to_string(bits);
-      } else if (c.kind == Cell::Int || c.kind == Cell::Bool) {
-        key += std::to_string(c.i);
-      } else {
-        key += c.s;
-      }
-    }
     const uint64_t writes = writes_;
     const Result version_row = Noted("PRAGMA data_version", {}, true);
     const int64_t version = version_row.rows.empty() ? -1 : version_row.rows[0][0].i;
-    auto it = counts_.find(key);
-    if (it != counts_.end()) {
-      count_lru_.splice(count_lru_.begin(), count_lru_, it->second.pos);
-      if (it->second.version == version && it->second.writes == writes) return it->second.result;
-    }
-    Result r = Noted(sql, cells, true);
-    if (r.rows.size() != 1 || writes_ != writes) return r;
-    if (it != counts_.end()) {
-      it->second.version = version;
-      it->second.writes = writes;
-      it->second.result = r;
-      return r;
-    }
-    // Counts over the clock (a new getdate() value each time) are the first to go.
-    if (counts_.size() >= kCountCacheSize) {
-      counts_.erase(count_lru_.back());
-      count_lru_.pop_back();
-    }
-    count_lru_.push_front(key);
-    counts_.emplace(std::move(key), KeptCount{version, writes, r, count_lru_.begin()});
-    return r;
+    return counts_.Answer(sql, cells, {std::to_string(version), writes}, writes_,
+                          [&] { return Noted(sql, cells, true); });
   }
 
   // A prepared statement for `sql`, from a small cache of recent ones (page windows and the
@@ -429,13 +377,6 @@ class SqliteDriver final : public Driver {
   }
 
   static constexpr size_t kCacheSize = 32;
-  static constexpr size_t kCountCacheSize = 128;
-  struct KeptCount {
-    int64_t version;
-    uint64_t writes;
-    Result result;
-    std::list<std::string>::iterator pos;
-  };
   sqlite3* db_;
   std::string path_;
   dev_t dev_ = 0;
@@ -446,8 +387,7 @@ class SqliteDriver final : public Driver {
   uint64_t statements_run_ = 0;
   std::unordered_map<std::string, Cached> cache_;
   uint64_t writes_ = 0;  // statements run through this handle that may write
-  std::unordered_map<std::string, KeptCount> counts_;
-  std::list<std::string> count_lru_;  // keys of counts_, most recently asked first
+  CountCache counts_;
   std::list<std::string> lru_;
   std::map<std::string, TableInfo> tables_;
 };

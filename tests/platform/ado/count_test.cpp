@@ -1,6 +1,13 @@
 // Counts repeat on every list page and in the statistics, and the engine may answer a repeated
 // count without counting again: every change of the rows, by this connection or by any other,
 // committed or inside this connection's own transaction, shows in the very next count.
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/ado/connstr.h"
+#include "platform/ado/driver.h"
 #include "tests/platform/ado/fixture.h"
 
 namespace qv::ado::test {
@@ -84,6 +91,25 @@ TEST_P(CountTest, TransactionsCountTheirOwnRowsOthersOnlyAfterTheCommit) {
   ExpectCounts(conn_, 15, 0);
 }
 
+// A connection handed out by the pool again counts afresh what changed while it was idle.
+TEST_P(CountTest, APooledConnectionCountsWhatChangedWhileItWasIdle) {
+  Fill(30);
+  const auto reopen = [&] {
+    conn_->Close();
+    conn_->Open(db_->connstr());
+  };
+  ExpectCounts(conn_, 20, 5);
+  reopen();
+  ExpectCounts(conn_, 20, 5);
+  reopen();
+  db_->Connect()->Execute("insert into items (name, qty) values ('idle', 30)");
+  ExpectCounts(conn_, 21, 6);
+  reopen();
+  conn_->Execute("delete from items where qty > 28");
+  reopen();
+  ExpectCounts(conn_, 18, 3);
+}
+
 // A count against the clock (getdate() is the time of the request): right each time it is asked.
 TEST_P(CountTest, CountsOverTheClock) {
   conn_->Execute("insert into items (name, made) values ('recent', ?)", {Variant(vb::Now())});
@@ -96,6 +122,100 @@ TEST_P(CountTest, CountsOverTheClock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, CountTest, testing::AllEngines(), testing::EngineName);
+
+// On PostgreSQL, writers outside this process: libpq sessions of their own.
+class CountPostgresTest : public CountTest {
+ protected:
+  struct Outside {
+    PGconn* conn = nullptr;
+    ~Outside() { PQfinish(conn); }
+    void Run(const char* sql) const {
+      PGresult* res = PQexec(conn, sql);
+      const ExecStatusType status = PQresultStatus(res);
+      PQclear(res);
+      ASSERT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << sql << ": " << PQerrorMessage(conn);
+    }
+  };
+  std::unique_ptr<Outside> Session() const {
+    const detail::ConnSpec spec = detail::ParseConnectionString(db_->connstr());
+    std::vector<const char*> keys, values;
+    for (const auto& [k, v] : spec.pg) {
+      keys.push_back(k.c_str());
+      values.push_back(v.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    auto s = std::make_unique<Outside>();
+    s->conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    EXPECT_EQ(PQstatus(s->conn), CONNECTION_OK) << PQerrorMessage(s->conn);
+    return s;
+  }
+  void Reopen() {
+    conn_->Close();
+    conn_->Open(db_->connstr());
+  }
+};
+
+// The next page of a connection counts what another process committed; a page that runs long
+// sees it too, after a short while.
+TEST_P(CountPostgresTest, CommitsOfOtherProcessesShowInTheNextPagesCounts) {
+  Fill(30);
+  const auto outside = Session();
+  ExpectCounts(conn_, 20, 5);
+  outside->Run("insert into items (name, qty) values ('outside', 40)");
+  Reopen();
+  ExpectCounts(conn_, 21, 6);
+  outside->Run("delete from items where name = 'outside'");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ExpectCounts(conn_, 20, 5);  // the same page, older than the snapshot may be
+}
+
+// A transaction of another process that was running when a page counted, and commits later,
+// shows on the next page, though no transaction began or ended between the two pages' snapshots
+// other than it (a third, older one is still running throughout).
+TEST_P(CountPostgresTest, ATransactionRunningAtTheCountThatCommitsLaterShows) {
+  Fill(30);
+  const auto oldest = Session();
+  const auto running = Session();
+  const auto later = Session();
+  oldest->Run("begin");
+  oldest->Run("insert into owners (id, name) values (1, 'oldest')");
+  running->Run("begin");
+  running->Run("insert into items (name, qty) values ('running', 40)");
+  later->Run("insert into items (name, qty) values ('later', 40)");
+  Reopen();
+  ExpectCounts(conn_, 21, 6);
+  running->Run("commit");
+  Reopen();
+  ExpectCounts(conn_, 22, 7);
+  oldest->Run("rollback");
+}
+
+// A repeated count costs the server no statement while nothing changed: one for the snapshot on
+// each page, none for the count.
+TEST_P(CountPostgresTest, ARepeatedCountRunsNoStatement) {
+  Fill(30);
+  conn_->Execute("delete from items where qty > 28");
+  // Counted once on this page, from memory after that; on the next page too while nothing changed.
+  const auto statements = [&] { return conn_->driver().statements_run(); };
+  Reopen();
+  uint64_t before = statements();
+  EXPECT_EQ(Counter(conn_, 10), 18);
+  EXPECT_GE(statements() - before, 1u);
+  before = statements();
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(Counter(conn_, 10), 18);
+  EXPECT_EQ(statements() - before, 0u);
+  Reopen();
+  before = statements();
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(Counter(conn_, 10), 18);
+  EXPECT_EQ(statements() - before, 1u);  // the new page's snapshot
+  before = statements();
+  EXPECT_EQ(Counter(conn_, 11), 17);  // other values: counted
+  EXPECT_EQ(statements() - before, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, CountPostgresTest, ::testing::Values(testing::Engine::PostgreSQL),
+                         testing::EngineName);
 
 }  // namespace
 }  // namespace qv::ado::test
