@@ -20,6 +20,7 @@
 
 #include "frame/error_log.h"
 #include "host/accounts.h"
+#include "host/allocator.h"
 #include "host/server.h"
 #include "host/site_config.h"
 #include "host/site_init.h"
@@ -206,6 +207,8 @@ int AdminPassword(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
+  // A serving process runs without the allocator's per-thread caches (host/allocator.h).
+  if (std::strcmp(argv[1], "serve") == 0) ServeWithAllocatorTunables(argv);
   // Before SQLite's first use: no process-wide memory statistics, whose lock every allocation
   // of every connection would otherwise take (it serialises the worker threads).
   sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
