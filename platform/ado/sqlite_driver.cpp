@@ -376,7 +376,10 @@ class SqliteDriver final : public Driver {
     return cache_.emplace(sql, Cached{st, lru_.begin(), -1, {}}).first->second;
   }
 
-  static constexpr size_t kCacheSize = 32;
+  // Prepared statements kept per connection, least recently used out first. A mixed load of the
+  // site's pages sends about seventy different statements through every pooled connection: a
+  // bound below that prepares each of them anew on every use.
+  static constexpr size_t kCacheSize = 128;
   sqlite3* db_;
   std::string path_;
   dev_t dev_ = 0;
