@@ -1,6 +1,7 @@
 #include "platform/ado/count_cache.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 namespace qv::ado::detail {
@@ -18,28 +19,39 @@ size_t ResultBytes(const Result& r) {
   return bytes;
 }
 
-}  // namespace
-
-bool CountCache::Reusable(const std::string& sql) {
-  // Every statement passes here: the prefix is compared in place, and only a count is copied.
-  constexpr std::string_view kPrefix = "select count(";
+// Whether `sql` begins with `prefix` (lower case; compared in place, since every statement
+// passes here) and depends on the rows alone: none of the engines' clocks and other values that
+// change without a change of the rows (SQLite's date functions, random() and changes();
+// PostgreSQL's current_*, localtime*, clock and statement times, age(x) against today,
+// sequences, and its catalog and snapshot functions), and none of `refused`.
+bool BeginsAndDependsOnRowsOnly(const std::string& sql, std::string_view prefix,
+                                std::initializer_list<const char*> refused) {
   const size_t start = sql.find_first_not_of(" \t\r\n");
-  if (start == std::string::npos || sql.size() - start < kPrefix.size()) return false;
-  for (size_t k = 0; k < kPrefix.size(); ++k) {
-    if (LowerAscii(sql[start + k]) != kPrefix[k]) return false;
+  if (start == std::string::npos || sql.size() - start < prefix.size()) return false;
+  for (size_t k = 0; k < prefix.size(); ++k) {
+    if (LowerAscii(sql[start + k]) != prefix[k]) return false;
   }
   std::string text;
   text.reserve(sql.size());
   for (char c : sql) text += LowerAscii(c);
-  // The engines' clocks and other values that change without a change of the rows: SQLite's
-  // date functions, random() and changes(); PostgreSQL's current_*, localtime*, clock and
-  // statement times, age(x) against today, sequences, and its catalog and snapshot functions.
   for (const char* word :
        {"now",     "random",    "current_", "julianday", "date(",      "time(",        "strftime",
         "changes", "localtime", "clock_",   "timeofday", "statement_", "transaction_", "age(",
         "nextval", "currval",   "setval",   "lastval",   "pg_",        "txid"})
     if (text.find(word) != std::string::npos) return false;
+  for (const char* word : refused)
+    if (text.find(word) != std::string::npos) return false;
   return true;
+}
+
+}  // namespace
+
+bool CountCache::Reusable(const std::string& sql) { return BeginsAndDependsOnRowsOnly(sql, "select count(", {}); }
+
+bool CountCache::ReusableRead(const std::string& sql) {
+  // SELECT ... INTO makes a table; FOR UPDATE and FOR SHARE lock the rows they read.
+  return BeginsAndDependsOnRowsOnly(sql, "select",
+                                    {" into ", " for update", " for share", " for no key", " for key"});
 }
 
 std::string CountCache::Key(const std::string& sql, const std::vector<Cell>& cells) {

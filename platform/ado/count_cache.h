@@ -27,6 +27,10 @@ class CountCache {
   // A select of count(...) that reads no clock, random value or sequence of the engine's own
   // (getdate() arrives as a bound value), so that its answer depends on the rows alone.
   static bool Reusable(const std::string& sql);
+  // Any select that reads no clock, random value or sequence and takes no lock or table of its
+  // own: a driver whose check that nothing changed costs no statement may keep its one-row
+  // answers too (PostgreSQL, under one snapshot).
+  static bool ReusableRead(const std::string& sql);
 
   // The answer to the count `sql` with `cells`: the kept result when it was counted under
   // `stamp`, else what `run` returns, which is kept under `stamp` when it is one row and the

@@ -1,8 +1,8 @@
 // The PostgreSQL driver: one libpq connection per Connection, statements prepared once per
 // connection and run with text parameters whose types the server infers. Timestamps are read in
 // ISO form (DateStyle ISO); identifiers are the schema's unquoted lower-case names.
-// A repeated count is answered from memory while the server's snapshot shows no transaction
-// ended since it was counted (see TakeSnapshot).
+// A repeated count, or a repeated read of one row, is answered from memory while the server's
+// snapshot shows no transaction ended since it was run (see TakeSnapshot).
 // What must stay true: an error description never carries a bound value or the password (data
 // errors get fixed texts; the connection error is scrubbed of the password).
 #include <libpq-fe.h>
@@ -221,13 +221,18 @@ class PgDriver final : public Driver {
   }
 
   Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override {
-    if (!CountCache::Reusable(sql) || PQtransactionStatus(conn_) != PQTRANS_IDLE) return Execute(sql, cells);
+    const bool count = CountCache::Reusable(sql);
+    if ((!count && !CountCache::ReusableRead(sql)) || PQtransactionStatus(conn_) != PQTRANS_IDLE)
+      return Execute(sql, cells);
     const uint64_t epoch = g_process_writes.load(std::memory_order_acquire);
     const auto now = std::chrono::steady_clock::now();
     if (snapshot_.empty()) {
       TakeSnapshot(epoch, now);
     } else if (epoch != snapshot_epoch_ || now - snapshot_at_ > kSnapshotAge) {
-      return CountWithSnapshot(sql, cells, epoch, now);
+      if (count) return CountWithSnapshot(sql, cells, epoch, now);
+      // Another read: run as it is; the page's next count takes the new snapshot with it.
+      snapshot_.clear();
+      return Execute(sql, cells);
     }
     if (snapshot_.empty()) return Execute(sql, cells);
     return counts_.Answer(sql, cells, {snapshot_, writes_}, writes_, [&] { return Execute(sql, cells); });

@@ -214,6 +214,39 @@ TEST_P(CountPostgresTest, ARepeatedCountRunsNoStatement) {
   EXPECT_EQ(statements() - before, 1u);
 }
 
+// A one-row read, like a count, is answered from memory on a page while nothing changed; a row
+// another process changed shows on the next page, one this process changed at once; a read of
+// several rows, or one that locks its rows, always runs.
+TEST_P(CountPostgresTest, ARepeatedOneRowReadRunsNoStatement) {
+  Fill(30);
+  const auto statements = [&] { return conn_->driver().statements_run(); };
+  const auto name = [&](const char* sql) {
+    auto rs = conn_->Execute(sql);
+    return rs->Get("name").Text();
+  };
+  constexpr const char* kRead = "select name from items where qty = 7";
+  Reopen();
+  EXPECT_EQ(name(kRead), "item7");
+  uint64_t before = statements();
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(name(kRead), "item7");
+  EXPECT_EQ(statements() - before, 0u);
+
+  const auto outside = Session();
+  outside->Run("update items set name = 'outside' where qty = 7");
+  Reopen();
+  EXPECT_EQ(name(kRead), "outside");
+  conn_->Execute("update items set name = 'inside' where qty = 7");
+  EXPECT_EQ(name(kRead), "inside");
+
+  Reopen();
+  EXPECT_EQ(name(kRead), "inside");  // the new page's snapshot, taken with it
+  before = statements();
+  for (const char* sql :
+       {"select name from items where qty < 3", "select name from items where qty = 7 for update"})
+    for (int k = 0; k < 2; ++k) name(sql);
+  EXPECT_EQ(statements() - before, 4u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, CountPostgresTest, ::testing::Values(testing::Engine::PostgreSQL),
                          testing::EngineName);
 
