@@ -119,8 +119,8 @@ const char* ChoiceName(int64_t next) { return next ? "Qv_hrefnext" : "Qv_href"; 
 
 World* world = nullptr;
 
-void BM_LabelEngine(benchmark::State& state) {
-  const std::string& text = state.range(0) ? world->with_custom : world->without_custom;
+// Expands `text` once per iteration and reports the size of the result.
+void TimeExpansion(benchmark::State& state, const std::string& text) {
   size_t out = 0;
   for (auto _ : state) {
     std::string r = qv::labels::ExpandTemplate(*world->page, text);
@@ -128,6 +128,11 @@ void BM_LabelEngine(benchmark::State& state) {
     benchmark::DoNotOptimize(r);
   }
   state.counters["out_bytes"] = static_cast<double>(out);
+}
+
+void BM_LabelEngine(benchmark::State& state) {
+  const std::string& text = state.range(0) ? world->with_custom : world->without_custom;
+  TimeExpansion(state, text);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_LabelEngine)->ArgName("custom")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
@@ -147,14 +152,7 @@ void BM_LabelScan(benchmark::State& state) {
 BENCHMARK(BM_LabelScan)->Unit(benchmark::kMicrosecond);
 
 void BM_PageChoice(benchmark::State& state) {
-  const std::string text = world->UseChoice(PageChoice(state.range(0) != 0));
-  size_t out = 0;
-  for (auto _ : state) {
-    std::string r = qv::labels::ExpandTemplate(*world->page, text);
-    out = r.size();
-    benchmark::DoNotOptimize(r);
-  }
-  state.counters["out_bytes"] = static_cast<double>(out);
+  TimeExpansion(state, world->UseChoice(PageChoice(state.range(0) != 0)));
   state.SetLabel(ChoiceName(state.range(0)));
 }
 BENCHMARK(BM_PageChoice)->ArgName("next")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -330,15 +330,7 @@ TEST_P(CategoryOrderTest, StatementFailingInsideAMoveChangesNothing) {
     SetCategories(h, {1, 2, 3, 4, 5});
     // Changing the order of D (passed by both moves, after the moved category has been parked)
     // fails.
-    if (GetParam() == Engine::SQLite) {
-      h.Db().ExecuteScript("CREATE TRIGGER refuse_d BEFORE UPDATE OF sortorder ON Qv_Class_1 WHEN OLD.sortid = 4 "
-                           "BEGIN SELECT RAISE(ABORT, 'D stays'); END");
-    } else {
-      h.Db().ExecuteScript(
-          "CREATE FUNCTION refuse_d() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-          "IF OLD.sortid = 4 THEN RAISE EXCEPTION 'D stays'; END IF; RETURN NEW; END $$; "
-          "CREATE TRIGGER refuse_d BEFORE UPDATE ON Qv_Class_1 FOR EACH ROW EXECUTE FUNCTION refuse_d()");
-    }
+    frame::testing::RefuseWrites(h, "UPDATE", "Qv_Class_1", "sortid", 4);
     Post(h, c.action, c.form);
     EXPECT_EQ(Orders(h), "A1 B2 C3 D4 E5");
     EXPECT_EQ(h.Location(), "");
