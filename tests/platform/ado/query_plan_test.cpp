@@ -6,6 +6,7 @@
 // the table itself.
 #include <regex>
 
+#include "platform/ado/cursor.h"
 #include "platform/ado/dialect.h"
 #include "platform/ado/driver.h"
 #include "platform/ado/schema.h"
@@ -20,6 +21,7 @@ struct PageStatement {
   int params = 0;  // "?" marks, each bound to 3
   bool whole_table = false;
   bool index_only = false;  // SQLite: reads indexes (and rows by their key) only, never a row by a range
+  bool paged = false;       // a list reads it page by page, as windows of its rows
 };
 
 const PageStatement kStatements[] = {
@@ -43,7 +45,7 @@ const PageStatement kStatements[] = {
     {"news list",
      "select * from news where typeid=3 and homehot<>1 and picture<>'nopicture.gif' order by NewsID desc"},
     {"news list", "select * from news where typeid=3 and tjnews=1 order by NewsID Desc"},
-    {"news list", "select * from news where typeid=3 order by newsID desc"},
+    {"news list", "select * from news where typeid=3 order by newsID desc", 0, false, false, true},
     {"news list", "select count(newsid) from news where typeid=3 and dateandtime>=getdate()-7"},
     {"news detail", "select * from news where newsid=? and typeid=? order by dateandtime", 2},
     // The totals of the two lists, as their record sets count them.
@@ -57,7 +59,7 @@ const PageStatement kStatements[] = {
     {"product list",
      "select productshow.*,Qv_User.id as corid,Qv_User.flag as corflag,Qv_User.qymc from productshow "
      "inner join Qv_User on Qv_User.id=productshow.gsid where productshow.typeid_2=? and productshow.flag=1",
-     1},
+     1, false, false, true},
     {"product detail",
      "select id,sortid,typeid,Jysm,Cpbh,typeid_2,gsid,cpmc from productshow "
      "where sortid=? and typeid=? and typeid_2=? and id=? and flag=1 order by idate",
@@ -83,9 +85,10 @@ const PageStatement kStatements[] = {
     {"member list", "delete from productshow where gsid=?", 1},
     {"member list", "delete from Qv_User where id=?", 1},
     // The administrator's about-us list: by type, by title word, its types, its batch delete.
-    {"about-us list", "select * from Qv_tarvoni_about order by id desc"},
-    {"about-us list", "select * from Qv_tarvoni_about where typeid=? order by id desc", 1},
-    {"about-us list", "select * from Qv_tarvoni_about where typeid=? and title like ? order by id desc", 2},
+    {"about-us list", "select * from Qv_tarvoni_about order by id desc", 0, false, false, true},
+    {"about-us list", "select * from Qv_tarvoni_about where typeid=? order by id desc", 1, false, false, true},
+    {"about-us list", "select * from Qv_tarvoni_about where typeid=? and title like ? order by id desc", 2, false,
+     false, true},
     {"about-us list", "select * from Qv_tarvoni_about_class"},
     {"about-us list", "select id,type from Qv_tarvoni_about_class where id=?", 1},
     {"about-us list", "delete from Qv_tarvoni_about where id=?", 1},
@@ -106,13 +109,13 @@ TEST_P(QueryPlanTest, EveryPageStatementIsServedByAnIndex) {
   const bool sqlite = GetParam() == Engine::SQLite;
   // PostgreSQL: with sequential scans priced out, a table scan remains only where no index serves.
   if (!sqlite) conn->ExecuteScript("SET enable_seqscan = off");
-  for (const PageStatement& s : kStatements) {
-    SCOPED_TRACE(std::string(s.page) + ": " + s.sql);
-    const Params params(static_cast<size_t>(s.params), vb::Variant(3));
-    const detail::Translation tr = detail::Translate(s.sql, params, d.engine(), vb::Clock::Now());
-    const detail::Result plan = d.Run((sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + tr.sql, tr.params);
+  const auto plan_of = [&](const std::string& sql, const std::vector<vb::Variant>& params) {
+    const detail::Result plan = d.Run((sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + sql, params);
     std::string text;
     for (const detail::Row& row : plan.rows) text += row.back().s + "\n";
+    return text;
+  };
+  const auto check = [&](const PageStatement& s, const std::string& text) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
       if (sqlite) {
@@ -131,6 +134,25 @@ TEST_P(QueryPlanTest, EveryPageStatementIsServedByAnIndex) {
       } else if (line.find("Seq Scan on ") != std::string::npos) {
         EXPECT_FALSE(std::regex_search(line, kGrowing)) << text;
       }
+    }
+  };
+  for (const PageStatement& s : kStatements) {
+    SCOPED_TRACE(std::string(s.page) + ": " + s.sql);
+    const Params params(static_cast<size_t>(s.params), vb::Variant(3));
+    const detail::Translation tr = detail::Translate(s.sql, params, d.engine(), vb::Clock::Now());
+    const std::string plan = plan_of(tr.sql, tr.params);
+    check(s, plan);
+    if (!s.paged) continue;
+    // Page 1,000 of 20 rows, as the list's record set reads it: served as the statement is, and
+    // sorting nothing that the statement itself gets in order.
+    std::vector<vb::Variant> window_params = tr.params;
+    window_params.emplace_back(21);
+    window_params.emplace_back(19980);
+    const std::string window = plan_of(detail::WindowStatement(d, tr, 0), window_params);
+    SCOPED_TRACE("as a window");
+    check(s, window);
+    if (!sqlite && plan.find("Sort") == std::string::npos) {
+      EXPECT_EQ(window.find("Sort"), std::string::npos) << window;
     }
   }
 }
