@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Host processes on one PostgreSQL site, each with cores of its own: the product list of a demo
+# site served by one host process behind nginx (scripts/multi-host), then by four, every host
+# process kept on its own set of QV_BENCH_CORES CPUs (default 2) with taskset. nginx, wrk and the
+# PostgreSQL server share the CPUs left over, so that the figure shows how the site grows with
+# cores rather than how one machine's cores are shared out: one process alone already keeps
+# every core of this machine busy. Prints both rates, their ratio, the server's backends of the
+# site and the errors (socket errors plus non-2xx/3xx answers; the script fails unless 0). A
+# member logged in through the four processes posts nothing here: tests/host covers sessions.
+#
+#   bench/http/processes.sh      # QV_BENCH_DURATION (default 5s), QV_BENCH_CONNECTIONS (64)
+# Needs wrk, nginx, taskset and a PostgreSQL server (a throw-away cluster from scripts/pg-cluster),
+# and at least 4 x QV_BENCH_CORES + 2 CPUs.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+src=$PWD
+host=${QV_HOST_BIN:-$src/build/release/host/quelvarin-host}
+duration=${QV_BENCH_DURATION:-5s}
+connections=${QV_BENCH_CONNECTIONS:-64}
+threads=${QV_BENCH_THREADS:-4}
+port=${QV_BENCH_PORT:-18600}
+cores=${QV_BENCH_CORES:-2}
+cpus=$(nproc)
+if [ "$cpus" -lt $((4 * cores + 2)) ]; then
+  echo "$cpus CPUs: four processes of $cores cores each need at least $((4 * cores + 2))" >&2
+  exit 2
+fi
+rest="$((4 * cores))-$((cpus - 1))"   # nginx, wrk and the server
+sets_one="0-$((cores - 1))"
+sets_four=
+for i in 0 1 2 3; do sets_four+="${sets_four:+:}$((i * cores))-$((i * cores + cores - 1))"; done
+
+work=$(mktemp -d /tmp/qv-bench-processes.XXXXXX)
+pids=()
+source scripts/pg-cluster
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  pg_cluster_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+pg_cluster_start
+# The server and every backend it starts stay on the shared CPUs.
+taskset -a -c -p "$rest" "$(head -n 1 "$QV_PG_DIR/data/postmaster.pid")" >/dev/null
+psql -X -q -h "$QV_PG_HOST" -U qv -d postgres -c "CREATE DATABASE bench ENCODING 'UTF8' TEMPLATE template0"
+"$host" init --site "$work/pg" --db-dir "$src/db" \
+  --connstr "Provider=PostgreSQL;Host=$QV_PG_HOST;Database=bench;User ID=qv" >/dev/null
+
+wait_up() { for _ in $(seq 150); do curl -s -o /dev/null "http://127.0.0.1:$1/Error.html" && return; sleep 0.1; done; exit 1; }
+run_wrk() {  # url -> "rps errors"
+  local out
+  out=$(taskset -c "$rest" wrk -t"$threads" -c"$connections" -d"$duration" --latency "$1")
+  echo "$out" >>"$work/wrk.txt"
+  echo "$out" | awk '
+    /^Requests\/sec:/ { rps = $2 }
+    /Socket errors:/ { split($0, a, /[ ,]+/); for (i = 1; i <= length(a); i++) if (a[i] ~ /^[0-9]+$/) err += a[i] }
+    /Non-2xx or 3xx responses:/ { err += $5 }
+    END { printf "%.0f %d\n", rps, err }'
+}
+list="/productshow/offerlist/offerlist.asp?sortid=2&typeid=21&typeid2=211"
+
+measure() {  # processes cpu-sets listen-port -> "rps errors backends"
+  QV_HOST_BIN=$host scripts/multi-host --site "$work/pg" --processes "$1" --cpus "$2" --nginx-cpus "$rest" \
+    --listen "127.0.0.1:$3" --first-port $(($3 + 10)) >"$work/multi-$1.log" 2>&1 &
+  local pid=$!
+  wait_up "$3"
+  curl -s -o "$work/list.html" "http://127.0.0.1:$3$list"
+  grep -q "offerdetail" "$work/list.html" || { echo "the product list shows no product" >&2; exit 1; }
+  taskset -c "$rest" wrk -t2 -c8 -d1s "http://127.0.0.1:$3$list" >/dev/null   # warm-up
+  local rps errors
+  read -r rps errors < <(run_wrk "http://127.0.0.1:$3$list")
+  echo "$rps $errors $(psql -X -q -t -A -h "$QV_PG_HOST" -U qv -d postgres \
+    -c "select count(*) from pg_stat_activity where datname='bench'")"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
+read -r one e1 b1 < <(measure 1 "$sets_one" "$port")
+read -r four e2 b4 < <(measure 4 "$sets_four" $((port + 1)))
+awk -v one="$one" -v four="$four" -v c="$cores" -v r="$rest" 'BEGIN {
+  printf "product list on PostgreSQL behind nginx, %d cores per host process (nginx, wrk and the server on CPUs %s):\n", c, r
+  printf "one process %d req/s, four processes %d req/s (%.2fx)\n", one, four, four / one }'
+echo "PostgreSQL backends of the site after each load: $b1 (one process), $b4 (four)"
+echo "errors: $((e1 + e2))"
+echo "target: four processes >= 3x one"
+echo "($connections connections, $threads wrk threads, $duration each; $cpus CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg))"
+[ $((e1 + e2)) -eq 0 ]
