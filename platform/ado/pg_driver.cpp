@@ -183,6 +183,13 @@ class PgDriver final : public Driver {
     std::vector<ColumnInfo> columns;
     std::vector<Oid> param_types;
   };
+  // What a statement's text allows, read once per text: whether its answer may be kept under a
+  // snapshot (as a count, or as a one-row read) and whether it may write.
+  struct Traits {
+    bool count = false;
+    bool read = false;
+    bool may_write = false;
+  };
 
  public:
   PgDriver(PGconn* conn, int32_t timeout) : conn_(conn), timeout_(timeout) {}
@@ -221,9 +228,9 @@ class PgDriver final : public Driver {
   }
 
   Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override {
-    const bool count = CountCache::Reusable(sql);
-    if ((!count && !CountCache::ReusableRead(sql)) || PQtransactionStatus(conn_) != PQTRANS_IDLE)
-      return Execute(sql, cells);
+    const Traits traits = TraitsOf(sql);
+    const bool count = traits.count;
+    if ((!count && !traits.read) || PQtransactionStatus(conn_) != PQTRANS_IDLE) return Execute(sql, cells);
     const uint64_t epoch = g_process_writes.load(std::memory_order_acquire);
     const auto now = std::chrono::steady_clock::now();
     if (snapshot_.empty()) {
@@ -240,7 +247,7 @@ class PgDriver final : public Driver {
 
   // Runs one statement, prepared once per connection.
   Result Execute(const std::string& sql, const std::vector<Cell>& cells) {
-    const WriteMark mark(MayWrite(sql) ? &writes_ : nullptr);
+    const WriteMark mark(TraitsOf(sql).may_write ? &writes_ : nullptr);
     std::vector<const char*> values(cells.size());
     for (size_t k = 0; k < cells.size(); ++k)
       values[k] = cells[k].kind == Cell::Null ? nullptr : cells[k].s.c_str();
@@ -486,6 +493,17 @@ class PgDriver final : public Driver {
     prepared_.erase(it);
   }
 
+  const Traits& TraitsOf(const std::string& sql) {
+    auto it = traits_.find(sql);
+    if (it != traits_.end()) return it->second;
+    if (traits_.size() >= kMaxTraits) traits_.clear();
+    Traits t;
+    t.count = CountCache::Reusable(sql);
+    t.read = !t.count && CountCache::ReusableRead(sql);
+    t.may_write = MayWrite(sql);
+    return traits_.emplace(sql, t).first->second;
+  }
+
   // A statement that may change rows: anything but a plain SELECT (SELECT ... INTO makes a table).
   static bool MayWrite(const std::string& sql) {
     const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
@@ -551,12 +569,14 @@ class PgDriver final : public Driver {
   // by at most this much (what this process writes shows at once).
   static constexpr std::chrono::milliseconds kSnapshotAge{100};
   static constexpr size_t kMaxPrepared = 256;
+  static constexpr size_t kMaxTraits = 512;
   PGconn* conn_;
   int32_t timeout_ = -1;
   int32_t timeout_at_begin_ = -1;
   uint64_t counter_ = 0;
   uint64_t statements_run_ = 0;
   std::unordered_map<std::string, Statement> prepared_;
+  std::unordered_map<std::string, Traits> traits_;  // statement texts seen, up to kMaxTraits
   std::map<std::string, TableInfo> tables_;
   std::map<uint32_t, std::map<int32_t, std::string>> attnames_;
   uint64_t writes_ = 0;          // statements run through this connection that may write
