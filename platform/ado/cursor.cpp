@@ -15,6 +15,9 @@ constexpr int64_t kFirstWindow = 64;  // forward-only results: the first read
 constexpr int64_t kMinWindow = 20;
 constexpr int64_t kMaxWindow = 4096;
 constexpr const char* kHiddenPrefix = "__qv_k";
+// Rows before a window from which PostgreSQL's sort for a tie-breaker costs more than finding
+// out whether the order needs one.
+constexpr int64_t kDeepWindow = 500;
 
 }  // namespace
 
@@ -205,22 +208,26 @@ bool OrderEndsWithColumn(std::string_view clause, std::string_view column) {
   return name(order) && order == "order" && last == column;
 }
 
-std::string WindowStatement(Driver& driver, const Translation& tr, int64_t first_rows) {
+std::string WindowStatement(Driver& driver, const Translation& tr, int64_t first_rows, int64_t offset) {
   const Engine e = driver.engine();
   std::string sql = tr.sql;
   // PostgreSQL orders rows that tie on the ORDER BY differently for different LIMITs, so that
   // two windows of one set could repeat some rows and miss others. The row's physical address
-  // makes the order total for a single table, unless the order already ends in its one-column
-  // key (a tie-breaker there would make the server sort rows its index already gives in order).
-  // SQLite's sort already keeps ties in one order.
+  // makes the order total for a single table. Where the order already ends in the table's
+  // one-column key it is total without it, and a window far into the set leaves it out: the
+  // server would otherwise sort every row before the window, which its index gives in order.
+  // Finding the key costs a catalog read per page (descriptions last one page), worth it only
+  // there. Leaving it out or not gives the same order. SQLite's sort keeps ties in one order.
   if (e == Engine::PostgreSQL && tr.single_table && tr.order_by != std::string::npos) {
     bool unique = false;
-    try {
-      const TableInfo& table = driver.DescribeTable(tr.table);
-      unique =
-          table.key.size() == 1 && OrderEndsWithColumn(std::string_view(tr.sql).substr(tr.order_by), table.key[0]);
-    } catch (const vb::ScriptError&) {
-      // Not a table the driver can describe (a view, a qualified name): keep the tie-breaker.
+    if (offset >= kDeepWindow) {
+      try {
+        const TableInfo& table = driver.DescribeTable(tr.table);
+        unique = table.key.size() == 1 &&
+                 OrderEndsWithColumn(std::string_view(tr.sql).substr(tr.order_by), table.key[0]);
+      } catch (const vb::ScriptError&) {
+        // Not a table the driver can describe (a view, a qualified name): keep the tie-breaker.
+      }
     }
     if (!unique) sql += ", ctid";
   }
@@ -250,7 +257,7 @@ Result CursorState::RunWindow(int64_t limit, int64_t offset, bool describe_only)
       cells.push_back(std::move(c));
     }
   }
-  const std::string sql = WindowStatement(*driver, tr, literal ? limit : 0);
+  const std::string sql = WindowStatement(*driver, tr, literal ? limit : 0, offset);
   return describe_only ? driver->DescribeQuery(sql, cells) : driver->RunCells(sql, cells);
 }
 

@@ -22,9 +22,10 @@ namespace qv::ado::detail {
 // compared as the engine folds it; a term that is an expression does not count).
 bool OrderEndsWithColumn(std::string_view clause, std::string_view column);
 
-// The text that reads a window of `tr`'s rows: LIMIT and OFFSET are the two values bound after
-// the statement's own, or, with `first_rows` > 0, the first rows' LIMIT is written in the text.
-std::string WindowStatement(Driver& driver, const Translation& tr, int64_t first_rows);
+// The text that reads a window of `tr`'s rows starting after `offset` rows: LIMIT and OFFSET are
+// the two values bound after the statement's own, or, with `first_rows` > 0, the first rows'
+// LIMIT is written in the text.
+std::string WindowStatement(Driver& driver, const Translation& tr, int64_t first_rows, int64_t offset);
 
 struct CursorState {
   enum class Mode { ForwardOnly, Windowed, Materialized };

@@ -148,7 +148,7 @@ TEST_P(QueryPlanTest, EveryPageStatementIsServedByAnIndex) {
     std::vector<vb::Variant> window_params = tr.params;
     window_params.emplace_back(21);
     window_params.emplace_back(19980);
-    const std::string window = plan_of(detail::WindowStatement(d, tr, 0), window_params);
+    const std::string window = plan_of(detail::WindowStatement(d, tr, 0, 19980), window_params);
     SCOPED_TRACE("as a window");
     check(s, window);
     if (!sqlite && plan.find("Sort") == std::string::npos) {

@@ -91,6 +91,30 @@ TEST_P(RecordsetTest, TiedOrderGivesEveryRowOnce) {
   }
 }
 
+// Pages far into a list ordered by its key read the same rows, in the same order, as a reading
+// of the whole set from the start, across the point where the window statement changes.
+TEST_P(RecordsetTest, DeepPagesOfAListOrderedByItsKey) {
+  Fill(1500);
+  for (const char* sql :
+       {"select * from items order by id desc", "select * from items i where qty>0 order by i.id"}) {
+    SCOPED_TRACE(sql);
+    const bool desc = std::string_view(sql).find("desc") != std::string_view::npos;
+    const auto qty_at = [&](int32_t position) { return desc ? 1500 - position : position + 1; };
+    auto rs = Open(sql);
+    rs->SetPageSize(20);
+    ASSERT_EQ(rs->PageCount(), 75);
+    for (int32_t page : {1, 25, 26, 60, 75, 24}) {
+      rs->SetAbsolutePage(page);
+      for (int32_t n = 0; n < 20; ++n, rs->MoveNext()) ASSERT_EQ(Qty(*rs), qty_at((page - 1) * 20 + n)) << page;
+    }
+    // From page 24 on (row 460), one row after the other, past row 500 and on to the end.
+    rs->SetAbsolutePage(24);
+    for (int32_t position = 460; position < 1500; ++position, rs->MoveNext())
+      ASSERT_EQ(Qty(*rs), qty_at(position));
+    EXPECT_TRUE(rs->Eof());
+  }
+}
+
 TEST_P(RecordsetTest, MovementAndPositionErrors) {
   Fill(10);
   auto rs = Open("select * from items order by id");
@@ -367,8 +391,6 @@ TEST_P(RecordsetTest, OpenAndReadRunTheStatementOnce) {
   detail::Driver& driver = conn_->driver();
   // A driver that keeps answers under a snapshot of the server takes it before the first of them.
   conn_->Execute("select count(*) from items");
-  // The table's description (its key) is read once per connection.
-  driver.DescribeTable("items");
   for (const Case& c : cases) {
     for (int round = 1; round <= 2; ++round) {
       SCOPED_TRACE(std::string(c.sql) + " / cursor " + std::to_string(c.cursor) + " / open " +
