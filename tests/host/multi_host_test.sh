@@ -2,7 +2,7 @@
 # Several host processes on one PostgreSQL site behind nginx (scripts/multi-host): a member who
 # logs in through one process posts through another; the PostgreSQL backends of the site stay
 # within the pool bound times the processes; a process started last, after the others have
-# served pages, still answers every page. Skips (exit 77) without QV_PG_CONNSTR or nginx, except
+# served pages, still answers every page; stopping the script stops every process it started. Skips (exit 77) without QV_PG_CONNSTR or nginx, except
 # under CI=true, where a missing server is a failed run.
 #   multi_host_test.sh HOST_BINARY SOURCE_DIR
 set -euo pipefail
@@ -43,7 +43,10 @@ connstr="Provider=PostgreSQL;Host=$QV_PG_HOST;Database=$db;User ID=${QV_PG_USER:
   --member-password "$password" >"$work/init.log" 2>&1 || fail "init"
 echo "DatabaseConnections=$pool" >>"$work/site/quelvarin.conf"
 
-QV_HOST_BIN=$host "$src/scripts/multi-host" --site "$work/site" --processes $processes \
+# Every process may use every CPU: --cpus runs them through taskset all the same.
+all_cpus="0-$(($(nproc) - 1))" cpu_sets=
+for ((k = 0; k < processes; k++)); do cpu_sets+="${cpu_sets:+:}$all_cpus"; done
+QV_HOST_BIN=$host "$src/scripts/multi-host" --site "$work/site" --processes $processes --cpus "$cpu_sets" \
   --listen "127.0.0.1:$base" --first-port $((base + 1)) >"$work/multi.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 150); do
@@ -97,4 +100,12 @@ while read -r path; do
   count=$((count + 1))
 done < <("$host" classes | awk '{ print $NF }' | tr '\\' '/' | grep '^/')
 [ "$count" -gt 0 ] || fail "no page paths from 'classes'"
+
+# Stopping the script stops nginx and every host process it started.
+kill "${pids[0]}"
+wait "${pids[0]}" 2>/dev/null || true
+for ((k = 0; k <= processes; k++)); do
+  for _ in $(seq 50); do listening $((base + k)) || break; sleep 0.1; done
+  listening $((base + k)) && fail "port $((base + k)) still answers after multi-host stopped"
+done
 echo "ok: post across processes, $backends backends (bound $((pool * processes))), $count pages from the last process"
