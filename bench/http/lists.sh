@@ -12,26 +12,10 @@
 # Needs wrk, sqlite3 and, for PostgreSQL, a server (a throw-away cluster from scripts/pg-cluster).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-src=$PWD
-host=${QV_HOST_BIN:-$src/build/release/host/quelvarin-host}
-duration=${QV_BENCH_DURATION:-5s}
-connections=${QV_BENCH_CONNECTIONS:-64}
-threads=${QV_BENCH_THREADS:-8}
+source bench/http/common.sh lists
 port=${QV_BENCH_PORT:-18500}
 engines=${QV_BENCH_ENGINES:-sqlite postgresql}
 small=100 large=100000
-
-work=$(mktemp -d /tmp/qv-bench-lists.XXXXXX)
-pids=()
-pg_started=
-source scripts/pg-cluster
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  [ -z "$pg_started" ] || pg_cluster_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # The two categories of each kind and their rows: ids count down from the newest, one hour apart,
 # so that a category's last 7 days hold 168 items whatever its size. One of 50 products has a
@@ -64,20 +48,6 @@ $(if [ "$1" = sqlite ]; then echo "ANALYZE;"; else echo "VACUUM ANALYZE;"; fi)
 SQL
 }
 
-run_wrk() {  # url -> "rps p50ms p99ms errors"
-  local out
-  out=$(wrk -t"$threads" -c"$connections" -d"$duration" --latency "$1")
-  echo "$out" >>"$work/wrk.txt"
-  echo "$out" | awk '
-    function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /s$/) return v * 1000; return v }
-    /^Requests\/sec:/ { rps = $2 }
-    /^ +50%/ { p50 = ms($2) } /^ +99%/ { p99 = ms($2) }
-    /Socket errors:/ { split($0, a, /[ ,]+/); for (i = 1; i <= length(a); i++) if (a[i] ~ /^[0-9]+$/) err += a[i] }
-    /Non-2xx or 3xx responses:/ { err += $5 }
-    END { printf "%.0f %.1f %.1f %d\n", rps, p50, p99, err }'
-}
-wait_up() { for _ in $(seq 150); do curl -s -o /dev/null "http://127.0.0.1:$1/Error.html" && return; sleep 0.1; done; exit 1; }
-
 # The page must answer 200 with the expected text in it (a row of the asked page).
 check() {  # url text
   curl -s -o "$work/page.html" "$1"
@@ -97,8 +67,7 @@ for engine in $engines; do
     "$host" init --site "$site" --db-dir "$src/db" >/dev/null
     rows_sql sqlite | sqlite3 -bail "$(find "$site" -name quelvarin.db)"
   else
-    pg_cluster_start
-    pg_started=1
+    bench_pg_start
     psql -X -q -h "$QV_PG_HOST" -U qv -d postgres -c "CREATE DATABASE bench ENCODING 'UTF8' TEMPLATE template0"
     "$host" init --site "$site" --db-dir "$src/db" \
       --connstr "Provider=PostgreSQL;Host=$QV_PG_HOST;Database=bench;User ID=qv" >/dev/null

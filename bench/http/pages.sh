@@ -13,29 +13,13 @@
 # Needs wrk, nginx and a PostgreSQL server (a throw-away cluster from scripts/pg-cluster).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-src=$PWD
-host=${QV_HOST_BIN:-$src/build/release/host/quelvarin-host}
-duration=${QV_BENCH_DURATION:-5s}
-connections=${QV_BENCH_CONNECTIONS:-64}
-threads=${QV_BENCH_THREADS:-8}
+source bench/http/common.sh pages
 port=${QV_BENCH_PORT:-18300}
 password=bench-$RANDOM$RANDOM
 nginx=$(command -v nginx || echo /usr/sbin/nginx)
-
-work=$(mktemp -d /tmp/qv-bench-pages.XXXXXX)
-pids=()
-source scripts/pg-cluster
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  pg_cluster_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-pg_cluster_start
+bench_pg_start
 psql -X -q -h "$QV_PG_HOST" -U qv -d postgres -c "CREATE DATABASE bench ENCODING 'UTF8' TEMPLATE template0"
 
-wait_up() { for _ in $(seq 150); do curl -s -o /dev/null "http://127.0.0.1:$1/Error.html" && return; sleep 0.1; done; exit 1; }
 "$host" init --site "$work/lite" --db-dir "$src/db" --admin-password "$password" >/dev/null
 "$host" init --site "$work/pg" --db-dir "$src/db" --admin-password "$password" \
   --connstr "Provider=PostgreSQL;Host=$QV_PG_HOST;Database=bench;User ID=qv" >/dev/null
@@ -73,20 +57,6 @@ admin_cookie() {  # port
 }
 lite_cookie=$(admin_cookie "$port")
 pg_cookie=$(admin_cookie $((port + 1)))
-
-run_wrk() {  # url [wrk args...] -> "rps p50ms p99ms errors"
-  local url=$1 out
-  shift
-  out=$(wrk -t"$threads" -c"$connections" -d"$duration" --latency "$@" "$url")
-  echo "$out" >>"$work/wrk.txt"
-  echo "$out" | awk '
-    function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /s$/) return v * 1000; return v }
-    /^Requests\/sec:/ { rps = $2 }
-    /^ +50%/ { p50 = ms($2) } /^ +99%/ { p99 = ms($2) }
-    /Socket errors:/ { split($0, a, /[ ,]+/); for (i = 1; i <= length(a); i++) if (a[i] ~ /^[0-9]+$/) err += a[i] }
-    /Non-2xx or 3xx responses:/ { err += $5 }
-    END { printf "%.0f %.1f %.1f %d\n", rps, p50, p99, err }'
-}
 
 pages=(
   "product detail|/productshow/offerdetail/detail.asp?sortid=2&typeid=21&typeid2=211&ttid=1"

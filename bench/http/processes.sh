@@ -13,10 +13,7 @@
 # and at least 4 x QV_BENCH_CORES + 2 CPUs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-src=$PWD
-host=${QV_HOST_BIN:-$src/build/release/host/quelvarin-host}
-duration=${QV_BENCH_DURATION:-5s}
-connections=${QV_BENCH_CONNECTIONS:-64}
+source bench/http/common.sh processes
 threads=${QV_BENCH_THREADS:-4}
 port=${QV_BENCH_PORT:-18600}
 cores=${QV_BENCH_CORES:-2}
@@ -30,34 +27,14 @@ sets_one="0-$((cores - 1))"
 sets_four=
 for i in 0 1 2 3; do sets_four+="${sets_four:+:}$((i * cores))-$((i * cores + cores - 1))"; done
 
-work=$(mktemp -d /tmp/qv-bench-processes.XXXXXX)
-pids=()
-source scripts/pg-cluster
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  pg_cluster_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-pg_cluster_start
+wrk_cpus=$rest
+bench_pg_start
 # The server and every backend it starts stay on the shared CPUs.
 taskset -a -c -p "$rest" "$(head -n 1 "$QV_PG_DIR/data/postmaster.pid")" >/dev/null
 psql -X -q -h "$QV_PG_HOST" -U qv -d postgres -c "CREATE DATABASE bench ENCODING 'UTF8' TEMPLATE template0"
 "$host" init --site "$work/pg" --db-dir "$src/db" \
   --connstr "Provider=PostgreSQL;Host=$QV_PG_HOST;Database=bench;User ID=qv" >/dev/null
 
-wait_up() { for _ in $(seq 150); do curl -s -o /dev/null "http://127.0.0.1:$1/Error.html" && return; sleep 0.1; done; exit 1; }
-run_wrk() {  # url -> "rps errors"
-  local out
-  out=$(taskset -c "$rest" wrk -t"$threads" -c"$connections" -d"$duration" --latency "$1")
-  echo "$out" >>"$work/wrk.txt"
-  echo "$out" | awk '
-    /^Requests\/sec:/ { rps = $2 }
-    /Socket errors:/ { split($0, a, /[ ,]+/); for (i = 1; i <= length(a); i++) if (a[i] ~ /^[0-9]+$/) err += a[i] }
-    /Non-2xx or 3xx responses:/ { err += $5 }
-    END { printf "%.0f %d\n", rps, err }'
-}
 list="/productshow/offerlist/offerlist.asp?sortid=2&typeid=21&typeid2=211"
 
 measure() {  # processes cpu-sets listen-port -> "rps errors backends"
@@ -69,7 +46,7 @@ measure() {  # processes cpu-sets listen-port -> "rps errors backends"
   grep -q "offerdetail" "$work/list.html" || { echo "the product list shows no product" >&2; exit 1; }
   taskset -c "$rest" wrk -t2 -c8 -d1s "http://127.0.0.1:$3$list" >/dev/null   # warm-up
   local rps errors
-  read -r rps errors < <(run_wrk "http://127.0.0.1:$3$list")
+  read -r rps _ _ errors < <(run_wrk "http://127.0.0.1:$3$list")
   echo "$rps $errors $(psql -X -q -t -A -h "$QV_PG_HOST" -U qv -d postgres \
     -c "select count(*) from pg_stat_activity where datname='bench'")"
   kill "$pid"

@@ -1,0 +1,47 @@
+# Sourced by the HTTP benchmarks from the source root, with a name for their work folder:
+#   source bench/http/common.sh NAME
+# Sets src, host, duration, connections and threads (QV_HOST_BIN, QV_BENCH_DURATION,
+# QV_BENCH_CONNECTIONS, QV_BENCH_THREADS); makes the folder $work, removed at exit together with
+# the processes the script lists in `pids` and the PostgreSQL cluster bench_pg_start started.
+src=$PWD
+host=${QV_HOST_BIN:-$src/build/release/host/quelvarin-host}
+duration=${QV_BENCH_DURATION:-5s}
+connections=${QV_BENCH_CONNECTIONS:-64}
+threads=${QV_BENCH_THREADS:-8}
+work=$(mktemp -d "/tmp/qv-bench-$1.XXXXXX")
+pids=()
+bench_pg_started=
+source scripts/pg-cluster
+bench_cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  [ -z "$bench_pg_started" ] || pg_cluster_stop
+  rm -rf "$work"
+}
+trap bench_cleanup EXIT
+
+# A throw-away cluster (scripts/pg-cluster), stopped at exit.
+bench_pg_start() {
+  pg_cluster_start
+  bench_pg_started=1
+}
+
+# Waits until a host (or nginx) answers on the port.
+wait_up() { for _ in $(seq 150); do curl -s -o /dev/null "http://127.0.0.1:$1/Error.html" && return; sleep 0.1; done; exit 1; }
+
+# wrk on the url with the run's threads, connections and duration, more wrk arguments after it;
+# prints "requests/s p50-ms p99-ms errors" (socket errors plus non-2xx/3xx answers) and keeps
+# wrk's own output in $work/wrk.txt. With wrk_cpus set, wrk runs on those CPUs only.
+run_wrk() {  # url [wrk args...]
+  local url=$1 out
+  shift
+  out=$(${wrk_cpus:+taskset -c "$wrk_cpus"} wrk -t"$threads" -c"$connections" -d"$duration" --latency "$@" "$url")
+  echo "$out" >>"$work/wrk.txt"
+  echo "$out" | awk '
+    function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /s$/) return v * 1000; return v }
+    /^Requests\/sec:/ { rps = $2 }
+    /^ +50%/ { p50 = ms($2) } /^ +99%/ { p99 = ms($2) }
+    /Socket errors:/ { split($0, a, /[ ,]+/); for (i = 1; i <= length(a); i++) if (a[i] ~ /^[0-9]+$/) err += a[i] }
+    /Non-2xx or 3xx responses:/ { err += $5 }
+    END { printf "%.0f %.1f %.1f %d\n", rps, p50, p99, err }'
+}
