@@ -5,7 +5,6 @@
 #include "platform/ado/cursor.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace qv::ado::detail {
 
@@ -152,62 +151,6 @@ void CursorState::SetColumns(std::vector<ColumnInfo> cols) {
     by_name.emplace(Lower(columns[i].name), static_cast<int32_t>(i - hidden));
 }
 
-namespace {
-
-bool IsNamePart(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         static_cast<unsigned char>(c) >= 0x80;
-}
-
-}  // namespace
-
-// Reads the last term of the clause from its end: an optional ASC or DESC, then a bare or quoted
-// name, optionally after one qualifier ("news.newsid"), with nothing before it but the comma or
-// the BY that opens the term. Anything else (an expression, a function, a position) is no match.
-bool OrderEndsWithColumn(std::string_view clause, std::string_view column) {
-  size_t end = clause.size();
-  const auto skip_space = [&] {
-    while (end > 0 && std::isspace(static_cast<unsigned char>(clause[end - 1]))) --end;
-  };
-  // One name ending at `end`, moved to its start: quotes removed, a bare name folded to lower case.
-  const auto name = [&](std::string& out) {
-    if (end > 0 && clause[end - 1] == '"') {
-      if (end < 2) return false;
-      const size_t open = clause.rfind('"', end - 2);
-      if (open == std::string_view::npos || open + 2 == end) return false;
-      out = std::string(clause.substr(open + 1, end - open - 2));
-      end = open;
-      return true;
-    }
-    size_t start = end;
-    while (start > 0 && IsNamePart(clause[start - 1])) --start;
-    if (start == end) return false;
-    out = Lower(clause.substr(start, end - start));
-    end = start;
-    return true;
-  };
-  skip_space();
-  std::string word;
-  const size_t before_direction = end;
-  const bool bare = end > 0 && clause[end - 1] != '"';
-  if (name(word) && !(bare && (word == "asc" || word == "desc"))) end = before_direction;
-  skip_space();
-  std::string last;
-  if (!name(last)) return false;
-  if (end > 0 && clause[end - 1] == '.') {
-    --end;
-    std::string qualifier;
-    if (!name(qualifier)) return false;
-  }
-  skip_space();
-  if (end > 0 && clause[end - 1] == ',') return last == column;
-  std::string by;
-  if (!name(by) || by != "by") return false;
-  skip_space();
-  std::string order;
-  return name(order) && order == "order" && last == column;
-}
-
 std::string WindowStatement(Driver& driver, const Translation& tr, int64_t first_rows, int64_t offset) {
   const Engine e = driver.engine();
   std::string sql = tr.sql;
@@ -223,8 +166,7 @@ std::string WindowStatement(Driver& driver, const Translation& tr, int64_t first
     if (offset >= kDeepWindow) {
       try {
         const TableInfo& table = driver.DescribeTable(tr.table);
-        unique = table.key.size() == 1 &&
-                 OrderEndsWithColumn(std::string_view(tr.sql).substr(tr.order_by), table.key[0]);
+        unique = table.key.size() == 1 && tr.order_last_column == table.key[0];
       } catch (const vb::ScriptError&) {
         // Not a table the driver can describe (a view, a qualified name): keep the tie-breaker.
       }

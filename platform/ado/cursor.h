@@ -18,10 +18,6 @@ namespace qv::ado::detail {
 
 [[noreturn]] void RaiseAdo(int32_t number);
 
-// Whether an ORDER BY clause ("order by a, t.b desc") ends with the bare column `column` (a name
-// compared as the engine folds it; a term that is an expression does not count).
-bool OrderEndsWithColumn(std::string_view clause, std::string_view column);
-
 // The text that reads a window of `tr`'s rows starting after `offset` rows: LIMIT and OFFSET are
 // the two values bound after the statement's own, or, with `first_rows` > 0, the first rows'
 // LIMIT is written in the text.

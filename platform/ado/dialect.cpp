@@ -192,6 +192,10 @@ size_t SkipQuoted(std::string_view s, size_t i, char close, bool backslash) {
   return s.size();
 }
 
+// A name: a word, a "quoted" or a [bracketed] one; and its text without the quotes.
+bool IsName(const Tok& k) { return k.kind == T::Word || k.kind == T::QIdent || k.kind == T::Bracket; }
+std::string NameOf(const Tok& k) { return k.kind == T::Word ? std::string(k.text) : Unquote(k.text); }
+
 // Column names that the engines reject or misread when written bare (PostgreSQL reads a bare
 // `user` as the session user): the site's schema uses them as plain column names.
 bool IsReservedColumnName(const std::string& lower) { return lower == "add" || lower == "user"; }
@@ -318,6 +322,8 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
   enum class Clause { None, List, From, Rest } clause = Clause::None;
   bool simple = true;  // no DISTINCT, GROUP BY, UNION, ... at the top level
   std::vector<Tok> from_items;
+  size_t order_terms_from = std::string::npos;  // the token after the top-level ORDER BY
+  std::vector<Tok> order_term;                  // the tokens of its last term so far
 
   size_t escape_after = static_cast<size_t>(-1);  // the pattern operand of a LIKE, on PostgreSQL
   for (size_t i = 0; i < toks.size(); ++i) {
@@ -429,10 +435,12 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
           if (ClauseWord(w) && (clause == Clause::From || clause == Clause::Rest)) {
             if (w != "where" && w != "order") simple = false;
             if (clause == Clause::From) tr.from_end = out.size();
+            order_terms_from = std::string::npos;
             if (w == "order" && n < toks.size() && Lower(toks[n].text) == "by" &&
                 tr.order_by == std::string::npos) {
               tr.order_by = out.size();
               tr.params_before_order_by = tr.params.size();
+              order_terms_from = n + 1;
             }
             clause = Clause::Rest;
             out += t.text;
@@ -483,6 +491,7 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
         if (IsReservedColumnName(w) && !is_punct(n, "(")) {
           out += QuoteIdent(pg ? w : std::string(t.text));
           if (clause == Clause::From && depth == 0) from_items.push_back({T::Word, t.text});
+          if (i >= order_terms_from && depth == 0) order_term.push_back({T::Word, t.text});
           continue;
         }
         out += t.text;
@@ -493,6 +502,12 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
     if (clause == Clause::From && depth == 0 && t.kind != T::Space &&
         !(t.kind == T::Word && Lower(t.text) == "from"))
       from_items.push_back(t);
+    if (i >= order_terms_from && depth == 0 && t.kind != T::Space) {
+      if (t.kind == T::Punct && t.text == ",")
+        order_term.clear();
+      else
+        order_term.push_back(t);
+    }
   }
   if (user_params != params.size()) Fail("The statement has fewer parameter marks than values given.");
   // What the engine will read must ask for exactly the values bound.
@@ -504,21 +519,32 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
     out.pop_back();
   if (clause == Clause::From) tr.from_end = out.size();
 
+  // The ORDER BY's last term when it is a column: name [ . name ] [ asc | desc ].
+  size_t term = order_term.size();
+  if (term > 0 && order_term.back().kind == T::Word) {
+    const std::string w = Lower(order_term.back().text);
+    if (w == "asc" || w == "desc") --term;
+  }
+  if ((term == 1 ||
+       (term == 3 && order_term[1].kind == T::Punct && order_term[1].text == "." && IsName(order_term[0]))) &&
+      IsName(order_term[term - 1])) {
+    const std::string name = NameOf(order_term[term - 1]);
+    tr.order_last_column = pg ? Lower(name) : name;
+  }
+
   // One table, optionally qualified and aliased: name [ . name ] [ [as] alias ].
   if (tr.is_select && simple && clause != Clause::List && !from_items.empty()) {
-    auto ident = [](const Tok& k) { return k.kind == T::Word || k.kind == T::QIdent || k.kind == T::Bracket; };
-    auto name_of = [](const Tok& k) { return k.kind == T::Word ? std::string(k.text) : Unquote(k.text); };
     size_t k = 0;
     std::string table;
-    if (ident(from_items[k])) {
-      table = name_of(from_items[k++]);
+    if (IsName(from_items[k])) {
+      table = NameOf(from_items[k++]);
       if (k + 1 < from_items.size() && from_items[k].kind == T::Punct && from_items[k].text == "." &&
-          ident(from_items[k + 1])) {
-        table = name_of(from_items[k + 1]);
+          IsName(from_items[k + 1])) {
+        table = NameOf(from_items[k + 1]);
         k += 2;
       }
       if (k < from_items.size() && from_items[k].kind == T::Word && Lower(from_items[k].text) == "as") ++k;
-      if (k < from_items.size() && ident(from_items[k])) ++k;
+      if (k < from_items.size() && IsName(from_items[k])) ++k;
       if (k == from_items.size()) {
         tr.single_table = true;
         tr.table = table;

@@ -166,6 +166,35 @@ TEST(Dialect, NotesWhatRecordSetsNeed) {
   EXPECT_FALSE(Translate("update t set a=1", {}, Engine::SQLite, kNow).is_select);
 }
 
+// A window of a list ordered by its key needs no tie-breaker: the translation names the ORDER
+// BY's last column only when that term is a bare column, so that an order that may tie keeps one.
+// On PostgreSQL a quoted or bracketed name reads as the translation writes it, in lower case.
+TEST(Dialect, NamesTheLastColumnOfTheOrderOnlyForABareColumn) {
+  const struct {
+    const char* clause;
+    bool ends_with_newsid;
+  } cases[] = {
+      {"order by newsID desc", true},
+      {"ORDER BY NewsID", true},
+      {"order by typeid, news.newsid asc", true},
+      {"order by \"newsid\" desc", true},
+      {"order by [NewsID] -- newest first", true},
+      {"order by newsid, typeid", false},
+      {"order by typeid + newsid", false},
+      {"order by abs(newsid)", false},
+      {"order by newsid desc nulls last", false},
+      {"order by 1", false},
+      {"order by newsidx", false},
+      {"order by \"desc\"", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    const Translation tr =
+        Translate(std::string("select * from news where typeid=3 ") + c.clause, {}, Engine::PostgreSQL, kNow);
+    EXPECT_EQ(tr.order_last_column == "newsid", c.ends_with_newsid) << c.clause;
+  }
+}
+
 TEST(Dialect, RefusesWhatItCannotSendSafely) {
   struct {
     std::string_view sql;

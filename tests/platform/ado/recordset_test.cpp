@@ -3,7 +3,6 @@
 #include <cmath>
 #include <set>
 
-#include "platform/ado/cursor.h"
 #include "platform/ado/driver.h"
 #include "tests/platform/ado/fixture.h"
 
@@ -486,32 +485,6 @@ TEST_P(RecordsetTest, ColumnsFollowAChangedTable) {
   auto after = Open("select * from owners order by id");
   ASSERT_FALSE(after->Eof());
   EXPECT_EQ(after->Get("extra").Text(), "x");
-}
-
-// A window of a list ordered by its key needs no tie-breaker; only a bare last term that names
-// the key counts, so that an order that may tie keeps one.
-TEST(WindowOrderTest, OnlyABareLastTermNamingTheKeyCounts) {
-  const struct {
-    const char* clause;
-    bool ends_with_newsid;
-  } cases[] = {
-      {"order by newsID desc", true},
-      {"ORDER BY NewsID", true},
-      {"order by typeid, news.newsid asc", true},
-      {"order by \"newsid\" desc", true},
-      {"order by newsid, typeid", false},
-      {"order by \"NewsID\"", false},  // quoted: another column to the server
-      {"order by typeid + newsid", false},
-      {"order by abs(newsid)", false},
-      {"order by newsid desc nulls last", false},
-      {"order by 1", false},
-      {"order by newsidx", false},
-      {"order by \"desc\"", false},
-      {"", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(detail::OrderEndsWithColumn(c.clause, "newsid"), c.ends_with_newsid) << c.clause;
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, RecordsetTest, testing::AllEngines(), testing::EngineName);
