@@ -26,8 +26,12 @@ bench_pg_start() {
   bench_pg_started=1
 }
 
-# Waits until a host (or nginx) answers on the port.
-wait_up() { for _ in $(seq 150); do curl -s -o /dev/null "http://127.0.0.1:$1/Error.html" && return; sleep 0.1; done; exit 1; }
+# Waits until a host (or nginx) answers on the port; stops the benchmark after 15 s.
+wait_up() {
+  for _ in $(seq 150); do curl -s -o /dev/null "http://127.0.0.1:$1/Error.html" && return; sleep 0.1; done
+  echo "nothing answers on port $1" >&2
+  exit 1
+}
 
 # wrk on the url with the run's threads, connections and duration, more wrk arguments after it;
 # prints "requests/s p50-ms p99-ms errors" (socket errors plus non-2xx/3xx answers) and keeps
