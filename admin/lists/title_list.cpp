@@ -56,9 +56,10 @@ bool Recommended(ado::Recordset& item, const TitleTable& table) {
 void WriteRow(PageObject& page, ado::Recordset& item, const frame::Field& type_rs, const TitleTable& table) {
   const std::string id = item(table.id_column).Text();
   const std::string edit = std::string(table.edit_link) + id;
+  const std::string title = table.title_link.empty() ? edit : std::string(table.title_link) + id;
   Write("\r\n");
   Write("    <tr height=\"20\">\r\n");
-  Write("      <td align=\"left\" class=forumRow> <a href=\"" + edit + "\" target=\"_blank\">" +
+  Write("      <td align=\"left\" class=forumRow> <a href=\"" + title + "\" target=\"_blank\">" +
         MarkSearchWord(item("title").Text(), page[lf::keywords].Text(), MarkCase::MatchCase) + "</a> ");
   if (Recommended(item, table)) {
     Write("<img src=\"../images/thanx.gif\" alt=\"此条信息已设置推荐,点击修改可重新设置推荐属性！\" width=\"19\" "
@@ -66,7 +67,7 @@ void WriteRow(PageObject& page, ado::Recordset& item, const frame::Field& type_r
   }
   Write(" ");
   // NULL is no picture; the empty text is one, as the stored value says.
-  const Variant picture = item("picture").Value();
+  const Variant picture = table.pictures ? item("picture").Value() : Variant::Null();
   if (!picture.is_null() && picture.Text() != kNoPicture) {
     Write("<img src=\"../images/haveimg.gif\" alt=\"" + std::string(table.picture_alt) +
           "&lt;br&gt;&lt;img src=/UploadFile/" + picture.Text() +

@@ -27,8 +27,10 @@ frame::BlockFn TitleListIntakeBlock(ListQuery query, frame::BatchDeleteFields fi
 struct TitleTable {
   std::string_view id_column = {};               // "newsid": the key, in the edit links and the tick box
   std::string_view edit_link = {};               // "edit.asp?newsid=": followed by the key
+  std::string_view title_link = {};              // the title's link, followed by the key; "": the edit link
   std::span<const std::string_view> marks = {};  // recommendation marks: the icon when one equals 1
   std::string_view picture_alt = {};             // the picture icon's text before its HTML-escaped image tag
+  bool pictures = true;                          // false: the items have no "picture" column, so no icon
   std::string_view type_query = {};              // the item's type row, "?" bound to the item's typeid
   std::string_view type_id_column = {};          // the type row's key, in the type link
   std::string_view type_link = {};               // "index.asp?typeid=": this list narrowed to the type
