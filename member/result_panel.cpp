@@ -6,6 +6,7 @@
 #include "member/result_panel.h"
 
 #include "frame/fields.h"
+#include "frame/prologue.h"
 #include "member/member_centre.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
@@ -160,6 +161,21 @@ frame::BlockFn PostResultPanel(const PanelKind& kind) {
 void OneWorkingDayNote(frame::PageObject& page) {
   if (!WasStored(page)) return;
   Write(SwitchIs(page[f::cityinfokey], 0) ? kOneWorkingDayNote : " ");
+}
+
+std::vector<frame::Block> WithSavePageTail(std::vector<frame::Block> head, const PanelKind& panel,
+                                           std::vector<frame::BlockFn> after_panel) {
+  const frame::BlockFn before_panel[] = {MemberMenu1, MemberMenu2,    MemberMenu3,    MemberMenu4,
+                                         MemberMenu5, WriteSessionId, WriteSessionId, WriteField(f::hottel)};
+  const frame::BlockFn closing[] = {frame::WebNameBlock, WriteField(f::WebUrl), WriteField(f::WebUrl1),
+                                    WriteField(f::hottel)};
+  std::vector<frame::Block> blocks = std::move(head);
+  int n = blocks.empty() ? 1 : blocks.back().number + 1;
+  for (const frame::BlockFn& block : before_panel) blocks.push_back({n++, block});
+  blocks.push_back({n++, PostResultPanel(panel)});
+  for (frame::BlockFn& block : after_panel) blocks.push_back({n++, std::move(block)});
+  for (const frame::BlockFn& block : closing) blocks.push_back({n++, block});
+  return blocks;
 }
 
 }  // namespace qv::pages::member

@@ -46,4 +46,12 @@ frame::BlockFn PostResultPanel(const PanelKind& kind);
 // The one-working-day note of save_info.asp, the block after its panel.
 void OneWorkingDayNote(frame::PageObject& page);
 
+// A save page's block table: `head` (up to and including its save block and links), then the
+// tail that every member save page shares, numbered on from the last block of `head`: the five
+// member menus, the session id twice, the hot line, the page's panel, `after_panel` (the blocks a
+// page writes between its panel and the closing lines; none on most pages), the site name, the
+// site's two addresses and the hot line again.
+std::vector<frame::Block> WithSavePageTail(std::vector<frame::Block> head, const PanelKind& panel,
+                                           std::vector<frame::BlockFn> after_panel = {});
+
 }  // namespace qv::pages::member

@@ -123,23 +123,11 @@ frame::PageClassSpec TradeOfferPageSpec(const OfferPage& kind) {
       {10, [&kind](frame::PageObject& page) { SaveTradeOffer(page, kind); }},
       {11, PostOfferLink},
       {12, ManageOffersLink},
-      {13, MemberMenu1},
-      {14, MemberMenu2},
-      {15, MemberMenu3},
-      {16, MemberMenu4},
-      {17, MemberMenu5},
-      {18, WriteSessionId},
-      {19, WriteSessionId},
-      {20, WriteField(f::hottel)},
-      {21, PostResultPanel(*kind.panel)},
   };
-  int n = 22;
-  if (kind.note_after_panel) blocks.push_back({n++, OneWorkingDayNote});
-  blocks.push_back({n++, frame::WebNameBlock});
-  blocks.push_back({n++, WriteField(f::WebUrl)});
-  blocks.push_back({n++, WriteField(f::WebUrl1)});
-  blocks.push_back({n++, WriteField(f::hottel)});
-  blocks.push_back({n++, OfferPageClose});
+  std::vector<frame::BlockFn> after_panel;
+  if (kind.note_after_panel) after_panel.push_back(OneWorkingDayNote);
+  blocks = WithSavePageTail(std::move(blocks), *kind.panel, std::move(after_panel));
+  blocks.push_back({blocks.back().number + 1, OfferPageClose});
 
   return {
       .class_name = std::string(kind.class_name),
