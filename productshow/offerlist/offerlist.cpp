@@ -44,17 +44,17 @@ const frame::Field rssort1{"rssort1"};
 const frame::Field rssort{"rssort"};
 const frame::Field rssort2{"rssort2"};
 const frame::Field Qv_L_TRUST{"Qv_L_TRUST"};
-const frame::Field t{"t"};
+const frame::Field next_id_slot{"t"};  // the slot of messenger_ids the next row with an id takes
 const frame::Field tmon{"tmon"};
 const frame::Field Qv_L_BODY{"Qv_L_BODY"};
-const frame::Field e{"e"};
+const frame::Field messenger_ids{"e"};  // the rows' messenger ids, from slot 1
 const frame::Field icolor{"icolor"};
 const frame::Field gopage{"gopage"};
 const frame::Field totalpage{"totalpage"};
 const frame::Field blockPage{"blockPage"};
 const frame::Field Startinfo{"Startinfo"};
 const frame::Field Endinfo{"Endinfo"};
-const frame::Field w{"w"};
+const frame::Field id_slot{"w"};  // the slot being copied into strarray
 const frame::Field strarray{"strarray"};
 const frame::Field Qv_TM_ONLINE{"Qv_TM_ONLINE"};
 const frame::Field Qv_L_TITLE{"Qv_L_TITLE"};
@@ -67,28 +67,30 @@ const frame::Field Qv_L_TYPE{"Qv_L_TYPE"};
 const frame::Field Qv_L_TOTALPRO{"Qv_L_TOTALPRO"};
 const frame::Field Qv_L_TOTALCOR{"Qv_L_TOTALCOR"};
 
-const frame::PageClass kClass566{{
-    .class_name = "Class566",
-    .page_path = "\\productshow\\offerlist\\offerlist.asp",
-    .fields = frame::Fields(
-        frame::kPrologueFields, f::rs, pencat, f::currentPage, currentPage2, MaxPerPage, mpage, ttid, tytid, sttid,
-        f::msg_per_page, f::totalrec, mpage2, f::rowcount, "tttid", f::n, rssort1, rssort, rssort2, Qv_L_TRUST,
-        "Qv_Qv_L_BODY", t, tmon, Qv_L_BODY, e, icolor, gopage, totalpage, blockPage, "strTemp", "lenstrTemp", f::i,
-        Startinfo, Endinfo, w, strarray, Qv_TM_ONLINE, Qv_L_TITLE, Qv_L_LINKID, Qv_L_SEARID, Qv_L_LINKSORTID,
-        Qv_L_LINKTYPEID, Qv_L_SORT, Qv_L_TYPE, Qv_L_TOTALPRO, Qv_L_TOTALCOR, f::todayinfot, "linkfile"),
-    .blocks = {{1, labels::StatisticsPrologue},
-               {2, frame::EmptyBlock},
-               {3, frame::EmptyBlock},
-               {4, ProductList}},  // static redirect, or category, rows, pager, template
-    .helpers =
-        labels::Helpers(labels::TemplateHelpers(), labels::StatisticsHelpers(), labels::CategoryCounterHelpers(),
-                        frame::helpers::kCheckStr, frame::helpers::kFormatDate),
-    .on_create =
-        [](PageObject& page) {
-          page.field("e") = ps::EmptySlots();
-          page.field("strarray") = ps::EmptySlots();
-        },
-}};
+const frame::PageClass kClass566{
+    {
+        .class_name = "Class566",
+        .page_path = "\\productshow\\offerlist\\offerlist.asp",
+        .fields = frame::Fields(frame::kPrologueFields, f::rs, pencat, f::currentPage, currentPage2, MaxPerPage,
+                                mpage, ttid, tytid, sttid, f::msg_per_page, f::totalrec, mpage2, f::rowcount,
+                                "tttid", f::n, rssort1, rssort, rssort2, Qv_L_TRUST, "Qv_Qv_L_BODY", next_id_slot,
+                                tmon, Qv_L_BODY, messenger_ids, icolor, gopage, totalpage, blockPage, "strTemp",
+                                "lenstrTemp", f::i, Startinfo, Endinfo, id_slot, strarray, Qv_TM_ONLINE,
+                                Qv_L_TITLE, Qv_L_LINKID, Qv_L_SEARID, Qv_L_LINKSORTID, Qv_L_LINKTYPEID, Qv_L_SORT,
+                                Qv_L_TYPE, Qv_L_TOTALPRO, Qv_L_TOTALCOR, f::todayinfot, "linkfile"),
+        .blocks = {{1, labels::StatisticsPrologue},
+                   {2, frame::EmptyBlock},
+                   {3, frame::EmptyBlock},
+                   {4, ProductList}},  // static redirect, or category, rows, pager, template
+        .helpers = labels::Helpers(labels::TemplateHelpers(), labels::StatisticsHelpers(),
+                                   labels::CategoryCounterHelpers(),
+                                   frame::helpers::kCheckStr, frame::helpers::kFormatDate),
+        .on_create =
+            [](PageObject& page) {
+              page[messenger_ids] = ps::EmptySlots();
+              page[strarray] = ps::EmptySlots();
+            },
+    }};
 QV_PAGE_CLASS(kClass566);
 
 constexpr std::string_view kCategoryQuery =
@@ -372,7 +374,7 @@ void ProductList(PageObject& page) {
     body += kEmptyCategory;
   } else {
     const std::string web_url = page[f::WebUrl].Text();
-    step([&] { page[t] = Variant(int32_t{1}); });
+    step([&] { page[next_id_slot] = Variant(int32_t{1}); });
     step([&] { page[tmon] = Variant(int32_t{0}); });
     const int32_t rows = page[f::rowcount].as_long();
     for (int32_t shown = 0; shown < rows; ++shown) {
@@ -381,10 +383,10 @@ void ProductList(PageObject& page) {
       step([&] {
         const ProductRow r = ReadRow(*products);
         const bool white = page[icolor].is_empty() || vb::Equals(page[icolor], Variant(int32_t{0}));
-        body += RowHtml(r, white, web_url, page[t].Text(), page[tmon].Text());
+        body += RowHtml(r, white, web_url, page[next_id_slot].Text(), page[tmon].Text());
         if (!r.tm.empty()) {
-          ps::ArraySlot(page[e], vb::CLng(page[t])) = Variant(r.tm);
-          page[t] = Variant(vb::CLng(page[t]) + 1);
+          ps::ArraySlot(page[messenger_ids], vb::CLng(page[next_id_slot])) = Variant(r.tm);
+          page[next_id_slot] = Variant(vb::CLng(page[next_id_slot]) + 1);
           page[tmon] = Variant(vb::CLng(page[tmon]) + 1);
         }
         page[icolor] = Variant(vb::CLng(page[icolor]) + 1);
@@ -419,11 +421,11 @@ void ProductList(PageObject& page) {
   // The messenger ids of the rows shown, for the presence script.
   if (has_rows) {
     step([&] {
-      const int64_t slots = vb::CLng(page[t]) - 1;
+      const int64_t slots = vb::CLng(page[next_id_slot]) - 1;
       std::string ids;
       for (int64_t slot = 1; slot <= slots; ++slot) {
-        page[w] = Variant(slot);
-        ps::ArraySlot(page[strarray], slot) = ps::ArraySlot(page[e], slot);
+        page[id_slot] = Variant(slot);
+        ps::ArraySlot(page[strarray], slot) = ps::ArraySlot(page[messenger_ids], slot);
         ids += ps::ArraySlot(page[strarray], slot).Text() + ":";
       }
       frame::Append(page[Qv_TM_ONLINE], ids);
