@@ -39,7 +39,8 @@ constexpr lists::ListQuery kQuery{
 };
 
 void AdminAndViewCheck(PageObject& page);
-void WriteTable(PageObject& page);
+void WriteHeader();
+void WriteRow(PageObject& page, ado::Recordset& member);
 void WritePager(PageObject& page);
 
 void DeleteMember(PageObject& page, const Variant& id) {
@@ -66,7 +67,7 @@ const frame::PageClass kClass27{{
                {12, lists::WriteField(lf::keywords)},       // search box
                {13, lists::SelectedWhen(lf::action, "1")},  // view selector
                {14, lists::SelectedWhen(lf::action, "2")},
-               {15, WriteTable},
+               {15, lists::ListTableBlock(WriteRow, WriteHeader)},
                {16, WritePager},
                {17, frame::EmptyBlock},
                {18, frame::SiteFooter}},
@@ -141,12 +142,6 @@ void WriteRow(PageObject& page, ado::Recordset& member) {
   Write("<TD width=\"54\" align=\"center\" class=forumRow><input type=checkbox name=" +
         std::string(frame::kTickBoxName) + " value=\"" + id + "\"></td>\r\n");
   Write("</TR>\r\n");
-}
-
-void WriteTable(PageObject& page) {
-  auto list = page[f::rs].As<ado::Recordset>();
-  frame::ForEachListRow(
-      page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
 }
 
 void WritePager(PageObject& page) {

@@ -35,7 +35,8 @@ const frame::Field rs5{"rs5"};
 const frame::Field typeid_{"typeid"};  // (typeid is a C++ keyword)
 
 void Intake(PageObject& page);
-void WriteTable(PageObject& page);
+void WriteHeader();
+void WriteRow(PageObject& page, ado::Recordset& post);
 void WritePager(PageObject& page);
 
 void DeletePost(PageObject& page, const Variant& Info_ID) {
@@ -57,7 +58,7 @@ const frame::PageClass kClass37{{
                {7, lists::WriteField(lf::keywords)},  // search box
                {8, frame::EmptyBlock},
                {9, frame::PagingSetup},
-               {10, WriteTable},
+               {10, lists::ListTableBlock(WriteRow, WriteHeader)},
                {11, WritePager},
                {12, frame::EmptyBlock},
                {13, frame::SiteFooter}},
@@ -116,12 +117,6 @@ void WriteRow(PageObject& page, ado::Recordset& post) {
   Write("      <td width=\"57\" align=\"center\" class=forumRow>" + lists::TickBox(id) + "</td>\r\n");
   Write("    </tr>\r\n");
   Write("    ");
-}
-
-void WriteTable(PageObject& page) {
-  auto list = page[f::rs].As<ado::Recordset>();
-  frame::ForEachListRow(
-      page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
 }
 
 void WritePager(PageObject& page) {

@@ -54,7 +54,8 @@ constexpr lists::ListQuery kQuery{
     .page_size = 30,
 };
 
-void WriteTable(PageObject& page);
+void WriteHeader();
+void WriteRow(PageObject& page, ado::Recordset& member);
 void WritePager(PageObject& page);
 
 void DeleteMember(PageObject& page, const Variant& id) { lists::MemberDeleteCascade(page, id); }
@@ -82,7 +83,7 @@ const frame::PageClass kClass229{{
                {16, lists::SelectedWhen(lf::action, "5")},
                {17, lists::SelectedWhen(lf::action, "6")},
                {18, lists::WriteField(lf::action)},  // the delete form's view
-               {19, WriteTable},
+               {19, lists::ListTableBlock(WriteRow, WriteHeader)},
                {20, WritePager},
                {22, frame::SiteFooter}},
     .helpers = {lists::DeleteAnnounce(DeleteMember), lists::kFsoDeleteFile, frame::helpers::kReplaceText,
@@ -151,12 +152,6 @@ void WriteRow(PageObject& page, ado::Recordset& member) {
   Write("<TD width=\"91\" class=forumRow align=\"center\">" + ActionLink(page, id) + "</TD>\r\n");
   Write("<TD width=\"61\" class=forumRow align=\"center\">" + lists::TickBox(id) + "</TD>\r\n");
   Write("</TR>\r\n");
-}
-
-void WriteTable(PageObject& page) {
-  auto list = page[f::rs].As<ado::Recordset>();
-  frame::ForEachListRow(
-      page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
 }
 
 void WritePager(PageObject& page) {

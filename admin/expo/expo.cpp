@@ -47,7 +47,8 @@ void Intake(PageObject& page) {
 }
 
 void WritePass(PageObject& page) { Write(labels::HtmlEscape(page[pass].Text())); }
-void WriteTable(PageObject& page);
+void WriteHeader();
+void WriteRow(PageObject& page, ado::Recordset& expo);
 void WritePager(PageObject& page);
 
 void DeleteExhibition(PageObject& page, const Variant& id) {
@@ -72,7 +73,7 @@ const frame::PageClass kClass45{{
                {11, lists::SelectedWhen(pass, "0")},   // view selector
                {12, lists::SelectedWhen(pass, "1")},
                {13, WritePass},  // the view the form "even" posts back
-               {14, WriteTable},
+               {14, lists::ListTableBlock(WriteRow, WriteHeader)},
                {15, WritePager},
                {17, frame::SiteFooter}},
     .helpers = {lists::DeleteAnnounce(DeleteExhibition), frame::helpers::kReplaceText, frame::helpers::kCheckStr,
@@ -156,12 +157,6 @@ void WriteRow(PageObject& page, ado::Recordset& expo) {
 
   Write("<td width=\"54\" align=\"center\" class=forumRow>" + lists::TickBox(id) + "</td>\r\n");
   Write("</tr>\r\n");
-}
-
-void WriteTable(PageObject& page) {
-  auto list = page[f::rs].As<ado::Recordset>();
-  frame::ForEachListRow(
-      page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
 }
 
 void WritePager(PageObject& page) {

@@ -57,7 +57,8 @@ void Intake(PageObject& page) {
   lists::OpenList(page, kQuery);
 }
 
-void WriteTable(PageObject& page);
+void WriteHeader();
+void WriteRow(PageObject& page, ado::Recordset& article);
 void WritePager(PageObject& page);
 
 void DeleteArticle(PageObject& page, const Variant& id) {
@@ -79,7 +80,7 @@ const frame::PageClass kClass65{{
                {8, lists::OptionsBlock(rs1, kCategoryOptions)},
                {9, frame::EmptyBlock},
                {10, frame::PagingSetup},
-               {11, WriteTable},
+               {11, lists::ListTableBlock(WriteRow, WriteHeader)},
                {12, WritePager},
                {14, frame::SiteFooter}},
     .helpers = {lists::DeleteAnnounce(DeleteArticle), frame::helpers::kReplaceText, frame::helpers::kCheckStr,
@@ -138,12 +139,6 @@ void WriteRow(PageObject& page, ado::Recordset& article) {
   Write("<TD align=\"center\" class=forumRow><a href=\"edit.asp?id=" + id + "\">修改</a></td>\r\n");
   Write("<TD width=\"57\" align=\"center\" class=forumRow>" + lists::TickBox(id) + "</td>\r\n");
   Write("</TR>\r\n");
-}
-
-void WriteTable(PageObject& page) {
-  auto list = page[f::rs].As<ado::Recordset>();
-  frame::ForEachListRow(
-      page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
 }
 
 void WritePager(PageObject& page) {

@@ -271,6 +271,14 @@ std::string TrustMark(ado::Recordset& member) {
 
 // ---- Links -----------------------------------------------------------------------------------
 
+frame::BlockFn ListTableBlock(RowWriter write_row, void (*write_header)()) {
+  return [write_row, write_header](PageObject& page) {
+    auto list = page[frame::f::rs].As<ado::Recordset>();
+    frame::ForEachListRow(
+        page, [&] { write_row(page, *list); }, write_header);
+  };
+}
+
 std::string SearchWordForLinks() { return frame::Request()("keywords").Text(); }
 
 std::string Encoded(std::string_view text) { return frame::Server().URLEncode(text); }

@@ -182,6 +182,11 @@ enum class MarkCase { IgnoreCase, MatchCase };
 std::string MarkSearchWord(std::string_view text, std::string_view word,
                            MarkCase mark_case = MarkCase::IgnoreCase);
 
+// A list's table as a block: `write_header`, then `write_row` for each item of the current page
+// of rs (frame::ForEachListRow; the no-data line instead when the list is empty).
+using RowWriter = void (*)(PageObject& page, ado::Recordset& row);
+frame::BlockFn ListTableBlock(RowWriter write_row, void (*write_header)());
+
 // True when a stored value equals the number `n` (a flag "1", a Long 1); false for Null, Empty
 // and text that is not numeric.
 bool IsNumber(const Variant& value, double n);

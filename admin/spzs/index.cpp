@@ -31,7 +31,8 @@ constexpr lists::ListQuery kQuery{
 
 const frame::Field rs3{"rs3"};
 
-void WriteTable(PageObject& page);
+void WriteHeader();
+void WriteRow(PageObject& page, ado::Recordset& product);
 void WritePager(PageObject& page);
 
 void DeleteProductRow(PageObject& page, const Variant& id) {
@@ -58,7 +59,7 @@ const frame::PageClass kClass218{{
                {12, lists::SelectedWhen(lf::action, "1")},
                {13, lists::SelectedWhen(lf::action, "")},
                {14, lists::WriteField(lf::keywords)},
-               {15, WriteTable},
+               {15, lists::ListTableBlock(WriteRow, WriteHeader)},
                {16, WritePager},
                {17, frame::EmptyBlock},
                {18, frame::SiteFooter}},
@@ -98,12 +99,6 @@ void WriteRow(PageObject& page, ado::Recordset& product) {
       "','contact','width=500,height=180,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();\">设置</a></td>\r\n");
   Write("<TD width=\"61\" align=\"center\" class=forumRow>" + lists::TickBox(id) + "</td>\r\n");
   Write("</TR>\r\n");
-}
-
-void WriteTable(PageObject& page) {
-  auto list = page[f::rs].As<ado::Recordset>();
-  frame::ForEachListRow(
-      page, [&] { WriteRow(page, *list); }, [&] { WriteHeader(); });
 }
 
 void WritePager(PageObject& page) {
