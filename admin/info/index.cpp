@@ -19,11 +19,18 @@ namespace {
 
 using frame::PageObject;
 using vb::Variant;
+namespace f = frame::f;
 namespace lf = lists::lf;
 
-const frame::Field rs5{"rs5"};
+const frame::Field rs5{"rs5"};  // "rs1" is the type options' (news::NewsTypeOptions)
 
-constexpr lists::NumberFilter kTypeFilter[] = {{.key = "typeid", .column = "typeid"}};
+// The news type the list is narrowed to: the request key, the page field and the pager's key.
+constexpr std::string_view kTypeId = "typeid";
+
+// The batch delete's fields, named after the key newsid.
+const frame::BatchDeleteFields kDeleteFields{.idlist = "newsidlist", .idarr = "newsidarr", .log_id = "log_newsid"};
+
+constexpr lists::NumberFilter kTypeFilter[] = {{.key = kTypeId, .column = "typeid"}};
 
 constexpr lists::ListQuery kQuery{
     .select = "select * from news",
@@ -53,23 +60,20 @@ void DeleteNewsItem(PageObject& page, const Variant& newsid) {
 const frame::PageClass kClass75{{
     .class_name = "Class75",
     .page_path = "\\admin\\info\\index.asp",
-    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, "newsidlist", "newsidarr", "i",
-                            "log_newsid", "keywords", "typeid", "sql", "rs", "msg_per_page", "totalrec", "n",
-                            "currentPage", "rowcount", "rs1", "rs5"),
+    .fields = frame::Fields(frame::kPrologueFields, frame::kCounterFields, kDeleteFields.idlist,
+                            kDeleteFields.idarr, f::i, kDeleteFields.log_id, lf::keywords, kTypeId, lf::sql, f::rs,
+                            f::msg_per_page, f::totalrec, f::n, f::currentPage, f::rowcount, "rs1", rs5),
     .blocks = {{1, frame::AdminAccessCheckFor("Class75")},  // guard, login and code 61
                {2, frame::PagePrologue},
                {3, frame::EmptyBlock},
                {4, frame::PagePrologue},
-               {6,
-                lists::TitleListIntakeBlock(kQuery, {.idlist = "newsidlist",
-                                                     .idarr = "newsidarr",
-                                                     .log_id = "log_newsid"})},  // deletes, then the type filter
-               {7, lists::WriteField(lf::keywords)},                             // search box
+               {6, lists::TitleListIntakeBlock(kQuery, kDeleteFields)},  // deletes, then the type filter
+               {7, lists::WriteField(lf::keywords)},                     // search box
                {8, news::NewsTypeOptions()},
                {9, frame::EmptyBlock},
                {10, frame::PagingSetup},
                {11, lists::TitleTableBlock(rs5, kTable)},
-               {12, lists::TitlePagerBlock("index.asp", "typeid")},
+               {12, lists::TitlePagerBlock("index.asp", kTypeId)},
                {14, frame::SiteFooter}},
     .helpers = {lists::DeleteAnnounce(DeleteNewsItem, "newsid"), frame::helpers::kReplaceText,
                 frame::helpers::kCheckStr, frame::helpers::kChkrequest, frame::helpers::kFormatDate,
