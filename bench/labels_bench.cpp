@@ -13,9 +13,9 @@
 #include <string>
 
 #include "frame/fields.h"
-#include "frame/testing/harness.h"
 #include "labels/label_engine.h"
 #include "platform/regexp/regex.h"
+#include "tests/support/harness.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/collector.h"
-#include "frame/testing/harness.h"
+#include "tests/support/harness.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/collector.h"
-#include "frame/testing/harness.h"
+#include "tests/support/harness.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "admin/maintenance_site.h"
 #include "bench/collector.h"
-#include "frame/testing/harness.h"
 #include "platform/fso/fso.h"
+#include "tests/support/harness.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/testing/harness.h"
 #include "labels/label_engine.h"
 #include "platform/ado/ado.h"
 #include "platform/regexp/regex.h"
 #include "platform/vb/functions.h"
+#include "tests/support/harness.h"
 
 using namespace qv;
 using vb::Variant;

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "frame/page_object.h"
-#include "frame/testing/harness.h"
 #include "platform/com/com.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/script_error.h"
 #include "platform/vb/variant.h"
+#include "tests/support/harness.h"
 
 namespace qv::pages {
 namespace {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "frame/page_object.h"
-#include "frame/testing/harness.h"
 #include "platform/vb/variant.h"
 #include "platform/web/web.h"
+#include "tests/support/harness.h"
 
 namespace qv::pages {
 namespace {

@@ -13,10 +13,10 @@
 
 #include "frame/fields.h"
 #include "frame/page_object.h"
-#include "frame/testing/harness.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
 #include "platform/web/web.h"
+#include "tests/support/harness.h"
 
 namespace qv::pages {
 namespace {

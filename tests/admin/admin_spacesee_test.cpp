@@ -11,8 +11,8 @@
 
 #include "admin/maintenance_site.h"
 #include "frame/page_object.h"
-#include "frame/testing/harness.h"
 #include "platform/vb/variant.h"
+#include "tests/support/harness.h"
 
 namespace qv::pages {
 namespace {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "frame/admin_cookie.h"
-#include "frame/testing/harness.h"
 #include "platform/vb/functions.h"
+#include "tests/support/harness.h"
 
 namespace qv::frame {
 namespace {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "frame/page_object.h"
-#include "frame/testing/harness.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
+#include "tests/support/harness.h"
 
 namespace qv::frame {
 namespace {

@@ -13,9 +13,9 @@
 #include "frame/fields.h"
 #include "frame/helpers.h"
 #include "frame/prologue.h"
-#include "frame/testing/harness.h"
 #include "platform/vb/functions.h"
 #include "platform/web/objects.h"
+#include "tests/support/harness.h"
 
 namespace qv::frame {
 namespace {

@@ -7,10 +7,10 @@
 #include "frame/fields.h"
 #include "frame/helpers.h"
 #include "frame/page_values.h"
-#include "frame/testing/harness.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
+#include "tests/support/harness.h"
 
 namespace qv::frame {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <stdexcept>
 
-#include "frame/testing/harness.h"
 #include "platform/vb/script_error.h"
+#include "tests/support/harness.h"
 
 namespace qv::frame {
 namespace {

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "frame/fields.h"
-#include "frame/testing/harness.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/functions.h"
 #include "platform/vb/script_error.h"
 #include "platform/web/objects.h"
+#include "tests/support/harness.h"
 
 namespace qv::frame {
 namespace {

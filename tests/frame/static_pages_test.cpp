@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/testing/harness.h"
 #include "platform/vb/script_error.h"
+#include "tests/support/harness.h"
 
 namespace qv::frame {
 namespace {

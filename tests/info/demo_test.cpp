@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "frame/page_object.h"
-#include "frame/testing/harness.h"
 #include "registry/class_table.h"
 #include "tests/info/news_fixture.h"
+#include "tests/support/harness.h"
 
 namespace qv::pages::news_test {
 namespace {

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/testing/harness.h"
 #include "platform/ado/testing.h"
 #include "platform/vb/functions.h"
 #include "platform/vb/variant.h"
+#include "tests/support/harness.h"
 
 namespace qv::pages::news_test {
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "frame/fields.h"
-#include "frame/testing/harness.h"
 #include "labels/internal.h"
 #include "platform/ado/ado.h"
 #include "platform/ado/testing.h"
 #include "platform/regexp/regex.h"
 #include "platform/vb/functions.h"
+#include "tests/support/harness.h"
 
 namespace qv::labels {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "frame/fields.h"
-#include "frame/testing/harness.h"
 #include "labels/label_engine.h"
 #include "labels/template_store.h"
+#include "tests/support/harness.h"
 
 namespace qv::labels {
 namespace {

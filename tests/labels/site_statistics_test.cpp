@@ -11,8 +11,8 @@
 
 #include "frame/fields.h"
 #include "frame/helpers.h"
-#include "frame/testing/harness.h"
 #include "labels/label_engine.h"
+#include "tests/support/harness.h"
 
 namespace qv::labels {
 namespace {

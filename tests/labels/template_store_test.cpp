@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "frame/fields.h"
-#include "frame/testing/harness.h"
 #include "platform/ado/testing.h"
+#include "tests/support/harness.h"
 
 namespace qv::labels {
 namespace {

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "frame/testing/harness.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
+#include "tests/support/harness.h"
 
 namespace qv::pages::member::testing {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/testing/harness.h"
 #include "platform/vb/functions.h"
 #include "platform/vb/variant.h"
+#include "tests/support/harness.h"
 
 namespace qv::pages::products_test {
 

@@ -7,12 +7,12 @@
 
 #include "frame/admin_access.h"
 #include "frame/page_object.h"
-#include "frame/testing/harness.h"
 #include "platform/ado/ado.h"
 #include "platform/com/com.h"
 #include "platform/vb/functions.h"
 #include "registry/class_table.h"
 #include "registry/entry_points.h"
+#include "tests/support/harness.h"
 
 namespace qv::registry {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "frame/page_object.h"
-#include "frame/testing/harness.h"
 #include "registry/class_table.h"
+#include "tests/support/harness.h"
 
 namespace qv::pages {
 namespace {

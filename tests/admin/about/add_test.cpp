@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/testing/harness.h"
+#include "tests/support/harness.h"
 
 namespace qv::pages {
 namespace {

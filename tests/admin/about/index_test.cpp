@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/testing/harness.h"
 #include "platform/vb/functions.h"
+#include "tests/support/harness.h"
 
 namespace qv::pages {
 namespace {

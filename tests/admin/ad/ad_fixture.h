@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "frame/testing/harness.h"
 #include "platform/ado/testing.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
+#include "tests/support/harness.h"
 
 namespace qv::pages::ad_test {
 

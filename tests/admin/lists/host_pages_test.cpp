@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "frame/page_object.h"
-#include "frame/testing/harness.h"
 #include "registry/class_table.h"
+#include "tests/support/harness.h"
 
 namespace qv::pages {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/testing/harness.h"
 #include "platform/vb/functions.h"
+#include "tests/support/harness.h"
 
 namespace qv::pages::review_test {
 

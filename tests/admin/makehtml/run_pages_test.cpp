@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "frame/page_object.h"
-#include "frame/testing/harness.h"
 #include "platform/vb/functions.h"
+#include "tests/support/harness.h"
 
 namespace qv::pages {
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "admin/timing/collection_database.h"
-#include "frame/testing/harness.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
+#include "tests/support/harness.h"
 
 namespace qv::pages::schedule_test {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "frame/page_object.h"
-#include "frame/testing/harness.h"
 #include "labels/template_store.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
 #include "tests/admin/webtemp/editor_cases.h"
+#include "tests/support/harness.h"
 
 namespace qv::pages::webtemp_test {
 namespace {

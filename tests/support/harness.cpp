@@ -1,7 +1,7 @@
 // The page-test harness: one fresh database, site root, error-log folder, set of in-memory web
 // objects and fixed clock per harness, and the host's block loop. The request is assembled from
 // the parts a test sets and built when the page object is created.
-#include "frame/testing/harness.h"
+#include "tests/support/harness.h"
 
 #include <stdlib.h>
 
