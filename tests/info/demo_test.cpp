@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "frame/page_object.h"
-#include "registry/class_table.h"
 #include "tests/info/news_fixture.h"
 #include "tests/support/harness.h"
 
@@ -56,25 +55,6 @@ TEST_P(NewsDemoPages, DemoTemplatesRenderCompletely) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, NewsDemoPages, ado::testing::AllEngines(), ado::testing::EngineName);
-
-TEST(NewsHostPages, EveryListedBlockIsCalledInOrder) {
-  const char* root = std::getenv("QV_SOURCE_DIR");
-  ASSERT_NE(root, nullptr);
-  const std::pair<std::string_view, std::string_view> pages[] = {
-      {kHome, "info/index.asp"},
-      {kHot, "info/hot/index.asp"},
-      {kList, "info/community/list.asp"},
-      {kDetail, "info/detail/detail.asp"},
-  };
-  for (auto [prog_id, file] : pages) {
-    SCOPED_TRACE(file);
-    const frame::PageClass* cls = registry::FindByProgId(prog_id);
-    ASSERT_NE(cls, nullptr);
-    EXPECT_EQ(registry::FindByPagePath("/" + std::string(file)), cls);
-    EXPECT_EQ(frame::testing::HostPageBlockCalls(frame::testing::ReadHostPage(file)),
-              frame::testing::ListedBlocks(*cls));
-  }
-}
 
 }  // namespace
 }  // namespace qv::pages::news_test

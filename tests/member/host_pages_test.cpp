@@ -1,6 +1,6 @@
-// The member host pages: each save page's host page calls every block its class lists, once
-// and in ascending order, and each member form posts to its save page with the field names that
-// save reads (a key missing from a form is a post the save cannot store as meant).
+// The member host pages: each member form posts to its save page with the field names that save
+// reads (a key missing from a form is a post the save cannot store as meant). That every host
+// page calls its class's blocks is the registry's test.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,28 +13,10 @@
 #include <vector>
 
 #include "frame/page_object.h"
-#include "registry/class_table.h"
 #include "tests/support/harness.h"
 
 namespace qv::pages::member::testing {
 namespace {
-
-TEST(MemberHostPagesTest, EveryListedBlockIsCalledInOrder) {
-  ASSERT_NE(std::getenv("QV_SOURCE_DIR"), nullptr);
-  const std::pair<std::string_view, std::string_view> pages[] = {
-      {"Quelvarin.Class542", "member/tradeinfo/save_info.asp"},
-      {"Quelvarin.Class543", "member/tradeinfo/save_info1.asp"},
-      {"Quelvarin.Class527", "member/productshow/save_product.asp"},
-      {"Quelvarin.Class504", "member/myexpo/save_post.asp"},
-  };
-  for (auto [prog_id, file] : pages) {
-    SCOPED_TRACE(file);
-    const frame::PageClass* cls = registry::FindByProgId(prog_id);
-    ASSERT_NE(cls, nullptr);
-    EXPECT_EQ(frame::testing::HostPageBlockCalls(frame::testing::ReadHostPage(file)),
-              frame::testing::ListedBlocks(*cls));
-  }
-}
 
 TEST(MemberHostPagesTest, FormsPostTheKeysOfTheirSavePage) {
   ASSERT_NE(std::getenv("QV_SOURCE_DIR"), nullptr);

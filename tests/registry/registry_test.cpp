@@ -69,7 +69,8 @@ TEST(ClassTable, EveryPageClassIsWellFormed) {
 }
 
 // A block that a host page leaves out never runs in the browser: every page class of the
-// library has a host page that calls each of its blocks once, in ascending order.
+// library has a host page that calls each of its blocks once, in ascending order, and the host
+// finds the class by the path of that page.
 TEST(ClassTable, EveryHostPageCallsItsClassBlocksInOrder) {
   for (const frame::PageClass* c : AllPageClasses()) {
     if (IsTestClass(*c)) continue;
@@ -79,6 +80,7 @@ TEST(ClassTable, EveryHostPageCallsItsClassBlocksInOrder) {
     const std::string html = frame::testing::ReadHostPage(file);
     ASSERT_FALSE(html.empty()) << "no host page for " << c->class_name();
     EXPECT_EQ(frame::testing::HostPageBlockCalls(html), frame::testing::ListedBlocks(*c));
+    EXPECT_EQ(FindByPagePath("/" + file), c);
   }
 }
 
