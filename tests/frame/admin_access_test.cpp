@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "frame/admin_cookie.h"
 #include "platform/vb/functions.h"
+#include "registry/class_table.h"
 #include "tests/support/harness.h"
 
 namespace qv::frame {
@@ -254,37 +260,73 @@ TEST(PathForms, LocalDirectlyInAdminAndInMakehtml) {
   for (const Case& c : cases) EXPECT_EQ(PathFormOf(c.path), c.form) << c.path;
 }
 
+// A permission code is a whole text of two or three decimal digits.
+bool IsPermissionCode(std::string_view code) {
+  if (code.size() != 2 && code.size() != 3) return false;
+  for (char ch : code) {
+    if (ch < '0' || ch > '9') return false;
+  }
+  return true;
+}
+
+// What the rows mean: each names an administrator page class that serves the row's page, and its
+// check as the page runs it; each view code belongs to a page whose codes go by view; each file
+// manager root is a view of the file manager.
 TEST(PermissionTables, EveryRowIsConsistent) {
-  auto rows = AdminPageChecks();
-  EXPECT_EQ(rows.size(), 54u);
-  int a = 0, b = 0, c = 0, d = 0;
-  for (const AdminPageCheck& r : rows) {
-    EXPECT_EQ(PathFormOf(r.page), r.paths) << r.page;
-    bool has_code = r.form == CheckForm::GuardLoginCode || r.form == CheckForm::LoginCode;
-    EXPECT_EQ(!r.code.empty(), has_code) << r.page;
-    for (char ch : r.code) EXPECT_TRUE(ch >= '0' && ch <= '9') << r.page;
+  std::set<std::string_view> classes;
+  for (const AdminPageCheck& r : AdminPageChecks()) {
+    SCOPED_TRACE(r.page);
+    EXPECT_TRUE(classes.insert(r.class_name).second) << "two rows for " << r.class_name;
+    EXPECT_EQ(vb::LCase(std::string(r.page)).rfind("\\admin\\", 0), 0u);
+    const PageClass* cls = registry::FindByProgId("Quelvarin." + std::string(r.class_name));
+    ASSERT_NE(cls, nullptr) << r.class_name << " is no page class";
+    EXPECT_EQ(cls->page_path(), r.page);
+    EXPECT_EQ(PathFormOf(r.page), r.paths);
+    const bool has_code = r.form == CheckForm::GuardLoginCode || r.form == CheckForm::LoginCode;
+    EXPECT_EQ(!r.code.empty(), has_code);
     if (!r.code.empty()) {
-      EXPECT_TRUE(r.code.size() == 2 || r.code.size() == 3) << r.page;
+      EXPECT_TRUE(IsPermissionCode(r.code)) << r.code;
+    }
+    // The request guard goes first, so a check with the guard is the page's first block.
+    if (r.form == CheckForm::GuardLoginCode || r.form == CheckForm::GuardLogin) {
+      EXPECT_EQ(r.block, 1);
+    }
+    // Only the generator pages without a block of their own check ahead of their first block.
+    if (r.block == 0) {
+      EXPECT_EQ(r.form, CheckForm::Login);
+      EXPECT_EQ(vb::LCase(std::string(r.page)).rfind("\\admin\\makehtml\\", 0), 0u);
     }
     EXPECT_EQ(FindAdminPageCheck(r.class_name), &r);
-    a += r.form == CheckForm::GuardLoginCode;
-    b += r.form == CheckForm::LoginCode;
-    c += r.form == CheckForm::GuardLogin;
-    d += r.form == CheckForm::Login;
   }
-  EXPECT_EQ(a, 11);
-  EXPECT_EQ(b, 31);
-  EXPECT_EQ(c, 1);
-  EXPECT_EQ(d, 10);  // five blocks of their own, the server-information page, four makehtml pages
+  std::set<std::pair<std::string_view, std::string_view>> views;
+  for (const AdminViewCode& v : AdminViewCodes()) {
+    SCOPED_TRACE(std::string(v.class_name) + " view " + std::string(v.view));
+    EXPECT_TRUE(views.insert({v.class_name, v.view}).second) << "listed twice";
+    const AdminPageCheck* page = FindAdminPageCheck(v.class_name);
+    ASSERT_NE(page, nullptr) << "a view of no administrator page";
+    EXPECT_EQ(page->code, "") << "a page with a page code asks no code per view";
+    EXPECT_TRUE(IsPermissionCode(v.code)) << v.code;
+    EXPECT_FALSE(v.view.empty());
+    for (char ch : v.view) EXPECT_TRUE(ch >= '0' && ch <= '9') << "a view is a whole number";
+  }
+  std::set<int> roots;
+  for (const FileManagerRoot& root : FileManagerRoots()) {
+    SCOPED_TRACE(root.folder);
+    EXPECT_TRUE(roots.insert(root.id).second);
+    EXPECT_EQ(root.folder.substr(0, 1), "/");
+    EXPECT_EQ(FindAdminViewCode("Class270", std::to_string(root.id)), root.code);
+  }
+  for (const AdminViewCode& v : AdminViewCodes()) {
+    if (v.class_name == "Class270") {
+      EXPECT_TRUE(roots.count(std::stoi(std::string(v.view)))) << v.view;
+    }
+  }
   EXPECT_EQ(FindAdminPageCheck("Class258")->code, "01");
   EXPECT_EQ(FindAdminPageCheck("class249")->code, "121");
   EXPECT_EQ(FindAdminViewCode("Class198", "3"), "35");
   EXPECT_EQ(FindAdminViewCode("Class198", "4"), std::nullopt);
   EXPECT_EQ(FindAdminViewCode("Class27", "01"), std::nullopt);
   EXPECT_EQ(FindAdminViewCode("Class270", "0"), "141");
-  ASSERT_EQ(FileManagerRoots().size(), 12u);
-  for (const FileManagerRoot& root : FileManagerRoots())
-    EXPECT_EQ(FindAdminViewCode("Class270", std::to_string(root.id)), root.code) << root.folder;
   EXPECT_THROW(AdminAccessCheck(CheckForm::LoginCode), std::logic_error);
   EXPECT_THROW(AdminAccessCheckFor("Class9999"), std::logic_error);
 }
