@@ -7,20 +7,12 @@
 #include <optional>
 
 #include "platform/vb/functions.h"
+#include "tests/support/script_error.h"
 
 namespace qv::vb {
 namespace {
 
-// Runs f and returns the error number it raised, or nullopt when it raised none.
-template <class F>
-std::optional<int32_t> ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const ScriptError& e) {
-    return e.number();
-  }
-  return std::nullopt;
-}
+using testing::ErrorOf;
 
 struct NumericCase {
   Variant value;

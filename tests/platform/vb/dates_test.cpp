@@ -6,19 +6,12 @@
 
 #include "platform/vb/clock.h"
 #include "platform/vb/functions.h"
+#include "tests/support/script_error.h"
 
 namespace qv::vb {
 namespace {
 
-template <class F>
-std::optional<int32_t> ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const ScriptError& e) {
-    return e.number();
-  }
-  return std::nullopt;
-}
+using testing::ErrorOf;
 
 TEST(DateValue, SerialsCountFromTheEpoch) {
   EXPECT_EQ(DateSerial(1899, 12, 30).serial, 0.0);

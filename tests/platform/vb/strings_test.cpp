@@ -5,19 +5,12 @@
 #include <optional>
 
 #include "platform/vb/functions.h"
+#include "tests/support/script_error.h"
 
 namespace qv::vb {
 namespace {
 
-template <class F>
-std::optional<int32_t> ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const ScriptError& e) {
-    return e.number();
-  }
-  return std::nullopt;
-}
+using testing::ErrorOf;
 
 TEST(Trim, RemovesSpacesOnly) {
   EXPECT_EQ(Trim("  a b  "), "a b");

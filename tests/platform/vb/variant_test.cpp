@@ -5,19 +5,12 @@
 #include <optional>
 
 #include "platform/vb/functions.h"
+#include "tests/support/script_error.h"
 
 namespace qv::vb {
 namespace {
 
-template <class F>
-std::optional<int32_t> ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const ScriptError& e) {
-    return e.number();
-  }
-  return std::nullopt;
-}
+using testing::ErrorOf;
 
 // A record-set field stand-in: an object whose default value is its Value.
 class FakeField : public Object {
