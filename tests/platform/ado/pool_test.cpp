@@ -1,6 +1,8 @@
 // The connection pool: Close gives a connection back for the next Open of the same string, reset;
-// the bound per string holds under several threads; a replaced database file is not reused.
+// the bound per string holds under several threads; a connection idle past the idle time is
+// closed; a replaced database file is not reused.
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -100,6 +102,28 @@ TEST_P(PoolTest, AtTheBoundOpenWaitsForAConnectionToComeBack) {
     EXPECT_EQ(e.number(), err::kProvider);
   });
   late.join();
+}
+
+// The idle time at its shortest (a second): the pool's sweep closes the connection given back,
+// and the next Open opens a fresh one that works. The wait polls the counts, so it lasts as long
+// as the sweep takes; the bound only keeps a sweep that never comes from hanging the suite.
+TEST_P(PoolTest, AConnectionIdlePastTheIdleTimeIsClosed) {
+  const std::string& cs = db_->connstr();
+  PoolLimits limits = saved_;
+  limits.idle_seconds = 1;
+  SetPoolLimits(limits);
+  conn_->Close();
+  ASSERT_EQ(IdleConnectionCount(cs), 1);
+  ASSERT_EQ(OpenConnectionCount(cs), 1);
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (OpenConnectionCount(cs) > 0 && std::chrono::steady_clock::now() < bound) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(IdleConnectionCount(cs), 0);
+  EXPECT_EQ(OpenConnectionCount(cs), 0) << "the idle connection was never closed";
+  conn_ = OpenNew();
+  EXPECT_EQ(OpenConnectionCount(cs), 1);
+  EXPECT_GE(Count(conn_), 0);
 }
 
 TEST(PoolSqlite, AReplacedDatabaseFileIsNotReused) {
