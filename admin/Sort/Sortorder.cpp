@@ -112,16 +112,10 @@ bool Renumber(PageObject& page, ado::Connection& conn, int32_t sortid, int16_t p
 // list and raises the abort code, one that changes nothing returns.
 void Move(PageObject& page, int32_t sortid, int16_t places, Direction dir) {
   const ado::ConnectionRef conn = frame::PageConnection(page);
-  conn->BeginTrans();
-  try {
-    if (!Renumber(page, *conn, sortid, places, dir)) {
-      conn->RollbackTrans();
-      return;
-    }
-    conn->CommitTrans();
-  } catch (...) {
-    if (conn->InTransaction()) frame::resume_next([&] { conn->RollbackTrans(); });
-    throw;
+  {
+    ado::Transaction move(*conn);
+    if (!Renumber(page, *conn, sortid, places, dir)) return;
+    move.Commit();
   }
   frame::Response().Redirect(kListAgain);
   frame::RaiseAbort();

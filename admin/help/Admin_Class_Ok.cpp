@@ -174,16 +174,11 @@ void SaveEdit1(PageObject& page) {
 void DelHelpSort(PageObject& page) {
   const Variant id(RequireId("id"));
   const ado::ConnectionRef conn = frame::PageConnection(page);
-  bool began = false;  // a transaction that someone else opened is not ours to undo
-  try {
-    conn->BeginTrans();
-    began = true;
+  {
+    ado::Transaction both(*conn);
     conn->Execute("delete from help_sort where sortid=?", {id});
     conn->Execute("delete from help_type where sortid=?", {id});
-    conn->CommitTrans();
-  } catch (...) {
-    if (began && conn->InTransaction()) frame::resume_next([&] { conn->RollbackTrans(); });
-    throw;
+    both.Commit();
   }
   RedirectTo("sort.asp");
 }
