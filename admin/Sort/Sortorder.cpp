@@ -48,16 +48,6 @@ enum class Direction { Up, Down };
 
 std::string Trimmed(const Variant& value) { return vb::Trim(value.Text()); }
 
-// The category to move: a whole number, or the malformed-parameter redirect (abort code).
-int32_t RequireSortId(const std::string& text) {
-  const std::optional<int32_t> id = frame::WholeLong(text);
-  if (!id) {
-    frame::Response().Redirect(frame::kMalformedParameterRedirect);
-    frame::RaiseAbort();
-  }
-  return *id;
-}
-
 // Renumbers inside the open transaction; false when the move changes nothing (no such category,
 // none to pass on its side).
 bool Renumber(PageObject& page, ado::Connection& conn, int32_t sortid, int16_t places, Direction dir) {
@@ -129,7 +119,7 @@ void UpOrder(PageObject& page) {
   const web::Request& request = frame::Request();
   const std::string sortorder = Trimmed(request("sortorder"));
   const std::string move_num = Trimmed(request("MoveNum"));
-  const int32_t sortid = RequireSortId(Trimmed(request("sortid")));
+  const int32_t sortid = frame::RequireWholeId(request("sortid"), frame::WholeForm::Blanks);
   if (sortid == 0) return;
   // The posted order is checked only: the move reads the category's order from the table.
   if (!sortorder.empty()) vb::CInt(Variant(sortorder));
@@ -145,7 +135,7 @@ void DownOrder(PageObject& page) {
   const web::Collection& form = frame::Request().Form();
   const std::string sortorder = Trimmed(form.Item("sortorder"));
   const std::string move_num = Trimmed(form.Item("MoveNum"));
-  const int32_t sortid = RequireSortId(Trimmed(form.Item("sortid")));
+  const int32_t sortid = frame::RequireWholeId(form.Item("sortid"), frame::WholeForm::Blanks);
   vb::CInt(Variant(sortorder));
   const int16_t places = vb::CInt(Variant(move_num));
   if (places < 1) return;

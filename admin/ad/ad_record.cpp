@@ -75,14 +75,4 @@ bool AdNumberTaken(PageObject& page, int32_t number) {
   return found && !found->Eof() && vb::CLng(found->Get(0)) > 0;
 }
 
-int32_t RequireWholeNumber(const Variant& value) {
-  std::optional<int32_t> number;
-  frame::resume_next([&] { number = frame::WholeLong(vb::Trim(value.Text())); });
-  if (!number) {
-    frame::resume_next([] { frame::Response().Redirect(frame::kMalformedParameterRedirect); });
-    frame::RaiseAbort();
-  }
-  return *number;
-}
-
 }  // namespace qv::pages::ad

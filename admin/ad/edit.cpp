@@ -214,7 +214,7 @@ void Editor(PageObject& page) {
     return;
   }
   step([&] { page[id] = requested; });
-  const int32_t number = ad::RequireWholeNumber(requested);
+  const int32_t number = frame::RequireWholeId(requested, frame::WholeForm::Blanks);
 
   auto row = std::make_shared<ado::Recordset>();
   step([&] { page[f::rs] = Variant(vb::ObjectRef(row)); });
