@@ -308,12 +308,21 @@ TEST_P(Paging, TheBatchDeleteCallsDeleteannounceForEveryTickedIdOrForNone) {
       {"7", "<7>", false},
       {nullptr, "", false},
       {"", "", false},
-      {"3,5", "<3><5>", false},  // never row 35
       {"35", "<35>", false},
-      {" 4 ,9 ", "<4><9>", false},
+      {" 4 ", "<4>", false},  // one number, blanks around it
+      {"7,", "<7>", false},   // the comma after a number changes nothing
+      {"-2, 4", "<-2><4>", false},
+      {"921,922", "", true},  // no blank after the comma: one malformed piece, not two ids
+      {"3,5", "", true},      // never row 35 either
+      {" 4 ,9 ", "", true},   // split at blanks: an empty piece and ",9"
+      {"3,  5", "", true},    // a doubled blank leaves an empty piece
+      {"3, 5 ", "", true},    // and so does a blank at the end
+      {"3,, 5", "", true},    // one comma at most
+      {"3, ,5", "", true},
       {"3, abc", "", true},
       {"3,,5", "", true},
       {"3,5,", "", true},
+      {"3, 5.0", "", true},
       {"1.5", "", true},
       {"3 5", "", true},
       {"99999999999", "", true},
