@@ -14,6 +14,8 @@ namespace qv::frame {
 
 bool RequestIsPost() { return vb::UCase(Request().ServerVariable("REQUEST_METHOD")) == "POST"; }
 
+Variant PostedValue(std::string_view key) { return Request().Form().Item(key); }
+
 std::optional<int32_t> WholeLong(std::string_view s, WholeForm form) {
   size_t b = 0, e = s.size();
   if (form != WholeForm::Digits) {

@@ -19,6 +19,11 @@ namespace qv::frame {
 // True when the request is a POST. A page changes data only on a POST: a link or a picture
 // that carries the same values (a GET) must never delete, move or store anything.
 bool RequestIsPost();
+// The value `key` of the posted form only, never the query string, the cookies or the server
+// variables: what selects the rows that a request deletes or changes is read here, so that a
+// cookie planted by another site or a link's query cannot name them. Empty when not posted.
+// What only selects what is shown keeps the request's default lookup.
+Variant PostedValue(std::string_view key);
 
 // A value that counts as not given: Empty, Null or the empty text.
 bool IsBlank(const Variant& v);

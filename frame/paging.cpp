@@ -152,7 +152,7 @@ void ForEachListRow(PageObject& page, const std::function<void()>& write_row,
 void BatchDelete(PageObject& page, const BatchDeleteFields& fields) {
   // A link or a picture that carries ticked ids (a GET) must never delete.
   if (!RequestIsPost()) return;
-  Variant selected = Request().Item(kTickBoxName);
+  Variant selected = PostedValue(kTickBoxName);
   if (selected.is_empty() || selected.is_null() || vb::Trim(selected.Text()).empty()) return;
   page.field(fields.idlist) = selected;
 

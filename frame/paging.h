@@ -52,7 +52,8 @@ struct BatchDeleteFields {
 // The name of the rows' tick boxes, whose ticked values the batch delete reads.
 inline constexpr std::string_view kTickBoxName = "selAnnounce";
 
-// The batch delete of the ticked ids (request value kTickBoxName), on a POST only: any other
+// The batch delete of the ticked ids (the posted form's kTickBoxName, PostedValue: never the
+// query string or a cookie), on a POST only: any other
 // request deletes nothing and leaves the fields alone, as if nothing were ticked. A value with
 // a comma ("3, 5, 8", as the server joins ticked boxes) is split at every blank, and each piece
 // must be a whole number in the Long range followed by at most one comma; a value without a

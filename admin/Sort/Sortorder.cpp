@@ -111,7 +111,8 @@ void Move(PageObject& page, int32_t sortid, int16_t places, Direction dir) {
   frame::RaiseAbort();
 }
 
-// UpOrder: "sortid", "sortorder" and "MoveNum" from any part of the request. A "sortid" of 0,
+// UpOrder: "sortorder" and "MoveNum" from any part of the request, the category to move
+// ("sortid") from the posted form only (frame::PostedValue). A "sortid" of 0,
 // an empty "sortorder" or "MoveNum", or fewer than one place moves nothing; a "sortorder" or
 // "MoveNum" that is no 16-bit number fails at its conversion (the method's ErrorLog line).
 void UpOrder(PageObject& page) {
@@ -119,7 +120,7 @@ void UpOrder(PageObject& page) {
   const web::Request& request = frame::Request();
   const std::string sortorder = Trimmed(request("sortorder"));
   const std::string move_num = Trimmed(request("MoveNum"));
-  const int32_t sortid = frame::RequireWholeId(request("sortid"), frame::WholeForm::Blanks);
+  const int32_t sortid = frame::RequireWholeId(frame::PostedValue("sortid"), frame::WholeForm::Blanks);
   if (sortid == 0) return;
   // The posted order is checked only: the move reads the category's order from the table.
   if (!sortorder.empty()) vb::CInt(Variant(sortorder));
@@ -135,7 +136,7 @@ void DownOrder(PageObject& page) {
   const web::Collection& form = frame::Request().Form();
   const std::string sortorder = Trimmed(form.Item("sortorder"));
   const std::string move_num = Trimmed(form.Item("MoveNum"));
-  const int32_t sortid = frame::RequireWholeId(form.Item("sortid"), frame::WholeForm::Blanks);
+  const int32_t sortid = frame::RequireWholeId(frame::PostedValue("sortid"), frame::WholeForm::Blanks);
   vb::CInt(Variant(sortorder));
   const int16_t places = vb::CInt(Variant(move_num));
   if (places < 1) return;

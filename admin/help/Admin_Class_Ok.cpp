@@ -79,7 +79,7 @@ std::string FormTag(std::string_view target) {
 }
 
 // A posted form field as text ("" when it was not posted).
-std::string Posted(std::string_view key) { return frame::Request().Form().Item(key).Text(); }
+std::string Posted(std::string_view key) { return frame::PostedValue(key).Text(); }
 
 // A new record set in rs, opened on `sql`.
 std::shared_ptr<ado::Recordset> OpenIntoRs(PageObject& page, std::string_view sql, int32_t cursor, int32_t lock,
@@ -148,7 +148,7 @@ void EditHelpSort(PageObject& page) {
 }
 
 void SaveEdit1(PageObject& page) {
-  const int32_t id = frame::RequireWholeId(frame::Request()("id"));
+  const int32_t id = frame::RequireWholeId(frame::PostedValue("id"));
   auto row = OpenIntoRs(page, "select * from help_sort where sortid=?", ado::adOpenKeyset, ado::adLockOptimistic,
                         {Variant(id)});
   if (row->Bof() && row->Eof()) return RenameNotFound(page, kCategoryNotFound);
@@ -159,7 +159,7 @@ void SaveEdit1(PageObject& page) {
 
 // The category and its sub-categories go together or not at all; its articles stay.
 void DelHelpSort(PageObject& page) {
-  const Variant id(frame::RequireWholeId(frame::Request()("id")));
+  const Variant id(frame::RequireWholeId(frame::PostedValue("id")));
   const ado::ConnectionRef conn = frame::PageConnection(page);
   {
     ado::Transaction both(*conn);
@@ -213,7 +213,7 @@ void AddHelpType(PageObject& page) {
 // A name is stored in one of two forms (an add's Replace_Text form, a rename's trimmed form):
 // a sub-category of the chosen category under either refuses the add.
 void AddHelpTypeOk(PageObject& page) {
-  const int32_t parent = frame::RequireWholeId(frame::Request().Form().Item("help_sort_id"));
+  const int32_t parent = frame::RequireWholeId(frame::PostedValue("help_sort_id"));
   Variant name = frame::Request().Form().Item("help_type_name");
   const Variant trimmed(vb::Trim(name.Text()));
   const Variant cleaned = frame::Replace_Text(page, name);
@@ -262,7 +262,7 @@ void EditHelpType(PageObject& page) {
 }
 
 void SaveEdit2(PageObject& page) {
-  const int32_t id = frame::RequireWholeId(frame::Request()("id"));
+  const int32_t id = frame::RequireWholeId(frame::PostedValue("id"));
   auto row = OpenIntoRs(page, "select * from help_type where typeid=?", ado::adOpenKeyset, ado::adLockOptimistic,
                         {Variant(id)});
   if (row->Bof() && row->Eof()) return RenameNotFound(page, kSubcategoryNotFound);
@@ -272,7 +272,7 @@ void SaveEdit2(PageObject& page) {
 }
 
 void DelHelpType(PageObject& page) {
-  const int32_t id = frame::RequireWholeId(frame::Request()("id"));
+  const int32_t id = frame::RequireWholeId(frame::PostedValue("id"));
   frame::PageConnection(page)->Execute("delete from help_type where typeid=?", {Variant(id)});
   RedirectTo(BackToList());
 }
