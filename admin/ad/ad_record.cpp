@@ -46,7 +46,7 @@ std::span<const AdKind> AdKinds() { return kKinds; }
 std::span<const PostedColumn> PostedColumns() { return kColumns; }
 
 Variant PostedValue(PageObject& page, std::string_view column, Intake intake) {
-  Variant posted = frame::Request().Form().Item(column);
+  Variant posted = frame::PostedValue(column);
   switch (intake) {
     case Intake::Trimmed: return Variant(vb::Trim(posted.Text()));
     case Intake::DangerEncode: return frame::DangerEncode(page, posted);
