@@ -6,7 +6,6 @@
 
 #include <array>
 
-#include "frame/paging.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
 

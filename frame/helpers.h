@@ -42,7 +42,6 @@ void CheckStrBody(const Variant& Chkstr, Variant& result);
 void ChkrequestBody(const Variant& Para, Variant& result);
 void FormatDateBody(const Variant& DT, const Variant& tp, Variant& result);
 void DangerEncodeBody(Variant& fString, Variant& result);
-void ListPagesBody(PageObject& page, const Variant& linkfile, Variant& result);
 }  // namespace detail
 
 // Helper-table entries of the helpers above, with their parameter names. Inline, so page
@@ -60,10 +59,6 @@ inline const Helper kFormatDate{"FormatDate", {"DT", "tp"}, [](PageObject&, Help
 inline const Helper kDangerEncode{"DangerEncode", {"fString"}, [](PageObject&, HelperArgs& a, Variant& r) {
                                     detail::DangerEncodeBody(a[0], r);
                                   }};
-// listPages(linkfile), see frame/paging.h.
-inline const Helper kListPages{"listPages", {"linkfile"}, [](PageObject& p, HelperArgs& a, Variant& r) {
-                                 detail::ListPagesBody(p, a[0], r);
-                               }};
 }  // namespace helpers
 
 }  // namespace qv::frame

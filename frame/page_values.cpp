@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "frame/fields.h"
+#include "frame/helpers.h"
+#include "frame/paging.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
 
@@ -12,22 +14,58 @@ namespace qv::frame {
 
 bool RequestIsPost() { return vb::UCase(Request().ServerVariable("REQUEST_METHOD")) == "POST"; }
 
-std::optional<int32_t> WholeLong(std::string_view s) {
-  size_t i = 0;
-  bool negative = false;
-  if (!s.empty() && s[0] == '-') {
-    negative = true;
-    i = 1;
+Variant PostedValue(std::string_view key) { return Request().Form().Item(key); }
+
+std::optional<int32_t> WholeLong(std::string_view s, WholeForm form) {
+  size_t b = 0, e = s.size();
+  if (form != WholeForm::Digits) {
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
   }
-  if (i >= s.size() || s.size() - i > 11) return std::nullopt;
+  bool negative = false;
+  if (b < e && (s[b] == '-' || (s[b] == '+' && form == WholeForm::Signed))) {
+    negative = s[b] == '-';
+    ++b;
+  }
+  if (b >= e || e - b > 11) return std::nullopt;
   int64_t v = 0;
-  for (; i < s.size(); ++i) {
+  for (size_t i = b; i < e; ++i) {
     if (s[i] < '0' || s[i] > '9') return std::nullopt;
     v = v * 10 + (s[i] - '0');
   }
   if (negative) v = -v;
   if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return std::nullopt;
   return static_cast<int32_t>(v);
+}
+
+void RefuseMalformedParameter() {
+  resume_next([] { Response().Redirect(kMalformedParameterRedirect); });
+  RaiseAbort();
+}
+
+int32_t RequireWholeId(const Variant& value, WholeForm form) {
+  std::optional<int32_t> id;
+  resume_next([&] { id = WholeLong(value.Text(), form); });
+  if (!id) RefuseMalformedParameter();
+  return *id;
+}
+
+Variant WholeIdIfGiven(const Variant& value, WholeForm form) {
+  if (IsBlank(value)) return Variant();
+  return Variant(RequireWholeId(value, form));
+}
+
+void RequireNumeric(PageObject& page, const Variant& value) {
+  Variant para = value;
+  if (!vb::CBool(Chkrequest(page, para))) RefuseMalformedParameter();
+}
+
+int32_t RequireNumericId(PageObject& page, const Variant& value) {
+  RequireNumeric(page, value);
+  int32_t id = 0;
+  // A number too large for an id is as malformed as text.
+  if (!resume_next([&] { id = vb::CLng(value); })) RefuseMalformedParameter();
+  return id;
 }
 
 bool IsBlank(const Variant& v) {

@@ -19,6 +19,11 @@ namespace qv::frame {
 // True when the request is a POST. A page changes data only on a POST: a link or a picture
 // that carries the same values (a GET) must never delete, move or store anything.
 bool RequestIsPost();
+// The value `key` of the posted form only, never the query string, the cookies or the server
+// variables: what selects the rows that a request deletes or changes is read here, so that a
+// cookie planted by another site or a link's query cannot name them. Empty when not posted.
+// What only selects what is shown keeps the request's default lookup.
+Variant PostedValue(std::string_view key);
 
 // A value that counts as not given: Empty, Null or the empty text.
 bool IsBlank(const Variant& v);
@@ -27,9 +32,30 @@ bool IsBlank(const Variant& v);
 // 0; loaded text that is not a number raises Type mismatch (the calling block's error exit).
 bool SwitchOn(const Variant& v);
 
-// A whole number in the Long range written as an optional minus and decimal digits only
-// ("12", "-3"); nullopt for anything else ("", " 1", "3.5", "1e3", "12abc", "99999999999").
-std::optional<int32_t> WholeLong(std::string_view text);
+// How a whole number may be written around its digits.
+enum class WholeForm {
+  Digits,  // an optional minus and decimal digits only ("12", "-3")
+  Blanks,  // as Digits, with blanks before and after ("  12 ")
+  Signed,  // as Blanks, with a plus allowed in place of the minus (" +12")
+};
+// A whole number in the Long range written in `form`; nullopt for anything else ("", "3.5",
+// "1e3", "12abc", "&H10", "1,2", "99999999999", and blanks or a plus where `form` has none).
+std::optional<int32_t> WholeLong(std::string_view text, WholeForm form = WholeForm::Digits);
+
+// Redirects the response to the malformed-parameter address (kMalformedParameterRedirect) and
+// raises the abort code: the answer to a request value that a page cannot take.
+[[noreturn]] void RefuseMalformedParameter();
+// The id a request value names: its text as a whole number in `form` (WholeLong), or, for a
+// value that is missing, blank, not such a number or not readable as text,
+// RefuseMalformedParameter.
+int32_t RequireWholeId(const Variant& value, WholeForm form = WholeForm::Digits);
+// As RequireWholeId, except that a missing or blank value is no refusal: Empty (a Long otherwise).
+Variant WholeIdIfGiven(const Variant& value, WholeForm form = WholeForm::Digits);
+// A value that must pass Chkrequest (not Null, not blank, numeric), or RefuseMalformedParameter.
+void RequireNumeric(PageObject& page, const Variant& value);
+// The id of a page that takes what Chkrequest passes and converts it as CLng does (" 12",
+// "12.4" and "1e1" are ids there); RefuseMalformedParameter for a value that fails either.
+int32_t RequireNumericId(PageObject& page, const Variant& value);
 
 // Request(`key`) as a 1-based position ("page", "page2"): 1 when blank, otherwise the value
 // converted like CInt (halves to even; a value that does not convert raises), 1 below 1.

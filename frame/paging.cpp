@@ -152,28 +152,32 @@ void ForEachListRow(PageObject& page, const std::function<void()>& write_row,
 void BatchDelete(PageObject& page, const BatchDeleteFields& fields) {
   // A link or a picture that carries ticked ids (a GET) must never delete.
   if (!RequestIsPost()) return;
-  Variant selected = Request().Item(kTickBoxName);
+  Variant selected = PostedValue(kTickBoxName);
   if (selected.is_empty() || selected.is_null() || vb::Trim(selected.Text()).empty()) return;
   page.field(fields.idlist) = selected;
 
+  // The server joins several ticked values with a comma and a blank ("3, 5, 8"): a list with a
+  // comma is split at every blank, each piece a whole number followed by at most one comma;
+  // without a comma the value is one number. "3,5" is no list of two ids but a malformed one.
+  const std::string text = selected.Text();
+  std::vector<std::string> raw = {text};
+  if (text.find(',') != std::string::npos) raw = vb::Split(text, " ");
   std::vector<Variant> pieces;
   std::vector<int32_t> ids;
   bool malformed = false;
-  for (const std::string& raw : vb::Split(selected.Text(), ",")) {
-    std::string piece = vb::Trim(raw);
+  for (const std::string& piece : raw) {
     pieces.emplace_back(piece);
-    std::optional<int32_t> id = WholeLong(piece);
+    std::string_view number = piece;
+    if (number.ends_with(',')) number.remove_suffix(1);
+    const std::optional<int32_t> id = WholeLong(number, WholeForm::Blanks);
     if (!id)
       malformed = true;
     else
       ids.push_back(*id);
   }
   page.field(fields.idarr) = Variant(std::move(pieces));
-  if (malformed) {
-    // Nothing is deleted when any piece is not a whole number.
-    resume_next([] { Response().Redirect(kMalformedParameterRedirect); });
-    RaiseAbort();
-  }
+  // Nothing is deleted when any piece is not a whole number.
+  if (malformed) RefuseMalformedParameter();
   Variant* counter = page.find_field("i");
   for (size_t k = 0; k < ids.size(); ++k) {
     if (counter) *counter = Variant(static_cast<int32_t>(k));

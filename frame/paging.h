@@ -4,6 +4,7 @@
 // and i of the page (frame/fields.h f::rs ...). Runs on the page's own thread.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,18 @@ void PagingSetup(PageObject& page);
 // URL-encoded) and returns Empty.
 Variant listPages(PageObject& page, Variant& linkfile);
 
+namespace detail {
+// The body of listPages (the error convention is applied by the caller).
+void ListPagesBody(PageObject& page, const Variant& linkfile, Variant& result);
+}  // namespace detail
+
+namespace helpers {
+// The helper-table entry of listPages(linkfile), for the list pages' helper tables.
+inline const Helper kListPages{"listPages", {"linkfile"}, [](PageObject& p, HelperArgs& a, Variant& r) {
+                                 detail::ListPagesBody(p, a[0], r);
+                               }};
+}  // namespace helpers
+
 // The row-block loop: when rs is at its end from the start writes kEmptyListMessage; otherwise
 // calls `write_header` (when given) once, then `write_row` for the current record while
 // rowcount > 0 and rs is not at its end, counting rowcount down and moving rs on. Call it inside
@@ -39,12 +52,15 @@ struct BatchDeleteFields {
 // The name of the rows' tick boxes, whose ticked values the batch delete reads.
 inline constexpr std::string_view kTickBoxName = "selAnnounce";
 
-// The batch delete of the ticked ids (request value kTickBoxName), on a POST only: any other
-// request deletes nothing and leaves the fields alone, as if nothing were ticked. The value is
-// split at ",", blanks trimmed; every piece must be a whole number in the Long range, or the
-// request is redirected to kMalformedParameterRedirect and the abort code raised before
-// anything is deleted. Then calls the page's helper deleteannounce once per id, in order. Call
-// it inside a block, after the view's permission has been granted.
+// The batch delete of the ticked ids (the posted form's kTickBoxName, PostedValue: never the
+// query string or a cookie), on a POST only: any other
+// request deletes nothing and leaves the fields alone, as if nothing were ticked. A value with
+// a comma ("3, 5, 8", as the server joins ticked boxes) is split at every blank, and each piece
+// must be a whole number in the Long range followed by at most one comma; a value without a
+// comma must be one whole number (blanks around it allowed). Any other piece ("3,5", an empty
+// piece from a doubled blank, "x") redirects the request to kMalformedParameterRedirect and
+// raises the abort code before anything is deleted. Then calls the page's helper deleteannounce
+// once per id, in order. Call it inside a block, after the view's permission has been granted.
 void BatchDelete(PageObject& page, const BatchDeleteFields& fields = {});
 
 // The tick box of one row of a list: <input type='checkbox' name='selAnnounce' value='ID'>.

@@ -73,15 +73,6 @@ bool NumberIs(const Variant& value, double n) {
   return vb::CDbl(v) == n;
 }
 
-// A request value as a name's id: whole, without sign, in the Long range.
-std::optional<std::string> RequestIdPart(std::string_view key) {
-  const Variant value = Request()(key);
-  if (IsBlank(value)) return std::nullopt;
-  const std::optional<int32_t> n = WholeLong(vb::Trim(value.Text()));
-  if (!n || *n < 0) return std::nullopt;
-  return std::to_string(*n);
-}
-
 // The site's extension when it is a plain extension other than "html".
 std::optional<std::string> OtherPlainExtension(const Variant& html_shtml) {
   const std::string ext = html_shtml.Value().Text();
@@ -217,12 +208,10 @@ void RedirectToStaticCopy(PageObject& page, StaticCaller caller, StaticPageKind 
   if (StaticPageTest(caller, PageSwitches(page)) != StaticOutcome::Redirect) return;
   std::vector<Variant> ids;
   for (std::string_view key : keys) {
-    const std::optional<std::string> part = RequestIdPart(key);
-    if (!part) {
-      Response().Redirect(kMalformedParameterRedirect);
-      RaiseAbort();
-    }
-    ids.emplace_back(*part);
+    // A name's id: whole, without sign, in the Long range.
+    const int32_t id = RequireWholeId(Request()(key), WholeForm::Blanks);
+    if (id < 0) RefuseMalformedParameter();
+    ids.emplace_back(std::to_string(id));
   }
   const std::optional<std::string> stem = StaticPageStem(kind, ids);
   if (!stem) throw vb::ScriptError(vb::err::kInvalidProcedureCall);

@@ -116,7 +116,8 @@ std::string HelpTypeListPage(std::string_view sortid, std::string_view shown_cat
     body += "<tr><td>" + type.shown_name + "</td><td><a href=\"Admin_Class_Ok.asp?action=edit_help_type&" + query +
             "\">修改</a> <form method=\"post\" action=\"Admin_Class_Ok.asp?action=del_help_type&" + query +
             "\" style=\"display:inline\" onsubmit=\"return confirm('确定要删除此二级分类吗？')\">"
-            "<input type=\"submit\" value=\"删除\"></form></td></tr>\n";
+            "<input type=\"hidden\" name=\"id\" value=\"" +
+            HtmlEscape(type.typeid_) + "\"><input type=\"submit\" value=\"删除\"></form></td></tr>\n";
   }
   body += "</table>";
   return Page("帮助二级分类", body);

@@ -23,42 +23,7 @@ namespace {
 
 const frame::Field pencat{"pencat"};
 
-// Decimal digits with an optional sign and blanks around them, in the Long range.
-bool ParseWholeNumber(std::string_view text, int32_t& out) {
-  size_t b = 0, e = text.size();
-  while (b < e && text[b] == ' ') ++b;
-  while (e > b && text[e - 1] == ' ') --e;
-  bool negative = false;
-  if (b < e && (text[b] == '+' || text[b] == '-')) {
-    negative = text[b] == '-';
-    ++b;
-  }
-  if (b == e) return false;
-  int64_t value = 0;
-  for (size_t k = b; k < e; ++k) {
-    const char c = text[k];
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-    if (value > 2147483648LL) return false;
-  }
-  if (negative) value = -value;
-  if (value > 2147483647LL) return false;
-  out = static_cast<int32_t>(value);
-  return true;
-}
-
 }  // namespace
-
-Variant RequestId(std::string_view key) {
-  const Variant value = frame::Request()(key);
-  if (IsBlank(value)) return Variant();
-  int32_t id = 0;
-  if (!ParseWholeNumber(value.Text(), id)) {
-    frame::Response().Redirect(frame::kMalformedParameterRedirect);
-    frame::RaiseAbort();
-  }
-  return Variant(id);
-}
 
 void CloseConnection(PageObject& page) {
   PageConnection(page)->Close();

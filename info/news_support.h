@@ -20,11 +20,6 @@ using vb::Variant;
 // The line break the pages put after their lines.
 inline constexpr std::string_view kCrLf = "\r\n";
 
-// Request(`key`) as an id: Empty when the value is absent or empty, else a Long. A value that
-// is not a whole number (optional blanks and sign around decimal digits, in the Long range)
-// redirects to the malformed-parameter address and raises the abort code.
-Variant RequestId(std::string_view key);
-
 using frame::Append;
 using frame::IdText;
 using frame::IsBlank;

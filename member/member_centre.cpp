@@ -8,6 +8,7 @@
 
 #include "frame/fields.h"
 #include "frame/helpers.h"
+#include "frame/page_values.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
@@ -270,7 +271,7 @@ Variant Cleaned(PageObject& page, std::string_view key) {
 }
 
 Variant CleanedForm(PageObject& page, std::string_view key) {
-  Variant value = frame::Request().Form().Item(key);
+  Variant value = frame::PostedValue(key);
   return frame::Replace_Text(page, value);
 }
 

@@ -14,19 +14,6 @@ namespace qv::pages::productshow {
 
 namespace f = frame::f;
 
-int32_t RequiredId(PageObject& page, std::string_view key) {
-  Variant value = frame::Request()(key);
-  bool valid = vb::CBool(frame::Chkrequest(page, value));
-  int32_t id = 0;
-  // A number too large for an id is as malformed as text.
-  if (valid) valid = frame::resume_next([&] { id = vb::CLng(value); });
-  if (!valid) {
-    frame::Response().Redirect(frame::kMalformedParameterRedirect);
-    frame::RaiseAbort();
-  }
-  return id;
-}
-
 Variant& ArraySlot(Variant& array, int64_t index) {
   if (!array.is_array()) throw vb::ScriptError(vb::err::kSubscriptOutOfRange);
   std::vector<Variant>& items = array.as_array();

@@ -21,11 +21,6 @@ using vb::Variant;
 // The picture name that means "no picture".
 inline constexpr std::string_view kNoPicture = "nopicture.gif";
 
-// Request(`key`) as a whole number: the value must pass Chkrequest (present, not blank,
-// numeric) and is converted like CLng. A value that fails redirects to the malformed-parameter
-// address and raises the abort code.
-int32_t RequiredId(PageObject& page, std::string_view key);
-
 using frame::IsBlank;
 using frame::OpenReadOnly;
 using frame::PageConnection;

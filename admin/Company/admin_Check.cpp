@@ -9,6 +9,7 @@
 #include "frame/fields.h"
 #include "frame/helpers.h"
 #include "frame/page_object.h"
+#include "frame/page_values.h"
 #include "frame/paging.h"
 #include "frame/prologue.h"
 #include "platform/ado/ado.h"
@@ -82,11 +83,8 @@ const bool kViewsRegistered = lists::RegisterListViews(kClass27, kViews);
 // never shows on this page.
 void AdminAndViewCheck(PageObject& page) {
   frame::RequireAdminLogin(page);
-  Variant action = frame::Request()("action");
-  if (!vb::CBool(frame::Chkrequest(page, action))) {
-    frame::Response().Redirect(frame::kMalformedParameterRedirect);
-    frame::RaiseAbort();
-  }
+  const Variant action = frame::Request()("action");
+  frame::RequireNumeric(page, action);
   page[lf::action] = action;
   lists::RequireListView(page, kViews);
 }

@@ -48,16 +48,6 @@ enum class Direction { Up, Down };
 
 std::string Trimmed(const Variant& value) { return vb::Trim(value.Text()); }
 
-// The category to move: a whole number, or the malformed-parameter redirect (abort code).
-int32_t RequireSortId(const std::string& text) {
-  const std::optional<int32_t> id = frame::WholeLong(text);
-  if (!id) {
-    frame::Response().Redirect(frame::kMalformedParameterRedirect);
-    frame::RaiseAbort();
-  }
-  return *id;
-}
-
 // Renumbers inside the open transaction; false when the move changes nothing (no such category,
 // none to pass on its side).
 bool Renumber(PageObject& page, ado::Connection& conn, int32_t sortid, int16_t places, Direction dir) {
@@ -112,22 +102,17 @@ bool Renumber(PageObject& page, ado::Connection& conn, int32_t sortid, int16_t p
 // list and raises the abort code, one that changes nothing returns.
 void Move(PageObject& page, int32_t sortid, int16_t places, Direction dir) {
   const ado::ConnectionRef conn = frame::PageConnection(page);
-  conn->BeginTrans();
-  try {
-    if (!Renumber(page, *conn, sortid, places, dir)) {
-      conn->RollbackTrans();
-      return;
-    }
-    conn->CommitTrans();
-  } catch (...) {
-    if (conn->InTransaction()) frame::resume_next([&] { conn->RollbackTrans(); });
-    throw;
+  {
+    ado::Transaction move(*conn);
+    if (!Renumber(page, *conn, sortid, places, dir)) return;
+    move.Commit();
   }
   frame::Response().Redirect(kListAgain);
   frame::RaiseAbort();
 }
 
-// UpOrder: "sortid", "sortorder" and "MoveNum" from any part of the request. A "sortid" of 0,
+// UpOrder: "sortorder" and "MoveNum" from any part of the request, the category to move
+// ("sortid") from the posted form only (frame::PostedValue). A "sortid" of 0,
 // an empty "sortorder" or "MoveNum", or fewer than one place moves nothing; a "sortorder" or
 // "MoveNum" that is no 16-bit number fails at its conversion (the method's ErrorLog line).
 void UpOrder(PageObject& page) {
@@ -135,7 +120,7 @@ void UpOrder(PageObject& page) {
   const web::Request& request = frame::Request();
   const std::string sortorder = Trimmed(request("sortorder"));
   const std::string move_num = Trimmed(request("MoveNum"));
-  const int32_t sortid = RequireSortId(Trimmed(request("sortid")));
+  const int32_t sortid = frame::RequireWholeId(frame::PostedValue("sortid"), frame::WholeForm::Blanks);
   if (sortid == 0) return;
   // The posted order is checked only: the move reads the category's order from the table.
   if (!sortorder.empty()) vb::CInt(Variant(sortorder));
@@ -151,7 +136,7 @@ void DownOrder(PageObject& page) {
   const web::Collection& form = frame::Request().Form();
   const std::string sortorder = Trimmed(form.Item("sortorder"));
   const std::string move_num = Trimmed(form.Item("MoveNum"));
-  const int32_t sortid = RequireSortId(Trimmed(form.Item("sortid")));
+  const int32_t sortid = frame::RequireWholeId(frame::PostedValue("sortid"), frame::WholeForm::Blanks);
   vb::CInt(Variant(sortorder));
   const int16_t places = vb::CInt(Variant(move_num));
   if (places < 1) return;

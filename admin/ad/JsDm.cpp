@@ -61,7 +61,7 @@ constexpr std::string_view kNameQuery = "select Name from Qv_ad where ADID=?";
 void OpenName(PageObject& page) {
   Variant requested;
   frame::resume_next([&] { requested = frame::Request().QueryString().Item("adid"); });
-  const int32_t number = ad::RequireWholeNumber(requested);
+  const int32_t number = frame::RequireWholeId(requested, frame::WholeForm::Blanks);
   page[adid] = Variant(number);
   auto name = std::make_shared<ado::Recordset>();
   frame::resume_next([&] { page[f::rs] = Variant(vb::ObjectRef(name)); });

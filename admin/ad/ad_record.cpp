@@ -46,7 +46,7 @@ std::span<const AdKind> AdKinds() { return kKinds; }
 std::span<const PostedColumn> PostedColumns() { return kColumns; }
 
 Variant PostedValue(PageObject& page, std::string_view column, Intake intake) {
-  Variant posted = frame::Request().Form().Item(column);
+  Variant posted = frame::PostedValue(column);
   switch (intake) {
     case Intake::Trimmed: return Variant(vb::Trim(posted.Text()));
     case Intake::DangerEncode: return frame::DangerEncode(page, posted);
@@ -73,16 +73,6 @@ int32_t NextAdNumber(PageObject& page, const frame::Field& sql_field, const fram
 bool AdNumberTaken(PageObject& page, int32_t number) {
   auto found = frame::PageConnection(page)->Execute(kNumberTakenQuery, {Variant(number)});
   return found && !found->Eof() && vb::CLng(found->Get(0)) > 0;
-}
-
-int32_t RequireWholeNumber(const Variant& value) {
-  std::optional<int32_t> number;
-  frame::resume_next([&] { number = frame::WholeLong(vb::Trim(value.Text())); });
-  if (!number) {
-    frame::resume_next([] { frame::Response().Redirect(frame::kMalformedParameterRedirect); });
-    frame::RaiseAbort();
-  }
-  return *number;
 }
 
 }  // namespace qv::pages::ad

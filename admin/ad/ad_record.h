@@ -58,9 +58,4 @@ int32_t NextAdNumber(PageObject& page, const frame::Field& sql_field, const fram
 // True when a stored row holds the advertisement number `number`.
 bool AdNumberTaken(PageObject& page, int32_t number);
 
-// A request value that must be a whole number in the Long range: a missing, blank or malformed
-// value ("3.5", "1e3", "12abc") redirects to the malformed-parameter address and raises the
-// abort code; otherwise the number.
-int32_t RequireWholeNumber(const Variant& value);
-
 }  // namespace qv::pages::ad

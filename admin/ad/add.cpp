@@ -76,7 +76,7 @@ void StoreNewRow(PageObject& page, ado::Recordset& row) {
 
 // Velmarto6: the add, on a POST of the form's submit field only.
 void AddAdvertisement(PageObject& page) {
-  if (!frame::RequestIsPost() || frame::IsBlank(frame::Request().Form().Item("AddAD"))) return;
+  if (!frame::RequestIsPost() || frame::IsBlank(frame::PostedValue("AddAD"))) return;
 
   // Names are compared as they are stored: trimmed.
   const Variant name = ad::PostedValue(page, "Name", ad::Intake::Trimmed);

@@ -214,7 +214,7 @@ void Editor(PageObject& page) {
     return;
   }
   step([&] { page[id] = requested; });
-  const int32_t number = ad::RequireWholeNumber(requested);
+  const int32_t number = frame::RequireWholeId(requested, frame::WholeForm::Blanks);
 
   auto row = std::make_shared<ado::Recordset>();
   step([&] { page[f::rs] = Variant(vb::ObjectRef(row)); });
@@ -226,8 +226,7 @@ void Editor(PageObject& page) {
   if (!failure) step([&] { found = !row->Eof(); });
 
   bool save = false;
-  frame::resume_next(
-      [&] { save = frame::RequestIsPost() && !frame::IsBlank(frame::Request().Form().Item("ChangeAD")); });
+  frame::resume_next([&] { save = frame::RequestIsPost() && !frame::IsBlank(frame::PostedValue("ChangeAD")); });
   if (failure) return WriteErrorLine(*failure);
   if (!found) return WriteErrorLine(kNoRow);
   if (save) return Save(page, *row);

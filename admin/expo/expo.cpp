@@ -42,7 +42,7 @@ constexpr lists::ListQuery kQuery{
 // The deletes come first, then the view: a post with ticked rows and no view deletes them.
 void Intake(PageObject& page) {
   frame::BatchDelete(page);
-  lists::TakeRequiredNumber(page, "pass");
+  lists::TakeNumber(page, "pass", lists::MissingNumber::Refused);
   lists::TakeSearchWord(page);
 }
 

@@ -32,7 +32,7 @@ constexpr std::string_view kTitleTakenLine = "<li>此展会名称已经存在，
 
 // Replace_Text of the posted form field `name` (never the query string).
 Variant Posted(PageObject& page, std::string_view name) {
-  Variant value = frame::Request().Form().Item(name);
+  Variant value = frame::PostedValue(name);
   return frame::Replace_Text(page, value);
 }
 bool PostedEmpty(PageObject& page, std::string_view name) { return Posted(page, name).Text().empty(); }

@@ -64,19 +64,6 @@ std::string FormTag(std::string_view target) {
          " method=post>";
 }
 
-// Request value `key` as the actions take an id (from the whole request, or from the posted
-// form only): a whole number, or a redirect to the malformed-parameter page and the abort code.
-enum class From { Request, Form };
-int32_t RequireId(std::string_view key, From from = From::Request) {
-  const Variant value = from == From::Form ? frame::Request().Form().Item(key) : frame::Request()(key);
-  const std::optional<int32_t> id = frame::WholeLong(value.Text());
-  if (!id) {
-    frame::Response().Redirect(frame::kMalformedParameterRedirect);
-    frame::RaiseAbort();
-  }
-  return *id;
-}
-
 [[noreturn]] void RedirectTo(const std::string& target) {
   frame::Response().Redirect(target);
   frame::RaiseAbort();
@@ -92,7 +79,7 @@ int32_t RequireId(std::string_view key, From from = From::Request) {
 }
 
 // A posted form field as text ("" when it was not posted).
-std::string Posted(std::string_view key) { return frame::Request().Form().Item(key).Text(); }
+std::string Posted(std::string_view key) { return frame::PostedValue(key).Text(); }
 
 // A new record set in rs, opened on `sql`.
 std::shared_ptr<ado::Recordset> OpenIntoRs(PageObject& page, std::string_view sql, int32_t cursor, int32_t lock,
@@ -138,7 +125,7 @@ void AddHelpSortOk(PageObject& page) {
 }
 
 void EditHelpSort(PageObject& page) {
-  const int32_t id = RequireId("id");
+  const int32_t id = frame::RequireWholeId(frame::Request()("id"));
   auto row = OpenIntoRs(page, "select * from help_sort where sortid=?", ado::adOpenKeyset, ado::adLockReadOnly,
                         {Variant(id)});
   Write(kCrLf);
@@ -161,7 +148,7 @@ void EditHelpSort(PageObject& page) {
 }
 
 void SaveEdit1(PageObject& page) {
-  const int32_t id = RequireId("id");
+  const int32_t id = frame::RequireWholeId(frame::PostedValue("id"));
   auto row = OpenIntoRs(page, "select * from help_sort where sortid=?", ado::adOpenKeyset, ado::adLockOptimistic,
                         {Variant(id)});
   if (row->Bof() && row->Eof()) return RenameNotFound(page, kCategoryNotFound);
@@ -172,18 +159,13 @@ void SaveEdit1(PageObject& page) {
 
 // The category and its sub-categories go together or not at all; its articles stay.
 void DelHelpSort(PageObject& page) {
-  const Variant id(RequireId("id"));
+  const Variant id(frame::RequireWholeId(frame::PostedValue("id")));
   const ado::ConnectionRef conn = frame::PageConnection(page);
-  bool began = false;  // a transaction that someone else opened is not ours to undo
-  try {
-    conn->BeginTrans();
-    began = true;
+  {
+    ado::Transaction both(*conn);
     conn->Execute("delete from help_sort where sortid=?", {id});
     conn->Execute("delete from help_type where sortid=?", {id});
-    conn->CommitTrans();
-  } catch (...) {
-    if (began && conn->InTransaction()) frame::resume_next([&] { conn->RollbackTrans(); });
-    throw;
+    both.Commit();
   }
   RedirectTo("sort.asp");
 }
@@ -199,7 +181,7 @@ constexpr lists::OptionList kCategoryOptions{.query = "select * from help_sort",
                                              .escape = lists::NameEscape::Display};
 
 void AddHelpType(PageObject& page) {
-  const int32_t parent = RequireId("sortid");
+  const int32_t parent = frame::RequireWholeId(frame::Request()("sortid"));
   Write(kCrLf);
   Lines({"<TABLE width=100% border=\"0\" align=\"center\" cellPadding=3 cellSpacing=1 class=\"tableBorder\">",
          FormTag("admin_class_ok.asp?action=add_help_type_ok"), "<TR> ",
@@ -231,7 +213,7 @@ void AddHelpType(PageObject& page) {
 // A name is stored in one of two forms (an add's Replace_Text form, a rename's trimmed form):
 // a sub-category of the chosen category under either refuses the add.
 void AddHelpTypeOk(PageObject& page) {
-  const int32_t parent = RequireId("help_sort_id", From::Form);
+  const int32_t parent = frame::RequireWholeId(frame::PostedValue("help_sort_id"));
   Variant name = frame::Request().Form().Item("help_type_name");
   const Variant trimmed(vb::Trim(name.Text()));
   const Variant cleaned = frame::Replace_Text(page, name);
@@ -247,7 +229,7 @@ void AddHelpTypeOk(PageObject& page) {
 }
 
 void EditHelpType(PageObject& page) {
-  const int32_t id = RequireId("id");
+  const int32_t id = frame::RequireWholeId(frame::Request()("id"));
   const std::string back_sortid = frame::Request()("sortid").Text();
   auto row = OpenIntoRs(page, "select * from help_type where typeid=?", ado::adOpenKeyset, ado::adLockReadOnly,
                         {Variant(id)});
@@ -280,7 +262,7 @@ void EditHelpType(PageObject& page) {
 }
 
 void SaveEdit2(PageObject& page) {
-  const int32_t id = RequireId("id");
+  const int32_t id = frame::RequireWholeId(frame::PostedValue("id"));
   auto row = OpenIntoRs(page, "select * from help_type where typeid=?", ado::adOpenKeyset, ado::adLockOptimistic,
                         {Variant(id)});
   if (row->Bof() && row->Eof()) return RenameNotFound(page, kSubcategoryNotFound);
@@ -290,7 +272,7 @@ void SaveEdit2(PageObject& page) {
 }
 
 void DelHelpType(PageObject& page) {
-  const int32_t id = RequireId("id");
+  const int32_t id = frame::RequireWholeId(frame::PostedValue("id"));
   frame::PageConnection(page)->Execute("delete from help_type where typeid=?", {Variant(id)});
   RedirectTo(BackToList());
 }

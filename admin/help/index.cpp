@@ -52,8 +52,8 @@ constexpr lists::OptionList kCategoryOptions{.query = "select * from help_sort",
 void Intake(PageObject& page) {
   frame::BatchDelete(page);
   lists::TakeSearchWord(page);
-  lists::TakeNumberFilter(page, "sortid");
-  lists::TakeNumberFilter(page, "typeid");
+  lists::TakeNumber(page, "sortid", lists::MissingNumber::NoFilter);
+  lists::TakeNumber(page, "typeid", lists::MissingNumber::NoFilter);
   lists::OpenList(page, kQuery);
 }
 

@@ -68,13 +68,10 @@ std::vector<StaticPage> ReadStaticPages(ado::Connection& conn, const PageColumns
 
 void MemberDeleteCascade(PageObject& page, const Variant& id, std::string_view failure_message) {
   std::vector<StaticPage> offers, products;
-  ado::ConnectionRef conn;
-  bool began = false;  // a transaction that someone else opened is not ours to undo
   try {
-    conn = frame::PageConnection(page);
+    const ado::ConnectionRef conn = frame::PageConnection(page);
     const Variant key = WholeNumberId(id);
-    conn->BeginTrans();
-    began = true;
+    ado::Transaction cascade(*conn);
     {
       // A missing member has no current row: reading its login name fails here.
       auto member = conn->Execute("select [user] from Qv_User where id=?", {key});
@@ -84,9 +81,8 @@ void MemberDeleteCascade(PageObject& page, const Variant& id, std::string_view f
       conn->Execute(kByLoginName, Repeated(kByLoginName, user));
     }
     for (std::string_view statement : kById) conn->Execute(statement, Repeated(statement, key));
-    conn->CommitTrans();
+    cascade.Commit();
   } catch (...) {
-    if (began && conn->InTransaction()) frame::resume_next([&] { conn->RollbackTrans(); });
     if (!failure_message.empty()) frame::resume_next([&] { Write(failure_message); });
     throw;
   }

@@ -21,6 +21,9 @@ using vb::Variant;
 // member's offers and products are named from their rows read inside the transaction and
 // deleted only after the commit; pictures and uploads stay, and so do the member's exhibitions
 // (expo) and certificates (Qv_bizre). Writes nothing on success and changes no page field.
+// Called inside a transaction the caller opened on conn, it joins it (ado::Transaction): it
+// neither commits nor rolls back the caller's work, a failure is raised for the caller to undo,
+// and the static pages go when the cascade's statements are done, before the caller's commit.
 void MemberDeleteCascade(PageObject& page, const Variant& id, std::string_view failure_message = {});
 
 }  // namespace qv::pages::lists

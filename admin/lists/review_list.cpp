@@ -89,22 +89,13 @@ namespace {
   frame::RaiseAbort();
 }
 
-// Redirects a value that Chkrequest refuses to the malformed-parameter page (abort code).
-void RequireNumeric(PageObject& page, const Variant& value) {
-  Variant para = value;
-  if (!vb::CBool(frame::Chkrequest(page, para))) {
-    frame::Response().Redirect(frame::kMalformedParameterRedirect);
-    frame::RaiseAbort();
-  }
-}
-
 }  // namespace
 
 void ReviewListIntake(PageObject& page, ViewTable views, const frame::BatchDeleteFields& fields) {
   web::Request& request = frame::Request();
   const Variant action = request("action");
   if (IsBlank(action)) RefuseMissingView();
-  RequireNumeric(page, action);
+  frame::RequireNumeric(page, action);
   const ListView* view = FindView(views, action.Text());
   if (!view) frame::AdminPermissionRefusal(frame::PathFormOf(page.page_path()));
   frame::RequireAdminPermission(page, view->code);
@@ -133,17 +124,13 @@ void TakeSearchWord(PageObject& page) {
   page[lf::keywords] = frame::Replace_Text(page, word);
 }
 
-void TakeRequiredNumber(PageObject& page, std::string_view key) {
+void TakeNumber(PageObject& page, std::string_view key, MissingNumber missing) {
   const Variant value = frame::Request()(key);
-  if (IsBlank(value)) RefuseMissingView();
-  RequireNumeric(page, value);
-  page.field(key) = value;
-}
-
-void TakeNumberFilter(PageObject& page, std::string_view key) {
-  const Variant value = frame::Request()(key);
-  if (IsBlank(value)) return;
-  RequireNumeric(page, value);
+  if (IsBlank(value)) {
+    if (missing == MissingNumber::Refused) RefuseMissingView();
+    return;
+  }
+  frame::RequireNumeric(page, value);
   page.field(key) = value;
 }
 

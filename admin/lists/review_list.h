@@ -109,24 +109,22 @@ frame::BlockFn DeleteThenTakeSearchWordBlock(frame::BatchDeleteFields fields = {
 // keywords = Replace_Text of the request value "keywords".
 void TakeSearchWord(PageObject& page);
 
-// A list whose view is a number named by its own key ("pass"): a missing or empty value gets
-// the alert above and ends the response; one that Chkrequest refuses is redirected to
-// /login/chklogin.asp?login=4; both raise the abort code. Otherwise the page field `key` takes
-// the request value as received.
-void TakeRequiredNumber(PageObject& page, std::string_view key);
-// An optional numeric filter named by its key ("typeid"): a non-empty request value that
-// Chkrequest refuses (letters, blanks) is redirected to /login/chklogin.asp?login=4 and raises
-// the abort code; an accepted value goes into the page field `key` as received; an absent or
-// empty one leaves the field as it is.
-void TakeNumberFilter(PageObject& page, std::string_view key);
+// What a list does when the number it takes is missing or empty.
+enum class MissingNumber {
+  Refused,   // the list's view ("pass"): the alert above, the response ended, the abort code
+  NoFilter,  // an optional filter ("typeid"): the page field stays as it is
+};
+// A number the list takes by its key: a non-empty request value that Chkrequest refuses
+// (letters, blanks) is redirected to /login/chklogin.asp?login=4 and raises the abort code; an
+// accepted value goes into the page field `key` as received.
+void TakeNumber(PageObject& page, std::string_view key, MissingNumber missing);
 
 // ---- Query -----------------------------------------------------------------------------------
 
 // The page size of the review lists (a list query's default).
 inline constexpr int32_t kRowsPerPage = 20;
 
-// A filter by a number that the intake took into a page field (TakeRequiredNumber,
-// TakeNumberFilter): the column equals the field's value as a number. An empty field filters
+// A filter by a number that the intake took into a page field (TakeNumber): the column equals the field's value as a number. An empty field filters
 // nothing. With `only`, just those numbers filter and any other number lists every row (a
 // view "2" of all rows). A number that is no whole number in the Long range matches no row of an
 // id column.

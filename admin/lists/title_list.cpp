@@ -18,7 +18,7 @@ namespace f = frame::f;
 
 void TitleListIntake(PageObject& page, const ListQuery& query, const frame::BatchDeleteFields& fields) {
   DeleteThenTakeSearchWord(page, fields);
-  for (const NumberFilter& filter : query.number_filters) TakeNumberFilter(page, filter.key);
+  for (const NumberFilter& filter : query.number_filters) TakeNumber(page, filter.key, MissingNumber::NoFilter);
   OpenList(page, query);
 }
 

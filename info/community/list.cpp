@@ -17,6 +17,7 @@
 #include "frame/fields.h"
 #include "frame/helpers.h"
 #include "frame/page_object.h"
+#include "frame/page_values.h"
 #include "frame/statements.h"
 #include "frame/static_pages.h"
 #include "info/news_support.h"
@@ -301,7 +302,7 @@ void NewsList(PageObject& page) {
   web::Response& response = frame::Response();
 
   // The category id; a malformed one is refused before anything else.
-  const Variant category_id = news::RequestId("typeid");
+  const Variant category_id = frame::WholeIdIfGiven(frame::Request()("typeid"), frame::WholeForm::Signed);
 
   // The static copy: both switches are compared before either decides.
   frame::RedirectToStaticCopy(page, frame::StaticCaller::ListPage, frame::StaticPageKind::NewsCategory,

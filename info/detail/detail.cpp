@@ -9,6 +9,7 @@
 #include "frame/fields.h"
 #include "frame/helpers.h"
 #include "frame/page_object.h"
+#include "frame/page_values.h"
 #include "frame/paging.h"
 #include "frame/prologue.h"
 #include "frame/static_pages.h"
@@ -98,8 +99,8 @@ void NewsDetail(PageObject& page) {
   web::Response& response = frame::Response();
 
   // The ids; a malformed one is refused before anything else.
-  const Variant item_id = news::RequestId("ttid");
-  const Variant category_id = news::RequestId("typeid");
+  const Variant item_id = frame::WholeIdIfGiven(frame::Request()("ttid"), frame::WholeForm::Signed);
+  const Variant category_id = frame::WholeIdIfGiven(frame::Request()("typeid"), frame::WholeForm::Signed);
 
   // The static copy, in this page's folder; nothing is read or written for it.
   frame::RedirectToStaticCopy(page, frame::StaticCaller::DetailPage, frame::StaticPageKind::NewsItem,
@@ -114,11 +115,7 @@ void NewsDetail(PageObject& page) {
   // "TopNew" counts the position back from the last one.
   const Variant top_new = frame::Request()("TopNew");
   if (!top_new.Text().empty()) {
-    Variant para = top_new;
-    if (!vb::CBool(frame::Chkrequest(page, para))) {
-      response.Redirect(frame::kMalformedParameterRedirect);
-      frame::RaiseAbort();
-    }
+    frame::RequireNumeric(page, top_new);
     page[TopNew] = top_new;
   }
 

@@ -169,6 +169,32 @@ class Connection : public vb::Object {
 
 using ConnectionRef = std::shared_ptr<Connection>;
 
+// Transaction: one unit of writes on a connection, as a scope. Made on a connection without an
+// open transaction it begins one; Commit makes its work durable, and leaving the scope without
+// Commit (a return, an exception) rolls back what it began. Made inside a transaction that its
+// caller opened, it joins it: neither Commit nor the destructor ends the caller's transaction,
+// whose owner decides what of it stays. Belongs to the thread of its connection.
+class Transaction {
+ public:
+  // Begins a transaction on `conn` unless one is open there already (raises as BeginTrans does).
+  explicit Transaction(Connection& conn);
+  // Rolls back what this guard began and did not commit; a failing rollback is passed over
+  // (the engine session undoes the transaction when the connection goes).
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  // Commits the transaction this guard began (raising as CommitTrans does); joined to the
+  // caller's transaction, it leaves the commit to the caller.
+  void Commit();
+  // True when this guard began the transaction (false when it joined the caller's).
+  bool Began() const { return began_; }
+
+ private:
+  Connection& conn_;
+  bool began_ = false;  // ours to commit or undo; false once committed or when joined
+};
+
 // One column of a record set. Its default value is Value, so a Variant holding a Field converts
 // like the field's value (rs("name") used as a value). A Field reads the record set's current
 // row at the time of the read.

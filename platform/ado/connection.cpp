@@ -111,6 +111,27 @@ void Connection::RollbackTrans() {
   d.Rollback();
 }
 
+Transaction::Transaction(Connection& conn) : conn_(conn) {
+  if (conn_.InTransaction()) return;  // the caller's: joined, not ours to end
+  conn_.BeginTrans();
+  began_ = true;
+}
+
+Transaction::~Transaction() {
+  if (!began_ || !conn_.InTransaction()) return;
+  try {
+    conn_.RollbackTrans();
+  } catch (...) {
+    // Passed over: a connection that cannot roll back undoes the transaction when it goes.
+  }
+}
+
+void Transaction::Commit() {
+  if (!began_) return;
+  began_ = false;  // a failed commit leaves nothing to roll back (the driver did it)
+  conn_.CommitTrans();
+}
+
 void Connection::ExecuteScript(std::string_view script) { driver().RunScript(std::string(script)); }
 
 std::string Connection::Engine() const {

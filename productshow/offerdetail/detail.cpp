@@ -8,6 +8,7 @@
 #include "frame/fields.h"
 #include "frame/helpers.h"
 #include "frame/page_object.h"
+#include "frame/page_values.h"
 #include "frame/paging.h"
 #include "frame/prologue.h"
 #include "frame/static_pages.h"
@@ -312,10 +313,10 @@ void OtherOffers(PageObject& page, bool paid_member, const std::string& member_u
 
 void ProductDetail(PageObject& page) {
   // The ids of the request.
-  const int32_t sort = ps::RequiredId(page, "sortid");
-  const int32_t type = ps::RequiredId(page, "typeid");
-  const int32_t type2 = ps::RequiredId(page, "typeid2");
-  const int32_t id = ps::RequiredId(page, "ttid");
+  const int32_t sort = frame::RequireNumericId(page, frame::Request()("sortid"));
+  const int32_t type = frame::RequireNumericId(page, frame::Request()("typeid"));
+  const int32_t type2 = frame::RequireNumericId(page, frame::Request()("typeid2"));
+  const int32_t id = frame::RequireNumericId(page, frame::Request()("ttid"));
   page[sortid] = Variant(sort);
   page[type_id] = Variant(type);
   page[typeid_2] = Variant(type2);
@@ -332,11 +333,7 @@ void ProductDetail(PageObject& page) {
   page[currentPage] = Variant(ps::RequestedPosition("page"));
   const Variant top_new = frame::Request()("TopNew");
   if (!ps::IsBlank(top_new)) {
-    Variant para = top_new;
-    if (!vb::CBool(frame::Chkrequest(page, para))) {
-      frame::Response().Redirect(frame::kMalformedParameterRedirect);
-      frame::RaiseAbort();
-    }
+    frame::RequireNumeric(page, top_new);
     page[TopNew] = top_new;
   }
   page[MaxPerPage] = Variant(int16_t{1});

@@ -10,6 +10,7 @@
 #include "frame/fields.h"
 #include "frame/helpers.h"
 #include "frame/page_object.h"
+#include "frame/page_values.h"
 #include "frame/paging.h"
 #include "frame/statements.h"
 #include "frame/static_pages.h"
@@ -296,9 +297,9 @@ void Release(PageObject& page) {
 
 void ProductList(PageObject& page) {
   // The category ids of the request.
-  const int32_t sort = ps::RequiredId(page, "sortid");
-  const int32_t type = ps::RequiredId(page, "typeid");
-  const int32_t type2 = ps::RequiredId(page, "typeid2");
+  const int32_t sort = frame::RequireNumericId(page, frame::Request()("sortid"));
+  const int32_t type = frame::RequireNumericId(page, frame::Request()("typeid"));
+  const int32_t type2 = frame::RequireNumericId(page, frame::Request()("typeid2"));
 
   // The static category list, in this page's folder.
   frame::RedirectToStaticCopy(page, frame::StaticCaller::ListPage, frame::StaticPageKind::ProductList,

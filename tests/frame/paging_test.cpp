@@ -308,12 +308,21 @@ TEST_P(Paging, TheBatchDeleteCallsDeleteannounceForEveryTickedIdOrForNone) {
       {"7", "<7>", false},
       {nullptr, "", false},
       {"", "", false},
-      {"3,5", "<3><5>", false},  // never row 35
       {"35", "<35>", false},
-      {" 4 ,9 ", "<4><9>", false},
+      {" 4 ", "<4>", false},  // one number, blanks around it
+      {"7,", "<7>", false},   // the comma after a number changes nothing
+      {"-2, 4", "<-2><4>", false},
+      {"921,922", "", true},  // no blank after the comma: one malformed piece, not two ids
+      {"3,5", "", true},      // never row 35 either
+      {" 4 ,9 ", "", true},   // split at blanks: an empty piece and ",9"
+      {"3,  5", "", true},    // a doubled blank leaves an empty piece
+      {"3, 5 ", "", true},    // and so does a blank at the end
+      {"3,, 5", "", true},    // one comma at most
+      {"3, ,5", "", true},
       {"3, abc", "", true},
       {"3,,5", "", true},
       {"3,5,", "", true},
+      {"3, 5.0", "", true},
       {"1.5", "", true},
       {"3 5", "", true},
       {"99999999999", "", true},
@@ -364,32 +373,46 @@ TEST_P(Paging, AClosedRecordSetIsLoggedUnderTheMethod) {
 }
 
 // The ids that pages take as whole numbers: decimal digits with an optional minus, in the Long
-// range, and nothing else around them.
-TEST(WholeLong, AcceptsDigitsInTheLongRangeOnly) {
+// range; blanks around them only in the forms that allow them, a plus only in the signed form.
+TEST(WholeLong, AcceptsDigitsInTheLongRangeInEachForm) {
+  constexpr std::optional<int32_t> no = std::nullopt;
   struct Case {
     std::string_view text;
-    std::optional<int32_t> number;
+    std::optional<int32_t> digits, blanks, signed_;
   } cases[] = {
-      {"12", 12},
-      {"0", 0},
-      {"-7", -7},
-      {"007", 7},
-      {"2147483647", 2147483647},
-      {"-2147483648", -2147483647 - 1},
-      {"2147483648", std::nullopt},
-      {"99999999999", std::nullopt},
-      {"", std::nullopt},
-      {"-", std::nullopt},
-      {" 1", std::nullopt},
-      {"1 ", std::nullopt},
-      {"+1", std::nullopt},
-      {"3.5", std::nullopt},
-      {"1e3", std::nullopt},
-      {"12abc", std::nullopt},
-      {"&H10", std::nullopt},
-      {"1,2", std::nullopt},
+      {"12", 12, 12, 12},
+      {"0", 0, 0, 0},
+      {"-7", -7, -7, -7},
+      {"007", 7, 7, 7},
+      {"2147483647", 2147483647, 2147483647, 2147483647},
+      {"-2147483648", -2147483647 - 1, -2147483647 - 1, -2147483647 - 1},
+      {"2147483648", no, no, no},
+      {"99999999999", no, no, no},
+      {"", no, no, no},
+      {"   ", no, no, no},
+      {"-", no, no, no},
+      {" 1", no, 1, 1},
+      {"1  ", no, 1, 1},
+      {" -4 ", no, -4, -4},
+      {"+1", no, no, 1},
+      {" +1 ", no, no, 1},
+      {"+-1", no, no, no},
+      {"- 1", no, no, no},
+      {"1 2", no, no, no},
+      {"\t1", no, no, no},
+      {"3.5", no, no, no},
+      {"1e3", no, no, no},
+      {"12abc", no, no, no},
+      {"&H10", no, no, no},
+      {"1,2", no, no, no},
+      {"1,", no, no, no},
   };
-  for (const Case& c : cases) EXPECT_EQ(WholeLong(c.text), c.number) << c.text;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(WholeLong(c.text), c.digits);
+    EXPECT_EQ(WholeLong(c.text, WholeForm::Blanks), c.blanks);
+    EXPECT_EQ(WholeLong(c.text, WholeForm::Signed), c.signed_);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, Paging, ado::testing::AllEngines(), ado::testing::EngineName);

@@ -523,7 +523,7 @@ TEST_P(HostHttp, HelpCategoriesThroughTheHost) {
   EXPECT_EQ(count("select count(*) from help_type where sortid=1"), 2);
   EXPECT_EQ(count("select count(*) from help_sort where sortid=1"), 1);
 
-  auto deleted = c.Post("/admin/help/Admin_Class_Ok.asp?action=del_help_type&id=2&sortid=1", post, "", kForm);
+  auto deleted = c.Post("/admin/help/Admin_Class_Ok.asp?action=del_help_type&id=2&sortid=1", post, "id=2", kForm);
   ASSERT_TRUE(deleted);
   EXPECT_EQ(deleted->status, 302);
   EXPECT_EQ(deleted->get_header_value("Location"), "type.asp?sortid=1");

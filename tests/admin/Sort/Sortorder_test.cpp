@@ -253,6 +253,23 @@ TEST_P(CategoryOrderTest, RefusedMovesChangeNothing) {
   }
 }
 
+// The category to move comes from the posted form only: a "sortid" that a planted cookie or
+// the address names, with none posted, is refused as malformed and moves nothing.
+TEST_P(CategoryOrderTest, TheMovedCategoryComesFromThePostedFormOnly) {
+  for (const std::string action : {"UpOrder", "DownOrder"}) {
+    SCOPED_TRACE(action);
+    PageHarness h(GetParam());
+    SetCategories(h, {1, 2, 3, 4, 5});
+    h.Query("Action=" + action + "&sortid=3")
+        .Cookie("sortid", "3")
+        .Form("MoveNum=1&sortOrder=3&sortorder=3")
+        .AdminLogin("admin", {"06"});
+    h.Run(kPage);
+    EXPECT_EQ(Orders(h), "A1 B2 C3 D4 E5");
+    EXPECT_EQ(h.Location(), kMalformed);
+  }
+}
+
 // Only the query string's "Action", in its exact case, starts a move.
 TEST_P(CategoryOrderTest, DispatchOnTheExactQueryStringAction) {
   struct Case {
@@ -278,8 +295,9 @@ TEST_P(CategoryOrderTest, DispatchOnTheExactQueryStringAction) {
   }
 }
 
-// The move down reads its values from the form only; the move up finds them anywhere in the
-// request, the query string first, its order field "sortOrder" included.
+// The move down reads its values from the form only; the move up finds its places and order
+// anywhere in the request, the query string first, its order field "sortOrder" included, and
+// the category it moves in the posted form only.
 TEST_P(CategoryOrderTest, WhereTheMovesReadTheirValues) {
   struct Case {
     std::string what, query, form, after, location;
@@ -288,8 +306,10 @@ TEST_P(CategoryOrderTest, WhereTheMovesReadTheirValues) {
        "A1 B3 C2 D4 E5", kListAgain},
       {"down: values in the query string only", "Action=DownOrder&MoveNum=1&sortid=2&sortorder=2", "Submit=x",
        "A1 B2 C3 D4 E5", kMalformed},
-      {"up: values in the query string of a post", "Action=UpOrder&MoveNum=1&sortid=5&sortorder=5", "Submit=x",
-       "A1 B2 C3 D5 E4", kListAgain},
+      {"up: the category named in the query string of a post", "Action=UpOrder&MoveNum=1&sortid=5&sortorder=5",
+       "Submit=x", "A1 B2 C3 D4 E5", kMalformed},
+      {"up: the places and order in the query string, the category posted", "Action=UpOrder&MoveNum=1&sortorder=5",
+       "sortid=5&Submit=x", "A1 B2 C3 D5 E4", kListAgain},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -82,10 +82,10 @@ TEST_P(HelpClassOkTest, DispatchesTheTenActionsByTheirExactNames) {
       {"action=add_help_type_ok", "help_sort_id={a}&help_type_name=新分类", "", "type.asp?sortid={a}"},
       {"action=edit_help_sort&id={a}", "", "帮助一级类别修改", ""},
       {"action=edit_help_type&id={a1}&sortid={a}", "", "帮助二级类别修改", ""},
-      {"action=savedit_1&id={a}", "help_sort_name=改名", "", "sort.asp"},
-      {"action=savedit_2&id={a1}&sortid={a}", "help_type_name=改名", "", "type.asp?sortid={a}"},
-      {"action=del_help_sort&id={b}", "x=1", "", "sort.asp"},
-      {"action=del_help_type&id={a2}&sortid={a}", "x=1", "", "type.asp?sortid={a}"},
+      {"action=savedit_1", "id={a}&help_sort_name=改名", "", "sort.asp"},
+      {"action=savedit_2&sortid={a}", "id={a1}&help_type_name=改名", "", "type.asp?sortid={a}"},
+      {"action=del_help_sort", "id={b}", "", "sort.asp"},
+      {"action=del_help_type&sortid={a}", "id={a2}", "", "type.asp?sortid={a}"},
   };
   for (const Case& c : cases) {
     for (const bool other_case : {false, true}) {
@@ -284,8 +284,8 @@ TEST_P(HelpClassOkTest, StoredForms) {
 
   PageHarness h3(GetParam());
   const Fixture z = AddRows(h3);
-  h3.Query("action=savedit_2&id=" + Str(z.a1) + "&sortid=a%26b")
-      .Form("help_type_name=+a%26b%3C+")
+  h3.Query("action=savedit_2&sortid=a%26b")
+      .Form("id=" + Str(z.a1) + "&help_type_name=+a%26b%3C+")
       .AdminLogin("admin", {"92"});
   h3.Run(kPage);
   EXPECT_EQ(h3.Location(), "type.asp?sortid=a%26b");
@@ -293,8 +293,8 @@ TEST_P(HelpClassOkTest, StoredForms) {
 
   PageHarness h4(GetParam());
   const Fixture w = AddRows(h4);
-  h4.Query("action=savedit_1&id=" + Str(w.b))
-      .Form("help_sort_name=+%E6%96%B0%E5%90%8D+")
+  h4.Query("action=savedit_1")
+      .Form("id=" + Str(w.b) + "&help_sort_name=+%E6%96%B0%E5%90%8D+")
       .AdminLogin("admin", {"92"});
   h4.Run(kPage);
   EXPECT_EQ(h4.Location(), "sort.asp");
@@ -309,8 +309,8 @@ TEST_P(HelpClassOkTest, RenamesOfMissingRows) {
   struct Case {
     std::string query, form, text;
   } cases[] = {
-      {"action=savedit_1&id=999", "help_sort_name=x", "<br>错误，数据库操作错误，没有找到此条信息。"},
-      {"action=savedit_2&id=999&sortid=1", "help_type_name=x", "<br>错误，数据库操作错误，没有找到此条信息"},
+      {"action=savedit_1", "id=999&help_sort_name=x", "<br>错误，数据库操作错误，没有找到此条信息。"},
+      {"action=savedit_2&sortid=1", "id=999&help_type_name=x", "<br>错误，数据库操作错误，没有找到此条信息"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
@@ -332,7 +332,7 @@ TEST_P(HelpClassOkTest, RenamesOfMissingRows) {
 TEST_P(HelpClassOkTest, CategoryDeleteTakesItsSubcategories) {
   PageHarness h(GetParam());
   const Fixture x = AddRows(h);
-  h.Query("action=del_help_sort&id=" + Str(x.a)).Form("x=1").AdminLogin("admin", {"92"});
+  h.Query("action=del_help_sort").Form("id=" + Str(x.a)).AdminLogin("admin", {"92"});
   h.Run(kPage);
   EXPECT_EQ(h.Location(), "sort.asp");
   EXPECT_EQ(h.Body(), "");  // the redirect drops what was written; no footer follows
@@ -348,7 +348,7 @@ TEST_P(HelpClassOkTest, FailedCategoryDeleteLeavesBothTables) {
   PageHarness h(GetParam());
   const Fixture x = AddRows(h);
   member_test::RefuseDeletes(h, "help_type", "sortid", x.a);
-  h.Query("action=del_help_sort&id=" + Str(x.a)).Form("x=1").AdminLogin("admin", {"92"});
+  h.Query("action=del_help_sort").Form("id=" + Str(x.a)).AdminLogin("admin", {"92"});
   const frame::testing::RunOutcome run = h.Run(kPage);
   EXPECT_FALSE(run.redirected);
   EXPECT_TRUE(h.Body().starts_with(kNotice + "\r\n")) << h.Body();
@@ -459,10 +459,39 @@ TEST_P(HelpClassOkTest, FormsOfMissingRowsStop) {
   EXPECT_TRUE(h.ErrorLogTexts()[0].starts_with("\\admin\\help\\Admin_Class_Ok.asp, edit_help_sort: "));
 }
 
+// The row an action renames or deletes comes from the posted form only: named by a planted
+// cookie and the address but not posted, it is refused as malformed and nothing changes.
+TEST_P(HelpClassOkTest, ChangesTakeTheRowFromThePostedFormOnly) {
+  struct Case {
+    std::string action, form;
+  } cases[] = {
+      {"savedit_1", "help_sort_name=改名"},
+      {"savedit_2", "help_type_name=改名"},
+      {"del_help_sort", "x=1"},
+      {"del_help_type", "x=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    PageHarness h(GetParam());
+    const Fixture x = AddRows(h);
+    const int id = c.action.ends_with("_1") || c.action == "del_help_sort" ? x.a : x.a1;
+    h.Query("action=" + c.action + "&id=" + Str(id) + "&sortid=" + Str(x.a))
+        .Cookie("id", Str(id))
+        .Form(c.form)
+        .AdminLogin("admin", {"92"});
+    h.Run(kPage);
+    EXPECT_EQ(h.Location(), "/login/chklogin.asp?login=4");
+    EXPECT_EQ(Rows(h, "help_sort"), 2);
+    EXPECT_EQ(Rows(h, "help_type"), 3);
+    EXPECT_EQ(vb::CLng(h.Scalar("select count(*) from help_sort where [sort]='改名'")), 0);
+    EXPECT_EQ(vb::CLng(h.Scalar("select count(*) from help_type where typename='改名'")), 0);
+  }
+}
+
 TEST_P(HelpClassOkTest, NeedsCode92) {
   PageHarness h(GetParam());
   const Fixture x = AddRows(h);
-  h.Query("action=del_help_sort&id=" + Str(x.a)).Form("x=1").AdminLogin("admin", {"91", "192"});
+  h.Query("action=del_help_sort").Form("id=" + Str(x.a)).AdminLogin("admin", {"91", "192"});
   h.Run(kPage);
   EXPECT_EQ(h.Location(), "../err.asp");
   EXPECT_EQ(Rows(h, "help_sort"), 2);

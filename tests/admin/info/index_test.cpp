@@ -238,7 +238,7 @@ TEST_P(NewsAdminListTest, DeletesThenChecksTheTypeFilter) {
   } cases[] = {
       {"selAnnounce=11", {11}, ""},
       {"selAnnounce=11%2C+13", {11, 13}, ""},
-      {"selAnnounce=11%2C13", {11, 13}, ""},
+      {"selAnnounce=11%2C13", {}, kMalformed},          // no blank after the comma: not a list of two
       {"selAnnounce=11&selAnnounce=12", {11, 12}, ""},  // two ticked boxes
       {"selAnnounce=12&typeid=abc", {12}, kMalformed},
       {"selAnnounce=12%2C+13&typeid=+++", {12, 13}, kMalformed},

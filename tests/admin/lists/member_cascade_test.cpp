@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/page_values.h"
 #include "tests/admin/lists/member_fixture.h"
 
 namespace qv::pages {
@@ -213,6 +214,50 @@ TEST_P(MemberCascadeTest, IdThatIsNoWholeNumberDeletesNothing) {
       EXPECT_EQ(RowsNaming(h, 7, "abc"), before);
       ASSERT_EQ(h.ErrorLogTexts().size(), 1u);
       EXPECT_EQ(h.ErrorLogTexts()[0], p.log_prefix + "Type mismatch");
+    }
+  }
+}
+
+// Run inside a transaction the caller opened on the page's connection, the cascade joins it:
+// its failure leaves the caller's earlier write in the open transaction, its success commits
+// nothing, and what stays is what the caller commits or rolls back.
+TEST_P(MemberCascadeTest, InsideTheCallersTransactionTheCallerDecides) {
+  struct Case {
+    std::string what;
+    int id;
+    bool caller_commits;
+    bool member_7_goes;  // after the caller's commit or rollback
+    size_t log_lines;
+  } cases[] = {
+      // A cascade that rolled back the caller's transaction would take the caller's row with it.
+      {"a missing member fails, the caller commits", 99, true, false, 1},
+      // A cascade that committed would leave the caller nothing to roll back.
+      {"member 7, the caller rolls back", 7, false, false, 0},
+      {"member 7, the caller commits", 7, true, true, 0},
+  };
+  for (const Case& c : cases) {
+    for (const CascadePage& p : {kPaidList, kMembersView5}) {
+      SCOPED_TRACE(c.what + ", " + std::string(p.page));
+      PageHarness h(GetParam());
+      AddMembers7And8(h);
+      const std::map<std::string, int> before = RowsNaming(h, 7, "abc");
+      h.AdminLogin("admin", {p.code});
+      RunUpTo(h, p.page, 3);  // the prologues open the page's connection
+      const ado::ConnectionRef conn = frame::PageConnection(h.Page());
+      conn->BeginTrans();
+      conn->Execute("insert into book (bookid, gsid) values (50, 50)");
+
+      h.Page().CallHelper("deleteannounce", {Int(c.id)});
+      EXPECT_EQ(h.ErrorLogTexts().size(), c.log_lines);
+      ASSERT_TRUE(conn->InTransaction());
+      EXPECT_EQ(vb::CLng(conn->Execute("select count(*) from book where bookid=50")->Get(0)), 1);
+      if (c.caller_commits) {
+        conn->CommitTrans();
+      } else {
+        conn->RollbackTrans();
+      }
+      EXPECT_EQ(vb::CLng(h.Scalar("select count(*) from book where bookid=50")), c.caller_commits ? 1 : 0);
+      EXPECT_EQ(RowsNaming(h, 7, "abc"), c.member_7_goes ? kOnlyExhibitionAndCertificate : before);
     }
   }
 }

@@ -1,7 +1,8 @@
 // A list page merely viewed deletes nothing: a link or a picture that carries ticked ids (a GET
 // with "selAnnounce") leaves every row in place and the page shows as it does without them; the
-// same values posted from the list's form delete. Every administrator list with a batch delete,
-// on both engines.
+// same values posted from the list's form delete, and only those: a post that ticks nothing
+// deletes nothing whatever a cookie or the address names. Every administrator list with a batch
+// delete, on both engines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,6 +87,38 @@ std::vector<ListCase> Lists() {
   };
 }
 
+// The other lists with a batch delete, for the tests that need no listed row.
+std::vector<ListCase> AllLists() {
+  std::vector<ListCase> lists = Lists();
+  auto insert = [](std::string statement) {
+    return [statement](PageHarness& h) {
+      h.Exec(statement);
+      return 9101;
+    };
+  };
+  lists.push_back({"Quelvarin.Class75",
+                   "",
+                   {"61"},
+                   insert("insert into news (newsid, typeid, title) values (9101, 1, 'Steel fair')"),
+                   "select count(*) from news where newsid=?"});
+  lists.push_back({"Quelvarin.Class65",
+                   "",
+                   {"91"},
+                   insert("insert into help (id, showname, sortid, typeid) values (9101, 'How to', 1, 1)"),
+                   "select count(*) from help where id=?"});
+  lists.push_back({"Quelvarin.Class45",
+                   "pass=0&",
+                   {"81"},
+                   insert("insert into expo (id, title, sh) values (9101, 'Canton Fair', 0)"),
+                   "select count(*) from expo where id=?"});
+  lists.push_back({"Quelvarin.Class46",
+                   "",
+                   {"83"},
+                   insert("insert into expoinfo (id, typeid, title) values (9101, 1, 'fair guide')"),
+                   "select count(*) from expoinfo where id=?"});
+  return lists;
+}
+
 class ViewedListTest : public ::testing::TestWithParam<Engine> {
  protected:
   void SetUp() override { QV_REQUIRE_ENGINE(GetParam()); }
@@ -125,6 +158,36 @@ TEST_P(ViewedListTest, AGetWithTickedIdsDeletesNothingAndShowsTheList) {
     posted.Query(c.view).Form("selAnnounce=" + std::to_string(id)).AdminLogin("admin", c.codes);
     posted.Run(c.page);
     EXPECT_FALSE(RowExists(posted, c, id));
+  }
+}
+
+// A post to the list that ticks nothing (its own search form) deletes nothing, whatever a
+// cookie that another site planted or the address names; the same id ticked in the posted form
+// is deleted.
+TEST_P(ViewedListTest, OnlyThePostedFormTicksRowsToDelete) {
+  for (const ListCase& c : AllLists()) {
+    SCOPED_TRACE(c.page);
+    struct Where {
+      const char* what;
+      bool cookie, query, form;
+    } wheres[] = {
+        {"a planted cookie", true, false, false},
+        {"the query string", false, true, false},
+        {"cookie and query", true, true, false},
+        {"the posted form", false, false, true},
+    };
+    for (const Where& w : wheres) {
+      SCOPED_TRACE(w.what);
+      PageHarness h(GetParam());
+      const int id = c.add_row(h);
+      const std::string ticked = "selAnnounce=" + std::to_string(id);
+      if (w.cookie) h.Cookie("selAnnounce", std::to_string(id));
+      h.Query(c.view + (w.query ? ticked : "")).Form(w.form ? ticked : "keywords=").AdminLogin("admin", c.codes);
+      h.Run(c.page);
+      EXPECT_EQ(RowExists(h, c, id), !w.form);
+      EXPECT_EQ(h.Location(), "");
+      EXPECT_TRUE(h.ErrorLog().empty());
+    }
   }
 }
 

@@ -182,6 +182,47 @@ TEST_P(ConnectionTest, TransactionCallsOutOfTurn) {
   EXPECT_EQ(Scalar("select count(*) from items").as_long(), 1);
 }
 
+// The guard commits what it began when told and undoes it otherwise; inside the caller's
+// transaction it ends nothing, so what stays is the caller's choice.
+TEST_P(ConnectionTest, TransactionGuardEndsOnlyWhatItBegan) {
+  struct Case {
+    const char* what;
+    bool caller_began;
+    bool guard_commits;
+    bool caller_commits;  // when the caller began
+    int64_t rows_after;   // of the caller's row and the guard's row
+  } cases[] = {
+      {"own, committed", false, true, false, 1},
+      {"own, left without a commit", false, false, false, 0},
+      {"joined, committed, the caller rolls back", true, true, false, 0},
+      {"joined, left without a commit, the caller commits", true, false, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    conn_->Execute("delete from items");
+    if (c.caller_began) {
+      conn_->BeginTrans();
+      conn_->Execute("insert into items (name, qty) values ('caller', 1)");
+    }
+    {
+      Transaction guard(*conn_);
+      EXPECT_EQ(guard.Began(), !c.caller_began);
+      conn_->Execute("insert into items (name, qty) values ('guard', 2)");
+      if (c.guard_commits) guard.Commit();
+    }
+    EXPECT_EQ(conn_->InTransaction(), c.caller_began);
+    if (c.caller_began) {
+      EXPECT_EQ(Scalar("select count(*) from items").as_long(), 2);  // both, in the open transaction
+      if (c.caller_commits) {
+        conn_->CommitTrans();
+      } else {
+        conn_->RollbackTrans();
+      }
+    }
+    EXPECT_EQ(db_->Connect()->Execute("select count(*) from items")->Get(0).as_long(), c.rows_after);
+  }
+}
+
 // A statement time-out set inside a transaction that is rolled back still holds afterwards
 // (PostgreSQL keeps the setting in the transaction, so the rollback would undo it).
 // Runs on PostgreSQL only.
