@@ -94,7 +94,7 @@ std::optional<std::string_view> TypeCode(const Variant& filter) {
 // is deleted: an administrator without the type's code deletes nothing.
 void ListIntake(PageObject& page) {
   lists::TakeSearchWord(page);
-  lists::TakeNumberFilter(page, lf::action.name());
+  lists::TakeNumber(page, lf::action.name(), lists::MissingNumber::NoFilter);
   if (!frame::IsBlank(page[lf::action])) {
     if (auto code = TypeCode(page[lf::action])) frame::RequireAdminPermission(page, *code);
   }

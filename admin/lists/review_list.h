@@ -124,8 +124,8 @@ void TakeNumber(PageObject& page, std::string_view key, MissingNumber missing);
 // The page size of the review lists (a list query's default).
 inline constexpr int32_t kRowsPerPage = 20;
 
-// A filter by a number that the intake took into a page field (TakeNumber): the column equals the field's value as a number. An empty field filters
-// nothing. With `only`, just those numbers filter and any other number lists every row (a
+// A filter by a number that the intake took into a page field (TakeNumber): the column equals
+// the field's value as a number. An empty field filters nothing. With `only`, just those numbers filter and any other number lists every row (a
 // view "2" of all rows). A number that is no whole number in the Long range matches no row of an
 // id column.
 struct NumberFilter {
