@@ -5,8 +5,6 @@
 // What must stay true: nothing is listed or deleted outside the chosen root, neither by the
 // text of a path nor through a symbolic link; a delete happens only on a POST whose token is
 // the one the session holds; every request value written into the page is escaped.
-#include <sys/random.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +21,7 @@
 #include "platform/fso/fso.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
+#include "platform/web/secrets.h"
 #include "platform/web/web.h"
 
 namespace qv::pages {
@@ -440,29 +439,9 @@ std::string ReturnPage(PageObject& page, std::string_view stored) {
   return std::string(stored);
 }
 
-std::string NewToken() {
-  unsigned char bytes[16];
-  size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n <= 0) throw vb::ScriptError(vb::err::kPermissionDenied, "no random source");
-    got += static_cast<size_t>(n);
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  return out;
-}
-
-// Equal texts, compared without an early exit.
-bool SameToken(std::string_view a, std::string_view b) {
-  if (a.size() != b.size() || a.empty()) return false;
-  unsigned char diff = 0;
-  for (size_t k = 0; k < a.size(); ++k) diff |= static_cast<unsigned char>(a[k] ^ b[k]);
-  return diff == 0;
+// The confirmation's token matches the session's: both present and equal.
+bool SameToken(std::string_view posted, std::string_view held) {
+  return !held.empty() && web::ConstantTimeEquals(posted, held);
 }
 
 void FirstStep(PageObject& page) {
@@ -478,7 +457,7 @@ void FirstStep(PageObject& page) {
     return;
   }
   std::string token;
-  if (!resume_next([&] { token = NewToken(); })) return;  // no confirmation without a token
+  if (!resume_next([&] { token = web::RandomHex(16); })) return;  // no confirmation without a token
   resume_next([&] { session.Set(kRememberedKey, Variant(file)); });
   resume_next([&] { session.Set(kTokenKey, Variant(token)); });
 
