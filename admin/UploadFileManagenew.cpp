@@ -1,7 +1,7 @@
 // Class270, "\admin\UploadFileManagenew.asp": the uploaded-file manager. An administrator opens
 // one of the fixed upload roots (each behind its own permission code), walks down its
 // subfolders and deletes single files in two steps: a confirmation page, then a POST that
-// carries the confirmation's one-time token.
+// carries the confirmation's one-time token (a confirming post spends it).
 // What must stay true: nothing is listed or deleted outside the chosen root, neither by the
 // text of a path nor through a symbolic link; a delete happens only on a POST whose token is
 // the one the session holds; every request value written into the page is escaped.
@@ -485,8 +485,12 @@ void ConfirmingStep(PageObject& page) {
   web::Session& session = frame::Session();
   bool confirmed = false;
   resume_next([&] {
-    confirmed = frame::RequestIsPost() &&
-                SameToken(frame::Request().Form().ItemText("token"), session.Get(kTokenKey).Text());
+    if (frame::RequestIsPost() &&
+        SameToken(frame::Request().Form().ItemText("token"), session.Get(kTokenKey).Text())) {
+      // The token is spent before anything is deleted: a second post of it confirms nothing.
+      session.Remove(kTokenKey);
+      confirmed = true;
+    }
   });
   std::string remembered;
   resume_next([&] { remembered = session.Get(kRememberedKey).Text(); });
