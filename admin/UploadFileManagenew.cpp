@@ -21,6 +21,7 @@
 #include "platform/fso/fso.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
+#include "platform/web/paths.h"
 #include "platform/web/secrets.h"
 #include "platform/web/web.h"
 
@@ -146,43 +147,34 @@ bool IsBareFileName(std::string_view name) {
   return name.find_first_of("/\\:") == std::string_view::npos && name != "..";
 }
 
-// A site path with "." and ".." applied and "\" read as "/", always from the site root.
-std::string Normalised(std::string_view path) {
-  std::vector<std::string> kept;
-  for (const std::string& level : Levels(path)) {
-    if (level.empty() || level == ".") continue;
-    if (level == "..") {
-      if (!kept.empty()) kept.pop_back();
-      continue;
-    }
-    kept.push_back(level);
+// A site path with "\" read as "/".
+std::string Slashes(std::string_view path) {
+  std::string out(path);
+  for (char& c : out) {
+    if (c == '\\') c = '/';
   }
-  std::string out;
-  for (const std::string& level : kept) out += "/" + level;
-  return out.empty() ? "/" : out;
-}
-
-// True when `path`, normalised, is `root` or continues it after a "/".
-bool WithinRootText(std::string_view path, std::string_view root) {
-  const std::string p = Normalised(path);
-  const std::string r = Normalised(root);
-  return p == r || (p.size() > r.size() && p.compare(0, r.size(), r) == 0 && p[r.size()] == '/');
-}
-
-// The real path (links followed) of a site path; nullopt when it cannot be mapped or resolved.
-std::optional<fs::path> RealSitePath(std::string_view site_path) {
-  std::optional<fs::path> out;
-  frame::resume_next([&] { out = fso::RealPath(fs::path(frame::Server().MapPath(site_path))); });
   return out;
 }
 
-// True when the real path of every one of `paths` lies inside the real path of `root`.
+// True when `path`, with "." and ".." applied, is `root` or continues it after a "/".
+bool WithinRootText(std::string_view path, std::string_view root) {
+  return web::IsInside(Slashes(path), Slashes(root), web::Links::kIgnore);
+}
+
+// The physical path of a site path; nullopt when it cannot be mapped.
+std::optional<fs::path> Mapped(std::string_view site_path) {
+  std::optional<fs::path> out;
+  frame::resume_next([&] { out = fs::path(frame::Server().MapPath(site_path)); });
+  return out;
+}
+
+// True when every one of `paths`, links followed, lies inside `root`.
 bool WithinRootReally(const std::vector<std::string>& paths, std::string_view root) {
-  const std::optional<fs::path> real_root = RealSitePath(root);
-  if (!real_root) return false;
+  const std::optional<fs::path> mapped_root = Mapped(root);
+  if (!mapped_root) return false;
   for (const std::string& p : paths) {
-    const std::optional<fs::path> real = RealSitePath(p);
-    if (!real || !fso::IsInside(*real, *real_root)) return false;
+    const std::optional<fs::path> mapped = Mapped(p);
+    if (!mapped || !web::IsInside(*mapped, *mapped_root)) return false;
   }
   return true;
 }
@@ -362,9 +354,10 @@ void ShowList(PageObject& page) {
   // An entry whose link leads out of the chosen root is not part of it: no row, no colour.
   const frame::FileManagerRoot* root = FindRoot(Text(page, f_id));
   if (!root) throw vb::ScriptError(vb::err::kPathNotFound);
-  const std::optional<fs::path> real_root = RealSitePath(root->folder);
+  const std::optional<fs::path> mapped_root = Mapped(root->folder);
+  const std::optional<fs::path> real_root = mapped_root ? web::RealPath(*mapped_root) : std::nullopt;
   auto inside_root = [&](const std::string& physical) {
-    return real_root && fso::IsInside(fs::path(physical), *real_root);
+    return real_root && web::IsInside(fs::path(physical), *real_root, web::Links::kIgnore);
   };
 
   for (const auto& sub : subfolders->Items()) {
