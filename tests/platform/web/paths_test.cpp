@@ -40,24 +40,24 @@ TEST_F(PathsTest, InsideOnlyByWholeComponents) {
     bool follow, ignore;  // the answer with links followed, and with paths taken as written
   } cases[] = {
       {t + "/site/www/pic/a.jpg", t + "/site/www", true, true},
-      {t + "/site/www", t + "/site/www", true, true},               // the folder itself
-      {t + "/site/www/", t + "/site/www", true, true},              // trailing "/" on the path
-      {t + "/site/www/pic", t + "/site/www/", true, true},          // and on the folder
-      {t + "/site/www2/x", t + "/site/www", false, false},          // a sibling sharing a prefix
+      {t + "/site/www", t + "/site/www", true, true},       // the folder itself
+      {t + "/site/www/", t + "/site/www", true, true},      // trailing "/" on the path
+      {t + "/site/www/pic", t + "/site/www/", true, true},  // and on the folder
+      {t + "/site/www2/x", t + "/site/www", false, false},  // a sibling sharing a prefix
       {t + "/site/www2", t + "/site/www", false, false},
       {t + "/site/ww", t + "/site/www", false, false},
-      {t + "/site", t + "/site/www", false, false},                  // the parent
+      {t + "/site", t + "/site/www", false, false},  // the parent
       {t + "/site/www/../data/secret.db", t + "/site/www", false, false},
       {t + "/site/www/pic/../../www/pic/a.jpg", t + "/site/www", true, true},  // climbs, comes back
       {t + "/site/www/./pic/./a.jpg", t + "/site/www", true, true},
-      {t + "/site/www/missing/../pic/new.jpg", t + "/site/www", true, true},   // not there yet
-      {t + "/site/www/out/secret.db", t + "/site/www", false, true},  // a link out of the folder
+      {t + "/site/www/missing/../pic/new.jpg", t + "/site/www", true, true},  // not there yet
+      {t + "/site/www/out/secret.db", t + "/site/www", false, true},          // a link out of the folder
       {t + "/site/www/out", t + "/site/www", false, true},
-      {t + "/site/www/in/a.jpg", t + "/site/www", true, true},        // a link that stays inside
+      {t + "/site/www/in/a.jpg", t + "/site/www", true, true},  // a link that stays inside
       {t + "/site/www/in/a.jpg", t + "/site/www/pic", true, false},
-      {t + "/site/www/loop/x", t + "/site/www", false, true},         // cannot be resolved
-      {"", t + "/site/www", false, false},                            // empty path
-      {t + "/site/www/pic", "", false, false},                        // empty folder
+      {t + "/site/www/loop/x", t + "/site/www", false, true},  // cannot be resolved
+      {"", t + "/site/www", false, false},                     // empty path
+      {t + "/site/www/pic", "", false, false},                 // empty folder
       {"", "", false, false},
   };
   for (const Case& c : cases) {
