@@ -18,6 +18,7 @@
 #include "frame/page_values.h"
 #include "frame/prologue.h"
 #include "frame/writers.h"
+#include "platform/fso/file_names.h"
 #include "platform/fso/fso.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
@@ -142,11 +143,6 @@ bool IsRelativeWithoutParent(std::string_view value) {
   return true;
 }
 
-// A file name: no folder part, no drive, not "..".
-bool IsBareFileName(std::string_view name) {
-  return name.find_first_of("/\\:") == std::string_view::npos && name != "..";
-}
-
 // A site path with "\" read as "/".
 std::string Slashes(std::string_view path) {
   std::string out(path);
@@ -182,7 +178,7 @@ bool WithinRootReally(const std::vector<std::string>& paths, std::string_view ro
 // The request's path values pass the path test and the composed paths stay inside the root.
 bool PathsAccepted(PageObject& page, std::string_view path, std::string_view folder_name,
                    std::string_view file_name, std::string_view root) {
-  if (!IsRelativeWithoutParent(path) || !IsRelativeWithoutParent(folder_name) || !IsBareFileName(file_name))
+  if (!IsRelativeWithoutParent(path) || !IsRelativeWithoutParent(folder_name) || !fso::HasNoFolderPart(file_name))
     return false;
   const std::vector<std::string> composed = {Text(page, f_sPath), Text(page, f_sFile), Text(page, f_sFolder)};
   for (const std::string& p : composed) {

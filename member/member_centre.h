@@ -106,9 +106,7 @@ bool IsPaidMember();
 Variant Cleaned(PageObject& page, std::string_view key);
 // Replace_Text of Request.Form(key).
 Variant CleanedForm(PageObject& page, std::string_view key);
-// Letters, digits, "_", "-" and "." only, no "..", not empty.
-bool IsPlainFileName(std::string_view name);
-// `name` when it is a plain file name, else `fallback` (an empty name also gives `fallback`).
+// `name` when it is a plain file name (fso::IsPlainFileName), else `fallback` (an empty name also gives `fallback`).
 Variant PictureName(const Variant& name, std::string_view fallback);
 // ASCII digits only, at most a 32-bit signed value.
 bool IsWholeNumber(std::string_view text);

@@ -17,6 +17,7 @@
 #include "frame/page_values.h"
 #include "frame/paging.h"
 #include "labels/escape.h"
+#include "platform/fso/file_names.h"
 #include "platform/fso/fso.h"
 #include "platform/vb/functions.h"
 #include "platform/vb/script_error.h"
@@ -296,16 +297,6 @@ void WritePager(PageObject& page, const std::string& link) {
 
 // ---- Files -----------------------------------------------------------------------------------
 
-bool IsPlainFileName(std::string_view name) {
-  if (name.empty() || name == "." || name.find("..") != std::string_view::npos) return false;
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F) return false;
-    if (c == '/' || c == '\\' || c == '*' || c == '?' || c == ':' || c == '"' || c == '<' || c == '>' || c == '|')
-      return false;
-  }
-  return true;
-}
-
 bool IsSitePath(std::string_view path) {
   if (path.empty()) return false;
   size_t pos = 0;
@@ -319,7 +310,7 @@ bool IsSitePath(std::string_view path) {
     const size_t slash = path.find('/', pos);
     const std::string_view part =
         path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
-    if (!IsPlainFileName(part)) return false;
+    if (!fso::IsSingleFileName(part)) return false;
     if (slash == std::string_view::npos) return true;
     pos = slash + 1;
   }
@@ -383,7 +374,7 @@ void DeleteOffer(PageObject& page, const Variant& id) {
       const std::string picture = (*pictures)("picture").Text();
       // "nopicture.gif" is shared by every offer without a picture; a stored name with a
       // folder part or a wildcard names no picture of this offer.
-      if (picture != kNoPicture && IsPlainFileName(picture)) {
+      if (picture != kNoPicture && fso::IsSingleFileName(picture)) {
         const std::string site_path = page[f::newspic].Text() + picture;
         if (!IsSitePath(site_path)) {
           throw vb::ScriptError(52, "Bad file name or number");

@@ -215,11 +215,8 @@ void WritePager(PageObject& page, const std::string& link);
 
 // ---- Files -----------------------------------------------------------------------------------
 
-// A plain file name: not empty, no folder part ("/" or "\"), no "..", no wildcard ("*", "?"),
-// no ":" and no control character.
-bool IsPlainFileName(std::string_view name);
-// A site path the deletes may act on: "/" or a run of "../" first, then plain file names
-// separated by "/" (no empty, "." or ".." part after the start).
+// A site path the deletes may act on: "/" or a run of "../" first, then single file names
+// (fso::IsSingleFileName) separated by "/" (no empty, "." or ".." part after the start).
 bool IsSitePath(std::string_view path);
 
 // fso_DeleteFile(PhFileName): deletes one file of the site by its site path (relative to the
