@@ -8,6 +8,7 @@
 
 #include "frame/fields.h"
 #include "frame/helpers.h"
+#include "frame/writers.h"
 #include "platform/ado/ado.h"
 #include "platform/fso/file_names.h"
 #include "platform/vb/functions.h"
@@ -19,7 +20,7 @@ namespace f = frame::f;
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
+using frame::kCrLf;
 
 using frame::Write;
 

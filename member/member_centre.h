@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/fields.h"
 #include "frame/page_object.h"
 #include "frame/writers.h"
 
@@ -25,7 +26,7 @@ inline const frame::Field uflag{"uflag"};
 inline const frame::Field hybz{"hybz"};
 inline const frame::Field rs{"rs"};
 inline const frame::Field rs2{"rs2"};
-inline const frame::Field sql{"sql"};
+using frame::f::sql;
 inline const frame::Field sortid{"sortid"};
 inline const frame::Field CategoryId{"CategoryId"};
 inline const frame::Field typeid_{"typeid"};  // (typeid is a C++ keyword)

@@ -242,13 +242,6 @@ std::string MarkSearchWord(std::string_view text, std::string_view word, MarkCas
   return out;
 }
 
-bool IsNumber(const Variant& value, double n) {
-  const Variant v = value.Value();
-  if (v.is_empty() || v.is_null() || v.is_array() || v.is_object()) return false;
-  if (v.is_string() && !vb::IsNumeric(v)) return false;
-  return vb::CDbl(v) == n;
-}
-
 std::shared_ptr<ado::Recordset> OpenMember(PageObject& page, const frame::Field& into, const Variant& gsid) {
   auto member = std::make_shared<ado::Recordset>();
   page[into] = Variant(vb::ObjectRef(member));

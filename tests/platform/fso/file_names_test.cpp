@@ -17,21 +17,21 @@ TEST(FileNames, EachRuleAcceptsAndRefuses) {
       {"a.jpg", true, true, true},
       {"p_01-a.JPG", true, true, true},
       {"nopicture.gif", true, true, true},
-      {"图片_1.gif", false, true, true},        // any script names one file; markup wants ASCII
-      {"a b.jpg", false, true, true},           // a blank would end an unquoted attribute
+      {"图片_1.gif", false, true, true},            // any script names one file; markup wants ASCII
+      {"a b.jpg", false, true, true},               // a blank would end an unquoted attribute
       {"a.jpg\" onerror=\"x", false, false, true},  // a quote breaks out of markup
       {"a'b.jpg", false, true, true},
       {"a<b>.jpg", false, false, true},
-      {"", false, false, true},                 // nothing named: the file manager lists
-      {".", true, false, true},                 // the folder itself
-      {"..", false, false, false},              // the parent folder
+      {"", false, false, true},     // nothing named: the file manager lists
+      {".", true, false, true},     // the folder itself
+      {"..", false, false, false},  // the parent folder
       {"a..jpg", false, false, true},
       {"...", false, false, true},
-      {"x/a.jpg", false, false, false},         // a folder part
+      {"x/a.jpg", false, false, false},  // a folder part
       {"../x.asp", false, false, false},
       {"a\\b.gif", false, false, false},
-      {"c:a.gif", false, false, false},         // a drive
-      {"*.gif", false, false, true},            // a pattern of names
+      {"c:a.gif", false, false, false},  // a drive
+      {"*.gif", false, false, true},     // a pattern of names
       {"a?.gif", false, false, true},
       {"a|b", false, false, true},
       {std::string("a\nb.gif"), false, false, true},  // a control character
