@@ -1,12 +1,10 @@
 // Class270, "\admin\UploadFileManagenew.asp": the uploaded-file manager. An administrator opens
 // one of the fixed upload roots (each behind its own permission code), walks down its
 // subfolders and deletes single files in two steps: a confirmation page, then a POST that
-// carries the confirmation's one-time token.
+// carries the confirmation's one-time token (a confirming post spends it).
 // What must stay true: nothing is listed or deleted outside the chosen root, neither by the
 // text of a path nor through a symbolic link; a delete happens only on a POST whose token is
 // the one the session holds; every request value written into the page is escaped.
-#include <sys/random.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,9 +18,12 @@
 #include "frame/page_values.h"
 #include "frame/prologue.h"
 #include "frame/writers.h"
+#include "platform/fso/file_names.h"
 #include "platform/fso/fso.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
+#include "platform/web/paths.h"
+#include "platform/web/secrets.h"
 #include "platform/web/web.h"
 
 namespace qv::pages {
@@ -59,10 +60,10 @@ void DisplayErrors(PageObject& page);
 const frame::PageClass kClass270{{
     .class_name = "Class270",
     .page_path = "\\admin\\UploadFileManagenew.asp",
-    .fields = frame::Fields(frame::kPrologueFields, "fs", "sAction", "sFile", "sPath", "sFolder", "sFileType",
-                            "scriptname", "fileobject", "filecollection", "file", "lineid", "bgcolor",
-                            "bgcolor_on", "bgcolor_off", "foldercollection", "folder", "errornum", "errorcode",
-                            "id", "csPath", "csPath1", frame::kCounterFields),
+    .fields = frame::Fields(frame::kPrologueFields, f_fs, f_sAction, f_sFile, f_sPath, f_sFolder, f_sFileType,
+                            f_scriptname, f_fileobject, f_filecollection, f_file, f_lineid, f_bgcolor,
+                            f_bgcolor_on, f_bgcolor_off, f_foldercollection, f_folder, f_errornum, f_errorcode,
+                            f_id, f_csPath, f_csPath1, frame::kCounterFields),
     .blocks = {{1, frame::GuardedPagePrologue},
                {2, frame::EmptyBlock},
                {3, frame::PagePrologue},
@@ -142,48 +143,34 @@ bool IsRelativeWithoutParent(std::string_view value) {
   return true;
 }
 
-// A file name: no folder part, no drive, not "..".
-bool IsBareFileName(std::string_view name) {
-  return name.find_first_of("/\\:") == std::string_view::npos && name != "..";
-}
-
-// A site path with "." and ".." applied and "\" read as "/", always from the site root.
-std::string Normalised(std::string_view path) {
-  std::vector<std::string> kept;
-  for (const std::string& level : Levels(path)) {
-    if (level.empty() || level == ".") continue;
-    if (level == "..") {
-      if (!kept.empty()) kept.pop_back();
-      continue;
-    }
-    kept.push_back(level);
+// A site path with "\" read as "/".
+std::string Slashes(std::string_view path) {
+  std::string out(path);
+  for (char& c : out) {
+    if (c == '\\') c = '/';
   }
-  std::string out;
-  for (const std::string& level : kept) out += "/" + level;
-  return out.empty() ? "/" : out;
-}
-
-// True when `path`, normalised, is `root` or continues it after a "/".
-bool WithinRootText(std::string_view path, std::string_view root) {
-  const std::string p = Normalised(path);
-  const std::string r = Normalised(root);
-  return p == r || (p.size() > r.size() && p.compare(0, r.size(), r) == 0 && p[r.size()] == '/');
-}
-
-// The real path (links followed) of a site path; nullopt when it cannot be mapped or resolved.
-std::optional<fs::path> RealSitePath(std::string_view site_path) {
-  std::optional<fs::path> out;
-  frame::resume_next([&] { out = fso::RealPath(fs::path(frame::Server().MapPath(site_path))); });
   return out;
 }
 
-// True when the real path of every one of `paths` lies inside the real path of `root`.
+// True when `path`, with "." and ".." applied, is `root` or continues it after a "/".
+bool WithinRootText(std::string_view path, std::string_view root) {
+  return web::IsInside(Slashes(path), Slashes(root), web::Links::kIgnore);
+}
+
+// The physical path of a site path; nullopt when it cannot be mapped.
+std::optional<fs::path> Mapped(std::string_view site_path) {
+  std::optional<fs::path> out;
+  frame::resume_next([&] { out = fs::path(frame::Server().MapPath(site_path)); });
+  return out;
+}
+
+// True when every one of `paths`, links followed, lies inside `root`.
 bool WithinRootReally(const std::vector<std::string>& paths, std::string_view root) {
-  const std::optional<fs::path> real_root = RealSitePath(root);
-  if (!real_root) return false;
+  const std::optional<fs::path> mapped_root = Mapped(root);
+  if (!mapped_root) return false;
   for (const std::string& p : paths) {
-    const std::optional<fs::path> real = RealSitePath(p);
-    if (!real || !fso::IsInside(*real, *real_root)) return false;
+    const std::optional<fs::path> mapped = Mapped(p);
+    if (!mapped || !web::IsInside(*mapped, *mapped_root)) return false;
   }
   return true;
 }
@@ -191,7 +178,7 @@ bool WithinRootReally(const std::vector<std::string>& paths, std::string_view ro
 // The request's path values pass the path test and the composed paths stay inside the root.
 bool PathsAccepted(PageObject& page, std::string_view path, std::string_view folder_name,
                    std::string_view file_name, std::string_view root) {
-  if (!IsRelativeWithoutParent(path) || !IsRelativeWithoutParent(folder_name) || !IsBareFileName(file_name))
+  if (!IsRelativeWithoutParent(path) || !IsRelativeWithoutParent(folder_name) || !fso::HasNoFolderPart(file_name))
     return false;
   const std::vector<std::string> composed = {Text(page, f_sPath), Text(page, f_sFile), Text(page, f_sFolder)};
   for (const std::string& p : composed) {
@@ -363,9 +350,10 @@ void ShowList(PageObject& page) {
   // An entry whose link leads out of the chosen root is not part of it: no row, no colour.
   const frame::FileManagerRoot* root = FindRoot(Text(page, f_id));
   if (!root) throw vb::ScriptError(vb::err::kPathNotFound);
-  const std::optional<fs::path> real_root = RealSitePath(root->folder);
+  const std::optional<fs::path> mapped_root = Mapped(root->folder);
+  const std::optional<fs::path> real_root = mapped_root ? web::RealPath(*mapped_root) : std::nullopt;
   auto inside_root = [&](const std::string& physical) {
-    return real_root && fso::IsInside(fs::path(physical), *real_root);
+    return real_root && web::IsInside(fs::path(physical), *real_root, web::Links::kIgnore);
   };
 
   for (const auto& sub : subfolders->Items()) {
@@ -440,29 +428,9 @@ std::string ReturnPage(PageObject& page, std::string_view stored) {
   return std::string(stored);
 }
 
-std::string NewToken() {
-  unsigned char bytes[16];
-  size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n <= 0) throw vb::ScriptError(vb::err::kPermissionDenied, "no random source");
-    got += static_cast<size_t>(n);
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  return out;
-}
-
-// Equal texts, compared without an early exit.
-bool SameToken(std::string_view a, std::string_view b) {
-  if (a.size() != b.size() || a.empty()) return false;
-  unsigned char diff = 0;
-  for (size_t k = 0; k < a.size(); ++k) diff |= static_cast<unsigned char>(a[k] ^ b[k]);
-  return diff == 0;
+// The confirmation's token matches the session's: both present and equal.
+bool SameToken(std::string_view posted, std::string_view held) {
+  return !held.empty() && web::ConstantTimeEquals(posted, held);
 }
 
 void FirstStep(PageObject& page) {
@@ -478,7 +446,7 @@ void FirstStep(PageObject& page) {
     return;
   }
   std::string token;
-  if (!resume_next([&] { token = NewToken(); })) return;  // no confirmation without a token
+  if (!resume_next([&] { token = web::RandomHex(16); })) return;  // no confirmation without a token
   resume_next([&] { session.Set(kRememberedKey, Variant(file)); });
   resume_next([&] { session.Set(kTokenKey, Variant(token)); });
 
@@ -506,8 +474,12 @@ void ConfirmingStep(PageObject& page) {
   web::Session& session = frame::Session();
   bool confirmed = false;
   resume_next([&] {
-    confirmed = frame::RequestIsPost() &&
-                SameToken(frame::Request().Form().ItemText("token"), session.Get(kTokenKey).Text());
+    if (frame::RequestIsPost() &&
+        SameToken(frame::Request().Form().ItemText("token"), session.Get(kTokenKey).Text())) {
+      // The token is spent before anything is deleted: a second post of it confirms nothing.
+      session.Remove(kTokenKey);
+      confirmed = true;
+    }
   });
   std::string remembered;
   resume_next([&] { remembered = session.Get(kRememberedKey).Text(); });

@@ -25,7 +25,7 @@ namespace f = frame::f;
 
 void SettingsEditor(PageObject& page);
 
-const frame::Field sql{"sql"};
+using frame::f::sql;
 
 const frame::PageClass kClass258{{
     .class_name = "Class258",

@@ -3,7 +3,6 @@
 // sign the same bytes; it is compared in constant time.
 #include "frame/admin_cookie.h"
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -12,6 +11,7 @@
 
 #include "platform/vb/clock.h"
 #include "platform/web/codec.h"
+#include "platform/web/secrets.h"
 
 namespace qv::frame {
 
@@ -92,8 +92,7 @@ bool ConfirmAdminCookie(std::string_view key, const AdminCookie& cookie, int64_t
   if (key.empty() || cookie.name.empty() || cookie.list.empty()) return false;
   if (!AllDigits(cookie.issued)) return false;
   std::string expected = AdminCookieSignature(key, cookie.name, cookie.list, cookie.issued);
-  if (cookie.sign.size() != expected.size()) return false;
-  if (CRYPTO_memcmp(cookie.sign.data(), expected.data(), expected.size()) != 0) return false;
+  if (!web::ConstantTimeEquals(cookie.sign, expected)) return false;
   int64_t issued = std::stoll(cookie.issued);
   // A cookie from the future (beyond small clock drift) or past its lifetime fails.
   constexpr int64_t kAllowedDrift = 300;

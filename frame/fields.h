@@ -288,6 +288,9 @@ inline const Field zixun_datetime{"zixun_datetime"};
 inline const Field todayinfo_sale{"todayinfo_sale"};
 inline const Field todayinfo_buy{"todayinfo_buy"};
 
+// The statement a page builds and keeps for the host (many pages declare a field "sql").
+inline const Field sql{"sql"};
+
 // List paging and batch delete.
 inline const Field rs{"rs"};
 inline const Field msg_per_page{"msg_per_page"};

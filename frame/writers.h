@@ -13,6 +13,12 @@
 
 namespace qv::frame {
 
+// The line break the pages write: carriage return and line feed.
+inline constexpr std::string_view kCrLf = "\r\n";
+// The picture name that stands for "no picture": stored where a member gave none, and never
+// shown or deleted as a file.
+inline constexpr std::string_view kNoPicture = "nopicture.gif";
+
 // Writes `text` into the response unchanged.
 void Write(std::string_view text);
 

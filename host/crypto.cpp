@@ -1,11 +1,9 @@
-// Random bytes, hex text and the PBKDF2 password hash of the host. The stored hash names its
-// algorithm and iteration count, so the count can grow later without breaking stored rows.
+// The PBKDF2 password hash of the host. The stored hash names its algorithm and iteration
+// count, so the count can grow later without breaking stored rows.
 #include "host/crypto.h"
 
 #include <openssl/evp.h>
-#include <sys/random.h>
 
-#include <cerrno>
 #include <charconv>
 #include <stdexcept>
 #include <vector>
@@ -51,33 +49,6 @@ std::string Derive(std::string_view password, std::string_view salt, int iterati
 
 }  // namespace
 
-std::string RandomBytes(std::size_t n) {
-  std::string out(n, '\0');
-  std::size_t got = 0;
-  while (got < n) {
-    ssize_t r = getrandom(out.data() + got, n - got, 0);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error("getrandom failed");
-    }
-    got += static_cast<std::size_t>(r);
-  }
-  return out;
-}
-
-std::string ToHex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    out.push_back(kDigits[c >> 4]);
-    out.push_back(kDigits[c & 15]);
-  }
-  return out;
-}
-
-std::string RandomHex(std::size_t n) { return ToHex(RandomBytes(n)); }
-
 std::string Sha256Hex(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
@@ -85,13 +56,6 @@ std::string Sha256Hex(std::string_view bytes) {
     throw std::runtime_error("SHA-256 failed");
   }
   return ToHex(std::string_view(reinterpret_cast<const char*>(digest), size));
-}
-
-bool ConstantTimeEquals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
 }
 
 std::string HashPassword(std::string_view password, int iterations) {

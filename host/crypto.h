@@ -1,24 +1,24 @@
-// Secrets of the host: random bytes from the kernel's generator, hex text, and the salted slow
-// password hash the host keeps for administrators and members (PBKDF2-HMAC-SHA256).
-// Every function is pure or reads only the kernel's generator, and is safe from any thread.
+// Secrets of the host: the salted slow password hash the host keeps for administrators and
+// members (PBKDF2-HMAC-SHA256) and the SHA-256 of a text. Random bytes, hex text and the
+// constant-time comparison are the web layer's (platform/web/secrets.h), named here too.
+// Every function is pure or reads only the random generator, and is safe from any thread.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "platform/web/secrets.h"
+
 namespace qv::host {
 
-// `n` bytes from getrandom(); throws std::runtime_error when the kernel refuses.
-std::string RandomBytes(std::size_t n);
-// Lower-case hex text of `bytes`.
-std::string ToHex(std::string_view bytes);
-// `n` random bytes as lower-case hex text (2n characters).
-std::string RandomHex(std::size_t n);
+using web::ConstantTimeEquals;
+using web::RandomBytes;
+using web::RandomHex;
+using web::ToHex;
+
 // The SHA-256 of `bytes` as lower-case hex text.
 std::string Sha256Hex(std::string_view bytes);
-// True when `a` and `b` are equal; the time taken does not depend on where they differ.
-bool ConstantTimeEquals(std::string_view a, std::string_view b);
 
 // Iterations of a new password hash.
 inline constexpr int kPasswordIterations = 120000;

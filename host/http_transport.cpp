@@ -36,30 +36,6 @@ constexpr std::size_t kTrimAfter = 1u << 20;
 constexpr std::chrono::seconds kDrainTime{5};
 constexpr std::uint64_t kDrainBytes = 64u << 20;
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string PercentDecode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      const int h = HexValue(s[i + 1]), l = HexValue(s[i + 2]);
-      if (h >= 0 && l >= 0) {
-        out.push_back(static_cast<char>(h * 16 + l));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(s[i]);
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string HttpRequest::Header(std::string_view name) const {
@@ -214,7 +190,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     request_.method = std::string(msg.method_string());
     request_.target = std::string(msg.target());
     const auto q = request_.target.find('?');
-    request_.path = PercentDecode(std::string_view(request_.target).substr(0, q));
+    request_.path = web::PercentDecode(std::string_view(request_.target).substr(0, q), web::Plus::kLiteral);
     if (q != std::string::npos) request_.query = request_.target.substr(q + 1);
     request_.version = "HTTP/" + std::to_string(msg.version() / 10) + "." + std::to_string(msg.version() % 10);
     for (const auto& f : msg) {
@@ -262,7 +238,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       // The head did not parse as a whole: take what is known of it.
       request_.method = std::string(parser_->get().method_string());
       const std::string target(parser_->get().target());
-      request_.path = PercentDecode(std::string_view(target).substr(0, target.find('?')));
+      request_.path =
+          web::PercentDecode(std::string_view(target).substr(0, target.find('?')), web::Plus::kLiteral);
     }
     HttpResponse response;
     owner_->refusal(status, request_, response);

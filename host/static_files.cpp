@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/vb/functions.h"
+#include "platform/web/paths.h"
 
 namespace qv::host {
 
@@ -63,9 +64,9 @@ std::optional<std::filesystem::path> ResolveStaticFile(const std::filesystem::pa
   if (std::filesystem::is_directory(candidate, ec)) candidate /= "index.html";
   std::filesystem::path real = std::filesystem::canonical(candidate, ec);
   if (ec) return std::nullopt;
-  // The canonical file must lie strictly below the canonical root.
-  auto rel = real.lexically_relative(base);
-  if (rel.empty() || *rel.begin() == ".." || rel.is_absolute()) return std::nullopt;
+  // The canonical file must lie below the canonical root (the root itself is no file).
+  if (!web::IsInside(real, base, web::Links::kIgnore)) return std::nullopt;
+  const std::filesystem::path rel = real.lexically_relative(base);
   // A link inside the site may point at a private file under another name.
   std::string rel_text = "/" + rel.generic_string();
   if (IsForbiddenStaticPath(rel_text)) return std::nullopt;

@@ -10,6 +10,7 @@
 #include "frame/page_object.h"
 #include "frame/page_values.h"
 #include "frame/static_pages.h"
+#include "frame/writers.h"
 #include "platform/ado/ado.h"
 
 namespace qv::pages::news {
@@ -18,7 +19,7 @@ using frame::PageObject;
 using vb::Variant;
 
 // The line break the pages put after their lines.
-inline constexpr std::string_view kCrLf = "\r\n";
+using frame::kCrLf;
 
 using frame::Append;
 using frame::IdText;

@@ -132,14 +132,4 @@ std::string DigitsOnly(std::string_view text) {
   return out;
 }
 
-std::string PlainFileName(std::string_view name) {
-  if (name.empty() || name.size() > 200 || name.find("..") != std::string_view::npos) return "";
-  for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-              c == '.';
-    if (!ok) return "";
-  }
-  return std::string(name);
-}
-
 }  // namespace qv::labels

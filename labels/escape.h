@@ -35,8 +35,4 @@ std::string ScriptString(std::string_view text);
 // Only the ASCII digits of `text` (the messenger number `tm`).
 std::string DigitsOnly(std::string_view text);
 
-// A plain file name for a picture in a fixed folder: the name when it holds only letters,
-// digits, "_", "-" and "." (no "..", no separators), else "".
-std::string PlainFileName(std::string_view name);
-
 }  // namespace qv::labels

@@ -9,7 +9,9 @@
 #include "frame/fields.h"
 #include "frame/helpers.h"
 #include "frame/page_values.h"
+#include "frame/writers.h"
 #include "platform/ado/ado.h"
+#include "platform/fso/file_names.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
 
@@ -19,7 +21,7 @@ namespace f = frame::f;
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
+using frame::kCrLf;
 
 using frame::Write;
 
@@ -275,19 +277,9 @@ Variant CleanedForm(PageObject& page, std::string_view key) {
   return frame::Replace_Text(page, value);
 }
 
-bool IsPlainFileName(std::string_view name) {
-  if (name.empty() || name.find("..") != std::string_view::npos) return false;
-  for (char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                    c == '-' || c == '.';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 Variant PictureName(const Variant& name, std::string_view fallback) {
   const Variant v = name.Value();
-  if (v.is_string() && IsPlainFileName(v.as_string())) return v;
+  if (v.is_string() && fso::IsPlainFileName(v.as_string())) return v;
   return Variant(fallback);
 }
 

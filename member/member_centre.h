@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/fields.h"
 #include "frame/page_object.h"
 #include "frame/writers.h"
 
@@ -25,7 +26,7 @@ inline const frame::Field uflag{"uflag"};
 inline const frame::Field hybz{"hybz"};
 inline const frame::Field rs{"rs"};
 inline const frame::Field rs2{"rs2"};
-inline const frame::Field sql{"sql"};
+using frame::f::sql;
 inline const frame::Field sortid{"sortid"};
 inline const frame::Field CategoryId{"CategoryId"};
 inline const frame::Field typeid_{"typeid"};  // (typeid is a C++ keyword)
@@ -106,9 +107,7 @@ bool IsPaidMember();
 Variant Cleaned(PageObject& page, std::string_view key);
 // Replace_Text of Request.Form(key).
 Variant CleanedForm(PageObject& page, std::string_view key);
-// Letters, digits, "_", "-" and "." only, no "..", not empty.
-bool IsPlainFileName(std::string_view name);
-// `name` when it is a plain file name, else `fallback` (an empty name also gives `fallback`).
+// `name` when it is a plain file name (fso::IsPlainFileName), else `fallback` (an empty name also gives `fallback`).
 Variant PictureName(const Variant& name, std::string_view fallback);
 // ASCII digits only, at most a 32-bit signed value.
 bool IsWholeNumber(std::string_view text);

@@ -7,6 +7,7 @@
 #include "frame/helpers.h"
 #include "frame/paging.h"
 #include "labels/escape.h"
+#include "platform/fso/file_names.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
 
@@ -28,7 +29,7 @@ Variant EmptySlots() { return Variant(std::vector<Variant>(21)); }
 std::string PictureName(const Variant& v) {
   const std::string name = v.Value().Text();
   if (name == kNoPicture) return "";
-  return labels::PlainFileName(name);
+  return fso::IsPlainFileName(name) ? name : "";
 }
 
 std::string MemberSiteUrl(std::string_view web_url, std::string_view member_url) {

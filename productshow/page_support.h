@@ -11,6 +11,7 @@
 
 #include "frame/page_object.h"
 #include "frame/page_values.h"
+#include "frame/writers.h"
 #include "platform/ado/ado.h"
 
 namespace qv::pages::productshow {
@@ -19,7 +20,7 @@ using frame::PageObject;
 using vb::Variant;
 
 // The picture name that means "no picture".
-inline constexpr std::string_view kNoPicture = "nopicture.gif";
+using frame::kNoPicture;
 
 using frame::IsBlank;
 using frame::OpenReadOnly;

@@ -33,7 +33,7 @@ using vb::Variant;
 
 const frame::Field action{"action"};
 const frame::Field rssort{"rssort"};
-const frame::Field sql{"sql"};
+using frame::f::sql;
 const frame::Field iCount{"iCount"};
 const frame::Field j{"j"};
 const frame::Field i{"i"};

@@ -52,7 +52,7 @@ const frame::PageClass kClass20{{
 QV_PAGE_CLASS(kClass20);
 
 const frame::Field adid{"adid"};
-const frame::Field sql{"sql"};
+using frame::f::sql;
 
 constexpr std::string_view kNameQuery = "select Name from Qv_ad where ADID=?";
 

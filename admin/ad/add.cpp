@@ -46,7 +46,7 @@ const frame::PageClass kClass13{{
 }};
 QV_PAGE_CLASS(kClass13);
 
-const frame::Field sql{"sql"};
+using frame::f::sql;
 const frame::Field sql1{"sql1"};
 const frame::Field rs1{"rs1"};
 const frame::Field Maxadid{"Maxadid"};

@@ -43,7 +43,7 @@ const frame::PageClass kClass19{{
 QV_PAGE_CLASS(kClass19);
 
 const frame::Field id{"id"};
-const frame::Field sql{"sql"};
+using frame::f::sql;
 
 constexpr std::string_view kRowQuery =
     "select Name,ADType,ADSrc,ADHeight,ADWidth,ADLink,ADAlt,ADStopViews,ADStopHits,ADStopDate,"

@@ -10,7 +10,7 @@
 namespace qv::pages {
 namespace {
 
-const frame::Field sql{"sql"};
+using frame::f::sql;
 const frame::Field rstype{"rstype"};
 const frame::Field j{"j"};
 

@@ -20,6 +20,7 @@
 #include "frame/page_values.h"
 #include "frame/paging.h"
 #include "frame/prologue.h"
+#include "frame/writers.h"
 #include "labels/escape.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
@@ -35,7 +36,7 @@ namespace f = frame::f;
 
 const frame::Field body{"body"};
 
-constexpr std::string_view kCrLf = "\r\n";
+using frame::kCrLf;
 // The text of a rename whose row is gone (the sub-category's without the full stop).
 constexpr std::string_view kCategoryNotFound = "错误，数据库操作错误，没有找到此条信息。";
 constexpr std::string_view kSubcategoryNotFound = "错误，数据库操作错误，没有找到此条信息";

@@ -14,7 +14,7 @@
 namespace qv::pages {
 namespace {
 
-const frame::Field sql{"sql"};
+using frame::f::sql;
 const frame::Field rssort{"rssort"};
 const frame::Field j{"j"};
 

@@ -17,6 +17,7 @@
 #include "frame/page_values.h"
 #include "frame/paging.h"
 #include "labels/escape.h"
+#include "platform/fso/file_names.h"
 #include "platform/fso/fso.h"
 #include "platform/vb/functions.h"
 #include "platform/vb/script_error.h"
@@ -228,13 +229,6 @@ std::string MarkSearchWord(std::string_view text, std::string_view word, MarkCas
   return out;
 }
 
-bool IsNumber(const Variant& value, double n) {
-  const Variant v = value.Value();
-  if (v.is_empty() || v.is_null() || v.is_array() || v.is_object()) return false;
-  if (v.is_string() && !vb::IsNumeric(v)) return false;
-  return vb::CDbl(v) == n;
-}
-
 std::shared_ptr<ado::Recordset> OpenMember(PageObject& page, const frame::Field& into, const Variant& gsid) {
   auto member = std::make_shared<ado::Recordset>();
   page[into] = Variant(vb::ObjectRef(member));
@@ -291,16 +285,6 @@ void WritePager(PageObject& page, const std::string& link) {
 
 // ---- Files -----------------------------------------------------------------------------------
 
-bool IsPlainFileName(std::string_view name) {
-  if (name.empty() || name == "." || name.find("..") != std::string_view::npos) return false;
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F) return false;
-    if (c == '/' || c == '\\' || c == '*' || c == '?' || c == ':' || c == '"' || c == '<' || c == '>' || c == '|')
-      return false;
-  }
-  return true;
-}
-
 bool IsSitePath(std::string_view path) {
   if (path.empty()) return false;
   size_t pos = 0;
@@ -314,7 +298,7 @@ bool IsSitePath(std::string_view path) {
     const size_t slash = path.find('/', pos);
     const std::string_view part =
         path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
-    if (!IsPlainFileName(part)) return false;
+    if (!fso::IsSingleFileName(part)) return false;
     if (slash == std::string_view::npos) return true;
     pos = slash + 1;
   }
@@ -378,7 +362,7 @@ void DeleteOffer(PageObject& page, const Variant& id) {
       const std::string picture = (*pictures)("picture").Text();
       // "nopicture.gif" is shared by every offer without a picture; a stored name with a
       // folder part or a wildcard names no picture of this offer.
-      if (picture != kNoPicture && IsPlainFileName(picture)) {
+      if (picture != kNoPicture && fso::IsSingleFileName(picture)) {
         const std::string site_path = page[f::newspic].Text() + picture;
         if (!IsSitePath(site_path)) {
           throw vb::ScriptError(52, "Bad file name or number");

@@ -26,11 +26,13 @@
 #include <utility>
 #include <vector>
 
+#include "frame/fields.h"
 #include "frame/page_object.h"
 #include "frame/paging.h"
 #include "frame/static_pages.h"
 #include "frame/writers.h"
 #include "platform/ado/ado.h"
+#include "platform/vb/functions.h"
 
 namespace qv::pages::lists {
 
@@ -43,7 +45,7 @@ using vb::Variant;
 namespace lf {
 inline const frame::Field action{"action"};
 inline const frame::Field keywords{"keywords"};
-inline const frame::Field sql{"sql"};
+using frame::f::sql;
 inline const frame::Field result{"result"};
 }  // namespace lf
 
@@ -185,9 +187,8 @@ std::string MarkSearchWord(std::string_view text, std::string_view word,
 using RowWriter = void (*)(PageObject& page, ado::Recordset& row);
 frame::BlockFn ListTableBlock(RowWriter write_row, void (*write_header)());
 
-// True when a stored value equals the number `n` (a flag "1", a Long 1); false for Null, Empty
-// and text that is not numeric.
-bool IsNumber(const Variant& value, double n);
+// True when a stored value equals the number `n` (vb::IsNumber).
+using vb::IsNumber;
 
 // The row of Qv_User whose id is `gsid`, opened into the page field `into` (keyset, read-only).
 std::shared_ptr<ado::Recordset> OpenMember(PageObject& page, const frame::Field& into, const Variant& gsid);
@@ -218,11 +219,8 @@ void WritePager(PageObject& page, const std::string& link);
 
 // ---- Files -----------------------------------------------------------------------------------
 
-// A plain file name: not empty, no folder part ("/" or "\"), no "..", no wildcard ("*", "?"),
-// no ":" and no control character.
-bool IsPlainFileName(std::string_view name);
-// A site path the deletes may act on: "/" or a run of "../" first, then plain file names
-// separated by "/" (no empty, "." or ".." part after the start).
+// A site path the deletes may act on: "/" or a run of "../" first, then single file names
+// (fso::IsSingleFileName) separated by "/" (no empty, "." or ".." part after the start).
 bool IsSitePath(std::string_view path);
 
 // fso_DeleteFile(PhFileName): deletes one file of the site by its site path (relative to the
@@ -246,7 +244,7 @@ void DeleteOfferStaticPages(PageObject& page, const StaticPageIds& ids, const Va
 void DeleteProductStaticPage(PageObject& page, const StaticPageIds& ids);
 
 // The offer's picture that is no file of its own.
-inline constexpr std::string_view kNoPicture = "nopicture.gif";
+using frame::kNoPicture;
 
 // The delete of one offer: its static pages, its picture (newspic + picture, unless it is
 // "nopicture.gif" or not a plain file name; the lookup borrows rs and leaves it released),

@@ -11,8 +11,7 @@ namespace {
 // Seconds since midnight of a date-time value.
 int SecondOfDay(const vb::Variant& d) { return vb::Hour(d) * 3600 + vb::Minute(d) * 60 + vb::Second(d); }
 
-// The stored number equals `n`, compared as numbers (Null equals nothing).
-bool IsNumber(const vb::Variant& v, int n) { return vb::Equals(v, vb::Variant(n)); }
+using vb::IsNumber;
 
 }  // namespace
 

@@ -45,7 +45,7 @@ const frame::Field rsItem{"rsItem"};
 
 constexpr std::string_view kWeekdays[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
 
-bool IsNumber(const Variant& v, int n) { return vb::Equals(v, Variant(n)); }
+using vb::IsNumber;
 
 std::string Escaped(const Variant& v) { return web::HtmlEscape(v.Text()); }
 

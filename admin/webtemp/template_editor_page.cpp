@@ -31,7 +31,7 @@ using frame::PageObject;
 using vb::Variant;
 namespace f = frame::f;
 
-const frame::Field sql{"sql"};
+using frame::f::sql;
 
 // The two links of a resize cell, with the column in both admin_Size calls.
 std::string ResizeLinks(std::string_view column) {

@@ -65,7 +65,7 @@ const frame::Field totalpage{"totalpage"};
 const frame::Field blockPage{"blockPage"};
 const frame::Field Startinfo{"Startinfo"};
 const frame::Field Endinfo{"Endinfo"};
-const frame::Field sql{"sql"};
+using frame::f::sql;
 const frame::Field Qv_L_NEW{"Qv_L_NEW"};
 const frame::Field Qv_L_PICPT{"Qv_L_PICPT"};
 const frame::Field Qv_L_PICTJ{"Qv_L_PICTJ"};

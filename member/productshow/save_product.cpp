@@ -6,6 +6,7 @@
 #include "frame/helpers.h"
 #include "frame/page_values.h"
 #include "frame/prologue.h"
+#include "frame/writers.h"
 #include "member/member_centre.h"
 #include "member/result_panel.h"
 #include "platform/ado/ado.h"
@@ -57,8 +58,8 @@ void SaveProduct(frame::PageObject& page) {
   page[kXxsm] = frame::Request().Item("p_z_Z_Details");
   for (std::string_view name : kTrailingTexts) page.field(name) = Cleaned(page, name);
   page[mf::FeedbackFlag] = FeedbackFlagValue(page);
-  page[mf::picture] = CleanedPicture(page, "picture", "nopicture.gif");
-  page[mf::picture_summ] = CleanedPicture(page, "picture_summ", "nopicture.gif");
+  page[mf::picture] = CleanedPicture(page, "picture", frame::kNoPicture);
+  page[mf::picture_summ] = CleanedPicture(page, "picture_summ", frame::kNoPicture);
   page[mf::gsid] = frame::Session().Get("id");
   page[kUser] = frame::Session().Get("user");
 

@@ -11,6 +11,7 @@
 #include "frame/helpers.h"
 #include "frame/page_values.h"
 #include "frame/prologue.h"
+#include "frame/writers.h"
 #include "member/member_centre.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
@@ -59,8 +60,8 @@ void SaveTradeOffer(frame::PageObject& page, const OfferPage& kind) {
   page[mf::more_info] = Cleaned(page, "more_info");
   page[kSpecifications] = Cleaned(page, "Specifications");
   page[mf::Quantity] = Cleaned(page, "Quantity");
-  page[mf::picture] = CleanedPicture(page, "p_z_Z_TmpPictureName", "nopicture.gif");
-  page[mf::picture_summ] = CleanedPicture(page, "picture_summ", "nopicture.gif");
+  page[mf::picture] = CleanedPicture(page, "p_z_Z_TmpPictureName", frame::kNoPicture);
+  page[mf::picture_summ] = CleanedPicture(page, "picture_summ", frame::kNoPicture);
   page[mf::Packaging] = Cleaned(page, "Packaging");
   page[kPriceTerms] = Cleaned(page, "PriceTerms");
   for (std::string_view name : kOptionalPictures) page.field(name) = CleanedPicture(page, name, "");

@@ -14,6 +14,7 @@
 
 #include "platform/vb/functions.h"
 #include "platform/vb/script_error.h"
+#include "platform/web/paths.h"
 
 namespace qv::fso {
 
@@ -25,31 +26,10 @@ constexpr int32_t kBadFileName = 52;
 
 [[noreturn]] void Raise(int32_t number) { throw vb::ScriptError(number); }
 
-// True when `p` is `root` or lies below it (whole components compared).
-bool Inside(const fs::path& p, const fs::path& root) {
-  auto r = root.begin();
-  auto q = p.begin();
-  for (; r != root.end(); ++r, ++q) {
-    if (r->empty()) continue;  // a trailing separator of the root
-    if (q == p.end() || *r != *q) return false;
-  }
-  return true;
-}
+// True when the resolved `p` is the resolved `root` or lies below it.
+bool Inside(const fs::path& p, const fs::path& root) { return web::IsInside(p, root, web::Links::kIgnore); }
 
-// `p` with every link of its existing part followed and "." and ".." applied. A ".." that
-// follows a missing folder is applied by text, which may bring an existing link back into the
-// path, so the resolution repeats until nothing changes.
-std::optional<fs::path> ResolveFully(const fs::path& p) {
-  fs::path current = p;
-  for (int round = 0; round < 40; ++round) {
-    std::error_code ec;
-    fs::path next = fs::weakly_canonical(current, ec);
-    if (ec) return std::nullopt;
-    if (next == current) return next;
-    current = std::move(next);
-  }
-  return std::nullopt;
-}
+std::optional<fs::path> ResolveFully(const fs::path& p) { return web::RealPath(p); }
 
 vb::DateValue LocalTime(std::time_t t) {
   std::tm tm{};
@@ -66,10 +46,6 @@ vb::DateValue ModifiedAt(const fs::path& p, int32_t missing_error) {
 bool IsReadOnly(fs::perms p) { return (p & fs::perms::owner_write) == fs::perms::none; }
 
 }  // namespace
-
-std::optional<fs::path> RealPath(const fs::path& path) { return ResolveFully(path); }
-
-bool IsInside(const fs::path& path, const fs::path& folder) { return Inside(path, folder); }
 
 // ---- Collections --------------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/vb/variant.h"
+#include "platform/web/paths.h"
 
 namespace qv::com {
 class Registry;
@@ -145,11 +146,9 @@ class FileSystemObject : public vb::Object {
   std::filesystem::path root_;
 };
 
-// `path` with every symbolic link of its existing part followed and "." and ".." applied (the
-// resolution every call above makes); nullopt when it cannot be resolved.
-std::optional<std::filesystem::path> RealPath(const std::filesystem::path& path);
-// True when `path` is `folder` or lies below it, whole components compared (both resolved).
-bool IsInside(const std::filesystem::path& path, const std::filesystem::path& folder);
+// The resolution every call above makes, and its containment test (platform/web/paths.h).
+using web::IsInside;
+using web::RealPath;
 
 // Registers "Scripting.FileSystemObject" in `registry`. Each object created through it is
 // confined to the folder that `site_root` returns at that moment; the frame passes a function

@@ -654,6 +654,13 @@ CompareResult Compare(const Variant& a0, const Variant& b0) {
 
 bool Equals(const Variant& a, const Variant& b) { return Compare(a, b) == CompareResult::Equal; }
 
+bool IsNumber(const Variant& value, double n) {
+  const Variant v = value.Value();
+  if (v.is_empty() || v.is_null() || v.is_array() || v.is_object()) return false;
+  if (v.is_string() && !IsNumeric(v)) return false;
+  return CDbl(v) == n;
+}
+
 Variant Add(const Variant& a0, const Variant& b0) {
   Variant ha, hb;
   const Variant& a = detail::Resolve(a0, ha);

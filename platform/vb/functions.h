@@ -92,7 +92,10 @@ std::string NumberText(double d);  // the text form of a Double ("0.5", "1E+20")
 // Empty as 0 or ""): <0, 0, >0. Null on either side: returns std::nullopt-like 2 (see CompareResult).
 enum class CompareResult { Less, Equal, Greater, Null };
 CompareResult Compare(const Variant& a, const Variant& b);
-bool Equals(const Variant& a, const Variant& b);     // Compare == Equal (Null gives false)
+bool Equals(const Variant& a, const Variant& b);  // Compare == Equal (Null gives false)
+// True when a stored value equals the number `n`: a number, or a numeric text (a flag "1", a
+// Long 1). False for Null, Empty, an array, an object and text that is not numeric.
+bool IsNumber(const Variant& value, double n);
 Variant Add(const Variant& a, const Variant& b);     // `+`: numbers add, two texts join
 Variant Concat(const Variant& a, const Variant& b);  // `&`
 Variant operator+(const Variant& a, const Variant& b);

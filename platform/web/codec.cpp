@@ -46,13 +46,14 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
   return n;
 }
 
-// Decodes escapes and "+"; `ok` turns false at a malformed escape (kept literally).
-std::string DecodeBytes(std::string_view text, bool& ok) {
+// Decodes escapes, and "+" as `plus` says; `ok` turns false at a malformed escape (kept
+// literally).
+std::string DecodeBytes(std::string_view text, Plus plus, bool& ok) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '+') {
+    if (c == '+' && plus == Plus::kSpace) {
       out.push_back(' ');
     } else if (c == '%') {
       const int hi = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
@@ -126,14 +127,16 @@ std::string_view TrimBlanks(std::string_view s) {
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) { return vb::EqualsIgnoreCase(a, b); }
 
-std::string UrlDecode(std::string_view text) {
+std::string PercentDecode(std::string_view text, Plus plus) {
   bool ok = true;
-  return RepairUtf8(DecodeBytes(text, ok));
+  return DecodeBytes(text, plus, ok);
 }
+
+std::string UrlDecode(std::string_view text) { return RepairUtf8(PercentDecode(text, Plus::kSpace)); }
 
 std::optional<std::string> UrlDecodeStrict(std::string_view text) {
   bool ok = true;
-  std::string out = DecodeBytes(text, ok);
+  std::string out = DecodeBytes(text, Plus::kSpace, ok);
   if (!ok || !IsValidUtf8(out)) return std::nullopt;
   return out;
 }

@@ -14,6 +14,12 @@
 
 namespace qv::web {
 
+// How a "+" reads when decoding: a space in a query string, form or cookie; itself in the path
+// of an address.
+enum class Plus { kSpace, kLiteral };
+// Decodes "%XX" escapes (either case of hex digit), and "+" as `plus` says. A "%" that does not
+// start two hex digits stays as it is; the bytes are returned as decoded, UTF-8 or not.
+std::string PercentDecode(std::string_view text, Plus plus);
 // Decodes "%XX" escapes and "+" (a space). Lenient: a "%" that does not start two hex digits
 // stays as it is, and bytes that do not form UTF-8 become U+FFFD, so the result is valid UTF-8.
 std::string UrlDecode(std::string_view text);

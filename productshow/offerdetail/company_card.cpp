@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/fields.h"
+#include "frame/writers.h"
 #include "labels/escape.h"
 #include "platform/web/web.h"
 #include "productshow/page_support.h"
@@ -19,7 +20,7 @@ namespace f = frame::f;
 using frame::PageObject;
 using vb::Variant;
 
-const frame::Field sql{"sql"};
+using frame::f::sql;
 const frame::Field c{"c"};
 const frame::Field totle{"totle"};
 const frame::Field rsc{"rsc"};
@@ -29,7 +30,7 @@ const frame::Field Qv_TR_LIANXI{"Qv_TR_LIANXI"};
 const frame::Field Qv_TM_ONLINE{"Qv_TM_ONLINE"};
 const frame::Field Qv_TR_CORCOUNT{"Qv_TR_CORCOUNT"};
 
-constexpr std::string_view kCrLf = "\r\n";
+using frame::kCrLf;
 constexpr std::string_view kMessagePage = "/member/getprice/message_product.asp?id=";
 constexpr std::string_view kMessenger = "javascript:SendMsg('Tencent://Message/?Menu=YES&Exe=TM&Uin=";
 constexpr std::string_view kPointIcon =

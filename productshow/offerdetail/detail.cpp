@@ -45,7 +45,7 @@ const frame::Field showname{"showname"};
 const frame::Field gsid{"gsid"};
 const frame::Field sorttype{"sorttype"};
 const frame::Field rssorttype{"rssorttype"};
-const frame::Field sql{"sql"};
+using frame::f::sql;
 const frame::Field j{"j"};
 const frame::Field Qv_L_SORT{"Qv_L_SORT"};
 const frame::Field Qv_L_TYPE{"Qv_L_TYPE"};

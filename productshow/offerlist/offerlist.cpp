@@ -14,6 +14,7 @@
 #include "frame/paging.h"
 #include "frame/statements.h"
 #include "frame/static_pages.h"
+#include "frame/writers.h"
 #include "labels/escape.h"
 #include "labels/label_engine.h"
 #include "labels/site_statistics.h"
@@ -103,7 +104,7 @@ constexpr std::string_view kProductsQuery =
     "Qv_User.trust_score from productshow inner join Qv_User on Qv_User.id=productshow.gsid "
     "where productshow.typeid_2=? and productshow.flag=1";
 
-constexpr std::string_view kCrLf = "\r\n";
+using frame::kCrLf;
 constexpr std::string_view kEmptyCategory = "<br><br><div align='center' class='s'>此类暂无产品信息</div><br>";
 constexpr std::string_view kMessagePage = "/member/getprice/message_product.asp?id=";
 constexpr std::string_view kMessenger = "javascript:SendMsg('Tencent://Message/?Menu=YES&Exe=TM&Uin=";

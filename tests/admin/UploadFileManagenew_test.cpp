@@ -400,6 +400,27 @@ TEST_P(FileManagerTest, APostWithTheTokenDeletesOnce) {
   EXPECT_TRUE(h.ErrorLog().empty());
 }
 
+// The token is spent by the post that uses it: the same file made again, and the same token
+// posted again, is refused and stays; a new confirmation page gives a new token that works.
+TEST_P(FileManagerTest, ASpentTokenDeletesNothingWhenTheFileComesBack) {
+  PageHarness h(GetParam());
+  MakeFile(h, "/tradeinfo/a.jpg", 3);
+  const std::string token = TokenOf(FirstStep(h, "a.jpg"));
+  Confirm(h, token);
+  ASSERT_FALSE(Exists(h, "/tradeinfo/a.jpg"));
+
+  MakeFile(h, "/tradeinfo/a.jpg", 3);
+  Confirm(h, token);
+  EXPECT_TRUE(Exists(h, "/tradeinfo/a.jpg"));
+  EXPECT_EQ(h.Location(), std::string(kListing));
+
+  const std::string fresh = TokenOf(FirstStep(h, "a.jpg"));
+  ASSERT_NE(fresh, token);
+  Confirm(h, fresh);
+  EXPECT_FALSE(Exists(h, "/tradeinfo/a.jpg"));
+  EXPECT_TRUE(h.ErrorLog().empty());
+}
+
 // A GET, a wrong token and the token of an older confirmation page delete nothing.
 TEST_P(FileManagerTest, ConfirmationsWithoutTheCurrentTokenDeleteNothing) {
   PageHarness h(GetParam());

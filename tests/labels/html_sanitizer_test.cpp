@@ -192,10 +192,6 @@ TEST(EscapeTest, Contexts) {
   EXPECT_EQ(ScriptString("中\xE2\x80\xA8文"), "中\\u2028文");
   EXPECT_EQ(DigitsOnly("12345');alert(1);//"), "123451");
   EXPECT_EQ(DigitsOnly(""), "");
-  EXPECT_EQ(PlainFileName("p_01-a.jpg"), "p_01-a.jpg");
-  EXPECT_EQ(PlainFileName("../db/site.db"), "");
-  EXPECT_EQ(PlainFileName("a.jpg\" onerror=\"x"), "");
-  EXPECT_EQ(PlainFileName("a/b.jpg"), "");
 }
 
 }  // namespace

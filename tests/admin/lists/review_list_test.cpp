@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/fso/file_names.h"
 #include "tests/admin/lists/review_fixture.h"
 
 namespace qv::pages::lists {
@@ -43,7 +44,7 @@ TEST(ReviewListKitMark, MarksPlainTextLeftToRightWithoutOverlap) {
 TEST(ReviewListKitFiles, PlainFileNamesAndSitePaths) {
   struct Case {
     std::string name;
-    bool plain;
+    bool single;  // one file name of a folder
     bool site_path;
   } cases[] = {
       {"a.jpg", true, true},
@@ -70,7 +71,7 @@ TEST(ReviewListKitFiles, PlainFileNamesAndSitePaths) {
       {"../", false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsPlainFileName(c.name), c.plain) << c.name;
+    EXPECT_EQ(fso::IsSingleFileName(c.name), c.single) << c.name;
     EXPECT_EQ(IsSitePath(c.name), c.site_path) << c.name;
   }
 }

@@ -108,6 +108,27 @@ TEST(Variant, ObjectsConvertThroughTheirDefaultValue) {
   EXPECT_EQ(ErrorOf([] { Variant(std::vector<Variant>{}).Text(); }), err::kTypeMismatch);
 }
 
+// A stored flag read as a number: unlike `=`, Empty is no number, and what cannot be one
+// (an array, an object, other text) is simply not equal.
+TEST(IsNumber, StoredFlagsAndWhatIsNoNumber) {
+  struct Case {
+    Variant value;
+    double n;
+    bool equal;
+  } cases[] = {
+      {Variant(1), 1, true},          {Variant(int16_t{0}), 0, true},
+      {Variant(1.0), 1, true},        {Variant("1"), 1, true},  // a flag stored as text
+      {Variant(" 1 "), 1, true},      {Variant("2"), 1, false},
+      {Variant("yes"), 1, false},     {Variant(""), 0, false},
+      {Variant(), 0, false},  // Empty: never loaded, not 0
+      {Variant::Null(), 0, false},    {Variant(std::vector<Variant>{Variant(1)}), 1, false},
+      {Variant::Nothing(), 0, false}, {Variant(true), -1, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsNumber(c.value, c.n), c.equal) << TypeName(c.value) << " " << c.n;
+  }
+}
+
 TEST(Compare, MixesNumbersTextEmptyAndNull) {
   struct Case {
     Variant a, b;

@@ -31,6 +31,31 @@ TEST(UrlDecode, Cases) {
   EXPECT_EQ(UrlDecode("%00"), std::string("\0", 1));
 }
 
+// The decoder of an address's path: "+" is itself, malformed escapes stay literally, and the
+// bytes come back as sent (a file name need not be UTF-8).
+TEST(PercentDecode, PathsAndForms) {
+  struct Case {
+    std::string in, path, form;
+  } cases[] = {
+      {"/a+b.jpg", "/a+b.jpg", "/a b.jpg"},
+      {"/a%20b", "/a b", "/a b"},
+      {"/a%2Bb", "/a+b", "/a+b"},
+      {"/%e4%b8%ad", "/中", "/中"},  // either case of hex digit
+      {"/%FF", "/\xFF", "/\xFF"},    // not UTF-8: kept, not repaired
+      {"/a%", "/a%", "/a%"},         // malformed escapes stay as written
+      {"/a%4", "/a%4", "/a%4"},
+      {"/a%zz", "/a%zz", "/a%zz"},
+      {"/%%41", "/%A", "/%A"},
+      {"/%41", "/A", "/A"},  // an escape that ends the text
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PercentDecode(c.in, Plus::kLiteral), c.path) << c.in;
+    EXPECT_EQ(PercentDecode(c.in, Plus::kSpace), c.form) << c.in;
+  }
+  EXPECT_EQ(UrlDecode("/%FF+"), "/\xEF\xBF\xBD ");  // the form decoder repairs what is not UTF-8
+}
+
 TEST(UrlDecodeStrict, RefusesWhatTheLenientFormRepairs) {
   for (const char* bad : {"100%", "%zz", "%4", "%FF", "%E4%B8", "%C0%AF", "%ED%A0%80"}) {
     EXPECT_FALSE(UrlDecodeStrict(bad).has_value()) << bad;
