@@ -53,9 +53,11 @@ std::vector<std::string_view> SplitOutsideQuotes(std::string_view s, char sep) {
   bool quoted = false;
   std::size_t start = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '"') quoted = !quoted;
-    if (s[i] == '\\' && quoted) ++i;
-    if (!quoted && s[i] == sep) {
+    if (quoted && s[i] == '\\') {
+      ++i;  // the escaped character, whatever it is
+    } else if (s[i] == '"') {
+      quoted = !quoted;
+    } else if (!quoted && s[i] == sep) {
       out.push_back(Trimmed(s.substr(start, i - start)));
       start = i + 1;
     }

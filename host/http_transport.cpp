@@ -261,7 +261,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     asio::post(*owner_->workers, [self, guard = asio::make_work_guard(owner_->io)] {
       auto response = std::make_shared<HttpResponse>();
       auto failed = [&](const std::string& what) {
-        std::cerr << "error serving " << self->request_.path << ": " << what << "\n";
+        std::cerr << "error serving " << self->request_.path << " to " << self->request_.remote_addr << ": "
+                  << what << "\n";
         *response = HttpResponse();
         self->owner_->refusal(500, self->request_, *response);
       };

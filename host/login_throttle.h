@@ -32,10 +32,10 @@ class LoginThrottle {
  public:
   using Clock = std::chrono::steady_clock;
   struct Limits {
-    int lock_from = 5;                     // the failure that locks first
-    std::chrono::seconds max_lock{300};    // the longest lock
-    std::chrono::seconds forget{900};      // a key forgets this long after its last failure
-    std::size_t max_keys = 100000;         // the oldest keys beyond this are dropped
+    int lock_from = 5;                   // the failure that locks first
+    std::chrono::seconds max_lock{300};  // the longest lock
+    std::chrono::seconds forget{900};    // a key forgets this long after its last failure
+    std::size_t max_keys = 100000;       // the oldest keys beyond this are dropped
   };
   // What the throttle says of an attempt before its password is checked.
   struct Gate {
