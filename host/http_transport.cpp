@@ -295,6 +295,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void Write(HttpResponse answer, bool drain) {
     busy_ = false;
+    LeaveRequest();  // before the answer goes out, so the client's next request finds it counted out
     auto res = std::make_shared<http::response<http::string_body>>();
     res->result(static_cast<unsigned>(answer.status));
     res->version(11);
@@ -311,7 +312,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
                       [self = shared_from_this(), res, size, drain](beast::error_code ec, std::size_t) {
                         res->body() = std::string();
                         if (size >= kTrimAfter) ::malloc_trim(0);
-                        self->LeaveRequest();
                         if (ec) return self->Close();
                         if (drain) return self->Drain();
                         if (!self->keep_alive_) return self->Close();

@@ -1454,14 +1454,18 @@ TEST_P(HostHttp, ATrustedProxyNamesTheClientItsSchemeAndHost) {
     // A client holds one connection while its request runs: with a cap of one, its second
     // request waits for nothing and is refused, another client is served, and the proxy's own
     // connections are never counted.
-    const int held =
-        OpenAndSend(port, "POST /login/login1.asp HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: 198.51.100.9\r\n"
-                          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 10\r\n\r\n");
-    ASSERT_GE(held, 0);
+    // The held request is a head whose body never comes; it is given a moment to be read first.
+    const std::string unfinished =
+        "POST /login/login1.asp HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: 198.51.100.9\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 10\r\n\r\n";
+    int held = -1;
     std::string second;
-    for (int i = 0; i < 100 && StatusOf(second) != 503; ++i) {
+    for (int i = 0; i < 20 && StatusOf(second) != 503; ++i) {
+      if (held >= 0) ::close(held);
+      held = OpenAndSend(port, unfinished);
+      ASSERT_GE(held, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50 * (i + 1)));
       second = Get(port, "/Error.html", "X-Forwarded-For: 198.51.100.9\r\n");
-      if (StatusOf(second) != 503) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(StatusOf(second), 503) << second;
     EXPECT_EQ(StatusOf(Get(port, "/Error.html", "X-Forwarded-For: 198.51.100.10\r\n")), 200);
