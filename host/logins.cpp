@@ -21,7 +21,7 @@ namespace qv::host {
 namespace {
 
 constexpr const char* kWrongLogin = "用户名或密码错误，请重新输入。";
-constexpr const char* kWrongCode = "请正确输入验证码。";
+constexpr const char* kWrongCode = "对不起，请您正确输入验证码！";
 
 std::string AdminCookieHeader(const std::string& value, bool remove) {
   std::string h = std::string(frame::kAdminCookieName) + "=" + value + "; Path=/; HttpOnly; SameSite=Strict";

@@ -1574,8 +1574,10 @@ TEST_P(HostHttp, GuessingBehindAProxyLocksTheGuesserNotTheAdministrator) {
   const std::string code = SafeCodeOf(site, cookie);
   ASSERT_FALSE(code.empty());
   const std::string other = code == "1" ? "2" : "1";
-  EXPECT_EQ(StatusOf(LoginFrom(port, "/admin/login.asp", "192.0.2.30", right + "&Verifycode=" + other, cookie)),
-            200);
+  const std::string wrong_code =
+      LoginFrom(port, "/admin/login.asp", "192.0.2.30", right + "&Verifycode=" + other, cookie);
+  EXPECT_EQ(StatusOf(wrong_code), 200);
+  EXPECT_NE(BodyOf(wrong_code).find("对不起，请您正确输入验证码！"), std::string::npos);
   EXPECT_EQ(SafeCodeOf(site, cookie), "") << "a code may be tried once";
   EXPECT_EQ(StatusOf(LoginFrom(port, "/admin/login.asp", "192.0.2.30", right + "&Verifycode=" + code, cookie)),
             200)
