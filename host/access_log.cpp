@@ -6,9 +6,12 @@
 
 namespace qv::host {
 
-std::string AccessLog::Line(std::string_view method, std::string_view path, int status, double ms) {
+std::string AccessLog::Line(std::string_view address, std::string_view method, std::string_view path, int status,
+                            double ms) {
   std::string line;
-  line.reserve(method.size() + path.size() + 24);
+  line.reserve(address.size() + method.size() + path.size() + 24);
+  line.append(address);
+  line.push_back(' ');
   line.append(method);
   line.push_back(' ');
   for (char c : path) line.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
@@ -18,9 +21,10 @@ std::string AccessLog::Line(std::string_view method, std::string_view path, int 
   return line;
 }
 
-void AccessLog::Write(std::string_view method, std::string_view path, int status, double ms) {
+void AccessLog::Write(std::string_view address, std::string_view method, std::string_view path, int status,
+                      double ms) {
   if (!enabled_) return;
-  std::string line = Line(method, path, status, ms);
+  std::string line = Line(address, method, path, status, ms);
   line.push_back('\n');
   std::lock_guard<std::mutex> lock(mu_);
   out_ << line;

@@ -103,9 +103,12 @@ struct HttpTransport::Impl {
     ++n;
     return true;
   }
+  // A connection `c` closed (null: a proxied request ended); `address` is no longer counted
+  // for it ("" when it was not counted).
   void Leave(Connection* c, const std::string& address) {
     std::lock_guard<std::mutex> lock(mu);
-    live.erase(c);
+    if (c) live.erase(c);
+    if (address.empty()) return;
     auto it = per_address.find(address);
     if (it != per_address.end() && --it->second <= 0) per_address.erase(it);
   }
@@ -116,9 +119,14 @@ struct HttpTransport::Impl {
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(HttpTransport::Impl* owner, tcp::socket socket, std::string address)
-      : owner_(owner), stream_(std::move(socket)), address_(std::move(address)) {}
-  ~Connection() { owner_->Leave(this, address_); }
+  // `address`: the peer's address, counted against the cap unless `proxy` (a trusted proxy,
+  // whose clients are counted per request instead).
+  Connection(HttpTransport::Impl* owner, tcp::socket socket, std::string address, bool proxy)
+      : owner_(owner), stream_(std::move(socket)), address_(std::move(address)), proxy_(proxy) {}
+  ~Connection() {
+    LeaveRequest();
+    owner_->Leave(this, proxy_ ? std::string() : address_);
+  }
 
   void Start() { ReadHead(); }
 
@@ -152,6 +160,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     auto& msg = parser_->get();
     FillHead(msg);
+    if (proxy_) {
+      // The client behind the proxy holds one of its connections while its request runs.
+      if (!owner_->Admit(request_.remote_addr)) return Refuse(503);
+      counted_ = request_.remote_addr;
+    }
     std::size_t fields = 0;
     for (auto it = msg.begin(); it != msg.end(); ++it) ++fields;
     if (fields > owner_->limits.max_header_fields) return Refuse(431);
@@ -197,9 +210,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
       request_.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
       if (request_.headers.size() > owner_->limits.max_header_fields) break;
     }
+    request_.peer_addr = address_;
+    if (proxy_) {
+      ForwardedClient client = ClientOf(owner_->limits.trusted_proxies, address_, request_.headers);
+      request_.remote_addr = std::move(client.address);
+      request_.forwarded_scheme = std::move(client.scheme);
+      request_.forwarded_host = std::move(client.host);
+    } else {
+      request_.remote_addr = address_;
+    }
     beast::error_code e;
-    const auto remote = stream_.socket().remote_endpoint(e);
-    if (!e) request_.remote_addr = remote.address().to_string();
     const auto local = stream_.socket().local_endpoint(e);
     if (!e) {
       request_.local_addr = local.address().to_string();
@@ -217,7 +237,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     asio::post(*owner_->workers, [self, guard = asio::make_work_guard(owner_->io)] {
       auto response = std::make_shared<HttpResponse>();
       auto failed = [&](const std::string& what) {
-        std::cerr << "error serving " << self->request_.path << ": " << what << "\n";
+        std::cerr << "error serving " << self->request_.path << " to " << self->request_.remote_addr << ": "
+                  << what << "\n";
         *response = HttpResponse();
         self->owner_->refusal(500, self->request_, *response);
       };
@@ -241,6 +262,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       request_.path =
           web::PercentDecode(std::string_view(target).substr(0, target.find('?')), web::Plus::kLiteral);
     }
+    if (request_.remote_addr.empty()) request_.remote_addr = request_.peer_addr = address_;
     HttpResponse response;
     owner_->refusal(status, request_, response);
     keep_alive_ = false;
@@ -250,6 +272,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void Write(HttpResponse answer, bool drain) {
     busy_ = false;
+    LeaveRequest();  // before the answer goes out, so the client's next request finds it counted out
     auto res = std::make_shared<http::response<http::string_body>>();
     res->result(static_cast<unsigned>(answer.status));
     res->version(11);
@@ -291,6 +314,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
                             });
   }
 
+  // The request's client no longer holds a connection.
+  void LeaveRequest() {
+    if (counted_.empty()) return;
+    owner_->Leave(nullptr, counted_);
+    counted_.clear();
+  }
+
   void Close() {
     beast::error_code e;
     stream_.socket().shutdown(tcp::socket::shutdown_both, e);
@@ -300,6 +330,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   HttpTransport::Impl* owner_;
   beast::tcp_stream stream_;
   std::string address_;
+  bool proxy_ = false;
+  std::string counted_;  // the client counted for the request in progress ("" when none)
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   HttpRequest request_;
@@ -318,12 +350,13 @@ void HttpTransport::Impl::Accept() {
     }
     beast::error_code e;
     const auto remote = socket.remote_endpoint(e);
-    const std::string address = e ? std::string() : remote.address().to_string();
-    if (stopping || !Admit(address)) {
+    const std::string address = e ? std::string() : NormalAddress(remote.address().to_string()).value_or("");
+    const bool proxy = !address.empty() && limits.trusted_proxies.Contains(address);
+    if (stopping || (!proxy && !address.empty() && !Admit(address))) {
       socket.close(e);
     } else {
       socket.set_option(tcp::no_delay(true), e);
-      auto c = std::make_shared<Connection>(this, std::move(socket), address);
+      auto c = std::make_shared<Connection>(this, std::move(socket), address, proxy);
       {
         std::lock_guard<std::mutex> lock(mu);
         live.emplace(c.get(), c);

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/forwarded.h"
+
 namespace qv::host {
 
 // One request as it arrived whole.
@@ -27,7 +29,10 @@ struct HttpRequest {
   std::string version;                                       // "HTTP/1.1"
   std::vector<std::pair<std::string, std::string>> headers;  // in the order sent
   std::string body;
-  std::string remote_addr;
+  std::string remote_addr;       // the client: the peer, or what a trusted proxy forwarded
+  std::string peer_addr;         // the socket's peer (the proxy, when there is one)
+  std::string forwarded_scheme;  // "http"/"https" from a trusted proxy, "" when none forwarded one
+  std::string forwarded_host;    // the Host the client addressed, from a trusted proxy ("" if none)
   std::string local_addr;
   int local_port = 0;
 
@@ -60,14 +65,18 @@ struct TransportLimits {
   std::size_t max_header_fields = 100;
   std::uint32_t max_header_bytes = 64 * 1024;
   std::uint64_t max_body = 2u << 20;
+  // Open connections of one client address; behind a trusted proxy, the client's requests that
+  // are being run (a proxy's own connections are not counted).
   int max_connections_per_address = 256;
+  ProxyList trusted_proxies;  // the peers whose forwarded headers are believed
 };
 
 class HttpTransport {
  public:
   using Handler = std::function<void(const HttpRequest&, HttpResponse&)>;
-  // Writes the answer for a request the transport refused (`status` 400, 413 or 431); the
-  // request holds what was read of it (method and path, maybe nothing).
+  // Writes the answer for a request the transport refused (`status` 400, 413, 431 or 503); the
+  // request holds what was read of it (method and path, maybe nothing). 503: a client behind a
+  // trusted proxy has more requests running than it may have connections.
   using Refusal = std::function<void(int status, const HttpRequest&, HttpResponse&)>;
 
   HttpTransport(TransportLimits limits, Handler handler, Refusal refusal);

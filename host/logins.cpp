@@ -1,9 +1,13 @@
-// The logins. A locked key answers exactly as a wrong password does, and is decided before any
-// database or hash work, so neither the text nor the time tells a locked or unknown name apart.
+// The logins. A locked key answers exactly as a wrong password does, after as long as a refused
+// check takes, and an unknown name costs the same check as a known one: neither the text nor
+// the time tells a locked or an unknown name apart. The verification code a name asks is taken
+// from the session once: a picture answers one attempt.
 #include "host/logins.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 #include "host/answers.h"
 #include "host/crypto.h"
@@ -17,6 +21,7 @@ namespace qv::host {
 namespace {
 
 constexpr const char* kWrongLogin = "用户名或密码错误，请重新输入。";
+constexpr const char* kWrongCode = "对不起，请您正确输入验证码！";
 
 std::string AdminCookieHeader(const std::string& value, bool remove) {
   std::string h = std::string(frame::kAdminCookieName) + "=" + value + "; Path=/; HttpOnly; SameSite=Strict";
@@ -29,8 +34,16 @@ web::Collection ParsedForm(const std::string& form) {
   return parsed ? *parsed : web::Collection();
 }
 
-std::vector<std::string> ThrottleKeys(const char* kind, const std::string& user, const HttpRequest& req) {
-  return {std::string(kind) + ":" + vb::LCase(user), "address:" + req.remote_addr};
+// True when the posted code is the four digits of the session's code `expected`.
+bool CodeIsRight(const std::string& posted, const vb::Variant& expected) {
+  if (posted.empty() || posted.size() > 4 || posted.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  try {
+    return !expected.is_empty() && !expected.is_null() && std::stoi(posted) == vb::CLng(expected);
+  } catch (const vb::ScriptError&) {
+    return false;
+  }
 }
 
 // True when the permission list holds `code` as one of its whole codes (as the pages test it).
@@ -43,40 +56,45 @@ bool HoldsCode(const std::string& list, const std::string& code) {
 
 }  // namespace
 
-bool LoginThrottle::Locked(const std::vector<std::string>& keys) {
-  const auto now = Clock::now();
-  std::lock_guard<std::mutex> lock(mu_);
-  for (const auto& k : keys) {
-    auto it = records_.find(k);
-    if (it != records_.end() && it->second.until > now) return true;
-  }
-  return false;
-}
-
-void LoginThrottle::Failed(const std::vector<std::string>& keys) {
-  const auto now = Clock::now();
-  std::lock_guard<std::mutex> lock(mu_);
-  for (const auto& k : keys) {
-    if (records_.size() >= limits_.max_keys && !records_.count(k)) {
-      auto oldest = std::min_element(records_.begin(), records_.end(),
-                                     [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
-      records_.erase(oldest);
-    }
-    Record& r = records_[k];
-    if (r.failures > 0 && now - r.last > limits_.forget) r = Record();
-    ++r.failures;
-    r.last = now;
-    const int over = r.failures - limits_.free_failures;
-    if (over >= 0) {
-      const auto lock_for = std::chrono::seconds(int64_t{1} << std::min(over, 20));
-      r.until = now + std::min<std::chrono::seconds>(lock_for, limits_.max_lock);
+Logins::Attempt Logins::Try(std::string_view kind, const HttpRequest& req, const web::Collection& fields,
+                            const std::function<bool()>& check) {
+  const LoginKeys keys = LoginKeysOf(kind, fields.ItemText("username"), req.remote_addr);
+  const LoginThrottle::Gate gate = throttle_.Before(keys);
+  // The code first: a wrong code gets the same answer whether the address is locked or not.
+  if (gate.ask_code) {
+    HostSession session(sessions_, web::ParseCookieHeader(req.Header("Cookie")).Value(kSessionCookie));
+    const vb::Variant expected = session.Get("SafeCode");
+    if (!expected.is_empty()) session.Remove("SafeCode");
+    session.Release();
+    if (!CodeIsRight(fields.ItemText("Verifycode"), expected)) {
+      if (!gate.locked) throttle_.Failed(keys);
+      return {false, true, kWrongCode};
     }
   }
+  if (gate.locked) {
+    WaitLikeACheck(check);
+    return {false, gate.ask_code, kWrongLogin};
+  }
+  const auto start = std::chrono::steady_clock::now();
+  if (check()) {
+    throttle_.Succeeded(keys);
+    return {true, false, ""};
+  }
+  const auto took =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  const int64_t average = refused_check_us_.load();
+  refused_check_us_.store(average == 0 ? took : (average * 7 + took) / 8);
+  throttle_.Failed(keys);
+  return {false, throttle_.Before(keys).ask_code, kWrongLogin};
 }
 
-void LoginThrottle::Succeeded(const std::vector<std::string>& keys) {
-  std::lock_guard<std::mutex> lock(mu_);
-  for (const auto& k : keys) records_.erase(k);
+void Logins::WaitLikeACheck(const std::function<bool()>& check) {
+  const int64_t average = refused_check_us_.load();
+  if (average == 0) {
+    check();
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::microseconds(average));
 }
 
 Logins::Logins(const SiteConfig& config, SessionStore& sessions, std::vector<AdminHomeEntry> admin_pages)
@@ -129,15 +147,12 @@ void Logins::AdminLogin(const HttpRequest& req, const std::string& form, HttpRes
   web::Collection fields = ParsedForm(form);
   const std::string user = fields.ItemText("username");
   const std::string password = fields.ItemText("password");
-  const auto keys = ThrottleKeys("admin", user, req);
-  if (throttle_.Locked(keys)) return SendHtml(res, 200, AdminLoginPage(kWrongLogin));
   std::optional<std::string> permissions;
-  if (!user.empty() && !password.empty()) permissions = accounts_.CheckAdmin(user, password);
-  if (!permissions || permissions->empty()) {
-    throttle_.Failed(keys);
-    return SendHtml(res, 200, AdminLoginPage(kWrongLogin));
-  }
-  throttle_.Succeeded(keys);
+  const Attempt attempt = Try("admin", req, fields, [&] {
+    permissions = accounts_.CheckAdmin(user, password);
+    return !user.empty() && !password.empty() && permissions && !permissions->empty();
+  });
+  if (!attempt.passed) return SendHtml(res, 200, AdminLoginPage(attempt.message, attempt.ask_code));
   const int64_t now = frame::IssueTimeNow();
   auto cookie = frame::IssueAdminCookie(config_.admin_cookie_key, user, *permissions, now);
   accounts_.RecordAdminLogin(Sha256Hex(cookie.sign), user, now, now - cookie_lifetime_);
@@ -156,15 +171,12 @@ void Logins::MemberLogin(const HttpRequest& req, const std::string& form, HttpRe
   web::Collection fields = ParsedForm(form);
   const std::string user = fields.ItemText("username");
   const std::string password = fields.ItemText("password");
-  const auto keys = ThrottleKeys("member", user, req);
-  if (throttle_.Locked(keys)) return SendHtml(res, 200, MemberLoginPage(kWrongLogin));
   std::optional<MemberAccount> member;
-  if (!user.empty() && !password.empty()) member = accounts_.CheckMember(user, password);
-  if (!member) {
-    throttle_.Failed(keys);
-    return SendHtml(res, 200, MemberLoginPage(kWrongLogin));
-  }
-  throttle_.Succeeded(keys);
+  const Attempt attempt = Try("member", req, fields, [&] {
+    member = accounts_.CheckMember(user, password);
+    return !user.empty() && !password.empty() && member.has_value();
+  });
+  if (!attempt.passed) return SendHtml(res, 200, MemberLoginPage(attempt.message, attempt.ask_code));
 
   // A fresh session at login, so an id known before the login is worth nothing after it.
   HostSession session(sessions_, web::ParseCookieHeader(req.Header("Cookie")).Value(kSessionCookie));

@@ -1,14 +1,12 @@
 // The host's two logins: the administrator's (a signed cookie, recorded in the database as a
 // login that logout and a new password revoke; then the back-office home page)
-// and the member's (a fresh session holding the member's id, flag and name), and the limit on
-// guessing: failed logins lock the account name and the client address for a time that grows
-// with each further failure. Thread-safe; one per server.
+// and the member's (a fresh session holding the member's id, flag and name), both behind the
+// limit on guessing (host/login_throttle.h). Thread-safe; one per server.
 #pragma once
 
-#include <chrono>
+#include <atomic>
 #include <cstdint>
-#include <map>
-#include <mutex>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,42 +14,12 @@
 #include "frame/admin_cookie.h"
 #include "host/accounts.h"
 #include "host/http_transport.h"
+#include "host/login_throttle.h"
 #include "host/session_store.h"
 #include "host/site_config.h"
+#include "platform/web/web.h"
 
 namespace qv::host {
-
-// Failed logins per key (an account name, a client address). After `free_failures` failures a
-// key is locked, first for one second, then twice as long after each further failure, at most
-// `max_lock`; a key forgets its failures `forget` after the last one. At most `max_keys` keys
-// are remembered (the oldest is dropped), so made-up names cost bounded memory.
-class LoginThrottle {
- public:
-  using Clock = std::chrono::steady_clock;
-  struct Limits {
-    int free_failures = 5;
-    std::chrono::seconds max_lock{300};
-    std::chrono::seconds forget{900};
-    std::size_t max_keys = 100000;
-  };
-  LoginThrottle() : LoginThrottle(Limits{}) {}
-  explicit LoginThrottle(Limits limits) : limits_(limits) {}
-
-  // True when any of `keys` is locked now.
-  bool Locked(const std::vector<std::string>& keys);
-  void Failed(const std::vector<std::string>& keys);
-  void Succeeded(const std::vector<std::string>& keys);
-
- private:
-  struct Record {
-    int failures = 0;
-    Clock::time_point last;
-    Clock::time_point until;
-  };
-  Limits limits_;
-  std::mutex mu_;
-  std::map<std::string, Record> records_;
-};
 
 // A back-office page on the administrator's home page, and the permission code it asks ("" when
 // it asks only the login).
@@ -84,12 +52,28 @@ class Logins {
   // The signed cookie of `req`, without the check of its login.
   std::optional<frame::AdminCookie> SignedAdmin(const HttpRequest& req) const;
 
+  // How one login attempt ended.
+  struct Attempt {
+    bool passed = false;
+    bool ask_code = false;     // the form asks for the verification code from now on
+    std::string_view message;  // the form's message when not passed
+  };
+  // Runs one login attempt of `kind` for the posted `fields` behind the throttle: the code when
+  // the name asks for it, the lock, then `check` (true when the name and password are right).
+  // A locked attempt is answered after as long as a refused check takes.
+  Attempt Try(std::string_view kind, const HttpRequest& req, const web::Collection& fields,
+              const std::function<bool()>& check);
+  // Waits as long as a refused check takes, on average (running `check` once when no check has
+  // been timed yet).
+  void WaitLikeACheck(const std::function<bool()>& check);
+
   const SiteConfig& config_;
   SessionStore& sessions_;
   Accounts accounts_;
   std::vector<AdminHomeEntry> admin_pages_;
   int64_t cookie_lifetime_ = frame::kAdminCookieDefaultLifetime;
   LoginThrottle throttle_;
+  std::atomic<int64_t> refused_check_us_{0};  // moving average of a refused check's time
 };
 
 }  // namespace qv::host

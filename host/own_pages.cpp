@@ -18,12 +18,16 @@ std::string Page(std::string_view title, std::string_view body) {
   return out;
 }
 
-std::string LoginForm(std::string_view action, std::string_view title, std::string_view message) {
+std::string LoginForm(std::string_view action, std::string_view title, std::string_view message, bool ask_code) {
   std::string body = "<h2>" + HtmlEscape(title) + "</h2>\n";
   if (!message.empty()) body += "<p class=\"msg\">" + HtmlEscape(message) + "</p>\n";
   body += "<form method=\"post\" action=\"" + HtmlEscape(action) + "\">\n<table>\n";
   body += "<tr><td>用户名：</td><td><input type=\"text\" name=\"username\" size=\"20\"></td></tr>\n";
   body += "<tr><td>密　码：</td><td><input type=\"password\" name=\"password\" size=\"20\"></td></tr>\n";
+  if (ask_code) {
+    body += "<tr><td>验证码：</td><td><input type=\"text\" name=\"Verifycode\" size=\"6\" maxlength=\"4\" "
+            "autocomplete=\"off\"> <img src=\"/login/verifycode.asp\" alt=\"验证码\"></td></tr>\n";
+  }
   body += "<tr><td></td><td><input type=\"submit\" value=\"登 录\"></td></tr>\n</table>\n</form>";
   return body;
 }
@@ -32,8 +36,8 @@ std::string LoginForm(std::string_view action, std::string_view title, std::stri
 
 std::string HtmlEscape(std::string_view text) { return web::HtmlEscape(text); }
 
-std::string AdminLoginPage(std::string_view message) {
-  return Page("管理员登录", LoginForm("/admin/login.asp", "管理员登录", message));
+std::string AdminLoginPage(std::string_view message, bool ask_code) {
+  return Page("管理员登录", LoginForm("/admin/login.asp", "管理员登录", message, ask_code));
 }
 
 std::string AdminHomePage(std::string_view admin_name, const std::vector<std::string>& admin_page_paths) {
@@ -51,8 +55,8 @@ std::string AdminPermissionErrorPage() {
                           "<a href=\"/admin/login.asp\">管理员登录</a></p>");
 }
 
-std::string MemberLoginPage(std::string_view message) {
-  return Page("会员登录", LoginForm("/login/login1.asp", "会员登录", message));
+std::string MemberLoginPage(std::string_view message, bool ask_code) {
+  return Page("会员登录", LoginForm("/login/login1.asp", "会员登录", message, ask_code));
 }
 
 std::string MemberWelcomePage(std::string_view user, bool paid) {

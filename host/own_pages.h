@@ -13,15 +13,17 @@ namespace qv::host {
 // `text` with & < > " and ' escaped for HTML.
 std::string HtmlEscape(std::string_view text);
 
-// The administrator login form (posting to /admin/login.asp), with an optional message.
-std::string AdminLoginPage(std::string_view message);
+// The administrator login form (posting to /admin/login.asp), with an optional message; with
+// `ask_code`, it asks for the verification code of the picture as well ("Verifycode").
+std::string AdminLoginPage(std::string_view message, bool ask_code = false);
 // The page of a logged-in administrator: links to the back-office pages it may open (and, with
 // the bar the host adds, the logout).
 std::string AdminHomePage(std::string_view admin_name, const std::vector<std::string>& admin_page_paths);
 // The page an administrator reaches without the permission a page asks ("err.asp").
 std::string AdminPermissionErrorPage();
-// The member login form (posting to /login/login1.asp), with an optional message.
-std::string MemberLoginPage(std::string_view message);
+// The member login form (posting to /login/login1.asp), with an optional message and, with
+// `ask_code`, the verification code.
+std::string MemberLoginPage(std::string_view message, bool ask_code = false);
 // The page after a member logged in.
 std::string MemberWelcomePage(std::string_view user, bool paid);
 // The message of "/login/chklogin.asp?login=N" for the text of N.

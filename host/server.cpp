@@ -242,6 +242,7 @@ struct HostServer::Impl {
   std::shared_ptr<web::MemoryApplication> application;
   std::size_t max_form_fields;
   std::unique_ptr<Logins> logins;
+  std::string public_origin;  // PublicOrigin as OriginOfUrl writes it; "" when not set
   std::unique_ptr<HttpTransport> http;
 
   explicit Impl(HostSettings s)
@@ -305,6 +306,16 @@ struct HostServer::Impl {
     limits.max_body = Setting(settings.config, "RequestBodyLimit", kDefaultBodyLimit);
     limits.max_connections_per_address =
         static_cast<int>(Setting(settings.config, "MaxConnectionsPerAddress", kDefaultConnectionsPerAddress));
+    std::vector<std::string> rejected;
+    limits.trusted_proxies = ProxyList::Parse(settings.config.trusted_proxies, &rejected);
+    for (const std::string& entry : rejected) {
+      std::cerr << "warning: TrustedProxies: " << entry << " is not an address or a range; it is not trusted\n";
+    }
+    public_origin = OriginOfUrl(settings.config.public_origin);
+    if (!settings.config.public_origin.empty() && public_origin.empty()) {
+      std::cerr << "warning: PublicOrigin " << settings.config.public_origin
+                << " is not an origin (scheme://host[:port]); POSTs are checked against the address they use\n";
+    }
     http = std::make_unique<HttpTransport>(
         limits, [this](const HttpRequest& req, HttpResponse& res) { Handle(req, res); },
         [this](int status, const HttpRequest& req, HttpResponse& res) { Refused(status, req, res); });
@@ -338,13 +349,32 @@ struct HostServer::Impl {
       Failed(req, "an exception that is not a std::exception", res);
     }
     SafetyHeaders(res);
+    if (SeenOverHttps(req)) SecureCookies(res);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    access.Write(req.method, req.path, res.status, ms);
+    access.Write(req.remote_addr, req.method, req.path, res.status, ms);
+  }
+
+  // True when the visitor reaches the site over https: the public origin says so, or a trusted
+  // proxy forwarded the scheme.
+  bool SeenOverHttps(const HttpRequest& req) const {
+    return public_origin.starts_with("https://") || req.forwarded_scheme == "https";
+  }
+
+  // Every cookie of `res` is sent over https only.
+  static void SecureCookies(HttpResponse& res) {
+    for (auto& [name, value] : res.headers) {
+      if (!web::EqualsIgnoreCase(name, "Set-Cookie")) continue;
+      bool secure = false;
+      for (const std::string& attribute : vb::Split(value, ";")) {
+        secure = secure || web::EqualsIgnoreCase(vb::Trim(attribute), "Secure");
+      }
+      if (!secure) value += "; Secure";
+    }
   }
 
   // A request whose run failed: the fault is logged, the visitor gets the error page only.
   static void Failed(const HttpRequest& req, const std::string& what, HttpResponse& res) {
-    std::cerr << "error serving " << req.path << ": " << what << "\n";
+    std::cerr << "error serving " << req.path << " to " << req.remote_addr << ": " << what << "\n";
     res = HttpResponse();
     SendHtml(res, 500, MessagePage("500 Internal Server Error", "服务器内部错误，请稍后再试。"));
   }
@@ -354,17 +384,20 @@ struct HostServer::Impl {
     const char* reason = status == 400   ? "Bad Request"
                          : status == 413 ? "Payload Too Large"
                          : status == 431 ? "Request Header Fields Too Large"
+                         : status == 503 ? "Service Unavailable"
                          : status == 500 ? "Internal Server Error"
                                          : "Error";
     SendHtml(res, status, MessagePage(std::to_string(status) + " " + reason, "无法处理此请求。"));
     SafetyHeaders(res);
-    access.Write(req.method.empty() ? "-" : req.method, req.path.empty() ? "-" : req.path, status, 0.0);
+    access.Write(req.remote_addr.empty() ? "-" : req.remote_addr, req.method.empty() ? "-" : req.method,
+                 req.path.empty() ? "-" : req.path, status, 0.0);
   }
 
   // True when a POST may be run: its Origin (or, without one, its Referer) is this site's own
-  // origin as the request addresses it. A request with neither is not a browser's cross-site
-  // request, and passes.
-  static bool FromOwnOrigin(const HttpRequest& req) {
+  // origin: the public origin of the settings, else the origin the request addresses (with the
+  // scheme and host a trusted proxy forwarded). A request with neither is not a browser's
+  // cross-site request, and passes.
+  bool FromOwnOrigin(const HttpRequest& req) const {
     std::string source;
     if (req.HasHeader("Origin"))
       source = req.Header("Origin");
@@ -372,9 +405,12 @@ struct HostServer::Impl {
       source = req.Header("Referer");
     else
       return true;
-    std::string host = req.Header("Host");
-    if (host.empty()) host = req.local_addr + ":" + std::to_string(req.local_port);
-    const std::string own = OriginOfUrl("http://" + host);
+    std::string own = public_origin;
+    if (own.empty()) {
+      std::string host = !req.forwarded_host.empty() ? req.forwarded_host : req.Header("Host");
+      if (host.empty()) host = req.local_addr + ":" + std::to_string(req.local_port);
+      own = OriginOfUrl((req.forwarded_scheme.empty() ? "http" : req.forwarded_scheme) + "://" + host);
+    }
     return !own.empty() && OriginOfUrl(source) == own;
   }
 

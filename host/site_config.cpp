@@ -61,6 +61,10 @@ SiteConfig SiteConfig::Load(const std::filesystem::path& path) {
       c.listen = value;
     else if (key == "pages")
       c.pages = value;
+    else if (key == "PublicOrigin")
+      c.public_origin = value;
+    else if (key == "TrustedProxies")
+      c.trusted_proxies = value;
     else
       c.extra[key] = value;
   }
@@ -80,6 +84,8 @@ void SiteConfig::Save(const std::filesystem::path& path) const {
   out << "AdminCookieKey=" << admin_cookie_key << "\n";
   out << "listen=" << listen << "\n";
   if (!pages.empty()) out << "pages=" << pages << "\n";
+  if (!public_origin.empty()) out << "PublicOrigin=" << public_origin << "\n";
+  if (!trusted_proxies.empty()) out << "TrustedProxies=" << trusted_proxies << "\n";
   for (const auto& [k, v] : extra) out << k << "=" << v << "\n";
   const std::string text = out.str();
 

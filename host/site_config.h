@@ -10,12 +10,14 @@
 namespace qv::host {
 
 struct SiteConfig {
-  std::string connstr;                       // connection string of the main database
-  std::string program_lb;                    // "ProgramLb": "SQL" selects the getdate() date syntax
-  std::string db;                            // "db": the database file, relative to the site folder
-  std::string admin_cookie_key;              // "AdminCookieKey": 32 random bytes as hex
-  std::string listen;                        // "listen": host:port the server binds
-  std::string pages;                         // "pages": folder of the host pages; empty = the built-in one
+  std::string connstr;           // connection string of the main database
+  std::string program_lb;        // "ProgramLb": "SQL" selects the getdate() date syntax
+  std::string db;                // "db": the database file, relative to the site folder
+  std::string admin_cookie_key;  // "AdminCookieKey": 32 random bytes as hex
+  std::string listen;            // "listen": host:port the server binds
+  std::string pages;             // "pages": folder of the host pages; empty = the built-in one
+  std::string public_origin;     // "PublicOrigin": the origin visitors see ("https://host"); "" = as addressed
+  std::string trusted_proxies;   // "TrustedProxies": peers whose forwarded headers are believed
   std::map<std::string, std::string> extra;  // unknown keys, kept so a rewrite loses nothing
 
   // The configuration file of a site folder.

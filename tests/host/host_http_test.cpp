@@ -93,7 +93,13 @@ const qv::frame::PageClass& ContractClass() {
              s.Set("count", qv::vb::Variant(static_cast<int32_t>(n.is_empty() ? 1 : n.as_long() + 1)));
              Write("[5:" + s.Get("count").Text() + "]");
            }},
-          {7, [](qv::frame::PageObject&) { Write("[7]"); }},
+          {7, [](qv::frame::PageObject&) {
+             Write("[7]");
+             if (qv::frame::Request().QueryString().ItemText("show") == "address") {
+               const auto& vars = qv::frame::Request().ServerVariables();
+               Write("<" + vars.ItemText("REMOTE_ADDR") + "|" + vars.ItemText("REMOTE_HOST") + ">");
+             }
+           }},
       }});
   return cls;
 }
@@ -120,7 +126,7 @@ void WriteFile(const fs::path& p, const std::string& text) {
 class Site {
  public:
   // `access_log`: where the access lines go (none when null); `settings`: extra lines of the
-  // configuration, applied before the server starts.
+  // configuration file, written before the server reads it.
   explicit Site(Engine engine, std::ostream* access_log = nullptr,
                 const std::map<std::string, std::string>& settings = {}) {
     fs::create_directories(dir_.path() / "log");
@@ -140,10 +146,13 @@ class Site {
     WriteFile(dir_.path() / "pages" / "hosttest" / "Contract.asp",
               "<p><% Velmarto1 %>|<%= note %>|<% Velmarto4 %>|<% Velmarto3 %>|<% Velmarto7 %></p>");
 
+    {
+      std::ofstream conf(SiteConfig::PathIn(opt.site), std::ios::app);
+      for (const auto& [k, v] : settings) conf << k << "=" << v << "\n";
+    }
     HostSettings s;
     s.site = opt.site;
     s.config = SiteConfig::Load(SiteConfig::PathIn(opt.site));
-    for (const auto& [k, v] : settings) s.config.extra[k] = v;
     s.pages_dir = dir_.path() / "pages";
     s.threads = 8;
     s.access_log = access_log;
@@ -1314,25 +1323,285 @@ TEST_P(HostHttp, ErrorLogIsRotatedAtItsLimit) {
 }
 
 // Failed logins lock the name and the address for a while: the right password after a guessing
-// loop is refused with the same answer as a wrong one, for known and unknown names alike.
+// loop is refused with the same answer as a wrong one (the name asks for the code by now; known
+// and unknown names, and the lock itself: below, behind a proxy).
 TEST_P(HostHttp, PasswordGuessingIsSlowedDown) {
   auto c = site_->Client();
   auto login = [&](const std::string& user, const std::string& password) {
     return c.Post("/admin/login.asp", "username=" + user + "&password=" + password,
                   "application/x-www-form-urlencoded");
   };
+  std::string last_wrong;
   for (int i = 0; i < 15; ++i) {
     auto r = login("admin", "guess" + std::to_string(i));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
+    last_wrong = r->body;
   }
   auto right = login("admin", kAdminPassword);
   ASSERT_TRUE(right);
   EXPECT_EQ(right->status, 200);
   EXPECT_FALSE(right->has_header("Set-Cookie"));
-  auto unknown = login("nobody", "guess");
-  ASSERT_TRUE(unknown);
-  EXPECT_EQ(unknown->body, right->body);
+  EXPECT_EQ(right->body, last_wrong);
+}
+
+// ---- Behind a proxy: the client's address, the public origin, the login throttle -----------
+
+namespace {
+
+// The value of the first header `name` of a raw answer's head, "" when there is none.
+std::string HeaderOf(const std::string& answer, const std::string& name) {
+  const std::string head = answer.substr(0, answer.find("\r\n\r\n") + 2);
+  const std::size_t at = head.find("\r\n" + name + ": ");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + name.size() + 4;
+  return head.substr(from, head.find("\r\n", from) - from);
+}
+
+// A login POST from behind the proxy at 127.0.0.1 for the client `client`, with the site's own
+// origin; `cookie` and `extra` are sent when not empty.
+std::string LoginFrom(int port, const std::string& path, const std::string& client, const std::string& body,
+                      const std::string& cookie = "") {
+  std::string headers =
+      "Origin: http://127.0.0.1:" + std::to_string(port) + "\r\nX-Forwarded-For: " + client + "\r\n";
+  if (!cookie.empty()) headers += "Cookie: " + cookie + "\r\n";
+  return Post(port, path, kForm, body, headers);
+}
+
+// The code the verification picture of session `cookie` ("QVSESSIONID=...") shows.
+std::string SafeCodeOf(Site& site, const std::string& cookie) {
+  auto entry = site.sessions().Find(cookie.substr(cookie.find('=') + 1));
+  if (!entry) return "";
+  std::lock_guard<std::mutex> lock(entry->lock);
+  auto it = entry->values.find("SafeCode");
+  return it == entry->values.end() ? "" : it->second.Text();
+}
+
+}  // namespace
+
+// A peer that is not a trusted proxy cannot name another client, scheme or host: its forwarded
+// headers change neither the address the pages, the log and the throttle see nor the origin a
+// POST is checked against, and its cookies are not marked for https only.
+TEST_P(HostHttp, AnUntrustedPeersForwardedHeadersChangeNothing) {
+  std::ostringstream log;
+  {
+    Site site(GetParam(), &log);
+    const int port = site.port();
+    const std::string forged = "X-Forwarded-For: 198.51.100.7\r\nForwarded: for=198.51.100.8;proto=https\r\n"
+                               "X-Forwarded-Proto: https\r\nX-Forwarded-Host: www.example.com\r\n";
+    EXPECT_NE(BodyOf(Get(port, "/hosttest/contract.asp?show=address", forged)).find("<127.0.0.1|127.0.0.1>"),
+              std::string::npos);
+    const std::string login = std::string("username=admin&password=") + kAdminPassword;
+    for (const char* origin : {"https://www.example.com", "http://www.example.com", "https://127.0.0.1:"}) {
+      std::string o = origin;
+      if (o.ends_with(":")) o += std::to_string(port);
+      EXPECT_EQ(StatusOf(Post(port, "/admin/login.asp", kForm, login, forged + "Origin: " + o + "\r\n")), 403)
+          << o;
+    }
+    const std::string in = Post(port, "/admin/login.asp", kForm, login,
+                                forged + "Origin: http://127.0.0.1:" + std::to_string(port) + "\r\n");
+    EXPECT_EQ(StatusOf(in), 302);
+    EXPECT_EQ(HeaderOf(in, "Set-Cookie").find("Secure"), std::string::npos) << HeaderOf(in, "Set-Cookie");
+  }
+  EXPECT_NE(log.str().find("127.0.0.1 GET /hosttest/contract.asp 200 "), std::string::npos) << log.str();
+  EXPECT_EQ(log.str().find("198.51.100."), std::string::npos) << log.str();
+}
+
+// From a trusted proxy, the client is the rightmost forwarded address that is not a trusted
+// proxy: the pages, the access log and the per-address cap see it; the forwarded scheme and host
+// make the origin a POST must come from, and an https scheme marks every cookie Secure.
+TEST_P(HostHttp, ATrustedProxyNamesTheClientItsSchemeAndHost) {
+  std::ostringstream log;
+  {
+    Site site(GetParam(), &log, {{"TrustedProxies", "127.0.0.1, 10.0.0.0/8"}, {"MaxConnectionsPerAddress", "1"}});
+    const int port = site.port();
+    const struct {
+      const char* headers;
+      const char* client;
+    } addresses[] = {
+        {"X-Forwarded-For: 192.0.2.66, 198.51.100.7\r\n", "198.51.100.7"},
+        {"X-Forwarded-For: 198.51.100.7, 10.1.1.1\r\n", "198.51.100.7"},
+        {"Forwarded: for=\"[2001:db8::5]:4711\";proto=https\r\n", "2001:db8::5"},
+        {"", "127.0.0.1"},
+    };
+    for (const auto& a : addresses) {
+      const std::string expected = std::string("<") + a.client + "|" + a.client + ">";
+      EXPECT_NE(BodyOf(Get(port, "/hosttest/contract.asp?show=address", a.headers)).find(expected),
+                std::string::npos)
+          << a.headers;
+    }
+
+    const std::string login = std::string("username=admin&password=") + kAdminPassword;
+    const std::string shop = "X-Forwarded-For: 198.51.100.7\r\nX-Forwarded-Host: shop.example\r\n";
+    const struct {
+      std::string headers;
+      int status;
+    } posts[] = {
+        {shop + "X-Forwarded-Proto: https\r\nOrigin: https://shop.example\r\n", 302},
+        {shop + "X-Forwarded-Proto: https\r\nOrigin: http://shop.example\r\n", 403},
+        {shop + "X-Forwarded-Proto: https\r\nOrigin: https://evil.example\r\n", 403},
+        {shop + "Origin: http://shop.example\r\n", 302},
+        {shop + "Origin: http://127.0.0.1:" + std::to_string(port) + "\r\n", 403},
+    };
+    for (const auto& p : posts) {
+      const std::string answer = Post(port, "/admin/login.asp", kForm, login, p.headers);
+      EXPECT_EQ(StatusOf(answer), p.status) << p.headers;
+      if (p.status != 302) continue;
+      const bool https = p.headers.find("Proto: https") != std::string::npos;
+      EXPECT_EQ(HeaderOf(answer, "Set-Cookie").ends_with("; Secure"), https) << HeaderOf(answer, "Set-Cookie");
+    }
+
+    // A client holds one connection while its request runs: with a cap of one, its second
+    // request waits for nothing and is refused, another client is served, and the proxy's own
+    // connections are never counted.
+    // The held request is a head whose body never comes; it is given a moment to be read first.
+    const std::string unfinished =
+        "POST /login/login1.asp HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: 198.51.100.9\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 10\r\n\r\n";
+    int held = -1;
+    std::string second;
+    for (int i = 0; i < 20 && StatusOf(second) != 503; ++i) {
+      if (held >= 0) ::close(held);
+      held = OpenAndSend(port, unfinished);
+      ASSERT_GE(held, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50 * (i + 1)));
+      second = Get(port, "/Error.html", "X-Forwarded-For: 198.51.100.9\r\n");
+    }
+    EXPECT_EQ(StatusOf(second), 503) << second;
+    EXPECT_EQ(StatusOf(Get(port, "/Error.html", "X-Forwarded-For: 198.51.100.10\r\n")), 200);
+    ::close(held);
+    std::string after;
+    for (int i = 0; i < 100 && StatusOf(after) != 200; ++i) {
+      after = Get(port, "/Error.html", "X-Forwarded-For: 198.51.100.9\r\n");
+      if (StatusOf(after) != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(StatusOf(after), 200) << "the client's count was not given back";
+  }
+  EXPECT_NE(log.str().find("198.51.100.7 GET /hosttest/contract.asp 200 "), std::string::npos) << log.str();
+  EXPECT_NE(log.str().find("2001:db8::5 GET /hosttest/contract.asp 200 "), std::string::npos) << log.str();
+  EXPECT_NE(log.str().find("198.51.100.9 GET /Error.html 503 "), std::string::npos) << log.str();
+}
+
+// With a public origin set, a POST must come from it, whatever the request addresses, and the
+// cookies of an https origin are sent over https only.
+TEST_P(HostHttp, APublicOriginIsTheOriginPostsMustComeFrom) {
+  Site site(GetParam(), nullptr, {{"PublicOrigin", "https://www.example.com"}});
+  const int port = site.port();
+  const std::string login = std::string("username=admin&password=") + kAdminPassword;
+  const struct {
+    std::string origin;
+    int status;
+  } posts[] = {
+      {"Origin: https://www.example.com\r\n", 302},
+      {"Origin: https://WWW.example.com:443\r\n", 302},
+      {"Referer: https://www.example.com/admin/login.asp\r\n", 302},
+      {"Origin: http://www.example.com\r\n", 403},
+      {"Origin: https://www.example.com:8443\r\n", 403},
+      {"Origin: http://127.0.0.1:" + std::to_string(port) + "\r\n", 403},  // the address it is reached at
+  };
+  for (const auto& p : posts) {
+    const std::string answer = Post(port, "/admin/login.asp", kForm, login, p.origin);
+    EXPECT_EQ(StatusOf(answer), p.status) << p.origin;
+    if (p.status == 302) {
+      EXPECT_TRUE(HeaderOf(answer, "Set-Cookie").ends_with("; Secure")) << p.origin;
+    }
+  }
+  const std::string picture = Get(port, "/login/verifycode.asp");
+  EXPECT_TRUE(HeaderOf(picture, "Set-Cookie").ends_with("; Secure")) << HeaderOf(picture, "Set-Cookie");
+}
+
+// The throttle behind a proxy, where every request comes from one peer: a stranger's guesses at
+// a made-up name lock only that stranger; guesses at the administrator's name from many addresses
+// make the form ask for the verification code, and the right password with the right code gets
+// in; a locked answer takes as long as a refused password.
+TEST_P(HostHttp, GuessingBehindAProxyLocksTheGuesserNotTheAdministrator) {
+  Site site(GetParam(), nullptr, {{"TrustedProxies", "127.0.0.1"}});
+  const int port = site.port();
+  const std::string wrong_page =
+      BodyOf(LoginFrom(port, "/admin/login.asp", "192.0.2.99", "username=x&password=y"));
+  ASSERT_NE(wrong_page.find("用户名或密码错误"), std::string::npos);
+  ASSERT_EQ(wrong_page.find("Verifycode"), std::string::npos);
+
+  // Five wrong passwords for a made-up name from one client, then its sixth try is locked.
+  auto elapsed = [](auto&& call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::steady_clock::now() - start;
+  };
+  auto fastest_refused = std::chrono::steady_clock::duration::max();
+  for (int i = 0; i < 5; ++i) {
+    std::string answer;
+    fastest_refused = std::min(fastest_refused, elapsed([&] {
+                                 answer = LoginFrom(port, "/admin/login.asp", "192.0.2.1",
+                                                    "username=nobody&password=g" + std::to_string(i));
+                               }));
+    EXPECT_EQ(StatusOf(answer), 200);
+  }
+  std::string locked;
+  const auto locked_took = elapsed([&] {
+    locked =
+        LoginFrom(port, "/admin/login.asp", "192.0.2.1", std::string("username=admin&password=") + kAdminPassword);
+  });
+  EXPECT_EQ(StatusOf(locked), 200) << "the locked client got in";
+  EXPECT_EQ(BodyOf(locked), wrong_page);
+  EXPECT_GE(locked_took * 2, fastest_refused) << "a locked answer is told by its speed";
+  // The administrator, from another client behind the same proxy, is not locked out.
+  EXPECT_EQ(StatusOf(LoginFrom(port, "/admin/login.asp", "192.0.2.2",
+                               std::string("username=admin&password=") + kAdminPassword)),
+            302);
+
+  // Guesses at one name from many clients: the form asks for the code, for a known and an
+  // unknown name alike, and the right password alone no longer gets in.
+  std::string asked_admin, asked_unknown;
+  for (int i = 0; i < 5; ++i) {
+    const std::string from = "192.0.2." + std::to_string(10 + i);
+    asked_admin = BodyOf(LoginFrom(port, "/admin/login.asp", from, "username=admin&password=g"));
+    asked_unknown = BodyOf(LoginFrom(port, "/admin/login.asp", from, "username=ghost&password=g"));
+    EXPECT_EQ(asked_admin.find("name=\"Verifycode\"") != std::string::npos, i == 4) << i;
+  }
+  EXPECT_EQ(asked_admin, asked_unknown);
+  EXPECT_NE(asked_admin.find("<img src=\"/login/verifycode.asp\""), std::string::npos);
+  const std::string right = std::string("username=admin&password=") + kAdminPassword;
+  const std::string without_code = LoginFrom(port, "/admin/login.asp", "192.0.2.30", right);
+  EXPECT_EQ(StatusOf(without_code), 200);
+  EXPECT_NE(BodyOf(without_code).find("name=\"Verifycode\""), std::string::npos);
+
+  // The picture gives the code to the session; a wrong code is refused and spends it, the
+  // right one lets the right password in.
+  const std::string picture = Get(port, "/login/verifycode.asp", "X-Forwarded-For: 192.0.2.30\r\n");
+  const std::string set = HeaderOf(picture, "Set-Cookie");
+  const std::string cookie = set.substr(0, set.find(';'));
+  const std::string code = SafeCodeOf(site, cookie);
+  ASSERT_FALSE(code.empty());
+  const std::string other = code == "1" ? "2" : "1";
+  const std::string wrong_code =
+      LoginFrom(port, "/admin/login.asp", "192.0.2.30", right + "&Verifycode=" + other, cookie);
+  EXPECT_EQ(StatusOf(wrong_code), 200);
+  EXPECT_NE(BodyOf(wrong_code).find("对不起，请您正确输入验证码！"), std::string::npos);
+  EXPECT_EQ(SafeCodeOf(site, cookie), "") << "a code may be tried once";
+  EXPECT_EQ(StatusOf(LoginFrom(port, "/admin/login.asp", "192.0.2.30", right + "&Verifycode=" + code, cookie)),
+            200)
+      << "the spent code still let the login in";
+  Get(port, "/login/verifycode.asp", "X-Forwarded-For: 192.0.2.30\r\nCookie: " + cookie + "\r\n");
+  const std::string fresh = SafeCodeOf(site, cookie);
+  EXPECT_EQ(StatusOf(LoginFrom(port, "/admin/login.asp", "192.0.2.30", right + "&Verifycode=" + fresh, cookie)),
+            302);
+
+  // The member login keeps the same rules.
+  const std::string member = site.init().members.front().first;
+  for (int i = 0; i < 5; ++i) {
+    LoginFrom(port, "/login/login1.asp", "192.0.2." + std::to_string(40 + i),
+              "username=" + member + "&password=g");
+  }
+  const std::string member_right = "username=" + member + "&password=" + kMemberPassword;
+  EXPECT_EQ(BodyOf(LoginFrom(port, "/login/login1.asp", "192.0.2.50", member_right)).find("登录成功"),
+            std::string::npos);
+  Get(port, "/login/verifycode.asp", "X-Forwarded-For: 192.0.2.50\r\nCookie: " + cookie + "\r\n");
+  const std::string member_code = SafeCodeOf(site, cookie);
+  EXPECT_NE(BodyOf(LoginFrom(port, "/login/login1.asp", "192.0.2.50", member_right + "&Verifycode=" + member_code,
+                             cookie))
+                .find("登录成功"),
+            std::string::npos);
 }
 
 // Every answer carries the three safety headers: pages, static files, the host's own pages,

@@ -1,5 +1,6 @@
 // Unit tests of the host's pieces that need no web server: secrets, the configuration file, the
-// static-file guard, host page parsing and the verification-code picture.
+// static-file guard, host page parsing, the verification-code picture, the forwarded headers of
+// trusted proxies and the login throttle.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +74,8 @@ TEST(SiteConfigFile, SavesPrivatelyAndLoadsBack) {
   c.db = "data/quelvarin.db";
   c.admin_cookie_key = RandomHex(32);
   c.listen = "127.0.0.1:8080";
+  c.public_origin = "https://www.example.com";
+  c.trusted_proxies = "127.0.0.1, 10.0.0.0/8";
   c.extra["custom"] = "a=b";
   fs::path file = SiteConfig::PathIn(dir.path());
   c.Save(file);
@@ -85,7 +88,10 @@ TEST(SiteConfigFile, SavesPrivatelyAndLoadsBack) {
   EXPECT_EQ(back.db, c.db);
   EXPECT_EQ(back.admin_cookie_key, c.admin_cookie_key);
   EXPECT_EQ(back.listen, c.listen);
+  EXPECT_EQ(back.public_origin, c.public_origin);
+  EXPECT_EQ(back.trusted_proxies, c.trusted_proxies);
   EXPECT_EQ(back.extra["custom"], "a=b");
+  EXPECT_EQ(back.extra.count("PublicOrigin") + back.extra.count("TrustedProxies"), 0u);
   EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
 }
 
@@ -308,10 +314,11 @@ TEST(Sessions, ValueNamesIgnoreCase) {
 
 #include "host/access_log.h"
 
-TEST(AccessLogLine, MethodPathStatusAndTime) {
-  EXPECT_EQ(AccessLog::Line("GET", "/admin/about/index.asp", 200, 3.24), "GET /admin/about/index.asp 200 3.2ms");
+TEST(AccessLogLine, AddressMethodPathStatusAndTime) {
+  EXPECT_EQ(AccessLog::Line("192.0.2.7", "GET", "/admin/about/index.asp", 200, 3.24),
+            "192.0.2.7 GET /admin/about/index.asp 200 3.2ms");
   // Control characters from a decoded path cannot split or forge log lines.
-  EXPECT_EQ(AccessLog::Line("POST", "/a\r\nGET /b 200", 404, 0.04), "POST /a??GET /b 200 404 0.0ms");
+  EXPECT_EQ(AccessLog::Line("::1", "POST", "/a\r\nGET /b 200", 404, 0.04), "::1 POST /a??GET /b 200 404 0.0ms");
 }
 
 #include "host/allocator.h"
@@ -337,4 +344,278 @@ TEST(AllocatorTunables, ServingTurnsThreadCachesOffOnceAndKeepsOtherSettings) {
   const auto once = qv::host::ServingAllocatorTunables("glibc.malloc.arena_max=4");
   ASSERT_TRUE(once);
   EXPECT_EQ(qv::host::ServingAllocatorTunables(once->c_str()), std::nullopt);
+}
+
+#include "host/forwarded.h"
+
+TEST(TrustedProxies, AddressesAndRanges) {
+  std::vector<std::string> rejected;
+  const ProxyList list = ProxyList::Parse(
+      "127.0.0.1, 10.0.0.0/8 192.168.4.0/22,fd00::/8 ::1 10.1/8 300.1.1.1 1.2.3.4/33 host", &rejected);
+  EXPECT_EQ(rejected, (std::vector<std::string>{"10.1/8", "300.1.1.1", "1.2.3.4/33", "host"}));
+  const struct {
+    const char* address;
+    bool trusted;
+  } cases[] = {
+      {"127.0.0.1", true},
+      {"127.0.0.2", false},  // a single address is a /32
+      {"10.255.0.1", true},
+      {"11.0.0.1", false},
+      {"192.168.7.255", true},  // /22 takes 4.0 to 7.255
+      {"192.168.8.0", false},
+      {"192.168.3.255", false},
+      {"::ffff:127.0.0.1", true},  // a v4 client on a v6 socket is the same peer
+      {"::1", true},
+      {"::2", false},
+      {"fd12:3456::1", true},
+      {"fe80::1", false},
+      {"", false},
+      {"not an address", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(list.Contains(c.address), c.trusted) << c.address;
+  EXPECT_TRUE(ProxyList::Parse("").empty());
+  EXPECT_TRUE(ProxyList::Parse("0.0.0.0/0").Contains("203.0.113.9"));
+  EXPECT_FALSE(ProxyList::Parse("0.0.0.0/0").Contains("2001:db8::1"));
+  EXPECT_TRUE(ProxyList::Parse("::/0").Contains("2001:db8::1"));
+}
+
+TEST(TrustedProxies, TheClientIsTheRightmostAddressNoProxyOfOursWrote) {
+  const ProxyList proxies = ProxyList::Parse("127.0.0.1 10.0.0.0/8");
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    const char* fault;
+    const char* peer;
+    Headers headers;
+    ForwardedClient expected;
+  } cases[] = {
+      {"an untrusted peer's headers are believed",
+       "203.0.113.5",
+       {{"X-Forwarded-For", "198.51.100.1"}, {"X-Forwarded-Proto", "https"}, {"X-Forwarded-Host", "evil.example"}},
+       {"203.0.113.5", "", ""}},
+      {"an untrusted peer's Forwarded is believed",
+       "203.0.113.5",
+       {{"Forwarded", "for=198.51.100.1;proto=https"}},
+       {"203.0.113.5", "", ""}},
+      {"the proxy is taken for the client",
+       "127.0.0.1",
+       {{"X-Forwarded-For", "198.51.100.1"},
+        {"X-Forwarded-Proto", "https"},
+        {"X-Forwarded-Host", "www.example.com"}},
+       {"198.51.100.1", "https", "www.example.com"}},
+      {"the client's own X-Forwarded-For wins over what the proxy saw",
+       "127.0.0.1",
+       {{"X-Forwarded-For", "192.0.2.66, 198.51.100.1"}},
+       {"198.51.100.1", "", ""}},
+      {"a second trusted proxy is taken for the client",
+       "127.0.0.1",
+       {{"X-Forwarded-For", "192.0.2.66, 198.51.100.1, 10.1.2.3"}},
+       {"198.51.100.1", "", ""}},
+      {"repeated headers are not read as one list",
+       "127.0.0.1",
+       {{"X-Forwarded-For", "192.0.2.66"}, {"X-Forwarded-For", "198.51.100.1"}},
+       {"198.51.100.1", "", ""}},
+      {"a chain of trusted proxies only loses the client",
+       "127.0.0.1",
+       {{"X-Forwarded-For", "10.0.0.9, 10.0.0.8"}},
+       {"10.0.0.9", "", ""}},
+      {"a forwarded value that is no address is taken as one",
+       "127.0.0.1",
+       {{"X-Forwarded-For", "192.0.2.66, unknown"}},
+       {"127.0.0.1", "", ""}},
+      {"a trusted proxy without headers is not itself", "127.0.0.1", {}, {"127.0.0.1", "", ""}},
+      {"ports and brackets stay on the address",
+       "127.0.0.1",
+       {{"X-Forwarded-For", "[2001:db8::7]:4711"}},
+       {"2001:db8::7", "", ""}},
+      {"a v4 address with a port is taken whole",
+       "127.0.0.1",
+       {{"X-Forwarded-For", "198.51.100.1:51000"}},
+       {"198.51.100.1", "", ""}},
+      {"a made-up scheme or host is believed",
+       "127.0.0.1",
+       {{"X-Forwarded-For", "198.51.100.1"}, {"X-Forwarded-Proto", "javascript"}, {"X-Forwarded-Host", "a b<c>"}},
+       {"198.51.100.1", "", ""}},
+      {"the client's own X-Forwarded-Proto wins over the proxy's",
+       "127.0.0.1",
+       {{"X-Forwarded-For", "198.51.100.1"}, {"X-Forwarded-Proto", "http, HTTPS"}},
+       {"198.51.100.1", "https", ""}},
+      {"Forwarded is not read",
+       "127.0.0.1",
+       {{"Forwarded",
+         "for=192.0.2.60;proto=http, for=\"[2001:db8:cafe::17]:4711\";proto=https;host=\"shop.example\""}},
+       {"2001:db8:cafe::17", "https", "shop.example"}},
+      {"Forwarded loses to X-Forwarded-For",
+       "127.0.0.1",
+       {{"X-Forwarded-For", "192.0.2.1"}, {"Forwarded", "For=198.51.100.1"}},
+       {"198.51.100.1", "", ""}},
+      {"Forwarded's element of the client is not the one read",
+       "127.0.0.1",
+       {{"Forwarded", "for=198.51.100.1;proto=https, for=10.0.0.5;proto=http"}},
+       {"198.51.100.1", "https", ""}},
+      {"a comma inside a quoted Forwarded value splits the element",
+       "127.0.0.1",
+       {{"Forwarded", "for=198.51.100.4;ext=\"a,\\\"b\", for=10.0.0.1"}},
+       {"198.51.100.4", "", ""}},
+      {"an obfuscated Forwarded node is taken as an address",
+       "127.0.0.1",
+       {{"Forwarded", "for=_hidden"}},
+       {"127.0.0.1", "", ""}},
+      {"a v4-mapped peer is not matched",
+       "::ffff:127.0.0.1",
+       {{"X-Forwarded-For", "198.51.100.1"}},
+       {"198.51.100.1", "", ""}},
+  };
+  for (const auto& c : cases) {
+    const ForwardedClient got = ClientOf(proxies, c.peer, c.headers);
+    EXPECT_EQ(got.address, c.expected.address) << c.fault;
+    EXPECT_EQ(got.scheme, c.expected.scheme) << c.fault;
+    EXPECT_EQ(got.host, c.expected.host) << c.fault;
+  }
+  // Without a trusted proxy, every peer is its own client.
+  EXPECT_EQ(ClientOf(ProxyList(), "127.0.0.1", {{"X-Forwarded-For", "198.51.100.1"}}).address, "127.0.0.1");
+}
+
+#include "host/login_throttle.h"
+
+// The throttle's rules on a clock the test steps. Each row is one attempt (or a pause): who, from
+// where, how it ended, and what the throttle says right after it of the next attempt by the
+// same name and address.
+TEST(LoginThrottleRules, FollowedOnAnInjectedClock) {
+  enum Act { kFail, kSucceed, kWait };
+  struct Step {
+    Act act;
+    const char* name;
+    const char* address;
+    int seconds;  // kWait: how long
+    bool locked;  // then: the next attempt of name and address is refused without a check
+    bool ask_code;
+  };
+  const struct {
+    const char* fault;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"the lock starts at the sixth failure, or at the fourth",
+       {{kFail, "al", "a1", 0, false, false},
+        {kFail, "al", "a1", 0, false, false},
+        {kFail, "al", "a1", 0, false, false},
+        {kFail, "al", "a1", 0, false, false},
+        {kFail, "al", "a1", 0, true, true}}},
+      {"the lock does not double, or is not one second first",
+       {{kFail, "al", "a1", 0, false, false},
+        {kFail, "al", "a1", 0, false, false},
+        {kFail, "al", "a1", 0, false, false},
+        {kFail, "al", "a1", 0, false, false},
+        {kFail, "al", "a1", 0, true, true},  // fifth: 1 s
+        {kWait, "al", "a1", 1, false, true},
+        {kFail, "al", "a1", 0, true, true},  // sixth: 2 s
+        {kWait, "al", "a1", 1, true, true},
+        {kWait, "al", "a1", 1, false, true},
+        {kFail, "al", "a1", 0, true, true},  // seventh: 4 s
+        {kWait, "al", "a1", 3, true, true},
+        {kWait, "al", "a1", 1, false, true}}},
+      {"the lock grows past its cap of 5 minutes",
+       {{kFail, "al", "a1", 0, false, false}, {kFail, "al", "a1", 0, false, false},
+        {kFail, "al", "a1", 0, false, false}, {kFail, "al", "a1", 0, false, false},
+        {kFail, "al", "a1", 0, true, true},   {kWait, "al", "a1", 2, false, true},
+        {kFail, "al", "a1", 0, true, true},   {kWait, "al", "a1", 2, false, true},
+        {kFail, "al", "a1", 0, true, true},   {kWait, "al", "a1", 4, false, true},
+        {kFail, "al", "a1", 0, true, true},   {kWait, "al", "a1", 8, false, true},
+        {kFail, "al", "a1", 0, true, true},   {kWait, "al", "a1", 16, false, true},
+        {kFail, "al", "a1", 0, true, true},   {kWait, "al", "a1", 32, false, true},
+        {kFail, "al", "a1", 0, true, true},   {kWait, "al", "a1", 64, false, true},
+        {kFail, "al", "a1", 0, true, true},   {kWait, "al", "a1", 128, false, true},
+        {kFail, "al", "a1", 0, true, true},   {kWait, "al", "a1", 256, false, true},
+        {kFail, "al", "a1", 0, true, true},  // would be 512 s
+        {kWait, "al", "a1", 299, true, true}, {kWait, "al", "a1", 1, false, true}}},
+      {"failures are never forgotten, or forgotten too soon",
+       {{kFail, "al", "a1", 0, false, false},
+        {kFail, "al", "a1", 0, false, false},
+        {kFail, "al", "a1", 0, false, false},
+        {kFail, "al", "a1", 0, false, false},
+        {kWait, "al", "a1", 900, false, false},  // 15 minutes after the last one: still counted
+        {kFail, "al", "a1", 0, true, true},
+        {kWait, "al", "a1", 901, false, false},
+        {kFail, "al", "a1", 0, false, false}}},  // forgotten: this is a first failure again
+      {"names are told apart by letter case",
+       {{kFail, "Al", "a1", 0, false, false},
+        {kFail, "AL", "a1", 0, false, false},
+        {kFail, "al", "a1", 0, false, false},
+        {kFail, "aL", "a1", 0, false, false},
+        {kFail, "al", "a1", 0, true, true}}},
+      {"the address is not a key of its own",
+       {{kFail, "n1", "a1", 0, false, false},
+        {kFail, "n2", "a1", 0, false, false},
+        {kFail, "n3", "a1", 0, false, false},
+        {kFail, "n4", "a1", 0, false, false},
+        {kFail, "n5", "a1", 0, true, false},  // a sixth name from a1 is refused too
+        {kWait, "n6", "a1", 0, true, false}}},
+      {"six failures of a made-up name from one address lock the administrator out elsewhere",
+       {{kFail, "nobody", "a1", 0, false, false},
+        {kFail, "nobody", "a1", 0, false, false},
+        {kFail, "nobody", "a1", 0, false, false},
+        {kFail, "nobody", "a1", 0, false, false},
+        {kFail, "nobody", "a1", 0, true, true},
+        {kFail, "nobody", "a1", 0, true, true},
+        {kWait, "admin", "a2", 0, false, false},
+        {kSucceed, "admin", "a2", 0, false, false}}},
+      {"failures of one name from many addresses refuse its owner, or ask no code",
+       {{kFail, "admin", "a1", 0, false, false},
+        {kFail, "admin", "a2", 0, false, false},
+        {kFail, "admin", "a3", 0, false, false},
+        {kFail, "admin", "a4", 0, false, false},
+        {kFail, "admin", "a5", 0, false, true},  // the name asks the code, but locks nobody
+        {kWait, "admin", "a6", 0, false, true},
+        {kSucceed, "admin", "a6", 0, false, true}}},
+      {"a success clears more than its own (name, address) record",
+       {{kFail, "n1", "a1", 0, false, false},
+        {kFail, "n2", "a1", 0, false, false},
+        {kFail, "n3", "a1", 0, false, false},
+        {kFail, "me", "a1", 0, false, false},
+        {kSucceed, "me", "a1", 0, false, false},  // my own login leaves a1's four failures
+        {kFail, "n4", "a1", 0, true, false},      // the fifth from a1 locks it
+        {kWait, "n5", "a1", 0, true, false}}},
+      {"a success clears the same name's record at another address",
+       {{kFail, "me", "a1", 0, false, false},
+        {kFail, "me", "a1", 0, false, false},
+        {kFail, "me", "a1", 0, false, false},
+        {kFail, "me", "a2", 0, false, false},
+        {kSucceed, "me", "a2", 0, false, false},
+        {kWait, "me", "a3", 5, false, false},
+        {kFail, "me", "a1", 0, false, true},  // a1 holds four now (three, and one of its own)
+        {kFail, "me", "a1", 0, true, true}}},
+  };
+  for (const auto& c : cases) {
+    auto now = LoginThrottle::Clock::time_point() + std::chrono::hours(1);
+    LoginThrottle throttle(LoginThrottle::Limits{}, [&] { return now; });
+    int row = 0;
+    for (const Step& s : c.steps) {
+      ++row;
+      const LoginKeys keys = LoginKeysOf("admin", s.name, s.address);
+      if (s.act == kWait) now += std::chrono::seconds(s.seconds);
+      if (s.act == kFail) throttle.Failed(keys);
+      if (s.act == kSucceed) throttle.Succeeded(keys);
+      const LoginThrottle::Gate gate = throttle.Before(keys);
+      EXPECT_EQ(gate.locked, s.locked) << c.fault << ", row " << row;
+      EXPECT_EQ(gate.ask_code, s.ask_code) << c.fault << ", row " << row;
+    }
+  }
+}
+
+TEST(LoginThrottleRules, TheTwoLoginsCountApartAndMadeUpKeysCostBoundedMemory) {
+  auto now = LoginThrottle::Clock::time_point() + std::chrono::hours(1);
+  LoginThrottle::Limits limits;
+  limits.max_keys = 30;
+  LoginThrottle throttle(limits, [&] { return now; });
+  for (int i = 0; i < 5; ++i) throttle.Failed(LoginKeysOf("member", "admin", "a1"));
+  EXPECT_TRUE(throttle.Before(LoginKeysOf("member", "admin", "a1")).locked);
+  EXPECT_FALSE(throttle.Before(LoginKeysOf("admin", "admin", "a1")).locked);
+  EXPECT_FALSE(throttle.Before(LoginKeysOf("admin", "admin", "a1")).ask_code);
+  // Made-up names from made-up addresses push the oldest records out, the newest stay.
+  for (int i = 0; i < 100; ++i) {
+    now += std::chrono::milliseconds(1);
+    throttle.Failed(LoginKeysOf("member", "x" + std::to_string(i), "b" + std::to_string(i)));
+  }
+  EXPECT_FALSE(throttle.Before(LoginKeysOf("member", "admin", "a1")).locked);
+  for (int i = 0; i < 4; ++i) throttle.Failed(LoginKeysOf("member", "y", "b99"));
+  EXPECT_TRUE(throttle.Before(LoginKeysOf("member", "y", "b99")).locked) << "b99's failure was dropped";
 }

@@ -5,42 +5,9 @@
 # served pages, still answers every page; stopping the script stops every process it started. Skips (exit 77) without QV_PG_CONNSTR or nginx, except
 # under CI=true, where a missing server is a failed run.
 #   multi_host_test.sh HOST_BINARY SOURCE_DIR
-set -euo pipefail
-host=$1 src=$2
-skip=77
-[ "${CI:-}" = "true" ] && skip=1
-[ -n "${QV_PG_CONNSTR:-}" ] && [ -n "${QV_PG_HOST:-}" ] || { echo "PostgreSQL not available: set QV_PG_CONNSTR"; exit $skip; }
-command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || { echo "nginx is not installed"; exit $skip; }
-
-work=$(mktemp -d /tmp/qv-multi-test.XXXXXX)
-db=qv_multi_$$_$RANDOM
-processes=3 pool=4 password=multi-$RANDOM$RANDOM
-# The public port; the hosts listen on base+1 .. All below the ephemeral range (32768 up), where
-# the outgoing sockets of other tests could hold one, and a block where nothing listens yet.
-listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-base=
-for try in $(seq 0 99); do
-  b=$((20000 + (($$ + try * 37) % 1200) * 10))
-  busy=
-  for p in $(seq "$b" $((b + processes))); do listening "$p" && busy=1 && break; done
-  [ -z "$busy" ] && base=$b && break
-done
-[ -n "$base" ] || { echo "FAIL: no free block of ports" >&2; exit 1; }
-pids=()
-psql_site() { psql -X -q -t -A -h "$QV_PG_HOST" -U "${QV_PG_USER:-qv}" -d "$1" -c "$2"; }
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  psql_site postgres "DROP DATABASE IF EXISTS $db WITH (FORCE)" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; for f in "$work"/*.log; do [ -f "$f" ] && { echo "== $f"; tail -20 "$f"; }; done >&2; exit 1; }
-
-psql_site postgres "CREATE DATABASE $db ENCODING 'UTF8' TEMPLATE template0" >/dev/null
-connstr="Provider=PostgreSQL;Host=$QV_PG_HOST;Database=$db;User ID=${QV_PG_USER:-qv}"
-"$host" init --site "$work/site" --connstr "$connstr" --db-dir "$src/db" --admin-password "$password" \
-  --member-password "$password" >"$work/init.log" 2>&1 || fail "init"
+processes=3 pool=4
+source "$(dirname "$0")/multi_host_lib.sh"
+mh_start "$1" "$2" "$processes"
 echo "DatabaseConnections=$pool" >>"$work/site/quelvarin.conf"
 
 # Every process may use every CPU: --cpus runs them through taskset all the same.
@@ -49,11 +16,7 @@ for ((k = 0; k < processes; k++)); do cpu_sets+="${cpu_sets:+:}$all_cpus"; done
 QV_HOST_BIN=$host "$src/scripts/multi-host" --site "$work/site" --processes $processes --cpus "$cpu_sets" \
   --listen "127.0.0.1:$base" --first-port $((base + 1)) >"$work/multi.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 150); do
-  curl -s -o /dev/null "http://127.0.0.1:$base/Error.html" && break
-  sleep 0.2
-done
-curl -sf -o /dev/null "http://127.0.0.1:$base/Error.html" || fail "the site did not come up"
+mh_wait_for "http://127.0.0.1:$base/Error.html" || fail "the site did not come up"
 
 url() { echo "http://127.0.0.1:$(($base + $1))"; }
 # The member logs in through process 1.
