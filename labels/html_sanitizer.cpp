@@ -5,15 +5,16 @@
 // What must stay true: nothing that runs script or loads active content leaves here. Elements
 // off the allow-list lose their tags (their text stays), except the active ones, which go with
 // their content. Attributes are kept only from the allow-list, addresses only with a safe
-// scheme, style only without expressions, addresses or escapes. Every text and attribute value
-// is written escaped, so the output parses back to the same tree, and braces as character
-// references, so member text never reaches the label engine as a label. Sanitizing the output
+// scheme, style only with the declarations of text and box appearance, without expressions,
+// addresses or escapes. Every text and attribute value is written escaped, so the output parses
+// back to the same tree, and braces as character references, so member text never reaches the label engine as a label. Sanitizing the output
 // again gives the same output: a tree the parser would rebuild differently (misnested links and
 // tables, and the like) is sanitized again until it stands.
 #include "labels/html_sanitizer.h"
 
 #include <gumbo.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,137 @@ bool IsSafeStyle(std::string_view value) {
   return true;
 }
 
+// The style properties member HTML may set: the look of its text and of its boxes in the flow
+// of the page. Anything that takes a box out of the flow or over the page (position, z-index,
+// float, transforms ...) is not here.
+bool IsAllowedStyleProperty(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      "color",
+      "background-color",
+      "font",
+      "font-family",
+      "font-size",
+      "font-style",
+      "font-weight",
+      "font-variant",
+      "line-height",
+      "letter-spacing",
+      "word-spacing",
+      "text-align",
+      "text-decoration",
+      "text-indent",
+      "text-transform",
+      "vertical-align",
+      "white-space",
+      "direction",
+      "margin",
+      "margin-top",
+      "margin-right",
+      "margin-bottom",
+      "margin-left",
+      "padding",
+      "padding-top",
+      "padding-right",
+      "padding-bottom",
+      "padding-left",
+      "border",
+      "border-top",
+      "border-right",
+      "border-bottom",
+      "border-left",
+      "border-color",
+      "border-style",
+      "border-width",
+      "border-top-color",
+      "border-right-color",
+      "border-bottom-color",
+      "border-left-color",
+      "border-top-style",
+      "border-right-style",
+      "border-bottom-style",
+      "border-left-style",
+      "border-top-width",
+      "border-right-width",
+      "border-bottom-width",
+      "border-left-width",
+      "border-collapse",
+      "border-spacing",
+      "width",
+      "height",
+      "min-width",
+      "max-width",
+      "min-height",
+      "max-height",
+      "list-style-type",
+  };
+  for (std::string_view n : kNames)
+    if (n == name) return true;
+  return false;
+}
+
+std::string_view TrimCss(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// One declaration ("name: value") that may stay: an allowed property with a safe value, and a
+// margin that does not pull the box over what stands before it.
+bool IsAllowedDeclaration(std::string_view declaration) {
+  const size_t colon = declaration.find(':');
+  if (colon == std::string_view::npos) return false;
+  const std::string name = vb::LCase(TrimCss(declaration.substr(0, colon)));
+  const std::string_view value = TrimCss(declaration.substr(colon + 1));
+  if (!IsAllowedStyleProperty(name) || value.empty() || !IsSafeStyle(value)) return false;
+  if (name.rfind("margin", 0) == 0) {
+    for (size_t i = 0; i + 1 < value.size(); ++i) {
+      const char next = value[i + 1];
+      if (value[i] == '-' && ((next >= '0' && next <= '9') || next == '.')) return false;
+    }
+  }
+  return true;
+}
+
+// The style attribute as it may stay: its allowed declarations. Unchanged when all are allowed;
+// otherwise the allowed ones joined by "; "; nullopt when none is left or the value is not one
+// a browser would split as we do (a string left open or running over a line or a ";").
+std::optional<std::string> KeptStyle(std::string_view value) {
+  // Escapes and comments could hide a declaration from the split below: the whole value goes.
+  for (std::string_view hiding : {"\\", "/*", "<", "&"})
+    if (value.find(hiding) != std::string_view::npos) return std::nullopt;
+  std::vector<std::string_view> declarations;
+  char quote = 0;
+  size_t start = 0;
+  for (size_t i = 0; i <= value.size(); ++i) {
+    const char c = i < value.size() ? value[i] : ';';
+    if (quote) {
+      if (i == value.size() || c == ';' || c == '\n' || c == '\r' || c == '\f') return std::nullopt;
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ';') {
+      declarations.push_back(value.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  std::string kept;
+  bool all = true;
+  for (std::string_view d : declarations) {
+    if (TrimCss(d).empty()) continue;
+    if (!IsAllowedDeclaration(d)) {
+      all = false;
+      continue;
+    }
+    if (!kept.empty()) kept += "; ";
+    kept += TrimCss(d);
+  }
+  if (kept.empty()) return std::nullopt;
+  return all ? std::string(value) : kept;
+}
+
 // The parser spends time by the square of the nesting depth on some deeply nested fragments
 // (each block tag searches the stack of open elements), and time by the depth for each
 // character of text under open formatting elements. A fragment with more tags than any product
@@ -297,8 +429,9 @@ class Writer {
       if (IsPlainAttribute(attr)) {
         kept = HtmlEscape(value);
       } else if (attr == "style") {
-        if (!IsSafeStyle(value)) continue;
-        kept = HtmlEscape(value);
+        const std::optional<std::string> style = KeptStyle(value);
+        if (!style) continue;
+        kept = HtmlEscape(*style);
       } else if (attr == "href" && el.tag == GUMBO_TAG_A) {
         kept = UrlAttribute(value);
         if (kept.empty()) continue;

@@ -1,8 +1,10 @@
 // The allow-list sanitizer for member-posted HTML (product descriptions, news bodies) before it
 // is written on a public page. The text is parsed with a real HTML5 parser (libgumbo) and
 // serialised back: formatting, tables, lists, links and images stay; scripts, styles, frames,
-// objects, forms, event-handler attributes, style expressions and javascript:/vbscript:/data:
-// addresses go. Pure function; safe from any thread.
+// objects, forms, event-handler attributes and javascript:/vbscript:/data: addresses go. A style
+// attribute keeps only the declarations of text and box appearance in the flow (colour, font,
+// alignment, margins, padding, borders, width and height); position, z-index, float, display,
+// addresses, expressions and the like go. Pure function; safe from any thread.
 #pragma once
 
 #include <string>

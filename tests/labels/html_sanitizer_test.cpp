@@ -84,6 +84,52 @@ TEST(HtmlSanitizerTest, OrdinaryProductDescriptionsSurvive) {
   }
 }
 
+// Member HTML may colour, size and frame its text and boxes, but not take a box out of the flow
+// or over the page.
+TEST(HtmlSanitizerTest, StyleKeepsTextAndBoxPropertiesOnly) {
+  const Case cases[] = {
+      {"colours and fonts stay as written",
+       "<p style=\"color:#f00;background-color: yellow;font: bold 12px Arial\">x</p>",
+       "<p style=\"color:#f00;background-color: yellow;font: bold 12px Arial\">x</p>"},
+      {"alignment, spacing and borders",
+       "<div style=\"text-align:center; margin:4px 0; padding: 2px; border: 1px solid #ccc\">x</div>",
+       "<div style=\"text-align:center; margin:4px 0; padding: 2px; border: 1px solid #ccc\">x</div>"},
+      {"width and height in the flow", "<table><td style=\"width:120px;height:30px;line-height:1.5\">x</td>",
+       "<table><tbody><tr><td style=\"width:120px;height:30px;line-height:1.5\">x</td></tr></tbody></table>"},
+      {"a quoted font name", "<span style=\"font-family: 'Microsoft YaHei', sans-serif\">x</span>",
+       "<span style=\"font-family: &#39;Microsoft YaHei&#39;, sans-serif\">x</span>"},
+      {"the page cover: position and size", "<div style=\"position:fixed;width:100%;height:100%\">x</div>",
+       "<div style=\"width:100%; height:100%\">x</div>"},
+      {"position in capitals", "<div style=\"POSITION: absolute; top: 0; left: 0\">x</div>", "<div>x</div>"},
+      {"stacking order", "<div style=\"z-index: 9999; color: red\">x</div>", "<div style=\"color: red\">x</div>"},
+      {"an address in a background",
+       "<div style=\"background-color:red; background-image:url(http://x.test/a.png)\">x</div>",
+       "<div style=\"background-color:red\">x</div>"},
+      {"an allowed property with an address", "<div style=\"border: url(a.png); color: red\">x</div>",
+       "<div style=\"color: red\">x</div>"},
+      {"an expression", "<div style=\"color: red; width: expression(alert(1))\">x</div>",
+       "<div style=\"color: red\">x</div>"},
+      {"float, display, transform and opacity",
+       "<div style=\"float:left;display:none;transform:scale(9);opacity:0\">x</div>", "<div>x</div>"},
+      {"a negative margin pulling the box up", "<div style=\"margin-top:-500px;padding:1px\">x</div>",
+       "<div style=\"padding:1px\">x</div>"},
+      {"a property name hidden by a vendor prefix", "<div style=\"-webkit-transform: none; color: red\">x</div>",
+       "<div style=\"color: red\">x</div>"},
+      {"a string left open over the rest", "<div style=\"font-family: &quot;a; position: fixed\">x</div>",
+       "<div>x</div>"},
+      {"a string broken by a line", "<div style=\"font-family: &quot;a&#10;; position: fixed; &quot;\">x</div>",
+       "<div>x</div>"},
+      {"empty declarations are no loss", "<span style=\"color: red;;\">x</span>",
+       "<span style=\"color: red;;\">x</span>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string once = SanitizeHtml(c.in);
+    EXPECT_EQ(once, c.out);
+    EXPECT_EQ(SanitizeHtml(once), once);
+  }
+}
+
 TEST(HtmlSanitizerTest, OutputIsStable) {
   // What comes out parses back to itself: a second run changes nothing.
   for (const char* in : {"<table><td>a<td>b</table>", "<p>a<p>b", "<b><i>x</b></i>", "<a href=x>1<a href=y>2",
