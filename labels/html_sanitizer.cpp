@@ -7,9 +7,10 @@
 // their content. Attributes are kept only from the allow-list, addresses only with a safe
 // scheme, style only with the declarations of text and box appearance, without expressions,
 // addresses or escapes. Every text and attribute value is written escaped, so the output parses
-// back to the same tree, and braces as character references, so member text never reaches the label engine as a label. Sanitizing the output
-// again gives the same output: a tree the parser would rebuild differently (misnested links and
-// tables, and the like) is sanitized again until it stands.
+// back to the same tree, and braces as character references, so member text never reaches the
+// label engine as a label. Sanitizing the output again gives the same output: a tree the parser
+// would rebuild differently (misnested links and tables, and the like) is sanitized again until
+// it stands.
 #include "labels/html_sanitizer.h"
 
 #include <gumbo.h>
