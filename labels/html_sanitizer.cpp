@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "labels/escape.h"
+#include "labels/html_nesting.h"
 #include "platform/vb/functions.h"
 
 namespace qv::labels {
@@ -294,59 +295,10 @@ std::optional<std::string> KeptStyle(std::string_view value) {
   return all ? std::string(value) : kept;
 }
 
-// The parser spends time by the square of the nesting depth on some deeply nested fragments
-// (each block tag searches the stack of open elements), and time by the depth for each
-// character of text under open formatting elements. A fragment with more tags than any product
-// description holds keeps its first TagLimit() tags (start and end tags, comments and
-// declarations); later ones are dropped and their text stays. The limit is 10,000 tags, and
-// fewer in a text over 50,000 bytes, so that tags times bytes stays under 5 x 10^8.
-constexpr size_t kMaxTags = 10000;
-constexpr size_t kTagByteBudget = 500'000'000;
-
-size_t TagLimit(size_t bytes) {
-  size_t by_size = kTagByteBudget / (bytes == 0 ? 1 : bytes);
-  return by_size < kMaxTags ? by_size : kMaxTags;
-}
-
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// Whether "<" followed by `next` opens markup for the HTML tokenizer (a tag, an end tag, a
-// comment or declaration); any other "<" is text.
-bool OpensMarkup(char next) { return IsAsciiLetter(next) || next == '/' || next == '!' || next == '?'; }
-
-size_t CountTags(std::string_view html) {
-  size_t n = 0;
-  for (size_t i = 0; i + 1 < html.size(); ++i)
-    if (html[i] == '<' && OpensMarkup(html[i + 1])) ++n;
-  return n;
-}
-
-// `html` with every tag after the first `limit` removed, up to and including its ">" (a
-// comment up to its "-->"). Every "<" that is text becomes "&lt;" (which the parser reads as
-// the same text), so no removal can join the pieces around it into a new tag.
-std::string DropTagsAfterLimit(std::string_view html, size_t limit) {
-  std::string out;
-  out.reserve(html.size());
-  size_t tags = 0;
-  for (size_t i = 0; i < html.size(); ++i) {
-    char c = html[i];
-    if (c != '<') {
-      out.push_back(c);
-      continue;
-    }
-    std::string_view rest = html.substr(i);
-    if (rest.size() < 2 || !OpensMarkup(rest[1])) {
-      out += "&lt;";
-      continue;
-    }
-    bool comment = rest.rfind("<!--", 0) == 0;
-    size_t end = comment ? rest.find("-->", 4) : rest.find('>', 1);
-    end = end == std::string_view::npos ? rest.size() : end + (comment ? 3 : 1);
-    if (++tags <= limit) out.append(rest.substr(0, end));
-    i += end - 1;
-  }
-  return out;
-}
+// Elements written inside one another at most. Deeper ones lose their tags (their text stays),
+// as elements off the allow-list do. Half the nesting bound ahead of the parser, so that our own
+// output, sanitized again, never reaches that bound.
+constexpr size_t kMaxWrittenDepth = kMaxOpenElements / 2;
 
 // Text as the parser reads it back: markup characters as entities, braces and a carriage return
 // (which the parser would turn into a line feed) as character references.
@@ -377,6 +329,7 @@ class Writer {
       const char* close;  // the end tag to write after the children, or nullptr
     };
     std::vector<Open> stack{{&children, 0, nullptr}};
+    size_t depth = 0;  // written elements open
     while (!stack.empty()) {
       Open& top = stack.back();
       if (top.next == top.children->length) {
@@ -384,6 +337,7 @@ class Writer {
           out += "</";
           out += top.close;
           out.push_back('>');
+          --depth;
         }
         stack.pop_back();
         continue;
@@ -397,14 +351,17 @@ class Writer {
           const GumboElement& el = node->v.element;
           // Foreign content (SVG, MathML) can carry scripts of its own: dropped whole.
           if (el.tag_namespace != GUMBO_NAMESPACE_HTML || IsDroppedWithContent(el.tag)) break;
-          if (!IsAllowed(el.tag)) {
+          if (!IsAllowed(el.tag) || (!IsVoid(el.tag) && depth >= kMaxWrittenDepth)) {
             stack.push_back({&el.children, 0, nullptr});
             break;
           }
           const char* name = StartTag(el);
           // The parser drops one line feed right after <pre>: one more keeps the text's own.
           if (el.tag == GUMBO_TAG_PRE) out.push_back('\n');
-          if (!IsVoid(el.tag)) stack.push_back({&el.children, 0, name});
+          if (!IsVoid(el.tag)) {
+            stack.push_back({&el.children, 0, name});
+            ++depth;
+          }
           break;
         }
         default:  // comments, documents, templates
@@ -462,15 +419,10 @@ class Writer {
   }
 };
 
-// One sanitizing run; `limit_tags` applies the tag limit first.
-std::string SanitizeOnce(std::string_view html, bool limit_tags) {
-  if (html.empty()) return "";
-  std::string limited;
-  size_t limit = TagLimit(html.size());
-  if (limit_tags && CountTags(html) > limit) {
-    limited = DropTagsAfterLimit(html, limit);
-    html = limited;
-  }
+// One sanitizing run: the nesting bound, the parse, the allowed part of the tree.
+std::string SanitizeOnce(std::string_view input) {
+  if (input.empty()) return "";
+  const std::string html = BoundNesting(input);
   GumboOptions options = kGumboDefaultOptions;
   options.fragment_context = GUMBO_TAG_DIV;
   options.fragment_namespace = GUMBO_NAMESPACE_HTML;
@@ -489,18 +441,13 @@ std::string SanitizeOnce(std::string_view html, bool limit_tags) {
 
 // Sanitizing rounds after the first before the output is taken as plain text.
 constexpr int kSettleRounds = 4;
-constexpr size_t kSettleTagFactor = 4;
 
 }  // namespace
 
 std::string SanitizeHtml(std::string_view html) {
-  std::string out = SanitizeOnce(html, true);
-  // The later rounds read our own output, whose end tags count too and whose implied elements
-  // the parser added: they take it whole while it stays within a few times the limit's cost.
+  std::string out = SanitizeOnce(html);
   for (int round = 0; round < kSettleRounds; ++round) {
-    size_t tags = CountTags(out);
-    if (tags > kSettleTagFactor * kMaxTags || tags * out.size() > kSettleTagFactor * kTagByteBudget) break;
-    std::string again = SanitizeOnce(out, false);
+    std::string again = SanitizeOnce(out);
     if (again == out) return out;
     out = std::move(again);
   }

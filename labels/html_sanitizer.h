@@ -14,9 +14,10 @@ namespace qv::labels {
 
 // The fragment `html` with everything outside the allow-list removed, as HTML. Text content of
 // dropped formatting elements is kept; the content of script, style, iframe, object and similar
-// elements is dropped with them. A fragment of more than 10,000 tags keeps its first 10,000
-// (fewer in a text over 50,000 bytes: at most 5 x 10^8 / its length); later tags are dropped
-// and their text stays. Never fails: unparsable input gives its escaped text.
+// elements is dropped with them. Elements nest at most 80 deep in the output (deeper ones lose
+// their tags, their text stays) and a tag keeps its first 64 attributes, so that the time is
+// linear in the text whatever its shape (labels/html_nesting.h). Never fails: unparsable input
+// gives its escaped text.
 std::string SanitizeHtml(std::string_view html);
 
 }  // namespace qv::labels

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "labels/escape.h"
@@ -165,31 +166,52 @@ TEST(HtmlSanitizerTest, DeeplyNestedAndTagHeavyFragments) {
     for (int i = 0; i < n; ++i) out += piece;
     return out;
   };
-  // A fragment keeps at most 10,000 tags, and at most 5 x 10^8 / its length; later tags are
-  // dropped and their text stays.
+  std::string attributes;
+  for (int i = 0; i < 10000; ++i) attributes += " a" + std::to_string(i) + "=\"v\"";
+  // Elements nest at most 80 deep in the output; deeper ones lose their tags and their text
+  // stays. A tag keeps its first 64 attributes.
   struct Limited {
     const char* what;
     std::string in;
     std::string out;
   };
   const Limited cases[] = {
-      // Once a stack overflow in the writer and minutes of parsing. 500,001 bytes: 999 tags.
+      // Once a stack overflow in the writer and minutes of parsing.
       {"a hundred thousand nested blocks", repeat("<div>", 100000) + "x",
-       repeat("<div>", 999) + "x" + repeat("</div>", 999)},
-      // Once seconds of parsing: every character searched the stack. 1,030,000 bytes: 485 tags.
+       repeat("<div>", 80) + "x" + repeat("</div>", 80)},
+      {"closed as well", repeat("<div>", 20000) + "x" + repeat("</div>", 20000) + "<p>after</p>",
+       repeat("<div>", 80) + "x" + repeat("</div>", 80) + "<p>after</p>"},
+      // Once seconds of parsing: every character searched the stack.
       {"a long text under ten thousand open formatting elements", repeat("<b>", 10000) + std::string(1000000, 'y'),
-       repeat("<b>", 485) + std::string(1000000, 'y') + repeat("</b>", 485)},
-      {"under the limit nothing is dropped", repeat("<i>", 16000) + "x",
-       repeat("<i>", 10000) + "x" + repeat("</i>", 10000)},
-      // Past the limit, dropping a tag cannot join the text around it into a new tag.
+       repeat("<b>", 80) + std::string(1000000, 'y') + repeat("</b>", 80)},
+      {"at the depth nothing is dropped", repeat("<i>", 80) + "x", repeat("<i>", 80) + "x" + repeat("</i>", 80)},
+      {"one deeper", repeat("<i>", 81) + "x", repeat("<i>", 80) + "x" + repeat("</i>", 80)},
+      // Dropping a tag cannot join the text around it into a new tag.
       {"tags dropped between the halves of a script tag",
-       repeat("<b></b>", 5000) + "<<b>script>alert(1)<</b>/script><img src=x onerror=alert(2)>z",
-       repeat("<b></b>", 5000) + "&lt;script&gt;alert(1)&lt;/script&gt;z"},
+       repeat("<div>", 200) + "<<b>script>alert(1)<</b>/script><img src=x onerror=alert(2)>z",
+       repeat("<div>", 80) + "&lt;script&gt;alert(1)&lt;/script&gt;<img src=\"x\">z" + repeat("</div>", 80)},
+      {"ten thousand attributes, the allowed one last", "<div" + attributes + " title=\"t\">x</div>",
+       "<div>x</div>"},
+      {"ten thousand attributes, the allowed one first", "<div title=\"t\"" + attributes + ">x</div>",
+       "<div title=\"t\">x</div>"},
+      // Sloppy markup that the parser closes itself is not deep: nothing is dropped.
+      {"three hundred links left open", repeat("<a href=\"/x\">x", 300), repeat("<a href=\"/x\">x</a>", 300)},
+      {"three hundred paragraphs and list items left open", repeat("<p>t<ul><li>a<li>b</ul>", 300),
+       repeat("<p>t</p><ul><li>a</li><li>b</li></ul>", 300)},
+      {"three hundred table cells and rows left open", "<table>" + repeat("<tr><td>a<td>b", 300) + "</table>",
+       "<table><tbody>" + repeat("<tr><td>a</td><td>b</td></tr>", 300) + "</tbody></table>"},
   };
   for (const Limited& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(SanitizeHtml(c.in), c.out);
+    const std::string once = SanitizeHtml(c.in);
+    EXPECT_TRUE(once == c.out) << once.substr(once.size() > 300 ? once.size() - 300 : 0);
+    EXPECT_TRUE(SanitizeHtml(once) == once);
   }
+  // Formatting left open in each paragraph is reopened by the parser in the next: its text all
+  // stays, and the output is stable.
+  const std::string fonts = SanitizeHtml(repeat("<p><font color=red>z", 300));
+  EXPECT_EQ(std::count(fonts.begin(), fonts.end(), 'z'), 300);
+  EXPECT_EQ(SanitizeHtml(fonts), fonts);
 }
 
 // Stored text shown as typed: what Replace_Text encoded stays one reference, what it did not
