@@ -32,10 +32,11 @@ struct Shape {
 const std::vector<Shape>& Shapes() {
   static const std::vector<Shape> shapes = [] {
     std::vector<Shape> s;
-    s.push_back({"ordinary description",
-                 Fill("", "<p align=center><b>优质产品</b>，欢迎<font color=#ff0000>订购</font>。<br>"
-                          "<table border=1><tr><td>规格</td><td><a href=\"/p/1.asp\">型号 A-1</a></td></tr></table>"
-                          "<span style=\"color: red; font-size: 12px\">现货供应</span></p>\n")});
+    s.push_back(
+        {"ordinary description",
+         Fill("", "<p align=center><b>优质产品</b>，欢迎<font color=#ff0000>订购</font>。<br>"
+                  "<table border=1><tr><td>规格</td><td><a href=\"/p/1.asp\">型号 A-1</a></td></tr></table>"
+                  "<span style=\"color: red; font-size: 12px\">现货供应</span></p>\n")});
     s.push_back({"nested div, open", Fill("", "<div>", "x")});
     s.push_back({"nested div, closed", [] {
                    std::string open, close;
@@ -53,8 +54,11 @@ const std::vector<Shape>& Shapes() {
                    for (int i = 0; attrs.size() + 32 < kSize; ++i) attrs += " a" + std::to_string(i) + "=\"v\"";
                    return attrs + " title=\"t\">x</div>";
                  }()});
-    s.push_back({"many tags, many attributes",
-                 Fill("", "<span style=\"color:red\" title=\"t\" class=\"c\" align=\"left\" dir=\"ltr\" lang=\"zh\">x</span>")});
+    s.push_back(
+        {"many tags, many attributes",
+         Fill(
+             "",
+             "<span style=\"color:red\" title=\"t\" class=\"c\" align=\"left\" dir=\"ltr\" lang=\"zh\">x</span>")});
     s.push_back({"character references", Fill("", "&amp;&lt;&#123;&nbsp;&#x4e2d;&copy;")});
     return s;
   }();

@@ -27,11 +27,11 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 enum Flag : uint16_t {
   kVoid = 1 << 0,
   kFormatting = 1 << 1,
-  kSpecial = 1 << 2,         // an ordinary end tag does not close past it
-  kScopeBoundary = 1 << 3,   // a scope search does not look past it
-  kMarker = 1 << 4,          // formatting elements opened inside it are not reopened outside
-  kClosesP = 1 << 5,         // its start tag first closes an open p
-  kRawText = 1 << 6,         // the tokenizer reads its content as text up to its end tag
+  kSpecial = 1 << 2,        // an ordinary end tag does not close past it
+  kScopeBoundary = 1 << 3,  // a scope search does not look past it
+  kMarker = 1 << 4,         // formatting elements opened inside it are not reopened outside
+  kClosesP = 1 << 5,        // its start tag first closes an open p
+  kRawText = 1 << 6,        // the tokenizer reads its content as text up to its end tag
   kHeading = 1 << 7,
 };
 
@@ -48,25 +48,26 @@ const std::array<uint16_t, GUMBO_TAG_LAST + 1>& FlagTable() {
          kVoid);
     mark({"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"},
          kFormatting);
-    mark({"address", "applet",   "area",    "article",  "aside",    "base",       "basefont", "bgsound",
-          "blockquote", "body",  "br",      "button",   "caption",  "center",     "col",      "colgroup",
-          "dd",      "details",  "dir",     "div",      "dl",       "dt",         "embed",    "fieldset",
-          "figcaption", "figure", "footer", "form",     "frame",    "frameset",   "h1",       "h2",
-          "h3",      "h4",       "h5",      "h6",       "head",     "header",     "hgroup",   "hr",
-          "html",    "iframe",   "img",     "input",    "keygen",   "li",         "link",     "listing",
-          "main",    "marquee",  "menu",    "meta",     "nav",      "noembed",    "noframes", "noscript",
-          "object",  "ol",       "p",       "param",    "plaintext", "pre",       "script",   "section",
-          "select",  "source",   "style",   "summary",  "table",    "tbody",      "td",       "template",
-          "textarea", "tfoot",   "th",      "thead",    "title",    "tr",         "track",    "ul",
-          "wbr",     "xmp"},
+    mark({"address",    "applet",  "area",   "article", "aside",     "base",     "basefont", "bgsound",
+          "blockquote", "body",    "br",     "button",  "caption",   "center",   "col",      "colgroup",
+          "dd",         "details", "dir",    "div",     "dl",        "dt",       "embed",    "fieldset",
+          "figcaption", "figure",  "footer", "form",    "frame",     "frameset", "h1",       "h2",
+          "h3",         "h4",      "h5",     "h6",      "head",      "header",   "hgroup",   "hr",
+          "html",       "iframe",  "img",    "input",   "keygen",    "li",       "link",     "listing",
+          "main",       "marquee", "menu",   "meta",    "nav",       "noembed",  "noframes", "noscript",
+          "object",     "ol",      "p",      "param",   "plaintext", "pre",      "script",   "section",
+          "select",     "source",  "style",  "summary", "table",     "tbody",    "td",       "template",
+          "textarea",   "tfoot",   "th",     "thead",   "title",     "tr",       "track",    "ul",
+          "wbr",        "xmp"},
          kSpecial);
     mark({"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"}, kScopeBoundary);
     mark({"applet", "caption", "marquee", "object", "td", "th", "template"}, kMarker);
-    mark({"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl",
-          "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main", "menu", "nav", "ol", "p",
-          "section", "summary", "ul", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "listing", "form", "table", "hr",
-          "xmp", "plaintext", "li", "dd", "dt"},
-         kClosesP);
+    mark(
+        {"address",  "article",    "aside",   "blockquote", "center", "details", "dialog",    "dir",  "div", "dl",
+         "fieldset", "figcaption", "figure",  "footer",     "header", "hgroup",  "main",      "menu", "nav", "ol",
+         "p",        "section",    "summary", "ul",         "h1",     "h2",      "h3",        "h4",   "h5",  "h6",
+         "pre",      "listing",    "form",    "table",      "hr",     "xmp",     "plaintext", "li",   "dd",  "dt"},
+        kClosesP);
     mark({"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes"}, kRawText);
     mark({"h1", "h2", "h3", "h4", "h5", "h6"}, kHeading);
     t[GUMBO_TAG_UNKNOWN] = 0;
@@ -452,7 +453,8 @@ std::string BoundNesting(std::string_view html) {
         size_t k = 0;
         while (k < name.name.size() && end + 2 + k < n && Lower(html[end + 2 + k]) == name.name[k]) ++k;
         const size_t stop = end + 2 + k;
-        if (k == name.name.size() && (stop >= n || IsBlank(html[stop]) || html[stop] == '/' || html[stop] == '>')) break;
+        if (k == name.name.size() && (stop >= n || IsBlank(html[stop]) || html[stop] == '/' || html[stop] == '>'))
+          break;
         end += 2;
       }
       out.append(html.substr(i, end - i));

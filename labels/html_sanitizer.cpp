@@ -15,8 +15,11 @@
 
 #include <gumbo.h>
 
+#include <list>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "labels/escape.h"
@@ -456,5 +459,67 @@ std::string SanitizeHtml(std::string_view html) {
   WriteText(text, out);
   return text;
 }
+
+namespace {
+
+// The store of SanitizeHtmlKept: texts with their results, most recently used first, and an
+// index by text. A text is compared whole, so two texts never share a result.
+class KeptResults {
+ public:
+  std::optional<std::string> Find(std::string_view html) {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = index_.find(html);
+    if (it == index_.end()) return std::nullopt;
+    order_.splice(order_.begin(), order_, it->second);
+    return it->second->clean;
+  }
+
+  void Keep(std::string_view html, const std::string& clean) {
+    const std::size_t bytes = html.size() + clean.size();
+    if (bytes > kKeptSanitizedBytes / 4) return;
+    std::lock_guard<std::mutex> lock(mu_);
+    if (index_.count(html)) return;
+    order_.push_front({std::string(html), clean});
+    index_.emplace(order_.front().html, order_.begin());
+    bytes_ += bytes;
+    while (bytes_ > kKeptSanitizedBytes) {
+      const Entry& last = order_.back();
+      bytes_ -= last.html.size() + last.clean.size();
+      index_.erase(last.html);
+      order_.pop_back();
+    }
+  }
+
+  std::size_t bytes() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return bytes_;
+  }
+
+ private:
+  struct Entry {
+    std::string html;
+    std::string clean;
+  };
+  std::mutex mu_;
+  std::list<Entry> order_;
+  std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;  // views into order_
+  std::size_t bytes_ = 0;
+};
+
+KeptResults& Kept() {
+  static KeptResults* kept = new KeptResults();
+  return *kept;
+}
+
+}  // namespace
+
+std::string SanitizeHtmlKept(std::string_view html) {
+  if (std::optional<std::string> kept = Kept().Find(html)) return std::move(*kept);
+  std::string clean = SanitizeHtml(html);
+  Kept().Keep(html, clean);
+  return clean;
+}
+
+std::size_t KeptSanitizedBytes() { return Kept().bytes(); }
 
 }  // namespace qv::labels

@@ -7,6 +7,7 @@
 // addresses, expressions and the like go. Pure function; safe from any thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,13 @@ namespace qv::labels {
 // linear in the text whatever its shape (labels/html_nesting.h). Never fails: unparsable input
 // gives its escaped text.
 std::string SanitizeHtml(std::string_view html);
+
+// SanitizeHtml(html), kept: the results of recent texts stay in a process-wide store (at most
+// kKeptSanitizedBytes of texts and results together, the least recently used going first), so
+// that a page shown again and again with the same stored text sanitizes it once. Any thread.
+std::string SanitizeHtmlKept(std::string_view html);
+inline constexpr std::size_t kKeptSanitizedBytes = 64u << 20;
+// The bytes of texts and results the store holds now.
+std::size_t KeptSanitizedBytes();
 
 }  // namespace qv::labels

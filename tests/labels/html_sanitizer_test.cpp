@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "labels/escape.h"
 
@@ -212,6 +215,33 @@ TEST(HtmlSanitizerTest, DeeplyNestedAndTagHeavyFragments) {
   const std::string fonts = SanitizeHtml(repeat("<p><font color=red>z", 300));
   EXPECT_EQ(std::count(fonts.begin(), fonts.end(), 'z'), 300);
   EXPECT_EQ(SanitizeHtml(fonts), fonts);
+}
+
+// The kept results are the sanitizer's own, on every thread, and the store stays within its
+// bound however many texts pass.
+TEST(HtmlSanitizerTest, KeptResultsAreTheSanitizersAndBounded) {
+  const std::vector<std::string> texts = {"<p onclick=x>a</p>", "<b>粗</b><script>x</script>", "",
+                                          "<div style=\"position:fixed\">c</div>",
+                                          std::string(50000, 'q') + "<i>end"};
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int round = 0; round < 3; ++round)
+        for (const std::string& text : texts)
+          if (SanitizeHtmlKept(text) != SanitizeHtml(text)) ++wrong;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  // Texts of 1 MB each, more than the store holds together.
+  const std::string filler(1u << 20, 'x');
+  for (int i = 0; i < 80; ++i) {
+    const std::string text = "<b>" + std::to_string(i) + "</b>" + filler;
+    ASSERT_EQ(SanitizeHtmlKept(text), "<b>" + std::to_string(i) + "</b>" + filler);
+    ASSERT_LE(KeptSanitizedBytes(), kKeptSanitizedBytes);
+  }
+  EXPECT_EQ(SanitizeHtmlKept("<b>0</b>" + filler), "<b>0</b>" + filler) << "a text that went is sanitized again";
 }
 
 // Stored text shown as typed: what Replace_Text encoded stays one reference, what it did not
