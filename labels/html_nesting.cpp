@@ -205,26 +205,23 @@ class Model {
 
   size_t InnermostMarker() const { return markers_.empty() ? 0 : markers_.back() + 1; }
 
-  // The topmost open `t` within `scope`.
-  std::optional<size_t> Find(const TagName& t, Scope scope) const {
+  // The topmost open element that `is` accepts, within `scope`.
+  template <typename Is>
+  std::optional<size_t> FindIf(Is is, Scope scope) const {
     for (size_t i = open_.size(); i-- > 0;) {
       const TagName& n = open_[i].name;
-      if (n.Same(t)) return i;
+      if (is(n)) return i;
       if ((n.flags & kScopeBoundary) || (scope == Scope::Button && n.Is(GUMBO_TAG_BUTTON)) ||
           (scope == Scope::ListItem && (n.Is(GUMBO_TAG_OL) || n.Is(GUMBO_TAG_UL))))
         return std::nullopt;
     }
     return std::nullopt;
   }
+  std::optional<size_t> Find(const TagName& t, Scope scope) const {
+    return FindIf([&](const TagName& n) { return n.Same(t); }, scope);
+  }
   std::optional<size_t> Find(GumboTag tag, Scope scope) const {
-    for (size_t i = open_.size(); i-- > 0;) {
-      const TagName& n = open_[i].name;
-      if (n.Is(tag)) return i;
-      if ((n.flags & kScopeBoundary) || (scope == Scope::Button && n.Is(GUMBO_TAG_BUTTON)) ||
-          (scope == Scope::ListItem && (n.Is(GUMBO_TAG_OL) || n.Is(GUMBO_TAG_UL))))
-        return std::nullopt;
-    }
-    return std::nullopt;
+    return FindIf([&](const TagName& n) { return n.Is(tag); }, scope);
   }
 
   // The topmost open `a` or `b` inside the current table.
