@@ -5,7 +5,8 @@
 // reads the fragment once, follows roughly how the parser would open and close elements, and
 // drops the start tags (with their end tags) that would open more than kMaxOpenElements at once,
 // and the attributes of a tag after its first kMaxAttributes. Fragments within both bounds, which
-// every ordinary description is, come out byte for byte as they went in.
+// every ordinary description is, come out as they went in (but for a "<" that is text, written
+// "&lt;", which the parser reads as the same text).
 // Pure functions; any thread.
 #pragma once
 
