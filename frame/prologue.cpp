@@ -24,6 +24,10 @@ namespace {
 
 constexpr std::string_view kLogInsert =
     "insert into Qv_web_errlog (Sqlin_IP,SqlIn_Web,SqlIn_FS,SqlIn_CS,SqlIn_SJ) values (?,?,?,?,?)";
+// The bound of the log: the newest id, then every row older than the newest kept ones goes
+// (ids grow with each row; both statements are served by the primary key).
+constexpr std::string_view kLogNewest = "select max(id) from Qv_web_errlog";
+constexpr std::string_view kLogPrune = "delete from Qv_web_errlog where id<=?";
 
 // The empty comment boxes of the display fields.
 constexpr std::string_view kTextArea1 =
@@ -47,6 +51,34 @@ Variant AsNumber(const Variant& v) {
   if (x.is_empty()) return Variant(static_cast<int16_t>(0));
   if (x.is_string()) return Variant(vb::CDbl(x));
   return x;
+}
+
+// The number of rows the attack log keeps: the application value when it is a whole positive
+// number, else the default.
+int64_t AttackLogRows() {
+  const std::string text = Application().Get(kAttackLogRowsKey).Text();
+  if (text.empty() || text.size() > 15) return kDefaultAttackLogRows;
+  int64_t rows = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return kDefaultAttackLogRows;
+    rows = rows * 10 + (c - '0');
+  }
+  return rows > 0 ? rows : kDefaultAttackLogRows;
+}
+
+// One attack-log row, then the oldest rows beyond the bound go. Raises on a failed statement.
+void LogAttack(ado::Connection& conn, std::string_view key) {
+  const web::Request& req = Request();
+  ado::Params params{Variant(AttackLogValue(req.ServerVariable("REMOTE_ADDR"))),
+                     Variant(AttackLogValue(req.ServerVariable("URL"))), Variant("GET"),
+                     Variant(AttackLogValue(key)), Variant(AttackLogValue(req.QueryString().ItemText(key)))};
+  conn.Execute(kLogInsert, params);
+  const int64_t rows = AttackLogRows();
+  int64_t newest = 0;
+  if (auto rs = conn.Execute(kLogNewest); rs && !rs->Eof() && !rs->Get(0).is_null()) {
+    newest = static_cast<int64_t>(vb::CDbl(rs->Get(0)));
+  }
+  if (newest > rows) conn.Execute(kLogPrune, {Variant(newest - rows)});
 }
 
 // The prologue after the optional guard: application values, connection, settings, the URL
@@ -124,12 +156,7 @@ void RunPrologue(PageObject& page) {
           hit = value.find(patterns[static_cast<size_t>(x)]) != std::string::npos;
         });
         if (!hit) continue;
-        resume_next([&] {
-          const web::Request& req = Request();
-          ado::Params params{Variant(req.ServerVariable("REMOTE_ADDR")), Variant(req.ServerVariable("URL")),
-                             Variant("GET"), Variant(key), Variant(req.QueryString().ItemText(key))};
-          page[f::conn].As<ado::Connection>()->Execute(kLogInsert, params);
-        });
+        resume_next([&] { LogAttack(*page[f::conn].As<ado::Connection>(), key); });
         resume_next([] { Response().Redirect(kAttackRedirect); });
         return;
       }
@@ -141,6 +168,14 @@ void RunPrologue(PageObject& page) {
 }
 
 }  // namespace
+
+std::string AttackLogValue(std::string_view value) {
+  if (value.size() <= kAttackLogValueBytes) return std::string(value);
+  std::size_t cut = kAttackLogValueBytes;
+  // Back to the start of the character that the cut would split.
+  while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(value.substr(0, cut)) + std::string(kAttackLogCutMark);
+}
 
 void PagePrologue(PageObject& page) { RunPrologue(page); }
 

@@ -4,6 +4,9 @@
 // The page must declare kPrologueFields (frame/fields.h). Runs on the page's own thread.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "frame/page_object.h"
@@ -22,6 +25,19 @@ inline constexpr std::string_view kUrlPatternList =
     "'| ; | and | or | exec | insert | select | delete | update | count | * | % |chr(| char(| mid | master | truncate | declare ";
 // Where a request with an attack pattern in its query string is sent.
 inline constexpr std::string_view kAttackRedirect = "/Error.html";
+
+// The attack log's bounds. Each value of a log row is stored up to kAttackLogValueBytes bytes
+// (whole characters); a longer one is cut there and ends in kAttackLogCutMark. The table keeps
+// the newest rows only: as many as the application value kAttackLogRowsKey says (a whole
+// positive number), kDefaultAttackLogRows without one; the oldest go first.
+inline constexpr std::size_t kAttackLogValueBytes = 1024;
+inline constexpr std::string_view kAttackLogCutMark = "…";
+inline constexpr std::string_view kAttackLogRowsKey = "AttackLogRows";
+inline constexpr int64_t kDefaultAttackLogRows = 10000;
+
+// `value` as the attack log stores it: unchanged up to kAttackLogValueBytes bytes, else its
+// first whole characters within them followed by kAttackLogCutMark.
+std::string AttackLogValue(std::string_view value);
 
 // The plain prologue. Never raises: it ends or redirects the response and returns.
 void PagePrologue(PageObject& page);

@@ -244,6 +244,8 @@ struct HostServer::Impl {
   std::unique_ptr<Logins> logins;
   std::string public_origin;  // PublicOrigin as OriginOfUrl writes it; "" when not set
   std::unique_ptr<HttpTransport> http;
+  // The permission code of the advertisement pages, which their stand-in list asks as well.
+  std::string ad_code;
 
   explicit Impl(HostSettings s)
       : settings(std::move(s)),
@@ -295,7 +297,8 @@ struct HostServer::Impl {
     // The host's own advertisement list, under the permission of the advertisement pages.
     if (const frame::PageClass* add = registry::FindByPagePath("/admin/ad/add.asp")) {
       const frame::AdminPageCheck* check = frame::FindAdminPageCheck(add->class_name());
-      admin_pages.push_back({"/admin/ad/list.asp", check ? std::string(check->code) : std::string()});
+      if (check) ad_code = std::string(check->code);
+      admin_pages.push_back({"/admin/ad/list.asp", ad_code});
     }
     std::sort(admin_pages.begin(), admin_pages.end(),
               [](const AdminHomeEntry& a, const AdminHomeEntry& b) { return a.path < b.path; });
@@ -690,9 +693,20 @@ struct HostServer::Impl {
 
   // ---- the stand-in advertisement list ----------------------------------------------------
 
-  // The stand-in advertisement list, for a logged-in administrator.
+  // True when the confirmed permission list holds `code` as one of its whole codes.
+  static bool Holds(const frame::AdminCookie& admin, std::string_view code) {
+    for (const std::string& held : vb::Split(admin.list, std::string(frame::kAdminCodeSeparator))) {
+      if (held == code) return true;
+    }
+    return false;
+  }
+
+  // The stand-in advertisement list, for a logged-in administrator who may keep the
+  // advertisements; one who may not is sent to the error page as the advertisement pages send him.
   void AdList(const HttpRequest& req, HttpResponse& res) {
-    if (!logins->ConfirmedAdmin(req)) return Redirect(res, "/admin/login.asp");
+    const std::optional<frame::AdminCookie> admin = logins->ConfirmedAdmin(req);
+    if (!admin) return Redirect(res, "/admin/login.asp");
+    if (!ad_code.empty() && !Holds(*admin, ad_code)) return Redirect(res, "../err.asp");
     auto conn = std::make_shared<ado::Connection>();
     conn->Open(settings.config.connstr);
     std::vector<AdListEntry> ads;
@@ -711,11 +725,7 @@ struct HostServer::Impl {
   void HelpTypeList(const HttpRequest& req, HttpResponse& res) {
     const std::optional<frame::AdminCookie> admin = logins->ConfirmedAdmin(req);
     if (!admin) return Redirect(res, "/admin/login.asp");
-    bool granted = false;
-    for (const std::string& code : vb::Split(admin->list, std::string(frame::kAdminCodeSeparator))) {
-      granted = granted || code == kHelpCategoryCode;
-    }
-    if (!granted) return SendHtml(res, 403, AdminPermissionErrorPage());
+    if (!Holds(*admin, kHelpCategoryCode)) return SendHtml(res, 403, AdminPermissionErrorPage());
     const std::optional<int32_t> sortid = frame::WholeLong(web::ParseQueryString(req.query).ItemText("sortid"));
     if (!sortid) return Redirect(res, std::string(frame::kMalformedParameterRedirect));
     auto conn = std::make_shared<ado::Connection>();

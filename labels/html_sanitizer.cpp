@@ -5,19 +5,25 @@
 // What must stay true: nothing that runs script or loads active content leaves here. Elements
 // off the allow-list lose their tags (their text stays), except the active ones, which go with
 // their content. Attributes are kept only from the allow-list, addresses only with a safe
-// scheme, style only without expressions, addresses or escapes. Every text and attribute value
-// is written escaped, so the output parses back to the same tree, and braces as character
-// references, so member text never reaches the label engine as a label. Sanitizing the output
-// again gives the same output: a tree the parser would rebuild differently (misnested links and
-// tables, and the like) is sanitized again until it stands.
+// scheme, style only with the declarations of text and box appearance, without expressions,
+// addresses or escapes. Every text and attribute value is written escaped, so the output parses
+// back to the same tree, and braces as character references, so member text never reaches the
+// label engine as a label. Sanitizing the output again gives the same output: a tree the parser
+// would rebuild differently (misnested links and tables, and the like) is sanitized again until
+// it stands.
 #include "labels/html_sanitizer.h"
 
 #include <gumbo.h>
 
+#include <list>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "labels/escape.h"
+#include "labels/html_nesting.h"
 #include "platform/vb/functions.h"
 
 namespace qv::labels {
@@ -161,59 +167,141 @@ bool IsSafeStyle(std::string_view value) {
   return true;
 }
 
-// The parser spends time by the square of the nesting depth on some deeply nested fragments
-// (each block tag searches the stack of open elements), and time by the depth for each
-// character of text under open formatting elements. A fragment with more tags than any product
-// description holds keeps its first TagLimit() tags (start and end tags, comments and
-// declarations); later ones are dropped and their text stays. The limit is 10,000 tags, and
-// fewer in a text over 50,000 bytes, so that tags times bytes stays under 5 x 10^8.
-constexpr size_t kMaxTags = 10000;
-constexpr size_t kTagByteBudget = 500'000'000;
-
-size_t TagLimit(size_t bytes) {
-  size_t by_size = kTagByteBudget / (bytes == 0 ? 1 : bytes);
-  return by_size < kMaxTags ? by_size : kMaxTags;
+// The style properties member HTML may set: the look of its text and of its boxes in the flow
+// of the page. Anything that takes a box out of the flow or over the page (position, z-index,
+// float, transforms ...) is not here.
+bool IsAllowedStyleProperty(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      "color",
+      "background-color",
+      "font",
+      "font-family",
+      "font-size",
+      "font-style",
+      "font-weight",
+      "font-variant",
+      "line-height",
+      "letter-spacing",
+      "word-spacing",
+      "text-align",
+      "text-decoration",
+      "text-indent",
+      "text-transform",
+      "vertical-align",
+      "white-space",
+      "direction",
+      "margin",
+      "margin-top",
+      "margin-right",
+      "margin-bottom",
+      "margin-left",
+      "padding",
+      "padding-top",
+      "padding-right",
+      "padding-bottom",
+      "padding-left",
+      "border",
+      "border-top",
+      "border-right",
+      "border-bottom",
+      "border-left",
+      "border-color",
+      "border-style",
+      "border-width",
+      "border-top-color",
+      "border-right-color",
+      "border-bottom-color",
+      "border-left-color",
+      "border-top-style",
+      "border-right-style",
+      "border-bottom-style",
+      "border-left-style",
+      "border-top-width",
+      "border-right-width",
+      "border-bottom-width",
+      "border-left-width",
+      "border-collapse",
+      "border-spacing",
+      "width",
+      "height",
+      "min-width",
+      "max-width",
+      "min-height",
+      "max-height",
+      "list-style-type",
+  };
+  for (std::string_view n : kNames)
+    if (n == name) return true;
+  return false;
 }
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// Whether "<" followed by `next` opens markup for the HTML tokenizer (a tag, an end tag, a
-// comment or declaration); any other "<" is text.
-bool OpensMarkup(char next) { return IsAsciiLetter(next) || next == '/' || next == '!' || next == '?'; }
-
-size_t CountTags(std::string_view html) {
-  size_t n = 0;
-  for (size_t i = 0; i + 1 < html.size(); ++i)
-    if (html[i] == '<' && OpensMarkup(html[i + 1])) ++n;
-  return n;
+std::string_view TrimCss(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
 }
 
-// `html` with every tag after the first `limit` removed, up to and including its ">" (a
-// comment up to its "-->"). Every "<" that is text becomes "&lt;" (which the parser reads as
-// the same text), so no removal can join the pieces around it into a new tag.
-std::string DropTagsAfterLimit(std::string_view html, size_t limit) {
-  std::string out;
-  out.reserve(html.size());
-  size_t tags = 0;
-  for (size_t i = 0; i < html.size(); ++i) {
-    char c = html[i];
-    if (c != '<') {
-      out.push_back(c);
-      continue;
+// One declaration ("name: value") that may stay: an allowed property with a safe value, and a
+// margin that does not pull the box over what stands before it.
+bool IsAllowedDeclaration(std::string_view declaration) {
+  const size_t colon = declaration.find(':');
+  if (colon == std::string_view::npos) return false;
+  const std::string name = vb::LCase(TrimCss(declaration.substr(0, colon)));
+  const std::string_view value = TrimCss(declaration.substr(colon + 1));
+  if (!IsAllowedStyleProperty(name) || value.empty() || !IsSafeStyle(value)) return false;
+  if (name.rfind("margin", 0) == 0) {
+    for (size_t i = 0; i + 1 < value.size(); ++i) {
+      const char next = value[i + 1];
+      if (value[i] == '-' && ((next >= '0' && next <= '9') || next == '.')) return false;
     }
-    std::string_view rest = html.substr(i);
-    if (rest.size() < 2 || !OpensMarkup(rest[1])) {
-      out += "&lt;";
-      continue;
-    }
-    bool comment = rest.rfind("<!--", 0) == 0;
-    size_t end = comment ? rest.find("-->", 4) : rest.find('>', 1);
-    end = end == std::string_view::npos ? rest.size() : end + (comment ? 3 : 1);
-    if (++tags <= limit) out.append(rest.substr(0, end));
-    i += end - 1;
   }
-  return out;
+  return true;
 }
+
+// The style attribute as it may stay: its allowed declarations. Unchanged when all are allowed;
+// otherwise the allowed ones joined by "; "; nullopt when none is left or the value is not one
+// a browser would split as we do (a string left open or running over a line or a ";").
+std::optional<std::string> KeptStyle(std::string_view value) {
+  // Escapes and comments could hide a declaration from the split below: the whole value goes.
+  for (std::string_view hiding : {"\\", "/*", "<", "&"})
+    if (value.find(hiding) != std::string_view::npos) return std::nullopt;
+  std::vector<std::string_view> declarations;
+  char quote = 0;
+  size_t start = 0;
+  for (size_t i = 0; i <= value.size(); ++i) {
+    const char c = i < value.size() ? value[i] : ';';
+    if (quote) {
+      if (i == value.size() || c == ';' || c == '\n' || c == '\r' || c == '\f') return std::nullopt;
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ';') {
+      declarations.push_back(value.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  std::string kept;
+  bool all = true;
+  for (std::string_view d : declarations) {
+    if (TrimCss(d).empty()) continue;
+    if (!IsAllowedDeclaration(d)) {
+      all = false;
+      continue;
+    }
+    if (!kept.empty()) kept += "; ";
+    kept += TrimCss(d);
+  }
+  if (kept.empty()) return std::nullopt;
+  return all ? std::string(value) : kept;
+}
+
+// Elements written inside one another at most. Deeper ones lose their tags (their text stays),
+// as elements off the allow-list do. Half the nesting bound ahead of the parser, so that our own
+// output, sanitized again, never reaches that bound.
+constexpr size_t kMaxWrittenDepth = kMaxOpenElements / 2;
 
 // Text as the parser reads it back: markup characters as entities, braces and a carriage return
 // (which the parser would turn into a line feed) as character references.
@@ -244,6 +332,7 @@ class Writer {
       const char* close;  // the end tag to write after the children, or nullptr
     };
     std::vector<Open> stack{{&children, 0, nullptr}};
+    size_t depth = 0;  // written elements open
     while (!stack.empty()) {
       Open& top = stack.back();
       if (top.next == top.children->length) {
@@ -251,6 +340,7 @@ class Writer {
           out += "</";
           out += top.close;
           out.push_back('>');
+          --depth;
         }
         stack.pop_back();
         continue;
@@ -264,14 +354,17 @@ class Writer {
           const GumboElement& el = node->v.element;
           // Foreign content (SVG, MathML) can carry scripts of its own: dropped whole.
           if (el.tag_namespace != GUMBO_NAMESPACE_HTML || IsDroppedWithContent(el.tag)) break;
-          if (!IsAllowed(el.tag)) {
+          if (!IsAllowed(el.tag) || (!IsVoid(el.tag) && depth >= kMaxWrittenDepth)) {
             stack.push_back({&el.children, 0, nullptr});
             break;
           }
           const char* name = StartTag(el);
           // The parser drops one line feed right after <pre>: one more keeps the text's own.
           if (el.tag == GUMBO_TAG_PRE) out.push_back('\n');
-          if (!IsVoid(el.tag)) stack.push_back({&el.children, 0, name});
+          if (!IsVoid(el.tag)) {
+            stack.push_back({&el.children, 0, name});
+            ++depth;
+          }
           break;
         }
         default:  // comments, documents, templates
@@ -297,8 +390,9 @@ class Writer {
       if (IsPlainAttribute(attr)) {
         kept = HtmlEscape(value);
       } else if (attr == "style") {
-        if (!IsSafeStyle(value)) continue;
-        kept = HtmlEscape(value);
+        const std::optional<std::string> style = KeptStyle(value);
+        if (!style) continue;
+        kept = HtmlEscape(*style);
       } else if (attr == "href" && el.tag == GUMBO_TAG_A) {
         kept = UrlAttribute(value);
         if (kept.empty()) continue;
@@ -328,15 +422,10 @@ class Writer {
   }
 };
 
-// One sanitizing run; `limit_tags` applies the tag limit first.
-std::string SanitizeOnce(std::string_view html, bool limit_tags) {
-  if (html.empty()) return "";
-  std::string limited;
-  size_t limit = TagLimit(html.size());
-  if (limit_tags && CountTags(html) > limit) {
-    limited = DropTagsAfterLimit(html, limit);
-    html = limited;
-  }
+// One sanitizing run: the nesting bound, the parse, the allowed part of the tree.
+std::string SanitizeOnce(std::string_view input) {
+  if (input.empty()) return "";
+  const std::string html = BoundNesting(input);
   GumboOptions options = kGumboDefaultOptions;
   options.fragment_context = GUMBO_TAG_DIV;
   options.fragment_namespace = GUMBO_NAMESPACE_HTML;
@@ -355,18 +444,13 @@ std::string SanitizeOnce(std::string_view html, bool limit_tags) {
 
 // Sanitizing rounds after the first before the output is taken as plain text.
 constexpr int kSettleRounds = 4;
-constexpr size_t kSettleTagFactor = 4;
 
 }  // namespace
 
 std::string SanitizeHtml(std::string_view html) {
-  std::string out = SanitizeOnce(html, true);
-  // The later rounds read our own output, whose end tags count too and whose implied elements
-  // the parser added: they take it whole while it stays within a few times the limit's cost.
+  std::string out = SanitizeOnce(html);
   for (int round = 0; round < kSettleRounds; ++round) {
-    size_t tags = CountTags(out);
-    if (tags > kSettleTagFactor * kMaxTags || tags * out.size() > kSettleTagFactor * kTagByteBudget) break;
-    std::string again = SanitizeOnce(out, false);
+    std::string again = SanitizeOnce(out);
     if (again == out) return out;
     out = std::move(again);
   }
@@ -375,5 +459,67 @@ std::string SanitizeHtml(std::string_view html) {
   WriteText(text, out);
   return text;
 }
+
+namespace {
+
+// The store of SanitizeHtmlKept: texts with their results, most recently used first, and an
+// index by text. A text is compared whole, so two texts never share a result.
+class KeptResults {
+ public:
+  std::optional<std::string> Find(std::string_view html) {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = index_.find(html);
+    if (it == index_.end()) return std::nullopt;
+    order_.splice(order_.begin(), order_, it->second);
+    return it->second->clean;
+  }
+
+  void Keep(std::string_view html, const std::string& clean) {
+    const std::size_t bytes = html.size() + clean.size();
+    if (bytes > kKeptSanitizedBytes / 4) return;
+    std::lock_guard<std::mutex> lock(mu_);
+    if (index_.count(html)) return;
+    order_.push_front({std::string(html), clean});
+    index_.emplace(order_.front().html, order_.begin());
+    bytes_ += bytes;
+    while (bytes_ > kKeptSanitizedBytes) {
+      const Entry& last = order_.back();
+      bytes_ -= last.html.size() + last.clean.size();
+      index_.erase(last.html);
+      order_.pop_back();
+    }
+  }
+
+  std::size_t bytes() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return bytes_;
+  }
+
+ private:
+  struct Entry {
+    std::string html;
+    std::string clean;
+  };
+  std::mutex mu_;
+  std::list<Entry> order_;
+  std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;  // views into order_
+  std::size_t bytes_ = 0;
+};
+
+KeptResults& Kept() {
+  static KeptResults* kept = new KeptResults();
+  return *kept;
+}
+
+}  // namespace
+
+std::string SanitizeHtmlKept(std::string_view html) {
+  if (std::optional<std::string> kept = Kept().Find(html)) return std::move(*kept);
+  std::string clean = SanitizeHtml(html);
+  Kept().Keep(html, clean);
+  return clean;
+}
+
+std::size_t KeptSanitizedBytes() { return Kept().bytes(); }
 
 }  // namespace qv::labels

@@ -20,6 +20,7 @@
 #include "frame/paging.h"
 #include "frame/prologue.h"
 #include "frame/writers.h"
+#include "labels/escape.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
@@ -194,11 +195,11 @@ void WriteRows(PageObject& page) {
     const int32_t at = vb::CLng(page[j]);
     const std::string sortid = (*rows)("sortid").Text();
     const std::string sortorder = (*rows)("sortorder").Text();
-    // Category names come from administrators and are written as stored.
+    // Category names come from outside the system: written as member text is.
     Write(std::string(kCellOpen) +
           "<p style=\"line-height: 150%\"><IMG src=\"../images_new/plus.gif\" width=\"9\" height=\"9\"> "
           "<a href=\"type.asp?sortid=" +
-          sortid + "\">" + (*rows)("sort").Text() +
+          sortid + "\">" + labels::DisplayEscape((*rows)("sort").Text()) +
           "</a> 〖<a href=Admin_class_ok.asp?action=edit_Qv_Class_1&id=" + sortid +
           "><font color=#ff0000>修改</font></a>│<a href='javascript:del_Qv_Class_1(" + sortid +
           ")'><font color=#ff0000>删除</font></a>〗</td>\r\n");

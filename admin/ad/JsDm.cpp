@@ -1,7 +1,8 @@
 // Class20, "\admin\ad\JsDm.asp": the name of one advertisement, chosen by its number "adid",
 // and the two snippets that place it in a page template: the call of the ad server page and
 // the advertisement's own script file. Both name the site by the label "{Qv_Web_Url}", which
-// the template's label engine expands; this page writes it as it stands.
+// the template's label engine expands; this page writes it as it stands. The name is written as
+// text wherever it appears (escaped for HTML); the snippets carry only the number.
 #include <memory>
 #include <string>
 
@@ -71,8 +72,10 @@ void OpenName(PageObject& page) {
   });
 }
 
-// Velmarto7, 9, 10 and 12: the advertisement's name as stored.
-void WriteName(PageObject& page) { frame::Write(page[f::rs].As<ado::Recordset>()->Get("Name").Text()); }
+// Velmarto7, 9, 10 and 12: the advertisement's name, escaped: it is stored as posted.
+void WriteName(PageObject& page) {
+  frame::Write(frame::Server().HTMLEncode(page[f::rs].As<ado::Recordset>()->Get("Name").Text()));
+}
 
 std::string NumberText(PageObject& page) { return std::to_string(vb::CLng(page[adid])); }
 

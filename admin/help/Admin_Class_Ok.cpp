@@ -176,10 +176,8 @@ void DelHelpSort(PageObject& page) {
 // "type.asp?sortid=" and the request's sortid as it came.
 std::string BackToList() { return "type.asp?sortid=" + lists::Encoded(frame::Request()("sortid").Text()); }
 
-constexpr lists::OptionList kCategoryOptions{.query = "select * from help_sort",
-                                             .value_column = "sortid",
-                                             .text_column = "sort",
-                                             .escape = lists::NameEscape::Display};
+constexpr lists::OptionList kCategoryOptions{
+    .query = "select * from help_sort", .value_column = "sortid", .text_column = "sort"};
 
 void AddHelpType(PageObject& page) {
   const int32_t parent = frame::RequireWholeId(frame::Request()("sortid"));

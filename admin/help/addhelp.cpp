@@ -25,10 +25,8 @@ namespace f = frame::f;
 const frame::Field rs1{"rs1"};
 const frame::Field ii{"ii"};
 
-constexpr lists::OptionList kCategoryOptions{.query = "select * from help_sort",
-                                             .value_column = "sortid",
-                                             .text_column = "sort",
-                                             .escape = lists::NameEscape::Display};
+constexpr lists::OptionList kCategoryOptions{
+    .query = "select * from help_sort", .value_column = "sortid", .text_column = "sort"};
 
 std::string Quoted(const ado::Recordset& row, std::string_view column) {
   return "\"" + labels::ScriptString(row(column).Text()) + "\"";

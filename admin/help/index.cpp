@@ -43,10 +43,8 @@ constexpr lists::ListQuery kQuery{
     .order = "id desc",
 };
 
-constexpr lists::OptionList kCategoryOptions{.query = "select * from help_sort",
-                                             .value_column = "sortid",
-                                             .text_column = "sort",
-                                             .escape = lists::NameEscape::Display};
+constexpr lists::OptionList kCategoryOptions{
+    .query = "select * from help_sort", .value_column = "sortid", .text_column = "sort"};
 
 // The deletes come first; a malformed filter is refused after them.
 void Intake(PageObject& page) {

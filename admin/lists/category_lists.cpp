@@ -1,6 +1,7 @@
 // Option rows and the three-to-a-row grid of a category table. What must stay true here: the
 // rows come in the order the database returns them (the queries order nothing), a name is
-// written as the page's OptionList says, and the grid opens and closes no row but its breaks.
+// written as member text is (labels::DisplayEscape: shown as typed, also when stored
+// HTML-encoded), and the grid opens and closes no row but its breaks.
 #include "admin/lists/category_lists.h"
 
 #include "frame/fields.h"
@@ -23,10 +24,9 @@ void WriteOptions(frame::PageObject& page, const frame::Field& into, const Optio
   std::shared_ptr<ado::Recordset> rows = frame::PageConnection(page)->Execute(list.query);
   page[into] = Variant(vb::ObjectRef(rows));
   while (!rows->Eof()) {
-    const std::string name = (*rows)(list.text_column).Text();
     Write("<option value='" + (*rows)(list.value_column).Text() + "'>" +
-          (list.escape == NameEscape::Display ? labels::DisplayEscape(name) : name) +
-          std::string(list.text_suffix) + "</option>\r\n");
+          labels::DisplayEscape((*rows)(list.text_column).Text()) + std::string(list.text_suffix) +
+          "</option>\r\n");
     rows->MoveNext();
   }
   rows->Close();
@@ -71,7 +71,7 @@ frame::BlockFn GridBlock(const frame::Field& rs, const frame::Field& j, GridLayo
 GridCell ClassOkCell(std::string_view cell_open, std::string_view id_column, std::string_view name_column) {
   return [cell_open, id_column, name_column](ado::Recordset& row) {
     const std::string id = row(id_column).Text();
-    return std::string(cell_open) + row(name_column).Text() +
+    return std::string(cell_open) + labels::DisplayEscape(row(name_column).Text()) +
            " 〖<a href=class_ok.asp?action=edit_Qv_Class_1&id=" + id +
            "><font color=#ff0000>修改</font></a>│<a href='class_ok.asp?action=del_Qv_Class_1&id=" + id +
            "'><font color=#ff0000>删除</font></a>〗</td>\r\n";

@@ -17,19 +17,12 @@ namespace qv::pages::lists {
 
 // ---- Options ---------------------------------------------------------------------------------
 
-// How a stored name is written.
-enum class NameEscape {
-  AsStored,  // as the table holds it (names only administrators write)
-  Display,   // labels::DisplayEscape: shown as typed, also when stored HTML-encoded
-};
-
 // One option per row of a query, in the order the database returns the rows.
 struct OptionList {
   std::string_view query;             // "select * from expoinfotype"
   std::string_view value_column;      // "id": the option's value, as stored
   std::string_view text_column;       // "type": the option's text
   std::string_view text_suffix = {};  // written after the name (" 类信息"); "" for none
-  NameEscape escape = NameEscape::AsStored;
 };
 
 // Executes the list's query on conn (a forward-only result held in the page field `into`) and
@@ -75,7 +68,7 @@ inline constexpr GridLayout kClassOkGrid{
     .row_break = "</tr><tr >",
     .after_break = "\r\n          ",
 };
-// The cell: `cell_open` (the td and its icon), the name as stored, then the edit link and the
+// The cell: `cell_open` (the td and its icon), the name escaped, then the edit link and the
 // delete link of class_ok.asp, each with the row's id from `id_column`.
 GridCell ClassOkCell(std::string_view cell_open, std::string_view id_column, std::string_view name_column);
 

@@ -9,6 +9,7 @@
 #include "frame/fields.h"
 #include "frame/helpers.h"
 #include "frame/page_values.h"
+#include "labels/escape.h"
 #include "platform/ado/ado.h"
 #include "platform/web/web.h"
 
@@ -79,7 +80,7 @@ void WriteRow(PageObject& page, ado::Recordset& item, const frame::Field& type_r
   auto type = frame::OpenReadOnly(page, type_rs, table.type_query, {item("typeid").Value()});
   if (!type->Eof()) {
     Write("<a href='" + std::string(table.type_link) + (*type)(table.type_id_column).Text() + "'>" +
-          (*type)("type").Text() + std::string(table.type_suffix) + "</a>");
+          labels::DisplayEscape((*type)("type").Text()) + std::string(table.type_suffix) + "</a>");
   }
   Write("</td>\r\n");
 

@@ -39,8 +39,9 @@ struct TitleTable {
 
 // Writes the header row and one row per item of the current page of rs (frame::ForEachListRow;
 // the no-data line when the list is empty). The header first closes the cell and the row that
-// the host page opened; the table stays open. Titles and type names are written as stored (both
-// come from administrators). An item whose type has no row (the general type 0, a NULL or a
+// the host page opened; the table stays open. Titles are written as stored (they come from
+// administrators); type names are escaped as member text is (they come from the editors outside
+// the system). An item whose type has no row (the general type 0, a NULL or a
 // deleted type) gets an empty type cell. `type_rs` is the page field that holds each row's type
 // lookup.
 void WriteTitleTable(PageObject& page, const frame::Field& type_rs, const TitleTable& table);

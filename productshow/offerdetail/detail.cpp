@@ -360,7 +360,9 @@ void ProductDetail(PageObject& page) {
   // Pictures, company card, description, parameters.
   page[Qv_TR_PIC] = Variant(SmallPicture(*row));
   ps::BuildCompanyCard(page, *row);
-  page[Qv_TR_COUNTINFO] = Variant(labels::SanitizeHtml(row->Get("xxsm").Text()));
+  // The description is sanitized once for the process and kept: later views of the same text
+  // take the kept result.
+  page[Qv_TR_COUNTINFO] = Variant(labels::SanitizeHtmlKept(row->Get("xxsm").Text()));
   page[Qv_TR_BC] = Variant(ParameterTable(*row));
   page[Qv_TR_INFOPICTURE] = Variant(LargePicture(*row));
 

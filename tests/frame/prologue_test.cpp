@@ -10,6 +10,7 @@
 #include "platform/vb/clock.h"
 #include "platform/vb/functions.h"
 #include "platform/vb/script_error.h"
+#include "platform/web/codec.h"
 #include "platform/web/objects.h"
 #include "tests/support/harness.h"
 
@@ -325,6 +326,69 @@ TEST_P(Prologue, AQueryValueThatCannotBeReadCountsAsAHit) {
   int redirected = 0;
   for (int n = 1; n <= reads; ++n) redirected += run(n, nullptr);
   EXPECT_GE(redirected, 1) << "a value that could not be read was taken as clean";
+}
+
+// Anyone can send attack patterns: the log keeps the newest rows only, as many as the
+// application value says, and each value at most 1 KB, a cut one ending in "…".
+TEST_P(Prologue, TheAttackLogStaysWithinItsBounds) {
+  const std::string filler(7000, 'x');
+  const std::string wide = std::string(1022, 'a') + "语言";  // the cut falls inside "语"
+  struct Burst {
+    const char* what;
+    const char* rows_setting;  // nullptr: not set
+    int requests;
+    int64_t kept;
+  } bursts[] = {
+      {"the configured bound", "5", 12, 5},
+      {"under the bound", "50", 3, 3},
+      {"a setting that is no number keeps the default", "many", 12, 12},
+  };
+  for (const Burst& b : bursts) {
+    SCOPED_TRACE(b.what);
+    PageHarness h(Options());
+    h.Exec("delete from Qv_web_errlog");
+    if (b.rows_setting) h.ApplicationValue("AttackLogRows", Variant(b.rows_setting));
+    h.Create("Class9121");
+    const CallContext harness = PageContext();  // the harness's application, server and session
+    for (int k = 0; k < b.requests; ++k) {
+      const std::string value = (k % 2 ? wide : filler) + " or " + std::to_string(k);
+      auto request = std::make_shared<web::MemoryRequest>(web::RequestParts{
+          .query_string = std::string(2000, 'q') + "=" + web::UrlEncode(value),
+          .server_variables = {{"URL", "/admin/frametest/plain.asp"}, {"REMOTE_ADDR", "10.1.2.3"}}});
+      auto response = std::make_shared<web::BufferedResponse>();
+      ReleaseCurrentPageObject();
+      ScopedCallContext call({harness.application, harness.server, harness.session, request, response});
+      PageObjectRef p = CreatePageObject(kPlain);
+      p->RunBlock(1);
+      EXPECT_EQ(response->RedirectedTo(), std::optional<std::string>("/Error.html"));
+      ReleaseCurrentPageObject();
+    }
+    EXPECT_TRUE(h.ErrorLog().empty());
+    EXPECT_EQ(vb::CLng(h.Scalar("select count(*) from Qv_web_errlog")), b.kept);
+    auto rs = h.Db().Execute("select SqlIn_CS, SqlIn_SJ, Sqlin_IP from Qv_web_errlog order by id");
+    int64_t k = b.requests - b.kept;  // the oldest went
+    for (; rs && !rs->Eof(); rs->MoveNext(), ++k) {
+      EXPECT_EQ(rs->Get(0).Text(), std::string(1024, 'q') + "…");
+      EXPECT_EQ(rs->Get(1).Text(), k % 2 ? std::string(1022, 'a') + "…" : std::string(1024, 'x') + "…") << k;
+      EXPECT_EQ(rs->Get(2).Text(), "10.1.2.3");
+    }
+    EXPECT_EQ(k, b.requests);
+  }
+}
+
+// A value up to 1 KB is stored as it came; a longer one is cut on a whole character and marked.
+TEST(AttackLogValue, CutsLongValuesOnWholeCharacters) {
+  struct Case {
+    const char* what;
+    std::string value, stored;
+  } cases[] = {
+      {"short", "1 or 1", "1 or 1"},
+      {"exactly 1 KB", std::string(1024, 'z'), std::string(1024, 'z')},
+      {"one byte over", std::string(1025, 'z'), std::string(1024, 'z') + "…"},
+      {"a three-byte character across the cut", std::string(1023, 'z') + "语", std::string(1023, 'z') + "…"},
+      {"a character ending at the cut", std::string(1021, 'z') + "语z", std::string(1021, 'z') + "语…"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AttackLogValue(c.value), c.stored) << c.what;
 }
 
 TEST_P(Prologue, OnlyTheQueryStringIsChecked) {

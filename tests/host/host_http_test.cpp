@@ -2057,6 +2057,16 @@ TEST_P(HostHttp, AdminHomeListsThePagesTheLoginMayOpen) {
   EXPECT_EQ(home->body.find("href=\"/admin/ad/add.asp"), std::string::npos);
   EXPECT_EQ(home->body.find("href=\"/admin/ad/list.asp"), std::string::npos);
   EXPECT_NE(home->body.find("当前管理员：limited"), std::string::npos);
+  // The list is refused as the advertisement pages refuse: to the error page, and shows no row.
+  const httplib::Headers limited = CookieHeader(set.substr(0, set.find(';')));
+  auto add = c.Get("/admin/ad/add.asp", limited);
+  auto list = c.Get("/admin/ad/list.asp", limited);
+  ASSERT_TRUE(add && list);
+  EXPECT_EQ(add->status, 302);
+  EXPECT_EQ(add->get_header_value("Location"), "../err.asp");
+  EXPECT_EQ(list->status, 302);
+  EXPECT_EQ(list->get_header_value("Location"), "../err.asp");
+  EXPECT_EQ(list->body.find("JsDm.asp?adid="), std::string::npos);
   auto full = c.Get("/admin/index.asp", CookieHeader(site_->AdminCookie()));
   ASSERT_TRUE(full);
   for (const char* p : {"/admin/admin_setting.asp", "/admin/ad/add.asp", "/admin/ad/list.asp"}) {

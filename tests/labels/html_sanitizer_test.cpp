@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "labels/escape.h"
 
@@ -84,6 +88,52 @@ TEST(HtmlSanitizerTest, OrdinaryProductDescriptionsSurvive) {
   }
 }
 
+// Member HTML may colour, size and frame its text and boxes, but not take a box out of the flow
+// or over the page.
+TEST(HtmlSanitizerTest, StyleKeepsTextAndBoxPropertiesOnly) {
+  const Case cases[] = {
+      {"colours and fonts stay as written",
+       "<p style=\"color:#f00;background-color: yellow;font: bold 12px Arial\">x</p>",
+       "<p style=\"color:#f00;background-color: yellow;font: bold 12px Arial\">x</p>"},
+      {"alignment, spacing and borders",
+       "<div style=\"text-align:center; margin:4px 0; padding: 2px; border: 1px solid #ccc\">x</div>",
+       "<div style=\"text-align:center; margin:4px 0; padding: 2px; border: 1px solid #ccc\">x</div>"},
+      {"width and height in the flow", "<table><td style=\"width:120px;height:30px;line-height:1.5\">x</td>",
+       "<table><tbody><tr><td style=\"width:120px;height:30px;line-height:1.5\">x</td></tr></tbody></table>"},
+      {"a quoted font name", "<span style=\"font-family: 'Microsoft YaHei', sans-serif\">x</span>",
+       "<span style=\"font-family: &#39;Microsoft YaHei&#39;, sans-serif\">x</span>"},
+      {"the page cover: position and size", "<div style=\"position:fixed;width:100%;height:100%\">x</div>",
+       "<div style=\"width:100%; height:100%\">x</div>"},
+      {"position in capitals", "<div style=\"POSITION: absolute; top: 0; left: 0\">x</div>", "<div>x</div>"},
+      {"stacking order", "<div style=\"z-index: 9999; color: red\">x</div>", "<div style=\"color: red\">x</div>"},
+      {"an address in a background",
+       "<div style=\"background-color:red; background-image:url(http://x.test/a.png)\">x</div>",
+       "<div style=\"background-color:red\">x</div>"},
+      {"an allowed property with an address", "<div style=\"border: url(a.png); color: red\">x</div>",
+       "<div style=\"color: red\">x</div>"},
+      {"an expression", "<div style=\"color: red; width: expression(alert(1))\">x</div>",
+       "<div style=\"color: red\">x</div>"},
+      {"float, display, transform and opacity",
+       "<div style=\"float:left;display:none;transform:scale(9);opacity:0\">x</div>", "<div>x</div>"},
+      {"a negative margin pulling the box up", "<div style=\"margin-top:-500px;padding:1px\">x</div>",
+       "<div style=\"padding:1px\">x</div>"},
+      {"a property name hidden by a vendor prefix", "<div style=\"-webkit-transform: none; color: red\">x</div>",
+       "<div style=\"color: red\">x</div>"},
+      {"a string left open over the rest", "<div style=\"font-family: &quot;a; position: fixed\">x</div>",
+       "<div>x</div>"},
+      {"a string broken by a line", "<div style=\"font-family: &quot;a&#10;; position: fixed; &quot;\">x</div>",
+       "<div>x</div>"},
+      {"empty declarations are no loss", "<span style=\"color: red;;\">x</span>",
+       "<span style=\"color: red;;\">x</span>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string once = SanitizeHtml(c.in);
+    EXPECT_EQ(once, c.out);
+    EXPECT_EQ(SanitizeHtml(once), once);
+  }
+}
+
 TEST(HtmlSanitizerTest, OutputIsStable) {
   // What comes out parses back to itself: a second run changes nothing.
   for (const char* in : {"<table><td>a<td>b</table>", "<p>a<p>b", "<b><i>x</b></i>", "<a href=x>1<a href=y>2",
@@ -119,31 +169,79 @@ TEST(HtmlSanitizerTest, DeeplyNestedAndTagHeavyFragments) {
     for (int i = 0; i < n; ++i) out += piece;
     return out;
   };
-  // A fragment keeps at most 10,000 tags, and at most 5 x 10^8 / its length; later tags are
-  // dropped and their text stays.
+  std::string attributes;
+  for (int i = 0; i < 10000; ++i) attributes += " a" + std::to_string(i) + "=\"v\"";
+  // Elements nest at most 80 deep in the output; deeper ones lose their tags and their text
+  // stays. A tag keeps its first 64 attributes.
   struct Limited {
     const char* what;
     std::string in;
     std::string out;
   };
   const Limited cases[] = {
-      // Once a stack overflow in the writer and minutes of parsing. 500,001 bytes: 999 tags.
+      // Once a stack overflow in the writer and minutes of parsing.
       {"a hundred thousand nested blocks", repeat("<div>", 100000) + "x",
-       repeat("<div>", 999) + "x" + repeat("</div>", 999)},
-      // Once seconds of parsing: every character searched the stack. 1,030,000 bytes: 485 tags.
+       repeat("<div>", 80) + "x" + repeat("</div>", 80)},
+      {"closed as well", repeat("<div>", 20000) + "x" + repeat("</div>", 20000) + "<p>after</p>",
+       repeat("<div>", 80) + "x" + repeat("</div>", 80) + "<p>after</p>"},
+      // Once seconds of parsing: every character searched the stack.
       {"a long text under ten thousand open formatting elements", repeat("<b>", 10000) + std::string(1000000, 'y'),
-       repeat("<b>", 485) + std::string(1000000, 'y') + repeat("</b>", 485)},
-      {"under the limit nothing is dropped", repeat("<i>", 16000) + "x",
-       repeat("<i>", 10000) + "x" + repeat("</i>", 10000)},
-      // Past the limit, dropping a tag cannot join the text around it into a new tag.
+       repeat("<b>", 80) + std::string(1000000, 'y') + repeat("</b>", 80)},
+      {"at the depth nothing is dropped", repeat("<i>", 80) + "x", repeat("<i>", 80) + "x" + repeat("</i>", 80)},
+      {"one deeper", repeat("<i>", 81) + "x", repeat("<i>", 80) + "x" + repeat("</i>", 80)},
+      // Dropping a tag cannot join the text around it into a new tag.
       {"tags dropped between the halves of a script tag",
-       repeat("<b></b>", 5000) + "<<b>script>alert(1)<</b>/script><img src=x onerror=alert(2)>z",
-       repeat("<b></b>", 5000) + "&lt;script&gt;alert(1)&lt;/script&gt;z"},
+       repeat("<div>", 200) + "<<b>script>alert(1)<</b>/script><img src=x onerror=alert(2)>z",
+       repeat("<div>", 80) + "&lt;script&gt;alert(1)&lt;/script&gt;<img src=\"x\">z" + repeat("</div>", 80)},
+      {"ten thousand attributes, the allowed one last", "<div" + attributes + " title=\"t\">x</div>",
+       "<div>x</div>"},
+      {"ten thousand attributes, the allowed one first", "<div title=\"t\"" + attributes + ">x</div>",
+       "<div title=\"t\">x</div>"},
+      // Sloppy markup that the parser closes itself is not deep: nothing is dropped.
+      {"three hundred links left open", repeat("<a href=\"/x\">x", 300), repeat("<a href=\"/x\">x</a>", 300)},
+      {"three hundred paragraphs and list items left open", repeat("<p>t<ul><li>a<li>b</ul>", 300),
+       repeat("<p>t</p><ul><li>a</li><li>b</li></ul>", 300)},
+      {"three hundred table cells and rows left open", "<table>" + repeat("<tr><td>a<td>b", 300) + "</table>",
+       "<table><tbody>" + repeat("<tr><td>a</td><td>b</td></tr>", 300) + "</tbody></table>"},
   };
   for (const Limited& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(SanitizeHtml(c.in), c.out);
+    const std::string once = SanitizeHtml(c.in);
+    EXPECT_TRUE(once == c.out) << once.substr(once.size() > 300 ? once.size() - 300 : 0);
+    EXPECT_TRUE(SanitizeHtml(once) == once);
   }
+  // Formatting left open in each paragraph is reopened by the parser in the next: its text all
+  // stays, and the output is stable.
+  const std::string fonts = SanitizeHtml(repeat("<p><font color=red>z", 300));
+  EXPECT_EQ(std::count(fonts.begin(), fonts.end(), 'z'), 300);
+  EXPECT_EQ(SanitizeHtml(fonts), fonts);
+}
+
+// The kept results are the sanitizer's own, on every thread, and the store stays within its
+// bound however many texts pass.
+TEST(HtmlSanitizerTest, KeptResultsAreTheSanitizersAndBounded) {
+  const std::vector<std::string> texts = {"<p onclick=x>a</p>", "<b>粗</b><script>x</script>", "",
+                                          "<div style=\"position:fixed\">c</div>",
+                                          std::string(50000, 'q') + "<i>end"};
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int round = 0; round < 3; ++round)
+        for (const std::string& text : texts)
+          if (SanitizeHtmlKept(text) != SanitizeHtml(text)) ++wrong;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  // Texts of 1 MB each, more than the store holds together.
+  const std::string filler(1u << 20, 'x');
+  for (int i = 0; i < 80; ++i) {
+    const std::string text = "<b>" + std::to_string(i) + "</b>" + filler;
+    ASSERT_EQ(SanitizeHtmlKept(text), "<b>" + std::to_string(i) + "</b>" + filler);
+    ASSERT_LE(KeptSanitizedBytes(), kKeptSanitizedBytes);
+  }
+  EXPECT_EQ(SanitizeHtmlKept("<b>0</b>" + filler), "<b>0</b>" + filler) << "a text that went is sanitized again";
 }
 
 // Stored text shown as typed: what Replace_Text encoded stays one reference, what it did not

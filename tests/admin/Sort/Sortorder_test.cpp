@@ -100,14 +100,15 @@ const std::string kRowEnd = "</td>\r\n</tr>\r\n";
 TEST_P(CategoryOrderTest, RowsWithTheirMoveForms) {
   PageHarness h(GetParam());
   SetCategories(h, {10, 20, 30});
-  h.Exec("update Qv_Class_1 set sort=? where sortid=2", {Variant("<b>电子</b>")});
+  h.Exec("update Qv_Class_1 set sort=? where sortid=2", {Variant("\"><img src=x onerror=alert(1)>电子&amp;")});
   h.AdminLogin("admin", {"06"});
-  const std::string expected =
-      NameCell(1, "A") + FormCell("UpOrder", "&nbsp;") +
-      FormCell("DownOrder", Choice("向下移动", 2, 1, "sortorder", 10)) + kRowEnd + NameCell(2, "<b>电子</b>") +
-      FormCell("UpOrder", Choice("向上移动", 1, 2, "sortOrder", 20)) +
-      FormCell("DownOrder", Choice("向下移动", 1, 2, "sortorder", 20)) + kRowEnd + NameCell(3, "C") +
-      FormCell("UpOrder", Choice("向上移动", 2, 3, "sortOrder", 30)) + FormCell("DownOrder", "&nbsp;") + kRowEnd;
+  const std::string expected = NameCell(1, "A") + FormCell("UpOrder", "&nbsp;") +
+                               FormCell("DownOrder", Choice("向下移动", 2, 1, "sortorder", 10)) + kRowEnd +
+                               NameCell(2, "&quot;&gt;&lt;img src=x onerror=alert(1)&gt;电子&amp;") +
+                               FormCell("UpOrder", Choice("向上移动", 1, 2, "sortOrder", 20)) +
+                               FormCell("DownOrder", Choice("向下移动", 1, 2, "sortorder", 20)) + kRowEnd +
+                               NameCell(3, "C") + FormCell("UpOrder", Choice("向上移动", 2, 3, "sortOrder", 30)) +
+                               FormCell("DownOrder", "&nbsp;") + kRowEnd;
   EXPECT_EQ(RunUpTo(h, kPage, kRowsBlock), expected);
   EXPECT_EQ(h.FieldValue("sql").Text(), "select * from Qv_Class_1 order by sortorder");
   EXPECT_EQ(vb::CLng(h.FieldValue("iCount")), 3);

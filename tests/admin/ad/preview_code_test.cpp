@@ -93,23 +93,35 @@ CallCode RunCallCode(PageHarness& h, const std::string& query, const std::string
   return out;
 }
 
-TEST_P(AdPreviewTest, CallCodeWritesTheNameAndBothSnippets) {
-  PageHarness h(GetParam());
-  SiteAddress(h, "http://www.example.com", "/");
-  StoreAd(h, {.adid = 12, .name = Variant("首页<b>通栏</b>")});
-  const CallCode code = RunCallCode(h, "adid=12");
-  EXPECT_EQ(code.text, "首页<b>通栏</b>"
-                       "<script src='{Qv_Web_Url}ad/ad.asp?adid=12'></script>"
-                       "首页<b>通栏</b>"
-                       "首页<b>通栏</b>"
-                       "<script src='{Qv_Web_Url}ad/Js/12.js'></script>"
-                       "首页<b>通栏</b>");
-  EXPECT_EQ(code.text.find("http://www.example.com"), std::string::npos);
-  EXPECT_EQ(h.FieldValue("Qv_Web_Url").Text(), "http://www.example.com/");
-  EXPECT_EQ(vb::CLng(h.FieldValue("adid")), 12);
-  EXPECT_TRUE(h.FieldValue("rs").is_nothing());
-  EXPECT_TRUE(h.FieldValue("conn").is_nothing());
-  EXPECT_TRUE(h.ErrorLog().empty());
+// The name is stored as posted: every place shows it as text, and the snippets, which carry only
+// the number, stay what a template needs pasted.
+TEST_P(AdPreviewTest, CallCodeWritesTheNameAsTextAndBothSnippets) {
+  struct Case {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"首页通栏", "首页通栏"},
+      {"首页<b>通栏</b>", "首页&lt;b&gt;通栏&lt;/b&gt;"},
+      {"\"><img src=x onerror=alert(1)>", "&quot;&gt;&lt;img src=x onerror=alert(1)&gt;"},
+      {"A&amp;B", "A&amp;amp;B"},  // shown as stored, not as the entity's character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageHarness h(GetParam());
+    SiteAddress(h, "http://www.example.com", "/");
+    StoreAd(h, {.adid = 12, .name = Variant(c.name)});
+    const CallCode code = RunCallCode(h, "adid=12");
+    const std::string shown = c.shown;
+    EXPECT_EQ(code.text, shown + "<script src='{Qv_Web_Url}ad/ad.asp?adid=12'></script>" + shown + shown +
+                             "<script src='{Qv_Web_Url}ad/Js/12.js'></script>" + shown);
+    EXPECT_EQ(code.text.find("<img"), std::string::npos);
+    EXPECT_EQ(code.text.find("http://www.example.com"), std::string::npos);
+    EXPECT_EQ(h.FieldValue("Qv_Web_Url").Text(), "http://www.example.com/");
+    EXPECT_EQ(vb::CLng(h.FieldValue("adid")), 12);
+    EXPECT_TRUE(h.FieldValue("rs").is_nothing());
+    EXPECT_TRUE(h.FieldValue("conn").is_nothing());
+    EXPECT_TRUE(h.ErrorLog().empty());
+  }
 }
 
 TEST_P(AdPreviewTest, CallCodeRefusesAnythingButAWholeNumberInTheQueryString) {

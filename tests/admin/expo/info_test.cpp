@@ -252,16 +252,17 @@ TEST_P(ExpoInfoListTest, DeletesThenChecksTheFilter) {
   }
 }
 
-// The category options: every category as stored, in the database's order, none selected.
+// The category options: every category shown as text, in the database's order, none selected.
 TEST_P(ExpoInfoListTest, CategoryOptions) {
   PageHarness h(GetParam());
   h.Exec("delete from expoinfotype");
-  const int a = AddCategory(h, "展馆<介绍>");
+  const int a = AddCategory(h, "展馆<介绍>\"><img src=x onerror=alert(1)>");
   const int b = AddCategory(h, "O'Neil");
   h.AdminLogin("admin", {"83"});
   RunUpTo(h, kPage, 7);
   const std::string options = RunNext(h, 8);
-  EXPECT_TRUE(Has(options, "<option value='" + Str(a) + "'>展馆<介绍></option>\r\n"));
+  EXPECT_TRUE(Has(options, "<option value='" + Str(a) +
+                               "'>展馆&lt;介绍&gt;&quot;&gt;&lt;img src=x onerror=alert(1)&gt;</option>\r\n"));
   EXPECT_TRUE(Has(options, "<option value='" + Str(b) + "'>O'Neil</option>\r\n"));
   EXPECT_EQ(Count(options, "<option"), 2);
   EXPECT_FALSE(Has(options, "selected"));

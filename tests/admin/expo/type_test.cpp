@@ -56,8 +56,9 @@ TEST_P(ExpoCategoryGridTest, ThreeCellsARow) {
   }
 }
 
-// Names are written as stored; the demo's four categories wrap to a second row.
-TEST_P(ExpoCategoryGridTest, DemoCategoriesAndNamesAsStored) {
+// Names are shown as text (a reference stored HTML-encoded stays one); the demo's four
+// categories wrap to a second row.
+TEST_P(ExpoCategoryGridTest, DemoCategoriesAndNamesAsText) {
   PageHarness h(GetParam());
   h.AdminLogin("admin", {"82"});
   const std::string grid = RunUpTo(h, "Quelvarin.Class55", 6);
@@ -65,9 +66,11 @@ TEST_P(ExpoCategoryGridTest, DemoCategoriesAndNamesAsStored) {
   EXPECT_EQ(Count(grid, "</tr><tr >"), 1);
   PageHarness h2(GetParam());
   h2.Exec("delete from expoinfotype");
-  const int id = AddCategory(h2, "<i>展馆</i> & 介绍");
+  const int id = AddCategory(h2, "<i>展馆</i> & 介绍&amp;\"><img src=x onerror=alert(1)>");
   h2.AdminLogin("admin", {"82"});
-  EXPECT_EQ(RunUpTo(h2, "Quelvarin.Class55", 6), Cell(id, "<i>展馆</i> & 介绍") + kTen + "\r\n" + kTen);
+  EXPECT_EQ(RunUpTo(h2, "Quelvarin.Class55", 6),
+            Cell(id, "&lt;i&gt;展馆&lt;/i&gt; &amp; 介绍&amp;&quot;&gt;&lt;img src=x onerror=alert(1)&gt;") +
+                kTen + "\r\n" + kTen);
 }
 
 TEST_P(ExpoCategoryGridTest, NeedsCode82) {
@@ -88,8 +91,8 @@ TEST_P(ExpoCategoryGridTest, AddFormOptionsAndSiteName) {
   SetConfig(h, "WebName", Variant("演示<站>"));
   h.AdminLogin("admin", {"83"});
   EXPECT_EQ(RunUpTo(h, "Quelvarin.Class39", 5), "");
-  const std::string options =
-      "<option value='" + Str(a) + "'>展会'新闻\"</option>\r\n<option value='" + Str(b) + "'>指南</option>\r\n";
+  const std::string options = "<option value='" + Str(a) + "'>展会'新闻&quot;</option>\r\n<option value='" +
+                              Str(b) + "'>指南</option>\r\n";
   EXPECT_EQ(RunNext(h, 6), options);
   EXPECT_EQ(RunNext(h, 7), options);
   EXPECT_EQ(RunNext(h, 8), "演示<站>");

@@ -189,6 +189,20 @@ TEST_P(NewsAdminListTest, ItemWithoutTypeRowBetweenTwoOthers) {
   }
 }
 
+// A type's name in a row's type cell is shown as text, a reference stored encoded stays one.
+TEST_P(NewsAdminListTest, TypeNameInTheRowIsText) {
+  PageHarness h(GetParam());
+  ClearNews(h);
+  AddType(h, 1, "行业&amp;\"><img src=x onerror=alert(1)>");
+  AddItem(h, {.newsid = 1, .typeid_ = Variant(int32_t{1})});
+  h.AdminLogin("admin", {"61"});
+  const std::string table = RunUpTo(h, kNewsList, kTableBlock);
+  EXPECT_TRUE(
+      Has(table, "<a href='index.asp?typeid=1'>行业&amp;&quot;&gt;&lt;img src=x onerror=alert(1)&gt; 类</a>"))
+      << table;
+  EXPECT_FALSE(Has(table, "<img src=x"));
+}
+
 // The demo's newest item is of the general type 0: the list shows all the demo items.
 TEST_P(NewsAdminListTest, DemoItemsAllListed) {
   PageHarness h(GetParam());
@@ -279,18 +293,21 @@ TEST_P(NewsAdminListTest, GetDeletesNothing) {
   EXPECT_TRUE(ItemExists(h, 11));
 }
 
-// The search box gets the cleaned word (HTML-escaped); the type options every type, in the
-// database's order, none selected.
+// The search box gets the cleaned word (HTML-escaped); the type options every type shown as text,
+// in the database's order, none selected.
 TEST_P(NewsAdminListTest, SearchBoxAndTypeOptions) {
   PageHarness h(GetParam());
   ClearNews(h);
-  AddType(h, 3, "展会<报道>");
+  AddType(h, 3, "展会<报道>\"><img src=x onerror=alert(1)>");
   AddType(h, 7, "O'Neil");
   h.Query("keywords=%3Cb%3E").AdminLogin("admin", {"61"});
   RunUpTo(h, kNewsList, 6);
   EXPECT_EQ(RunNext(h, 7), "&lt;b&gt;");
   const std::string options = RunNext(h, 8);
-  EXPECT_TRUE(Has(options, "<option value='3'>展会<报道> 类信息</option>\r\n")) << options;
+  EXPECT_TRUE(
+      Has(options,
+          "<option value='3'>展会&lt;报道&gt;&quot;&gt;&lt;img src=x onerror=alert(1)&gt; 类信息</option>\r\n"))
+      << options;
   EXPECT_TRUE(Has(options, "<option value='7'>O'Neil 类信息</option>\r\n")) << options;
   EXPECT_EQ(Count(options, "<option"), 2);
   EXPECT_FALSE(Has(options, "selected"));

@@ -57,18 +57,19 @@ TEST_P(NewsTypeGridTest, ThreeCellsARow) {
   }
 }
 
-// Names holding markup or quotes are written as stored, in the cell and in the options; the
+// Names holding markup or quotes are shown as text, in the cell and in the options; the
 // search-word field is empty unless the host page set it.
-TEST_P(NewsTypeGridTest, NamesAsStoredOptionsAndKeywords) {
+TEST_P(NewsTypeGridTest, NamesAsTextOptionsAndKeywords) {
   PageHarness h(GetParam());
   ClearNews(h);
   AddType(h, 8, "<b>政策</b> & \"法规\"");
   h.AdminLogin("admin", {"62"});
   RunUpTo(h, kTypeGrid, 3);
   EXPECT_EQ(RunNext(h, 5), "");
-  EXPECT_EQ(RunNext(h, 6), "<option value='8'><b>政策</b> & \"法规\" 类信息</option>\r\n");
+  EXPECT_EQ(RunNext(h, 6), "<option value='8'>&lt;b&gt;政策&lt;/b&gt; &amp; &quot;法规&quot; 类信息</option>\r\n");
   RunNext(h, 7);
-  EXPECT_EQ(RunNext(h, kGridBlock), Cell(8, "<b>政策</b> & \"法规\"") + kTen + "\r\n" + kTen);
+  EXPECT_EQ(RunNext(h, kGridBlock),
+            Cell(8, "&lt;b&gt;政策&lt;/b&gt; &amp; &quot;法规&quot;") + kTen + "\r\n" + kTen);
 
   PageHarness set(GetParam());
   set.AdminLogin("admin", {"62"});

@@ -92,11 +92,15 @@ const PageStatement kStatements[] = {
     {"about-us list", "select * from Qv_tarvoni_about_class"},
     {"about-us list", "select id,type from Qv_tarvoni_about_class where id=?", 1},
     {"about-us list", "delete from Qv_tarvoni_about where id=?", 1},
+    // The attack log's bound, after each row the prologue writes.
+    {"attack log", "select max(id) from Qv_web_errlog"},
+    {"attack log", "delete from Qv_web_errlog where id<=?", 1},
 };
 
 // The tables whose rows grow with the site.
-const std::regex kGrowing(R"((^|[^A-Za-z_])(news|info|productshow|qv_user|vipinfo|expo)($|[^A-Za-z_]))",
-                          std::regex::icase);
+const std::regex kGrowing(
+    R"((^|[^A-Za-z_])(news|info|productshow|qv_user|vipinfo|expo|qv_web_errlog)($|[^A-Za-z_]))",
+    std::regex::icase);
 
 class QueryPlanTest : public ::testing::TestWithParam<Engine> {};
 
