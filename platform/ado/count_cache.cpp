@@ -54,19 +54,26 @@ bool CountCache::ReusableRead(const std::string& sql) {
                                     {" into ", " for update", " for share", " for no key", " for key"});
 }
 
+// The statement and each value as its kind, then its length and its bytes, so that two different
+// value lists never share a key whatever their texts hold.
 std::string CountCache::Key(const std::string& sql, const std::vector<Cell>& cells) {
-  std::string key = sql;
+  std::string key;
+  const auto add = [&key](std::string_view bytes) {
+    key += std::to_string(bytes.size());
+    key += ':';
+    key += bytes;
+  };
+  add(sql);
   for (const Cell& c : cells) {
-    key += '\0';
     key += static_cast<char>('0' + static_cast<int>(c.kind));
     if (c.kind == Cell::Real) {
       uint64_t bits = 0;
       std::memcpy(&bits, &c.d, sizeof bits);
-      key += std::to_string(bits);
+      add(std::to_string(bits));
     } else if (c.kind == Cell::Int || c.kind == Cell::Bool) {
-      key += std::to_string(c.i);
+      add(std::to_string(c.i));
     } else {
-      key += c.s;
+      add(c.s);
     }
   }
   return key;

@@ -121,6 +121,44 @@ TEST_P(CountTest, CountsOverTheClock) {
   }
 }
 
+// Two different lists of values never share a kept count, whatever their texts hold (a request
+// value can carry %00): each count is what the same count finds when first asked.
+TEST_P(CountTest, DifferentValuesAreDifferentCounts) {
+  using namespace std::string_literals;
+  conn_->Execute("insert into items (name, note) values (?, ?)", {Variant("x"s), Variant("y\0"s
+                                                                                         "3z")});
+  conn_->Execute("insert into items (name, note) values (?, ?)", {Variant(""s), Variant("\0"s
+                                                                                        "3")});
+  const struct {
+    std::string name, note;
+  } asked[] = {
+      {"x\0"s
+       "3y",
+       "z"},  // read as one text joined to the next, it would be the row below
+      {"x", "y\0"s
+            "3z"},
+      {"", "\0"s
+           "3"},
+      {"\0"s
+       "3",
+       ""},
+  };
+  int32_t fresh = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& a : asked) {
+      SCOPED_TRACE(a.name + "|" + a.note);
+      const auto count = [&](const char* sql, const Params& extra) {
+        Params values{Variant(a.name), Variant(a.note)};
+        values.insert(values.end(), extra.begin(), extra.end());
+        return conn_->Execute(sql, values)->Get(0).as_long();
+      };
+      // The same count with a value of its own each time, so that it is always counted afresh.
+      EXPECT_EQ(count("select count(*) from items where name=? and note=?", {}),
+                count("select count(*) from items where name=? and note=? and id<>?", {Variant(--fresh)}));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, CountTest, testing::AllEngines(), testing::EngineName);
 
 // On PostgreSQL, writers outside this process: libpq sessions of their own.
