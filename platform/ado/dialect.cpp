@@ -4,6 +4,7 @@
 // web server's clock, the same clock that stamps the rows); one statement in, one statement out.
 #include "platform/ado/dialect.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -17,7 +18,9 @@ namespace qv::ado::detail {
 
 namespace {
 
-enum class T { Space, Word, Number, String, QIdent, Bracket, DateLit, Param, Punct };
+// EngineParam is a "$n" placeholder as PostgreSQL reads it: the site's statements mark their
+// values with "?" only.
+enum class T { Space, Word, Number, String, QIdent, Bracket, DateLit, Param, EngineParam, Punct };
 
 struct Tok {
   T kind;
@@ -31,6 +34,16 @@ bool IsWordStart(unsigned char c) {
 }
 bool IsWordChar(unsigned char c) { return IsWordStart(c) || (c >= '0' && c <= '9') || c == '$'; }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// The length of the dollar-quote tag ("$$" or "$name$", the name without "$" and not starting
+// with a digit) that opens at `i`, or 0.
+size_t DollarTagLength(std::string_view s, size_t i) {
+  if (s[i] != '$') return 0;
+  size_t j = i + 1;
+  if (j < s.size() && IsWordStart(static_cast<unsigned char>(s[j])))
+    while (j < s.size() && IsWordChar(static_cast<unsigned char>(s[j])) && s[j] != '$') ++j;
+  return j < s.size() && s[j] == '$' ? j - i + 1 : 0;
+}
 
 std::vector<Tok> Tokenize(std::string_view s) {
   std::vector<Tok> out;
@@ -110,6 +123,15 @@ std::vector<Tok> Tokenize(std::string_view s) {
     } else if (c == '?') {
       ++i;
       out.push_back({T::Param, s.substr(b, 1)});
+    } else if (c == '$' && i + 1 < s.size() && IsDigit(static_cast<unsigned char>(s[i + 1]))) {
+      for (++i; i < s.size() && IsDigit(static_cast<unsigned char>(s[i]));) ++i;
+      out.push_back({T::EngineParam, s.substr(b, i - b)});
+    } else if (const size_t tag = DollarTagLength(s, i)) {
+      // A dollar-quoted string: $$text$$ or $tag$text$tag$, nothing inside it escaped.
+      const size_t close = s.find(s.substr(i, tag), i + tag);
+      if (close == std::string_view::npos) Fail("Unclosed quotation mark in the statement.");
+      i = close + tag;
+      out.push_back({T::String, s.substr(b, i - b)});
     } else {
       static const char* kTwo[] = {"<>", "<=", ">=", "!=", "||", "::"};
       size_t len = 1;
@@ -207,9 +229,28 @@ bool ClauseWord(const std::string& w) {
 
 }  // namespace
 
-size_t EngineParameterCount(std::string_view s, Engine engine) {
+std::vector<size_t> EngineParameters(std::string_view s, Engine engine) {
   const bool pg = engine == Engine::PostgreSQL;
-  size_t count = 0;
+  std::vector<size_t> numbers;
+  std::vector<std::string_view> names;  // SQLite's named parameters, by number - 1 (empty for "?")
+  size_t highest = 0;
+  // SQLite: "?NNN" is number NNN, a name the number it first had, "?" one past the highest so far.
+  auto sqlite_parameter = [&](std::string_view text) {
+    size_t number = 0;
+    if (text.size() > 1 && text[0] == '?') {
+      number = text.size() > 12 ? SIZE_MAX : std::stoull(std::string(text.substr(1)));
+    } else if (text.size() > 1) {
+      for (size_t k = 0; k < names.size() && !number; ++k)
+        if (names[k] == text) number = k + 1;
+    }
+    if (number == 0) number = highest + 1;
+    highest = std::max(highest, number);
+    if (number <= 4096) {
+      if (names.size() < number) names.resize(number);
+      if (text.size() > 1 && text[0] != '?') names[number - 1] = text;
+    }
+    numbers.push_back(number);
+  };
   size_t i = 0;
   auto prev_ident = [&](size_t at) { return at > 0 && IsIdentChar(static_cast<unsigned char>(s[at - 1])); };
   while (i < s.size()) {
@@ -238,15 +279,27 @@ size_t EngineParameterCount(std::string_view s, Engine engine) {
     } else if (!pg && c == '[') {
       size_t e = s.find(']', i);
       i = e == std::string_view::npos ? s.size() : e + 1;
-    } else if (IsIdentChar(static_cast<unsigned char>(c)) && c != '$') {
+    } else if (IsWordStart(static_cast<unsigned char>(c))) {
       while (i < s.size() && IsIdentChar(static_cast<unsigned char>(s[i]))) ++i;
+    } else if (IsDigit(static_cast<unsigned char>(c)) && pg) {
+      // PostgreSQL ends a number at the first character that cannot continue it: "1$1" is the
+      // number 1 and the parameter $1.
+      while (i < s.size() && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
+      if (i < s.size() && s[i] == '.')
+        for (++i; i < s.size() && IsDigit(static_cast<unsigned char>(s[i]));) ++i;
+      if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        if (j < s.size() && IsDigit(static_cast<unsigned char>(s[j])))
+          for (i = j; i < s.size() && IsDigit(static_cast<unsigned char>(s[i]));) ++i;
+      }
     } else if (IsDigit(static_cast<unsigned char>(c))) {
       while (i < s.size() && IsIdentChar(static_cast<unsigned char>(s[i]))) ++i;
     } else if (pg && c == '$') {
       size_t j = i + 1;
       if (j < s.size() && IsDigit(static_cast<unsigned char>(s[j]))) {
         while (j < s.size() && IsDigit(static_cast<unsigned char>(s[j]))) ++j;
-        ++count;
+        numbers.push_back(j - i > 12 ? SIZE_MAX : std::stoull(std::string(s.substr(i + 1, j - i - 1))));
         i = j;
         continue;
       }
@@ -259,19 +312,20 @@ size_t EngineParameterCount(std::string_view s, Engine engine) {
         ++i;
       }
     } else if (!pg && c == '?') {
-      ++i;
+      const size_t b = i++;
       while (i < s.size() && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
-      ++count;
+      sqlite_parameter(s.substr(b, i - b));
     } else if (!pg && (c == ':' || c == '@' || c == '$' || c == '#') && i + 1 < s.size() &&
                IsIdentChar(static_cast<unsigned char>(s[i + 1]))) {
+      const size_t b = i;
       i += 2;
       while (i < s.size() && IsIdentChar(static_cast<unsigned char>(s[i]))) ++i;
-      ++count;
+      sqlite_parameter(s.substr(b, i - b));
     } else {
       ++i;
     }
   }
-  return count;
+  return numbers;
 }
 
 std::string Placeholder(Engine engine, size_t n) {
@@ -346,6 +400,7 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
         out += (pg ? "TIMESTAMP '" : "'") + IsoDateText(*d) + "'";
         break;
       }
+      case T::EngineParam: Fail("The statement's parameters do not match the values given.");
       case T::Param:
         if (user_params >= params.size()) Fail("No value given for one or more required parameters.");
         slots.push_back({static_cast<int32_t>(user_params), 0});
@@ -510,9 +565,11 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
     }
   }
   if (user_params != params.size()) Fail("The statement has fewer parameter marks than values given.");
-  // What the engine will read must ask for exactly the values bound.
-  if (EngineParameterCount(out, engine) != tr.params.size())
-    Fail("The statement's parameters do not match the values given.");
+  // What the engine will read must ask for exactly the values bound, each once and in order.
+  const std::vector<size_t> numbers = EngineParameters(out, engine);
+  bool in_order = numbers.size() == tr.params.size();
+  for (size_t k = 0; in_order && k < numbers.size(); ++k) in_order = numbers[k] == k + 1;
+  if (!in_order) Fail("The statement's parameters do not match the values given.");
   if (clause == Clause::List) tr.list_end = out.size();
   // Trim the trailing blanks that a dropped ";" may leave.
   while (!out.empty() && (out.back() == ' ' || out.back() == '\n' || out.back() == '\t' || out.back() == '\r'))

@@ -38,15 +38,16 @@ struct Translation {
 
 // Translates `sql` with `params` bound to its "?" marks; getdate() becomes the bound value `now`.
 // Raises vb::ScriptError err::kStatementFailed for an unclosed quote, a bad #date#, more than one
-// statement, or a placeholder count that differs from the number of params.
+// statement, a placeholder count that differs from the number of params, or a "$n" of its own.
 Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
                       vb::DateValue now);
 
 // The parameters that `engine` itself finds in `sql`, read by its own lexical rules: strings
 // (PostgreSQL's E'' with backslash escapes and $tag$ quoting), quoted names, comments (nested on
-// PostgreSQL); then "$n" on PostgreSQL, and "?", "?NNN", ":name", "@name", "$name" and "#name" on
-// SQLite. Translate refuses a translation whose count differs from its values.
-size_t EngineParameterCount(std::string_view sql, Engine engine);
+// PostgreSQL), numbers; then "$n" on PostgreSQL, and "?", "?NNN", ":name", "@name", "$name" and
+// "#name" on SQLite. Each as the number of the value it takes, in the order they stand.
+// Translate refuses a translation in which these are not 1, 2, ... one for each of its values.
+std::vector<size_t> EngineParameters(std::string_view sql, Engine engine);
 
 // "?" for SQLite, "$n" for PostgreSQL.
 std::string Placeholder(Engine engine, size_t number_from_1);

@@ -237,6 +237,13 @@ TEST(Dialect, EveryBoundValueIsOneParameterOfTheEngine) {
             "select a from t where b=$1 and c='?'");
   EXPECT_EQ(Translate("select \"a$1\" from t where b=?", one, Engine::PostgreSQL, kNow).sql,
             "select \"a$1\" from t where b=$1");
+  // A dollar-quoted string is a literal: no mark inside it, whatever its tag.
+  EXPECT_EQ(Translate("select $$?$$ as a, ? as b", one, Engine::PostgreSQL, kNow).sql,
+            "select $$?$$ as a, $1 as b");
+  EXPECT_EQ(Translate("select $q$ it's ? $$ $q$ as a from t where b=?", one, Engine::PostgreSQL, kNow).sql,
+            "select $q$ it's ? $$ $q$ as a from t where b=$1");
+  EXPECT_EQ(Translate("select a$b$ from t where b=?", one, Engine::PostgreSQL, kNow).sql,
+            "select a$b$ from t where b=$1");
 
   struct Row {
     const char* sql;
@@ -251,6 +258,16 @@ TEST(Dialect, EveryBoundValueIsOneParameterOfTheEngine) {
       {"select @x from t", Engine::SQLite, 0},
       {"select :x from t where a=?", Engine::SQLite, 1},
       {"select a from t where b=#x", Engine::SQLite, 0},
+      // Placeholders of the engine's own, as PostgreSQL reads them.
+      {"select $$?$$ as a, $1 as b", Engine::PostgreSQL, 1},
+      {"select 1$1", Engine::PostgreSQL, 0},
+      {"select 1$1 from t where a=?", Engine::PostgreSQL, 1},
+      {"select 1.5e3$1", Engine::PostgreSQL, 0},
+      {"select $2 from t where a=?", Engine::PostgreSQL, 1},
+      {"select $$?$$ as a", Engine::SQLite, 0},            // SQLite reads "$$" as a named parameter
+      {"select $q$ ? $Q$ from t", Engine::PostgreSQL, 0},  // the tags differ: the string never ends
+      // The engine finds as many parameters, but not 1, 2, ... in order.
+      {"select ?2 from t where a=?", Engine::SQLite, 1},
   };
   for (const Row& r : refused) {
     SCOPED_TRACE(r.sql);

@@ -436,6 +436,20 @@ TEST_P(RecordsetPostgresTest, ARepeatedJoinKeepsItsPlan) {
   EXPECT_EQ(runs, 20);
 }
 
+// A dollar-quoted string reaches the server as it was written, and a placeholder of the engine's
+// own takes no value.
+TEST_P(RecordsetPostgresTest, DollarQuotedStringsKeepTheirText) {
+  auto rs = Open("select $$?$$ as a, ? as b, $t$'?'$t$ as c", adOpenStatic, adLockReadOnly, {Variant("five")});
+  EXPECT_EQ(rs->Get("a").Text(), "?");
+  EXPECT_EQ(rs->Get("b").Text(), "five");
+  EXPECT_EQ(rs->Get("c").Text(), "'?'");
+  EXPECT_EQ(ErrorOf([&] {
+              Open("select $$?$$ as a, $1 as b", adOpenStatic, adLockReadOnly, {Variant("five")});
+            }).number(),
+            err::kStatementFailed);
+  EXPECT_EQ(ErrorOf([&] { conn_->Execute("select 1$1"); }).number(), err::kStatementFailed);
+}
+
 // A statement the engine refuses fails at Open, also when an earlier Open of the same text had
 // succeeded; so does a value the engine cannot take for its parameter (PostgreSQL types it).
 TEST_P(RecordsetTest, RefusedStatementsFailAtOpen) {
