@@ -222,6 +222,21 @@ std::string NameOf(const Tok& k) { return k.kind == T::Word ? std::string(k.text
 // `user` as the session user): the site's schema uses them as plain column names.
 bool IsReservedColumnName(const std::string& lower) { return lower == "add" || lower == "user"; }
 
+// Whether an item of the select list `items` (its tokens outside parentheses) is named `name`
+// by an alias ("expr AS name", "expr name"), as the engine compares names.
+bool HasOutputAlias(const std::vector<Tok>& items, const std::string& name, bool pg) {
+  size_t begin = 0;
+  for (size_t k = 0; k <= items.size(); ++k) {
+    if (k < items.size() && !(items[k].kind == T::Punct && items[k].text == ",")) continue;
+    if (k - begin >= 2 && IsName(items[k - 1]) && !(items[k - 2].kind == T::Punct && items[k - 2].text == ".")) {
+      const std::string alias = NameOf(items[k - 1]);
+      if (pg ? Lower(alias) == name : IEquals(alias, name)) return true;
+    }
+    begin = k + 1;
+  }
+  return false;
+}
+
 bool ClauseWord(const std::string& w) {
   return w == "where" || w == "group" || w == "order" || w == "having" || w == "union" || w == "limit" ||
          w == "except" || w == "intersect";
@@ -376,6 +391,7 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
   enum class Clause { None, List, From, Rest } clause = Clause::None;
   bool simple = true;  // no DISTINCT, GROUP BY, UNION, ... at the top level
   std::vector<Tok> from_items;
+  std::vector<Tok> list_items;                  // the top-level select list's tokens at its own depth
   size_t order_terms_from = std::string::npos;  // the token after the top-level ORDER BY
   std::vector<Tok> order_term;                  // the tokens of its last term so far
 
@@ -546,6 +562,7 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
         if (IsReservedColumnName(w) && !is_punct(n, "(")) {
           out += QuoteIdent(pg ? w : std::string(t.text));
           if (clause == Clause::From && depth == 0) from_items.push_back({T::Word, t.text});
+          if (clause == Clause::List && depth == 0) list_items.push_back({T::Word, t.text});
           if (i >= order_terms_from && depth == 0) order_term.push_back({T::Word, t.text});
           continue;
         }
@@ -557,6 +574,7 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
     if (clause == Clause::From && depth == 0 && t.kind != T::Space &&
         !(t.kind == T::Word && Lower(t.text) == "from"))
       from_items.push_back(t);
+    if (clause == Clause::List && depth == 0 && t.kind != T::Space) list_items.push_back(t);
     if (i >= order_terms_from && depth == 0 && t.kind != T::Space) {
       if (t.kind == T::Punct && t.text == ",")
         order_term.clear();
@@ -587,16 +605,19 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
       IsName(order_term[term - 1])) {
     const std::string name = NameOf(order_term[term - 1]);
     tr.order_last_column = pg ? Lower(name) : name;
+    // A bare name in the ORDER BY is an output column's alias before it is a table's column.
+    if (term == 1 && HasOutputAlias(list_items, tr.order_last_column, pg)) tr.order_last_column.clear();
   }
 
   // One table, optionally qualified and aliased: name [ . name ] [ [as] alias ].
   if (tr.is_select && simple && clause != Clause::List && !from_items.empty()) {
     size_t k = 0;
-    std::string table;
+    std::string schema, table;
     if (IsName(from_items[k])) {
       table = NameOf(from_items[k++]);
       if (k + 1 < from_items.size() && from_items[k].kind == T::Punct && from_items[k].text == "." &&
           IsName(from_items[k + 1])) {
+        schema = std::move(table);
         table = NameOf(from_items[k + 1]);
         k += 2;
       }
@@ -604,6 +625,7 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
       if (k < from_items.size() && IsName(from_items[k])) ++k;
       if (k == from_items.size()) {
         tr.single_table = true;
+        tr.schema = schema;
         tr.table = table;
       }
     }

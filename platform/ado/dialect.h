@@ -25,10 +25,12 @@ struct Translation {
   size_t order_by = std::string::npos;  // offset in `sql` of the statement's own ORDER BY
   size_t params_before_order_by = 0;    // placeholders ahead of that ORDER BY
   // Its last term's column, when that term is a bare, quoted or qualified column name with at most
-  // ASC or DESC after it (the name as the engine reads it); empty for an expression or no ORDER BY.
+  // ASC or DESC after it (the name as the engine reads it); empty for an expression, a bare name
+  // that an alias of the select list takes, or no ORDER BY.
   std::string order_last_column;
   // A plain select from one table (no join, grouping or DISTINCT): the record set may update it.
   bool single_table = false;
+  std::string schema;     // the schema that qualifies its name, as written ("" for none)
   std::string table;      // that table's name as written (without brackets)
   size_t list_begin = 0;  // the select list: sql.substr(list_begin, list_end - list_begin)
   size_t list_end = 0;

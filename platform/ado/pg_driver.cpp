@@ -354,13 +354,13 @@ class PgDriver final : public Driver {
     RaiseResult(res, conn_);
   }
 
-  const TableInfo& DescribeTable(const std::string& table) override {
-    const std::string key = Lower(table);
+  const TableInfo& DescribeTable(const std::string& table, const std::string& schema) override {
+    const std::string key = (schema.empty() ? "" : Quote(Lower(schema)) + ".") + Quote(Lower(table));
     auto it = tables_.find(key);
     if (it != tables_.end()) return it->second;
     Cell name;
     name.kind = Cell::Text;
-    name.s = Quote(key);
+    name.s = key;
     Result r = RunCells(
         "SELECT a.attname, a.atttypid, a.atttypmod, a.attnotnull, (a.atthasdef OR a.attidentity <> '') AS hasdef, "
         "COALESCE((SELECT k.n FROM pg_index i, unnest(i.indkey::int2[]) WITH ORDINALITY AS k(att, n) "
@@ -368,9 +368,9 @@ class PgDriver final : public Driver {
         "FROM pg_attribute a WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped "
         "ORDER BY a.attnum",
         {name});
-    if (r.rows.empty()) throw vb::ScriptError(err::kStatementFailed, "relation \"" + key + "\" does not exist");
+    if (r.rows.empty()) throw vb::ScriptError(err::kStatementFailed, "relation " + key + " does not exist");
     TableInfo info;
-    info.quoted = Quote(key);
+    info.quoted = key;
     std::vector<std::pair<int64_t, std::string>> pk;
     for (const Row& row : r.rows) {
       TableColumn col;

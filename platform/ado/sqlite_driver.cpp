@@ -250,14 +250,15 @@ class SqliteDriver final : public Driver {
     }
   }
 
-  const TableInfo& DescribeTable(const std::string& table) override {
-    const std::string key = Lower(table);
+  const TableInfo& DescribeTable(const std::string& table, const std::string& schema) override {
+    const std::string in = schema.empty() ? "" : Quote(schema) + ".";
+    const std::string key = Lower(in + Quote(table));
     auto it = tables_.find(key);
     if (it != tables_.end()) return it->second;
-    Result r = RunCells("PRAGMA table_info(" + Quote(table) + ")", {});
+    Result r = RunCells("PRAGMA " + in + "table_info(" + Quote(table) + ")", {});
     if (r.rows.empty()) throw vb::ScriptError(err::kStatementFailed, "no such table: " + table);
     TableInfo info;
-    info.quoted = Quote(table);
+    info.quoted = in + Quote(table);
     std::vector<std::pair<int64_t, size_t>> pk;  // position in the key, column index
     // cid, name, type, notnull, dflt_value, pk
     for (const Row& row : r.rows) {

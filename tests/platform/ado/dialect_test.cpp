@@ -156,6 +156,11 @@ TEST(Dialect, NotesWhatRecordSetsNeed) {
   EXPECT_EQ(*tr.top, 10);
   EXPECT_TRUE(tr.single_table);
   EXPECT_EQ(tr.table, "Qv_User");
+  EXPECT_EQ(tr.schema, "");
+  const Translation qualified = Translate("select * from s2.[News] n where a=1", {}, Engine::SQLite, kNow);
+  EXPECT_TRUE(qualified.single_table);
+  EXPECT_EQ(qualified.schema, "s2");
+  EXPECT_EQ(qualified.table, "News");
   EXPECT_EQ(tr.sql.substr(tr.order_by), "order by id");
   EXPECT_EQ(tr.sql.substr(tr.list_begin, tr.list_end - tr.list_begin), "* ");
 
@@ -193,6 +198,23 @@ TEST(Dialect, NamesTheLastColumnOfTheOrderOnlyForABareColumn) {
         Translate(std::string("select * from news where typeid=3 ") + c.clause, {}, Engine::PostgreSQL, kNow);
     EXPECT_EQ(tr.order_last_column == "newsid", c.ends_with_newsid) << c.clause;
   }
+  // The engines take a bare name in the ORDER BY for an alias of the select list first.
+  const struct {
+    const char* sql;
+    bool ends_with_newsid;
+  } lists[] = {
+      {"select newsid, title from news order by newsid", true},
+      {"select n.newsid, n.title as t from news n order by newsid", true},
+      {"select title as newsid from news order by newsid", false},
+      {"select title AS \"NewsID\" from news order by newsid", false},
+      {"select newsid, title newsid from news order by newsid desc", false},
+      {"select count(*) newsid from news order by newsid", false},
+      {"select (select max(x) from y) NEWSID from news order by newsid", false},
+      {"select title as newsid from news order by news.newsid", true},  // qualified: the table's column
+  };
+  for (const auto& c : lists)
+    EXPECT_EQ(Translate(c.sql, {}, Engine::PostgreSQL, kNow).order_last_column == "newsid", c.ends_with_newsid)
+        << c.sql;
 }
 
 TEST(Dialect, RefusesWhatItCannotSendSafely) {
