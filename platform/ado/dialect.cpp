@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string_view>
 #include <unordered_map>
 
@@ -678,6 +679,146 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
     }
   }
   return tr;
+}
+
+namespace {
+
+bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> list) {
+  for (std::string_view w : list)
+    if (w == word) return true;
+  return false;
+}
+
+// Functions whose value depends on their arguments and the rows alone.
+bool ReadsRowsOnly(std::string_view f) {
+  return IsOneOf(f, {"count",  "sum",     "avg",     "min",      "max",         "total",  "coalesce",  "ifnull",
+                     "nullif", "lower",   "upper",   "length",   "char_length", "substr", "substring", "trim",
+                     "ltrim",  "rtrim",   "replace", "instr",    "strpos",      "abs",    "round",     "floor",
+                     "ceil",   "ceiling", "sign",    "greatest", "least",       "cast"});
+}
+
+// Functions (`call`) and bare words that read the clock, a random value or the session, and
+// change nothing.
+bool ReadsTheClock(std::string_view w, bool call) {
+  if (w.rfind("current_", 0) == 0 || IsOneOf(w, {"localtime", "localtimestamp"})) return true;
+  if (!call) return IsOneOf(w, {"user", "session_user", "system_user"});
+  return IsOneOf(w, {"now", "clock_timestamp", "statement_timestamp", "transaction_timestamp", "timeofday", "age",
+                     "random", "gen_random_uuid", "uuid_generate_v4", "date", "time", "datetime", "julianday",
+                     "strftime", "unixepoch", "changes", "total_changes", "last_insert_rowid"});
+}
+
+// Words that the statement's grammar has ahead of a parenthesis without being a function.
+bool KeywordBeforeParenthesis(std::string_view w) {
+  return IsOneOf(w, {"select",    "distinct", "all",   "from",   "where",  "and",     "or",     "not",   "in",
+                     "exists",    "any",      "some",  "on",     "as",     "by",      "having", "union", "except",
+                     "intersect", "when",     "then",  "else",   "case",   "between", "like",   "ilike", "escape",
+                     "is",        "join",     "limit", "offset", "values", "asc",     "desc"});
+}
+
+// Types a CAST may name: their input reads nothing but the text given.
+bool PlainType(std::string_view t) {
+  return IsOneOf(
+      t, {"smallint",  "integer", "int",     "bigint",    "int2",      "int4",    "int8", "real",    "float",
+          "float4",    "float8",  "double",  "precision", "numeric",   "decimal", "text", "varchar", "char",
+          "character", "varying", "boolean", "bool",      "timestamp", "date",    "time", "interval"});
+}
+
+}  // namespace
+
+bool NamesTheClock(std::string_view text) {
+  std::string lower = Lower(text);
+  for (std::string_view word : {"now", "today", "tomorrow", "yesterday"})
+    if (lower.find(word) != std::string::npos) return true;
+  return false;
+}
+
+StatementTraits TraitsOfStatement(std::string_view sql) {
+  StatementTraits unknown;  // may write, kept never
+  std::vector<Tok> toks;
+  try {
+    toks = Tokenize(sql);
+  } catch (const vb::ScriptError&) {
+    return unknown;
+  }
+  std::erase_if(toks, [](const Tok& t) { return t.kind == T::Space; });
+  size_t i = 0;
+  while (i < toks.size() && toks[i].kind == T::Punct && toks[i].text == "(") ++i;
+  if (i >= toks.size() || toks[i].kind != T::Word || Lower(toks[i].text) != "select") return unknown;
+  const bool counts = i == 0 && toks.size() > 2 && toks[1].kind == T::Word && Lower(toks[1].text) == "count" &&
+                      toks[2].kind == T::Punct && toks[2].text == "(";
+  bool rows_only = true;
+  int depth = 0;
+  std::vector<int> casts;  // the depths inside the CASTs open here
+  bool in_type = false;    // between a CAST's AS and its closing parenthesis
+  const auto is_punct = [&](size_t k, std::string_view p) {
+    return k < toks.size() && toks[k].kind == T::Punct && toks[k].text == p;
+  };
+  for (; i < toks.size(); ++i) {
+    const Tok& t = toks[i];
+    const bool call = is_punct(i + 1, "(");
+    switch (t.kind) {
+      case T::Space:
+      case T::Number:
+      case T::Param:
+      case T::EngineParam: break;
+      case T::String:
+        // An E'' string reads its backslashes as escapes, which the tokens here do not follow.
+        if (i > 0 && toks[i - 1].kind == T::Word && Lower(toks[i - 1].text) == "e" &&
+            toks[i - 1].text.data() + 1 == t.text.data())
+          return unknown;
+        // PostgreSQL reads 'today' or 'now' compared with a date as the moment it runs.
+        if (NamesTheClock(t.text)) rows_only = false;
+        break;
+      case T::QIdent:
+      case T::Bracket:
+        if (call) return unknown;  // a function under a quoted name
+        break;
+      case T::DateLit: return unknown;
+      case T::Punct:
+        if (t.text == "(") {
+          ++depth;
+        } else if (t.text == ")") {
+          if (!casts.empty() && casts.back() == depth) {
+            casts.pop_back();
+            in_type = false;
+          }
+          --depth;
+        } else if (!IsOneOf(t.text,
+                            {",", ".", "*", "=", "<", ">", "<=", ">=", "<>", "!=", "+", "-", "/", "%", "||"})) {
+          return unknown;
+        }
+        break;
+      case T::Word: {
+        const std::string w = Lower(t.text);
+        if (in_type) {
+          if (!PlainType(w)) return unknown;
+          if (call) ++i, ++depth;  // varchar(50): the type's size
+          break;
+        }
+        if (w == "into" || w == "with") return unknown;  // SELECT ... INTO makes a table; WITH may hold a write
+        if (w == "for" || w == "tablesample") rows_only = false;  // a locking clause; a sample of random rows
+        if (!casts.empty() && casts.back() == depth && w == "as") {
+          in_type = true;
+          break;
+        }
+        if (ReadsTheClock(w, call)) {
+          rows_only = false;
+          break;
+        }
+        // The catalogs and the engines' views of themselves change without a write of rows.
+        if (w.rfind("pg_", 0) == 0 || w.rfind("sqlite_", 0) == 0 || w == "information_schema") rows_only = false;
+        if (!call || KeywordBeforeParenthesis(w)) break;
+        if (is_punct(i - 1, ".") || !ReadsRowsOnly(w)) return unknown;  // a function of a schema, or unknown
+        if (w == "cast") casts.push_back(depth + 1);
+        break;
+      }
+    }
+  }
+  StatementTraits traits;
+  traits.may_write = false;
+  traits.reusable = rows_only;
+  traits.count = rows_only && counts;
+  return traits;
 }
 
 }  // namespace qv::ado::detail

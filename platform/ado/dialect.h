@@ -54,4 +54,21 @@ std::vector<size_t> EngineParameters(std::string_view sql, Engine engine);
 // "?" for SQLite, "$n" for PostgreSQL.
 std::string Placeholder(Engine engine, size_t number_from_1);
 
+// What a statement in the engine's SQL may do, read from its tokens against an allow-list: a
+// select (no INTO, no WITH) whose functions are all known ones changes nothing; when it also
+// reads no clock, random value or session value (a function, a bare word like current_date, a
+// literal like 'today'), takes no lock (FOR ... in any spelling) and samples no rows, its answer
+// depends on the rows alone (and it reads no catalog: pg_*, sqlite_*, information_schema). Anything the tokens do not show plainly (an unknown or quoted
+// function, an E'' string, a cast operator, text the tokenizer refuses) may write.
+struct StatementTraits {
+  bool may_write = true;  // not known to change nothing
+  bool reusable = false;  // its answer may be kept while the rows it read are unchanged
+  bool count = false;     // reusable, and a select of count(...)
+};
+StatementTraits TraitsOfStatement(std::string_view sql);
+
+// Whether `text` holds a word that PostgreSQL reads as a moment of the clock ('now', 'today',
+// 'tomorrow', 'yesterday'), in a literal or a bound value compared with a date.
+bool NamesTheClock(std::string_view text);
+
 }  // namespace qv::ado::detail

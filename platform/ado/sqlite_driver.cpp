@@ -19,6 +19,7 @@
 
 #include "platform/ado/ado.h"
 #include "platform/ado/count_cache.h"
+#include "platform/ado/dialect.h"
 #include "platform/ado/driver.h"
 
 namespace qv::ado::detail {
@@ -91,7 +92,7 @@ class SqliteDriver final : public Driver {
   }
 
   Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override {
-    if (!CountCache::Reusable(sql) || !sqlite3_get_autocommit(db_)) return Noted(sql, cells, true);
+    if (!Countable(sql) || !sqlite3_get_autocommit(db_)) return Noted(sql, cells, true);
     return CachedCount(sql, cells);
   }
 
@@ -335,6 +336,14 @@ class SqliteDriver final : public Driver {
                           [&] { return Noted(sql, cells, true); });
   }
 
+  // Whether `sql` is a count that may be answered from memory, read once per text.
+  bool Countable(const std::string& sql) {
+    auto it = countable_.find(sql);
+    if (it != countable_.end()) return it->second;
+    if (countable_.size() >= kMaxCountable) countable_.clear();
+    return countable_.emplace(sql, TraitsOfStatement(sql).count).first->second;
+  }
+
   // A prepared statement for `sql`, from a small cache of recent ones (page windows and the
   // statistics counters repeat their statements).
   struct Cached {
@@ -391,6 +400,8 @@ class SqliteDriver final : public Driver {
   uint64_t statements_run_ = 0;
   std::unordered_map<std::string, Cached> cache_;
   uint64_t writes_ = 0;  // statements run through this handle that may write
+  static constexpr size_t kMaxCountable = 512;
+  std::unordered_map<std::string, bool> countable_;  // statement texts seen, up to kMaxCountable
   CountCache counts_;
   std::list<std::string> lru_;
   std::map<std::string, TableInfo> tables_;

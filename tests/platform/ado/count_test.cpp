@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "platform/ado/connstr.h"
@@ -287,6 +288,38 @@ TEST_P(CountPostgresTest, ARepeatedOneRowReadRunsNoStatement) {
        {"select name from items where qty < 3", "select name from items where qty = 7 for update"})
     for (int k = 0; k < 2; ++k) name(sql);
   EXPECT_GE(statements() - before, 4u);
+}
+
+// A statement that changes something, takes a lock or reads the clock reaches the server each
+// time it is asked, however it is spelt.
+TEST_P(CountPostgresTest, WhatIsNotOnlyARowReadRunsEachTime) {
+  Fill(30);
+  conn_->ExecuteScript("CREATE SEQUENCE s");
+  const auto statements = [&] { return conn_->driver().statements_run(); };
+  const char* rows[] = {
+      "select U&\"\\006Eextval\"('s') as n",
+      "select set_config('a.b', 'x', false) as n",
+      "select setseed(0.5) as n",
+      "select lo_create(0) as n",
+      "select name as n from items where qty = 7 for\nupdate",
+      "select name as n from items where qty = 7 for  update",
+      "select name as n from items where qty = 7 for /* the row */ update",
+      "select count(*) as n from (select id from items where qty > 10 for update) s",
+      "select count(*) as n from items where made > 'today'",
+      "select count(*) as n from items where made < 'yesterday'",
+      "select count(*) as n from items where age (made) > '1 day'",
+  };
+  Reopen();
+  for (const char* sql : rows) {
+    SCOPED_TRACE(sql);
+    const uint64_t before = statements();
+    std::set<std::string> answers;
+    for (int k = 0; k < 3; ++k) answers.insert(conn_->Execute(sql)->Get("n").Text());
+    EXPECT_GE(statements() - before, 3u);
+    if (std::string_view(sql).find("006E") != std::string_view::npos) {
+      EXPECT_EQ(answers.size(), 3u);  // the sequence moved each time
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, CountPostgresTest, ::testing::Values(testing::Engine::PostgreSQL),
