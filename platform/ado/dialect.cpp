@@ -243,6 +243,15 @@ bool ClauseWord(const std::string& w) {
          w == "except" || w == "intersect";
 }
 
+// The number that the digits `digits` of a parameter give, at most kTooMany (beyond what
+// either engine takes).
+constexpr size_t kTooMany = 1000000;
+size_t Numbered(std::string_view digits) {
+  size_t n = 0;
+  for (char c : digits) n = std::min(kTooMany, n * 10 + static_cast<size_t>(c - '0'));
+  return n;
+}
+
 }  // namespace
 
 std::vector<size_t> EngineParameters(std::string_view s, Engine engine) {
@@ -254,7 +263,7 @@ std::vector<size_t> EngineParameters(std::string_view s, Engine engine) {
   auto sqlite_parameter = [&](std::string_view text) {
     size_t number = 0;
     if (text.size() > 1 && text[0] == '?') {
-      number = text.size() > 12 ? SIZE_MAX : std::stoull(std::string(text.substr(1)));
+      number = Numbered(text.substr(1));
     } else if (text.size() > 1) {
       for (size_t k = 0; k < names.size() && !number; ++k)
         if (names[k] == text) number = k + 1;
@@ -315,7 +324,7 @@ std::vector<size_t> EngineParameters(std::string_view s, Engine engine) {
       size_t j = i + 1;
       if (j < s.size() && IsDigit(static_cast<unsigned char>(s[j]))) {
         while (j < s.size() && IsDigit(static_cast<unsigned char>(s[j]))) ++j;
-        numbers.push_back(j - i > 12 ? SIZE_MAX : std::stoull(std::string(s.substr(i + 1, j - i - 1))));
+        numbers.push_back(Numbered(s.substr(i + 1, j - i - 1)));
         i = j;
         continue;
       }

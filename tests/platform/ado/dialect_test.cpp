@@ -292,6 +292,8 @@ TEST(Dialect, EveryBoundValueIsOneParameterOfTheEngine) {
       {"select $q$ ? $Q$ from t", Engine::PostgreSQL, 0},  // the tags differ: the string never ends
       // The engine finds as many parameters, but not 1, 2, ... in order.
       {"select ?2 from t where a=?", Engine::SQLite, 1},
+      {"select a from t where d>getdate()2", Engine::SQLite, 0},  // the engine would read "?2"
+      {"select a from t where d>getdate()99999999999999999999", Engine::SQLite, 0},
   };
   for (const Row& r : refused) {
     SCOPED_TRACE(r.sql);
