@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string text;
         const int pieces = in.ConsumeIntegralInRange(0, 5);
         for (int p = 0; p < pieces; ++p)
-          text += in.PickValueInArray({"?", "$1", "'", "\"", "--", "/*", "$$", "$a$", "$tag$", "$Q$", " ", "x", "\\",
-                                       "??", "$", "\n"});
+          text += in.PickValueInArray(
+              {"?", "$1", "'", "\"", "--", "/*", "$$", "$a$", "$tag$", "$Q$", " ", "x", "\\", "??", "$", "\n"});
         // A text in which the tag would close the literal early is left out.
         const std::string literal = tag + text + tag;
         if (literal.find(tag, tag.size()) != literal.size() - tag.size()) continue;
@@ -76,7 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ++marks;
         break;
       case 2: sql += in.PickValueInArray({"a", "b1", "x$y", "'s''t'", "\"q\"", "12", "1.5", "(a)"}); break;
-      default: sql += "? as v"; ++marks; break;
+      default:
+        sql += "? as v";
+        ++marks;
+        break;
     }
   }
   switch (in.ConsumeIntegralInRange(0, 2)) {

@@ -79,7 +79,8 @@ constexpr Piece kTails[] = {
     {"; delete from t", kWrite},
 };
 
-constexpr const char* kSeparators[] = {" ", "  ", "\n", "\t", "\r\n", " /* c */ ", "/**/", " -- c\n", "/* a /* b */ */"};
+constexpr const char* kSeparators[] = {
+    " ", "  ", "\n", "\t", "\r\n", " /* c */ ", "/**/", " -- c\n", "/* a /* b */ */"};
 
 void Check(bool ok) {
   if (!ok) std::abort();
@@ -94,8 +95,9 @@ std::string Spell(FuzzedDataProvider& in, std::string_view text) {
     const char c = text[i];
     if (c == '\'') in_string = !in_string;
     if (c == ' ' && !in_string) {
-      const bool beside_punct = (i > 0 && std::string_view("(),*").find(text[i - 1]) != std::string_view::npos) ||
-                                (i + 1 < text.size() && std::string_view("(),*").find(text[i + 1]) != std::string_view::npos);
+      const bool beside_punct =
+          (i > 0 && std::string_view("(),*").find(text[i - 1]) != std::string_view::npos) ||
+          (i + 1 < text.size() && std::string_view("(),*").find(text[i + 1]) != std::string_view::npos);
       if (beside_punct && in.ConsumeBool()) continue;
       out += in.PickValueInArray(kSeparators);
     } else if (!in_string && c >= 'a' && c <= 'z' && in.ConsumeBool()) {

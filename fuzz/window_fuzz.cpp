@@ -36,13 +36,12 @@ ado::ConnectionRef Db() {
       for (const char* suffix : {"", "-wal", "-shm", "-journal"}) unlink((file + suffix).c_str());
     });
     c->Open("Provider=SQLite;Data Source=" + file);
-    c->ExecuteScript(
-        "CREATE TABLE news (newsid INTEGER PRIMARY KEY, title TEXT, typeid INTEGER);"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
-        "INSERT INTO news SELECT i, 't' || (i % 4), i % 3 FROM n;"
-        "ATTACH DATABASE ':memory:' AS s2;"
-        "CREATE TABLE s2.news (newsid INTEGER, title TEXT, typeid INTEGER);"
-        "INSERT INTO s2.news SELECT newsid / 4, 'u' || newsid, typeid FROM main.news;");
+    c->ExecuteScript("CREATE TABLE news (newsid INTEGER PRIMARY KEY, title TEXT, typeid INTEGER);"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                     "INSERT INTO news SELECT i, 't' || (i % 4), i % 3 FROM n;"
+                     "ATTACH DATABASE ':memory:' AS s2;"
+                     "CREATE TABLE s2.news (newsid INTEGER, title TEXT, typeid INTEGER);"
+                     "INSERT INTO s2.news SELECT newsid / 4, 'u' || newsid, typeid FROM main.news;");
     return c;
   }();
   return conn;
@@ -59,7 +58,8 @@ bool SameRows(const ado::detail::Result& a, const ado::detail::Result& b) {
   for (size_t r = 0; r < a.rows.size(); ++r) {
     if (a.rows[r].size() != b.rows[r].size()) return false;
     for (size_t c = 0; c < a.rows[r].size(); ++c)
-      if (a.rows[r][c].kind != b.rows[r][c].kind || a.rows[r][c].i != b.rows[r][c].i || a.rows[r][c].s != b.rows[r][c].s)
+      if (a.rows[r][c].kind != b.rows[r][c].kind || a.rows[r][c].i != b.rows[r][c].i ||
+          a.rows[r][c].s != b.rows[r][c].s)
         return false;
   }
   return true;
@@ -84,11 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sql += " from ";
   sql += in.PickValueInArray({"news", "news n", "news as n", "main.news", "main.news n", "s2.news", "s2.news n",
                               "[s2].[news]", "\"main\".news"});
-  if (in.ConsumeBool()) sql += in.PickValueInArray({" where typeid > 0", " where newsid < 30", " where title <> 'x'"});
+  if (in.ConsumeBool())
+    sql += in.PickValueInArray({" where typeid > 0", " where newsid < 30", " where title <> 'x'"});
   sql += " order by ";
   if (in.ConsumeBool()) sql += in.PickValueInArray({"typeid, ", "title desc, ", "n.typeid, "});
-  sql += in.PickValueInArray({"newsid", "n.newsid", "news.newsid", "[NewsID]", "\"newsid\"", "title", "typeid", "1",
-                              "id"});
+  sql += in.PickValueInArray(
+      {"newsid", "n.newsid", "news.newsid", "[NewsID]", "\"newsid\"", "title", "typeid", "1", "id"});
   sql += in.PickValueInArray({"", " asc", " desc"});
 
   ado::detail::Translation tr;
