@@ -1,7 +1,8 @@
 // What may be answered from memory, against a reference: statements put together from pieces
 // whose nature is known (a column or aggregate, a clock or random value, a lock, a side effect
 // or INTO), each written in any of the spellings the engines read alike (letter case, blanks,
-// line breaks, comments between the words, quoted names). The verdict may never be more lenient
+// line breaks, comments between the words, quoted names; a comment inside a comment, which the
+// engines end in different places, is never read as rows only). The verdict may never be more lenient
 // than the pieces: reusable only when every piece reads rows only, "changes nothing" only when no
 // piece may write; and a statement of row pieces alone is reusable. Raw text in any byte order
 // is classified without failing.
@@ -80,7 +81,7 @@ constexpr Piece kTails[] = {
 };
 
 constexpr const char* kSeparators[] = {
-    " ", "  ", "\n", "\t", "\r\n", " /* c */ ", "/**/", " -- c\n", "/* a /* b */ */"};
+    " ", "  ", "\n", "\t", "\r\n", " /* c */ ", "/**/", " -- c\n", "/* a */ /* b */", "/* /* nested */ */"};
 
 void Check(bool ok) {
   if (!ok) std::abort();
@@ -132,7 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (t.reusable) Check(worst == kRows);
   if (!t.may_write) Check(worst != kWrite);
   if (t.count) Check(t.reusable);
-  if (worst == kRows && sql.find(';') == std::string::npos) Check(t.reusable && !t.may_write);
-  if (worst == kClock || worst == kLock) Check(!t.may_write);
+  const bool nested = sql.find("nested") != std::string::npos;
+  if (nested) Check(t.may_write);
+  if (worst == kRows && sql.find(';') == std::string::npos && !nested) Check(t.reusable && !t.may_write);
+  if ((worst == kClock || worst == kLock) && !nested) Check(!t.may_write);
   return 0;
 }

@@ -743,6 +743,13 @@ bool NamesTheClock(std::string_view text) {
 
 StatementTraits TraitsOfStatement(std::string_view sql) {
   StatementTraits unknown;  // may write, kept never
+  // SQLite ends a comment at its first "*/", PostgreSQL and the tokens here at the one that
+  // matches: a comment inside a comment would show the two readings different text.
+  for (size_t open = sql.find("/*"); open != std::string_view::npos;) {
+    const size_t close = sql.find("*/", open + 2);
+    if (close == std::string_view::npos || sql.find("/*", open + 2) < close) return unknown;
+    open = sql.find("/*", close + 2);
+  }
   std::vector<Tok> toks;
   try {
     toks = Tokenize(sql);

@@ -349,6 +349,9 @@ TEST(Dialect, WhatMayBeAnsweredFromMemory) {
       {"insert into t values (1)", kMayWrite},
       {"select 1; delete from t", kMayWrite},
       {"select 'open", kMayWrite},
+      // SQLite ends the comment at the first "*/", which would leave random() to run.
+      {"select count(*) from t where 1 = 1 /* /* */ and random() > 0 -- */", kMayWrite},
+      {"select count(*) from t /* one */ where a = 1 /* two */", kCount},
       // Locks, in any spelling.
       {"select name from t where a = 7 for update", kNoWrite},
       {"select name from t where a = 7 for\nupdate", kNoWrite},
