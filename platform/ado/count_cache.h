@@ -1,6 +1,7 @@
 // Counts that a driver answers again from memory while what they counted cannot have changed
-// (which statements qualify is the dialect's TraitsOfStatement): a bounded store of their last results, each with the stamp of
-// the database state it was counted under. The engines differ only in what the stamp holds.
+// (which statements qualify is the dialect's TraitsOfStatement): a bounded store of their last
+// results, each with the stamp of the database state it was counted under. The engines differ
+// only in what the stamp holds.
 // Internal to the data access layer; a CountCache belongs to one driver.
 #pragma once
 

@@ -3,7 +3,8 @@
 // LIKE (case-insensitive on both engines), reserved-word column names, N'' literals and "?"
 // placeholders. It is a token rewriter for the statements the pages send, not a SQL parser; it
 // also notes what a record set needs to know about a select (its row cap, its ORDER BY, whether
-// it reads a single table). Pure functions; safe on any thread.
+// it reads a single table), and reads from the same tokens what an engine's statement may do
+// (whether a driver may answer it from memory). Pure functions; safe on any thread.
 #pragma once
 
 #include <cstdint>
@@ -57,9 +58,11 @@ std::string Placeholder(Engine engine, size_t number_from_1);
 // What a statement in the engine's SQL may do, read from its tokens against an allow-list: a
 // select (no INTO, no WITH) whose functions are all known ones changes nothing; when it also
 // reads no clock, random value or session value (a function, a bare word like current_date, a
-// literal like 'today'), takes no lock (FOR ... in any spelling) and samples no rows, its answer
-// depends on the rows alone (and it reads no catalog: pg_*, sqlite_*, information_schema). Anything the tokens do not show plainly (an unknown or quoted
-// function, an E'' string, a cast operator, text the tokenizer refuses) may write.
+// literal like 'today'), no catalog (pg_*, sqlite_*, information_schema), takes no lock (FOR ...
+// in any spelling) and samples no rows, its answer depends on the rows alone. Anything the
+// tokens do not show plainly (an unknown or quoted function, an E'' string, a cast operator, a
+// comment inside a comment, text the tokenizer refuses) may write. Decide once per text: the
+// drivers keep the verdicts of the texts they have seen.
 struct StatementTraits {
   bool may_write = true;  // not known to change nothing
   bool reusable = false;  // its answer may be kept while the rows it read are unchanged
