@@ -5,7 +5,6 @@
 // those rows position for position. Statements are put together from select lists (aliases named like the key), tables
 // (aliased, qualified by the schema, or a table of another schema whose "key" repeats) and orders.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,16 +25,8 @@ void Check(bool ok) {
 
 ado::ConnectionRef Db() {
   static ado::ConnectionRef conn = [] {
-    char path[] = "/tmp/qv-window-fuzz-XXXXXX";
-    const int fd = mkstemp(path);
-    Check(fd >= 0);
-    close(fd);
     auto c = std::make_shared<ado::Connection>();
-    static std::string file = path;
-    std::atexit([] {
-      for (const char* suffix : {"", "-wal", "-shm", "-journal"}) unlink((file + suffix).c_str());
-    });
-    c->Open("Provider=SQLite;Data Source=" + file);
+    c->Open("Provider=SQLite;Data Source=:memory:");
     c->ExecuteScript("CREATE TABLE news (newsid INTEGER PRIMARY KEY, title TEXT, typeid INTEGER);"
                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
                      "INSERT INTO news SELECT i, 't' || (i % 4), i % 3 FROM n;"
