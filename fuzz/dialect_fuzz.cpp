@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const vb::ScriptError&) {
     return 0;  // refused: the clear data-layer error
   }
-  if (ado::detail::EngineParameterCount(tr.sql, engine) != tr.params.size()) std::abort();
+  if (ado::detail::EngineParameters(tr.sql, engine).size() != tr.params.size()) std::abort();
   if (engine == ado::detail::Engine::SQLite) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;

@@ -27,9 +27,19 @@ std::string_view TrimSpace(std::string_view s) {
   return s;
 }
 
+// The character that a browser writes as `escape` in a form's names ("%22", "%0D", "%0A"), or 0.
+char FormNameEscape(std::string_view escape) {
+  if (escape == "%22") return '"';
+  if (web::EqualsIgnoreCase(escape, "%0D")) return '\r';
+  if (web::EqualsIgnoreCase(escape, "%0A")) return '\n';
+  return 0;
+}
+
 // The parameters of a header value "type; a=1; b=\"x y\"": names in lower case, quotes removed.
-// The first element is the value before the first ';', in lower case.
-std::vector<std::pair<std::string, std::string>> HeaderParameters(std::string_view value) {
+// The first element is the value before the first ';', in lower case. A quoted value ends at the
+// next quote: browsers write a form's names and file names as they stand, a backslash included,
+// and a quote in them as "%22" (CR and LF as "%0D" and "%0A"), which `form_names` reads back.
+std::vector<std::pair<std::string, std::string>> HeaderParameters(std::string_view value, bool form_names) {
   std::vector<std::pair<std::string, std::string>> out;
   std::size_t i = 0;
   bool first = true;
@@ -37,13 +47,8 @@ std::vector<std::pair<std::string, std::string>> HeaderParameters(std::string_vi
     // A ';' inside quotes does not end a parameter.
     std::size_t j = i;
     bool quoted = false;
-    while (j < value.size() && (quoted || value[j] != ';')) {
-      if (value[j] == '"')
-        quoted = !quoted;
-      else if (quoted && value[j] == '\\' && j + 1 < value.size())
-        ++j;
-      ++j;
-    }
+    for (; j < value.size() && (quoted || value[j] != ';'); ++j)
+      if (value[j] == '"') quoted = !quoted;
     std::string_view item = TrimSpace(value.substr(i, j - i));
     if (first) {
       out.emplace_back(vb::LCase(item), "");
@@ -54,9 +59,15 @@ std::vector<std::pair<std::string, std::string>> HeaderParameters(std::string_vi
       std::string_view v = eq == std::string_view::npos ? std::string_view() : TrimSpace(item.substr(eq + 1));
       std::string text;
       if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
-        for (std::size_t k = 1; k + 1 < v.size(); ++k) {
-          if (v[k] == '\\' && k + 2 < v.size()) ++k;
-          text.push_back(v[k]);
+        v = v.substr(1, v.size() - 2);
+        for (std::size_t k = 0; k < v.size(); ++k) {
+          const char c = form_names ? FormNameEscape(v.substr(k, 3)) : 0;
+          if (c) {
+            text.push_back(c);
+            k += 2;
+          } else {
+            text.push_back(v[k]);
+          }
         }
       } else {
         text = std::string(v);
@@ -107,7 +118,7 @@ bool MultipartFields(std::string_view body, const std::string& boundary, std::si
       const std::size_t colon = h.find(':');
       if (colon != std::string_view::npos &&
           web::EqualsIgnoreCase(TrimSpace(h.substr(0, colon)), "Content-Disposition")) {
-        auto params = HeaderParameters(h.substr(colon + 1));
+        auto params = HeaderParameters(h.substr(colon + 1), true);
         if (const std::string* n = Parameter(params, "name")) name = *n;
         is_file = Parameter(params, "filename") != nullptr;
       }
@@ -129,7 +140,7 @@ bool MultipartFields(std::string_view body, const std::string& boundary, std::si
 
 FormBody FormBodyOf(const HttpRequest& req, std::size_t max_fields) {
   FormBody form;
-  const auto params = HeaderParameters(req.Header("Content-Type"));
+  const auto params = HeaderParameters(req.Header("Content-Type"), false);
   const std::string& type = params.front().first;
   if (type == "application/x-www-form-urlencoded") {
     std::size_t fields = req.body.empty() ? 0 : 1;

@@ -1,14 +1,13 @@
 #include "platform/ado/count_cache.h"
 
 #include <cstring>
-#include <initializer_list>
 #include <string_view>
+
+#include "platform/ado/dialect.h"
 
 namespace qv::ado::detail {
 
 namespace {
-
-char LowerAscii(char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
 // Roughly the memory a kept result takes.
 size_t ResultBytes(const Result& r) {
@@ -19,54 +18,34 @@ size_t ResultBytes(const Result& r) {
   return bytes;
 }
 
-// Whether `sql` begins with `prefix` (lower case; compared in place, since every statement
-// passes here) and depends on the rows alone: none of the engines' clocks and other values that
-// change without a change of the rows (SQLite's date functions, random() and changes();
-// PostgreSQL's current_*, localtime*, clock and statement times, age(x) against today,
-// sequences, and its catalog and snapshot functions), and none of `refused`.
-bool BeginsAndDependsOnRowsOnly(const std::string& sql, std::string_view prefix,
-                                std::initializer_list<const char*> refused) {
-  const size_t start = sql.find_first_not_of(" \t\r\n");
-  if (start == std::string::npos || sql.size() - start < prefix.size()) return false;
-  for (size_t k = 0; k < prefix.size(); ++k) {
-    if (LowerAscii(sql[start + k]) != prefix[k]) return false;
-  }
-  std::string text;
-  text.reserve(sql.size());
-  for (char c : sql) text += LowerAscii(c);
-  for (const char* word :
-       {"now",     "random",    "current_", "julianday", "date(",      "time(",        "strftime",
-        "changes", "localtime", "clock_",   "timeofday", "statement_", "transaction_", "age(",
-        "nextval", "currval",   "setval",   "lastval",   "pg_",        "txid"})
-    if (text.find(word) != std::string::npos) return false;
-  for (const char* word : refused)
-    if (text.find(word) != std::string::npos) return false;
+}  // namespace
+
+bool CountCache::ValuesReadNoClock(const std::vector<Cell>& cells) {
+  for (const Cell& c : cells)
+    if (c.kind == Cell::Text && NamesTheClock(c.s)) return false;
   return true;
 }
 
-}  // namespace
-
-bool CountCache::Reusable(const std::string& sql) { return BeginsAndDependsOnRowsOnly(sql, "select count(", {}); }
-
-bool CountCache::ReusableRead(const std::string& sql) {
-  // SELECT ... INTO makes a table; FOR UPDATE and FOR SHARE lock the rows they read.
-  return BeginsAndDependsOnRowsOnly(sql, "select",
-                                    {" into ", " for update", " for share", " for no key", " for key"});
-}
-
+// The statement and each value as its kind, then its length and its bytes, so that two different
+// value lists never share a key whatever their texts hold.
 std::string CountCache::Key(const std::string& sql, const std::vector<Cell>& cells) {
-  std::string key = sql;
+  std::string key;
+  const auto add = [&key](std::string_view bytes) {
+    key += std::to_string(bytes.size());
+    key += ':';
+    key += bytes;
+  };
+  add(sql);
   for (const Cell& c : cells) {
-    key += '\0';
     key += static_cast<char>('0' + static_cast<int>(c.kind));
     if (c.kind == Cell::Real) {
       uint64_t bits = 0;
       std::memcpy(&bits, &c.d, sizeof bits);
-      key += std::to_string(bits);
+      add(std::to_string(bits));
     } else if (c.kind == Cell::Int || c.kind == Cell::Bool) {
-      key += std::to_string(c.i);
+      add(std::to_string(c.i));
     } else {
-      key += c.s;
+      add(c.s);
     }
   }
   return key;

@@ -1,6 +1,7 @@
-// Counts that a driver answers again from memory while what they counted cannot have changed:
-// which statements qualify, and a bounded store of their last results, each with the stamp of
-// the database state it was counted under. The engines differ only in what the stamp holds.
+// Counts that a driver answers again from memory while what they counted cannot have changed
+// (which statements qualify is the dialect's TraitsOfStatement): a bounded store of their last
+// results, each with the stamp of the database state it was counted under. The engines differ
+// only in what the stamp holds.
 // Internal to the data access layer; a CountCache belongs to one driver.
 #pragma once
 
@@ -24,14 +25,6 @@ struct CountStamp {
 
 class CountCache {
  public:
-  // A select of count(...) that reads no clock, random value or sequence of the engine's own
-  // (getdate() arrives as a bound value), so that its answer depends on the rows alone.
-  static bool Reusable(const std::string& sql);
-  // Any select that reads no clock, random value or sequence and takes no lock or table of its
-  // own: a driver whose check that nothing changed costs no statement may keep its one-row
-  // answers too (PostgreSQL, under one snapshot).
-  static bool ReusableRead(const std::string& sql);
-
   // The answer to the count `sql` with `cells`: the kept result when it was counted under
   // `stamp`, else what `run` returns, which is kept under `stamp` when it is one row and the
   // driver's writes (read through `writes` after the run) have not moved.
@@ -41,12 +34,12 @@ class CountCache {
     std::string key = Key(sql, cells);
     if (const Result* kept = Find(key, stamp)) return *kept;
     Result r = run();
-    if (r.rows.size() == 1 && writes == stamp.writes) KeepAt(std::move(key), stamp, r);
+    if (r.rows.size() == 1 && writes == stamp.writes && ValuesReadNoClock(cells)) KeepAt(std::move(key), stamp, r);
     return r;
   }
   // Keeps `r`, the one-row answer to `sql` with `cells` counted under `stamp`.
   void Keep(const std::string& sql, const std::vector<Cell>& cells, const CountStamp& stamp, const Result& r) {
-    KeepAt(Key(sql, cells), stamp, r);
+    if (ValuesReadNoClock(cells)) KeepAt(Key(sql, cells), stamp, r);
   }
 
   // Bytes the kept counts take at most (keys, stamps and results, roughly), and the most kept.
@@ -61,6 +54,8 @@ class CountCache {
     std::list<std::string>::iterator pos;
   };
   static std::string Key(const std::string& sql, const std::vector<Cell>& cells);
+  // No value is a text that the engine could read as a moment of the clock ('today').
+  static bool ValuesReadNoClock(const std::vector<Cell>& cells);
   const Result* Find(const std::string& key, const CountStamp& stamp);
   void KeepAt(std::string key, const CountStamp& stamp, const Result& r);
   void EvictOldest();

@@ -116,7 +116,7 @@ void CursorState::PrepareUpdatable() {
     return;
   }
   try {
-    table = driver->DescribeTable(tr.table);
+    table = driver->DescribeTable(tr.table, tr.schema);
   } catch (const vb::ScriptError&) {
     not_updatable = "the table cannot be described";
     return;
@@ -151,6 +151,18 @@ void CursorState::SetColumns(std::vector<ColumnInfo> cols) {
     by_name.emplace(Lower(columns[i].name), static_cast<int32_t>(i - hidden));
 }
 
+bool OrderEndsInKey(Driver& driver, const Translation& tr) {
+  if (!tr.single_table || tr.order_by == std::string::npos || tr.order_last_column.empty()) return false;
+  try {
+    const TableInfo& table = driver.DescribeTable(tr.table, tr.schema);
+    return table.key.size() == 1 &&
+           (driver.engine() == Engine::PostgreSQL ? tr.order_last_column == table.key[0]
+                                                  : IEquals(tr.order_last_column, table.key[0]));
+  } catch (const vb::ScriptError&) {
+    return false;  // not a table the driver can describe (a view, say)
+  }
+}
+
 std::string WindowStatement(Driver& driver, const Translation& tr, int64_t first_rows, int64_t offset) {
   const Engine e = driver.engine();
   std::string sql = tr.sql;
@@ -161,18 +173,9 @@ std::string WindowStatement(Driver& driver, const Translation& tr, int64_t first
   // server would otherwise sort every row before the window, which its index gives in order.
   // Finding the key costs a catalog read per page (descriptions last one page), worth it only
   // there. Leaving it out or not gives the same order. SQLite's sort keeps ties in one order.
-  if (e == Engine::PostgreSQL && tr.single_table && tr.order_by != std::string::npos) {
-    bool unique = false;
-    if (offset >= kDeepWindow) {
-      try {
-        const TableInfo& table = driver.DescribeTable(tr.table);
-        unique = table.key.size() == 1 && tr.order_last_column == table.key[0];
-      } catch (const vb::ScriptError&) {
-        // Not a table the driver can describe (a view, a qualified name): keep the tie-breaker.
-      }
-    }
-    if (!unique) sql += ", ctid";
-  }
+  if (e == Engine::PostgreSQL && tr.single_table && tr.order_by != std::string::npos &&
+      !(offset >= kDeepWindow && OrderEndsInKey(driver, tr)))
+    sql += ", ctid";
   if (first_rows > 0)
     sql += " LIMIT " + std::to_string(first_rows);
   else

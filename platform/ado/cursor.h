@@ -18,6 +18,11 @@ namespace qv::ado::detail {
 
 [[noreturn]] void RaiseAdo(int32_t number);
 
+// Whether `tr` reads one table and its ORDER BY ends in that table's one-column key, named as a
+// column of the table itself (no alias of the select list takes the name) and looked up in the
+// schema the statement names: then no two rows tie on its order.
+bool OrderEndsInKey(Driver& driver, const Translation& tr);
+
 // The text that reads a window of `tr`'s rows starting after `offset` rows: LIMIT and OFFSET are
 // the two values bound after the statement's own, or, with `first_rows` > 0, the first rows'
 // LIMIT is written in the text.

@@ -4,10 +4,12 @@
 // web server's clock, the same clock that stamps the rows); one statement in, one statement out.
 #include "platform/ado/dialect.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string_view>
 #include <unordered_map>
 
@@ -17,7 +19,9 @@ namespace qv::ado::detail {
 
 namespace {
 
-enum class T { Space, Word, Number, String, QIdent, Bracket, DateLit, Param, Punct };
+// EngineParam is a "$n" placeholder as PostgreSQL reads it: the site's statements mark their
+// values with "?" only.
+enum class T { Space, Word, Number, String, QIdent, Bracket, DateLit, Param, EngineParam, Punct };
 
 struct Tok {
   T kind;
@@ -31,6 +35,16 @@ bool IsWordStart(unsigned char c) {
 }
 bool IsWordChar(unsigned char c) { return IsWordStart(c) || (c >= '0' && c <= '9') || c == '$'; }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// The length of the dollar-quote tag ("$$" or "$name$", the name without "$" and not starting
+// with a digit) that opens at `i`, or 0.
+size_t DollarTagLength(std::string_view s, size_t i) {
+  if (s[i] != '$') return 0;
+  size_t j = i + 1;
+  if (j < s.size() && IsWordStart(static_cast<unsigned char>(s[j])))
+    while (j < s.size() && IsWordChar(static_cast<unsigned char>(s[j])) && s[j] != '$') ++j;
+  return j < s.size() && s[j] == '$' ? j - i + 1 : 0;
+}
 
 std::vector<Tok> Tokenize(std::string_view s) {
   std::vector<Tok> out;
@@ -110,6 +124,15 @@ std::vector<Tok> Tokenize(std::string_view s) {
     } else if (c == '?') {
       ++i;
       out.push_back({T::Param, s.substr(b, 1)});
+    } else if (c == '$' && i + 1 < s.size() && IsDigit(static_cast<unsigned char>(s[i + 1]))) {
+      for (++i; i < s.size() && IsDigit(static_cast<unsigned char>(s[i]));) ++i;
+      out.push_back({T::EngineParam, s.substr(b, i - b)});
+    } else if (const size_t tag = DollarTagLength(s, i)) {
+      // A dollar-quoted string: $$text$$ or $tag$text$tag$, nothing inside it escaped.
+      const size_t close = s.find(s.substr(i, tag), i + tag);
+      if (close == std::string_view::npos) Fail("Unclosed quotation mark in the statement.");
+      i = close + tag;
+      out.push_back({T::String, s.substr(b, i - b)});
     } else {
       static const char* kTwo[] = {"<>", "<=", ">=", "!=", "||", "::"};
       size_t len = 1;
@@ -200,16 +223,59 @@ std::string NameOf(const Tok& k) { return k.kind == T::Word ? std::string(k.text
 // `user` as the session user): the site's schema uses them as plain column names.
 bool IsReservedColumnName(const std::string& lower) { return lower == "add" || lower == "user"; }
 
+// Whether an item of the select list `items` (its tokens outside parentheses) is named `name`
+// by an alias ("expr AS name", "expr name"), as the engine compares names.
+bool HasOutputAlias(const std::vector<Tok>& items, const std::string& name, bool pg) {
+  size_t begin = 0;
+  for (size_t k = 0; k <= items.size(); ++k) {
+    if (k < items.size() && !(items[k].kind == T::Punct && items[k].text == ",")) continue;
+    if (k - begin >= 2 && IsName(items[k - 1]) && !(items[k - 2].kind == T::Punct && items[k - 2].text == ".")) {
+      const std::string alias = NameOf(items[k - 1]);
+      if (pg ? Lower(alias) == name : IEquals(alias, name)) return true;
+    }
+    begin = k + 1;
+  }
+  return false;
+}
+
 bool ClauseWord(const std::string& w) {
   return w == "where" || w == "group" || w == "order" || w == "having" || w == "union" || w == "limit" ||
          w == "except" || w == "intersect";
 }
 
+// The number that the digits `digits` of a parameter give, at most kTooMany (beyond what
+// either engine takes).
+constexpr size_t kTooMany = 1000000;
+size_t Numbered(std::string_view digits) {
+  size_t n = 0;
+  for (char c : digits) n = std::min(kTooMany, n * 10 + static_cast<size_t>(c - '0'));
+  return n;
+}
+
 }  // namespace
 
-size_t EngineParameterCount(std::string_view s, Engine engine) {
+std::vector<size_t> EngineParameters(std::string_view s, Engine engine) {
   const bool pg = engine == Engine::PostgreSQL;
-  size_t count = 0;
+  std::vector<size_t> numbers;
+  std::vector<std::string_view> names;  // SQLite's named parameters, by number - 1 (empty for "?")
+  size_t highest = 0;
+  // SQLite: "?NNN" is number NNN, a name the number it first had, "?" one past the highest so far.
+  auto sqlite_parameter = [&](std::string_view text) {
+    size_t number = 0;
+    if (text.size() > 1 && text[0] == '?') {
+      number = Numbered(text.substr(1));
+    } else if (text.size() > 1) {
+      for (size_t k = 0; k < names.size() && !number; ++k)
+        if (names[k] == text) number = k + 1;
+    }
+    if (number == 0) number = highest + 1;
+    highest = std::max(highest, number);
+    if (number <= 4096) {
+      if (names.size() < number) names.resize(number);
+      if (text.size() > 1 && text[0] != '?') names[number - 1] = text;
+    }
+    numbers.push_back(number);
+  };
   size_t i = 0;
   auto prev_ident = [&](size_t at) { return at > 0 && IsIdentChar(static_cast<unsigned char>(s[at - 1])); };
   while (i < s.size()) {
@@ -238,15 +304,27 @@ size_t EngineParameterCount(std::string_view s, Engine engine) {
     } else if (!pg && c == '[') {
       size_t e = s.find(']', i);
       i = e == std::string_view::npos ? s.size() : e + 1;
-    } else if (IsIdentChar(static_cast<unsigned char>(c)) && c != '$') {
+    } else if (IsWordStart(static_cast<unsigned char>(c))) {
       while (i < s.size() && IsIdentChar(static_cast<unsigned char>(s[i]))) ++i;
+    } else if (IsDigit(static_cast<unsigned char>(c)) && pg) {
+      // PostgreSQL ends a number at the first character that cannot continue it: "1$1" is the
+      // number 1 and the parameter $1.
+      while (i < s.size() && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
+      if (i < s.size() && s[i] == '.')
+        for (++i; i < s.size() && IsDigit(static_cast<unsigned char>(s[i]));) ++i;
+      if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        if (j < s.size() && IsDigit(static_cast<unsigned char>(s[j])))
+          for (i = j; i < s.size() && IsDigit(static_cast<unsigned char>(s[i]));) ++i;
+      }
     } else if (IsDigit(static_cast<unsigned char>(c))) {
       while (i < s.size() && IsIdentChar(static_cast<unsigned char>(s[i]))) ++i;
     } else if (pg && c == '$') {
       size_t j = i + 1;
       if (j < s.size() && IsDigit(static_cast<unsigned char>(s[j]))) {
         while (j < s.size() && IsDigit(static_cast<unsigned char>(s[j]))) ++j;
-        ++count;
+        numbers.push_back(Numbered(s.substr(i + 1, j - i - 1)));
         i = j;
         continue;
       }
@@ -259,19 +337,20 @@ size_t EngineParameterCount(std::string_view s, Engine engine) {
         ++i;
       }
     } else if (!pg && c == '?') {
-      ++i;
+      const size_t b = i++;
       while (i < s.size() && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
-      ++count;
+      sqlite_parameter(s.substr(b, i - b));
     } else if (!pg && (c == ':' || c == '@' || c == '$' || c == '#') && i + 1 < s.size() &&
                IsIdentChar(static_cast<unsigned char>(s[i + 1]))) {
+      const size_t b = i;
       i += 2;
       while (i < s.size() && IsIdentChar(static_cast<unsigned char>(s[i]))) ++i;
-      ++count;
+      sqlite_parameter(s.substr(b, i - b));
     } else {
       ++i;
     }
   }
-  return count;
+  return numbers;
 }
 
 std::string Placeholder(Engine engine, size_t n) {
@@ -322,6 +401,7 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
   enum class Clause { None, List, From, Rest } clause = Clause::None;
   bool simple = true;  // no DISTINCT, GROUP BY, UNION, ... at the top level
   std::vector<Tok> from_items;
+  std::vector<Tok> list_items;                  // the top-level select list's tokens at its own depth
   size_t order_terms_from = std::string::npos;  // the token after the top-level ORDER BY
   std::vector<Tok> order_term;                  // the tokens of its last term so far
 
@@ -346,6 +426,7 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
         out += (pg ? "TIMESTAMP '" : "'") + IsoDateText(*d) + "'";
         break;
       }
+      case T::EngineParam: Fail("The statement's parameters do not match the values given.");
       case T::Param:
         if (user_params >= params.size()) Fail("No value given for one or more required parameters.");
         slots.push_back({static_cast<int32_t>(user_params), 0});
@@ -491,6 +572,7 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
         if (IsReservedColumnName(w) && !is_punct(n, "(")) {
           out += QuoteIdent(pg ? w : std::string(t.text));
           if (clause == Clause::From && depth == 0) from_items.push_back({T::Word, t.text});
+          if (clause == Clause::List && depth == 0) list_items.push_back({T::Word, t.text});
           if (i >= order_terms_from && depth == 0) order_term.push_back({T::Word, t.text});
           continue;
         }
@@ -502,6 +584,7 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
     if (clause == Clause::From && depth == 0 && t.kind != T::Space &&
         !(t.kind == T::Word && Lower(t.text) == "from"))
       from_items.push_back(t);
+    if (clause == Clause::List && depth == 0 && t.kind != T::Space) list_items.push_back(t);
     if (i >= order_terms_from && depth == 0 && t.kind != T::Space) {
       if (t.kind == T::Punct && t.text == ",")
         order_term.clear();
@@ -510,9 +593,11 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
     }
   }
   if (user_params != params.size()) Fail("The statement has fewer parameter marks than values given.");
-  // What the engine will read must ask for exactly the values bound.
-  if (EngineParameterCount(out, engine) != tr.params.size())
-    Fail("The statement's parameters do not match the values given.");
+  // What the engine will read must ask for exactly the values bound, each once and in order.
+  const std::vector<size_t> numbers = EngineParameters(out, engine);
+  bool in_order = numbers.size() == tr.params.size();
+  for (size_t k = 0; in_order && k < numbers.size(); ++k) in_order = numbers[k] == k + 1;
+  if (!in_order) Fail("The statement's parameters do not match the values given.");
   if (clause == Clause::List) tr.list_end = out.size();
   // Trim the trailing blanks that a dropped ";" may leave.
   while (!out.empty() && (out.back() == ' ' || out.back() == '\n' || out.back() == '\t' || out.back() == '\r'))
@@ -530,16 +615,19 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
       IsName(order_term[term - 1])) {
     const std::string name = NameOf(order_term[term - 1]);
     tr.order_last_column = pg ? Lower(name) : name;
+    // A bare name in the ORDER BY is an output column's alias before it is a table's column.
+    if (term == 1 && HasOutputAlias(list_items, tr.order_last_column, pg)) tr.order_last_column.clear();
   }
 
   // One table, optionally qualified and aliased: name [ . name ] [ [as] alias ].
   if (tr.is_select && simple && clause != Clause::List && !from_items.empty()) {
     size_t k = 0;
-    std::string table;
+    std::string schema, table;
     if (IsName(from_items[k])) {
       table = NameOf(from_items[k++]);
       if (k + 1 < from_items.size() && from_items[k].kind == T::Punct && from_items[k].text == "." &&
           IsName(from_items[k + 1])) {
+        schema = std::move(table);
         table = NameOf(from_items[k + 1]);
         k += 2;
       }
@@ -547,6 +635,7 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
       if (k < from_items.size() && IsName(from_items[k])) ++k;
       if (k == from_items.size()) {
         tr.single_table = true;
+        tr.schema = schema;
         tr.table = table;
       }
     }
@@ -599,6 +688,153 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
     }
   }
   return tr;
+}
+
+namespace {
+
+bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> list) {
+  for (std::string_view w : list)
+    if (w == word) return true;
+  return false;
+}
+
+// Functions whose value depends on their arguments and the rows alone.
+bool ReadsRowsOnly(std::string_view f) {
+  return IsOneOf(f, {"count",  "sum",     "avg",     "min",      "max",         "total",  "coalesce",  "ifnull",
+                     "nullif", "lower",   "upper",   "length",   "char_length", "substr", "substring", "trim",
+                     "ltrim",  "rtrim",   "replace", "instr",    "strpos",      "abs",    "round",     "floor",
+                     "ceil",   "ceiling", "sign",    "greatest", "least",       "cast"});
+}
+
+// Functions (`call`) and bare words that read the clock, a random value or the session, and
+// change nothing.
+bool ReadsTheClock(std::string_view w, bool call) {
+  if (w.rfind("current_", 0) == 0 || IsOneOf(w, {"localtime", "localtimestamp"})) return true;
+  if (!call) return IsOneOf(w, {"user", "session_user", "system_user"});
+  return IsOneOf(w, {"now", "clock_timestamp", "statement_timestamp", "transaction_timestamp", "timeofday", "age",
+                     "random", "gen_random_uuid", "uuid_generate_v4", "date", "time", "datetime", "julianday",
+                     "strftime", "unixepoch", "changes", "total_changes", "last_insert_rowid"});
+}
+
+// Words that the statement's grammar has ahead of a parenthesis without being a function.
+bool KeywordBeforeParenthesis(std::string_view w) {
+  return IsOneOf(w, {"select",    "distinct", "all",   "from",   "where",  "and",     "or",     "not",   "in",
+                     "exists",    "any",      "some",  "on",     "as",     "by",      "having", "union", "except",
+                     "intersect", "when",     "then",  "else",   "case",   "between", "like",   "ilike", "escape",
+                     "is",        "join",     "limit", "offset", "values", "asc",     "desc"});
+}
+
+// Types a CAST may name: their input reads nothing but the text given.
+bool PlainType(std::string_view t) {
+  return IsOneOf(
+      t, {"smallint",  "integer", "int",     "bigint",    "int2",      "int4",    "int8", "real",    "float",
+          "float4",    "float8",  "double",  "precision", "numeric",   "decimal", "text", "varchar", "char",
+          "character", "varying", "boolean", "bool",      "timestamp", "date",    "time", "interval"});
+}
+
+}  // namespace
+
+bool NamesTheClock(std::string_view text) {
+  std::string lower = Lower(text);
+  for (std::string_view word : {"now", "today", "tomorrow", "yesterday"})
+    if (lower.find(word) != std::string::npos) return true;
+  return false;
+}
+
+StatementTraits TraitsOfStatement(std::string_view sql) {
+  StatementTraits unknown;  // may write, kept never
+  // SQLite ends a comment at its first "*/", PostgreSQL and the tokens here at the one that
+  // matches: a comment inside a comment would show the two readings different text.
+  for (size_t open = sql.find("/*"); open != std::string_view::npos;) {
+    const size_t close = sql.find("*/", open + 2);
+    if (close == std::string_view::npos || sql.find("/*", open + 2) < close) return unknown;
+    open = sql.find("/*", close + 2);
+  }
+  std::vector<Tok> toks;
+  try {
+    toks = Tokenize(sql);
+  } catch (const vb::ScriptError&) {
+    return unknown;
+  }
+  std::erase_if(toks, [](const Tok& t) { return t.kind == T::Space; });
+  size_t i = 0;
+  while (i < toks.size() && toks[i].kind == T::Punct && toks[i].text == "(") ++i;
+  if (i >= toks.size() || toks[i].kind != T::Word || Lower(toks[i].text) != "select") return unknown;
+  const bool counts = i == 0 && toks.size() > 2 && toks[1].kind == T::Word && Lower(toks[1].text) == "count" &&
+                      toks[2].kind == T::Punct && toks[2].text == "(";
+  bool rows_only = true;
+  int depth = 0;
+  std::vector<int> casts;  // the depths inside the CASTs open here
+  bool in_type = false;    // between a CAST's AS and its closing parenthesis
+  const auto is_punct = [&](size_t k, std::string_view p) {
+    return k < toks.size() && toks[k].kind == T::Punct && toks[k].text == p;
+  };
+  for (; i < toks.size(); ++i) {
+    const Tok& t = toks[i];
+    const bool call = is_punct(i + 1, "(");
+    switch (t.kind) {
+      case T::Space:
+      case T::Number:
+      case T::Param:
+      case T::EngineParam: break;
+      case T::String:
+        // An E'' string reads its backslashes as escapes, which the tokens here do not follow.
+        if (i > 0 && toks[i - 1].kind == T::Word && Lower(toks[i - 1].text) == "e" &&
+            toks[i - 1].text.data() + 1 == t.text.data())
+          return unknown;
+        // PostgreSQL reads 'today' or 'now' compared with a date as the moment it runs.
+        if (NamesTheClock(t.text)) rows_only = false;
+        break;
+      case T::QIdent:
+      case T::Bracket:
+        if (call) return unknown;  // a function under a quoted name
+        break;
+      case T::DateLit: return unknown;
+      case T::Punct:
+        if (t.text == "(") {
+          ++depth;
+        } else if (t.text == ")") {
+          if (!casts.empty() && casts.back() == depth) {
+            casts.pop_back();
+            in_type = false;
+          }
+          --depth;
+        } else if (!IsOneOf(t.text,
+                            {",", ".", "*", "=", "<", ">", "<=", ">=", "<>", "!=", "+", "-", "/", "%", "||"})) {
+          return unknown;
+        }
+        break;
+      case T::Word: {
+        const std::string w = Lower(t.text);
+        if (in_type) {
+          if (!PlainType(w)) return unknown;
+          if (call) ++i, ++depth;  // varchar(50): the type's size
+          break;
+        }
+        if (w == "into" || w == "with") return unknown;  // SELECT ... INTO makes a table; WITH may hold a write
+        if (w == "for" || w == "tablesample") rows_only = false;  // a locking clause; a sample of random rows
+        if (!casts.empty() && casts.back() == depth && w == "as") {
+          in_type = true;
+          break;
+        }
+        if (ReadsTheClock(w, call)) {
+          rows_only = false;
+          break;
+        }
+        // The catalogs and the engines' views of themselves change without a write of rows.
+        if (w.rfind("pg_", 0) == 0 || w.rfind("sqlite_", 0) == 0 || w == "information_schema") rows_only = false;
+        if (!call || KeywordBeforeParenthesis(w)) break;
+        if (is_punct(i - 1, ".") || !ReadsRowsOnly(w)) return unknown;  // a function of a schema, or unknown
+        if (w == "cast") casts.push_back(depth + 1);
+        break;
+      }
+    }
+  }
+  StatementTraits traits;
+  traits.may_write = false;
+  traits.reusable = rows_only;
+  traits.count = rows_only && counts;
+  return traits;
 }
 
 }  // namespace qv::ado::detail

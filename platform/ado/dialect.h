@@ -3,7 +3,8 @@
 // LIKE (case-insensitive on both engines), reserved-word column names, N'' literals and "?"
 // placeholders. It is a token rewriter for the statements the pages send, not a SQL parser; it
 // also notes what a record set needs to know about a select (its row cap, its ORDER BY, whether
-// it reads a single table). Pure functions; safe on any thread.
+// it reads a single table), and reads from the same tokens what an engine's statement may do
+// (whether a driver may answer it from memory). Pure functions; safe on any thread.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +26,12 @@ struct Translation {
   size_t order_by = std::string::npos;  // offset in `sql` of the statement's own ORDER BY
   size_t params_before_order_by = 0;    // placeholders ahead of that ORDER BY
   // Its last term's column, when that term is a bare, quoted or qualified column name with at most
-  // ASC or DESC after it (the name as the engine reads it); empty for an expression or no ORDER BY.
+  // ASC or DESC after it (the name as the engine reads it); empty for an expression, a bare name
+  // that an alias of the select list takes, or no ORDER BY.
   std::string order_last_column;
   // A plain select from one table (no join, grouping or DISTINCT): the record set may update it.
   bool single_table = false;
+  std::string schema;     // the schema that qualifies its name, as written ("" for none)
   std::string table;      // that table's name as written (without brackets)
   size_t list_begin = 0;  // the select list: sql.substr(list_begin, list_end - list_begin)
   size_t list_end = 0;
@@ -38,17 +41,37 @@ struct Translation {
 
 // Translates `sql` with `params` bound to its "?" marks; getdate() becomes the bound value `now`.
 // Raises vb::ScriptError err::kStatementFailed for an unclosed quote, a bad #date#, more than one
-// statement, or a placeholder count that differs from the number of params.
+// statement, a placeholder count that differs from the number of params, or a "$n" of its own.
 Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
                       vb::DateValue now);
 
 // The parameters that `engine` itself finds in `sql`, read by its own lexical rules: strings
 // (PostgreSQL's E'' with backslash escapes and $tag$ quoting), quoted names, comments (nested on
-// PostgreSQL); then "$n" on PostgreSQL, and "?", "?NNN", ":name", "@name", "$name" and "#name" on
-// SQLite. Translate refuses a translation whose count differs from its values.
-size_t EngineParameterCount(std::string_view sql, Engine engine);
+// PostgreSQL), numbers; then "$n" on PostgreSQL, and "?", "?NNN", ":name", "@name", "$name" and
+// "#name" on SQLite. Each as the number of the value it takes, in the order they stand.
+// Translate refuses a translation in which these are not 1, 2, ... one for each of its values.
+std::vector<size_t> EngineParameters(std::string_view sql, Engine engine);
 
 // "?" for SQLite, "$n" for PostgreSQL.
 std::string Placeholder(Engine engine, size_t number_from_1);
+
+// What a statement in the engine's SQL may do, read from its tokens against an allow-list: a
+// select (no INTO, no WITH) whose functions are all known ones changes nothing; when it also
+// reads no clock, random value or session value (a function, a bare word like current_date, a
+// literal like 'today'), no catalog (pg_*, sqlite_*, information_schema), takes no lock (FOR ...
+// in any spelling) and samples no rows, its answer depends on the rows alone. Anything the
+// tokens do not show plainly (an unknown or quoted function, an E'' string, a cast operator, a
+// comment inside a comment, text the tokenizer refuses) may write. Decide once per text: the
+// drivers keep the verdicts of the texts they have seen.
+struct StatementTraits {
+  bool may_write = true;  // not known to change nothing
+  bool reusable = false;  // its answer may be kept while the rows it read are unchanged
+  bool count = false;     // reusable, and a select of count(...)
+};
+StatementTraits TraitsOfStatement(std::string_view sql);
+
+// Whether `text` holds a word that PostgreSQL reads as a moment of the clock ('now', 'today',
+// 'tomorrow', 'yesterday'), in a literal or a bound value compared with a date.
+bool NamesTheClock(std::string_view text);
 
 }  // namespace qv::ado::detail

@@ -87,8 +87,8 @@ class Driver {
   Result Run(const std::string& sql, const std::vector<vb::Variant>& params);
   // Runs a script of several statements without parameters.
   virtual void RunScript(const std::string& script) = 0;
-  // Describes a table (cached); raises when it does not exist.
-  virtual const TableInfo& DescribeTable(const std::string& table) = 0;
+  // Describes a table, in `schema` when that is not empty (cached); raises when it does not exist.
+  virtual const TableInfo& DescribeTable(const std::string& table, const std::string& schema) = 0;
   // Fills ColumnInfo::origin where the engine reports origins lazily (PostgreSQL).
   virtual void ResolveOrigins(std::vector<ColumnInfo>& columns) {}
   // Transactions on the engine session: Begin starts one (SQLite: BEGIN IMMEDIATE), Commit ends

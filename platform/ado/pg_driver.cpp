@@ -19,6 +19,7 @@
 
 #include "platform/ado/ado.h"
 #include "platform/ado/count_cache.h"
+#include "platform/ado/dialect.h"
 #include "platform/ado/driver.h"
 #include "platform/regexp/utf8.h"
 
@@ -245,9 +246,10 @@ class PgDriver final : public Driver {
     return counts_.Answer(sql, cells, {snapshot_, writes_}, writes_, [&] { return Execute(sql, cells); });
   }
 
-  // Runs one statement, prepared once per connection.
-  Result Execute(const std::string& sql, const std::vector<Cell>& cells) {
-    const WriteMark mark(TraitsOf(sql).may_write ? &writes_ : nullptr);
+  // Runs one statement, prepared once per connection; `own` for the driver's reads of the catalog
+  // and of snapshots, which change nothing.
+  Result Execute(const std::string& sql, const std::vector<Cell>& cells, bool own = false) {
+    const WriteMark mark(!own && TraitsOf(sql).may_write ? &writes_ : nullptr);
     std::vector<const char*> values(cells.size());
     for (size_t k = 0; k < cells.size(); ++k)
       values[k] = cells[k].kind == Cell::Null ? nullptr : cells[k].s.c_str();
@@ -354,23 +356,23 @@ class PgDriver final : public Driver {
     RaiseResult(res, conn_);
   }
 
-  const TableInfo& DescribeTable(const std::string& table) override {
-    const std::string key = Lower(table);
+  const TableInfo& DescribeTable(const std::string& table, const std::string& schema) override {
+    const std::string key = (schema.empty() ? "" : Quote(Lower(schema)) + ".") + Quote(Lower(table));
     auto it = tables_.find(key);
     if (it != tables_.end()) return it->second;
     Cell name;
     name.kind = Cell::Text;
-    name.s = Quote(key);
-    Result r = RunCells(
+    name.s = key;
+    Result r = Execute(
         "SELECT a.attname, a.atttypid, a.atttypmod, a.attnotnull, (a.atthasdef OR a.attidentity <> '') AS hasdef, "
         "COALESCE((SELECT k.n FROM pg_index i, unnest(i.indkey::int2[]) WITH ORDINALITY AS k(att, n) "
         "WHERE i.indrelid = a.attrelid AND i.indisprimary AND k.att = a.attnum), 0) AS pkpos "
         "FROM pg_attribute a WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped "
         "ORDER BY a.attnum",
-        {name});
-    if (r.rows.empty()) throw vb::ScriptError(err::kStatementFailed, "relation \"" + key + "\" does not exist");
+        {name}, true);
+    if (r.rows.empty()) throw vb::ScriptError(err::kStatementFailed, "relation " + key + " does not exist");
     TableInfo info;
-    info.quoted = Quote(key);
+    info.quoted = key;
     std::vector<std::pair<int64_t, std::string>> pk;
     for (const Row& row : r.rows) {
       TableColumn col;
@@ -394,8 +396,8 @@ class PgDriver final : public Driver {
         Cell oid;
         oid.kind = Cell::Int;
         oid.s = std::to_string(c.table_oid);
-        Result r =
-            RunCells("SELECT attnum, attname FROM pg_attribute WHERE attrelid = $1::oid AND attnum > 0", {oid});
+        Result r = Execute("SELECT attnum, attname FROM pg_attribute WHERE attrelid = $1::oid AND attnum > 0",
+                           {oid}, true);
         for (const Row& row : r.rows) names[static_cast<int32_t>(row[0].i)] = row[1].s;
       }
       auto it = names.find(c.attnum);
@@ -497,24 +499,12 @@ class PgDriver final : public Driver {
     auto it = traits_.find(sql);
     if (it != traits_.end()) return it->second;
     if (traits_.size() >= kMaxTraits) traits_.clear();
+    const StatementTraits st = TraitsOfStatement(sql);
     Traits t;
-    t.count = CountCache::Reusable(sql);
-    t.read = !t.count && CountCache::ReusableRead(sql);
-    t.may_write = MayWrite(sql);
+    t.count = st.count;
+    t.read = st.reusable && !st.count;
+    t.may_write = st.may_write;
     return traits_.emplace(sql, t).first->second;
-  }
-
-  // A statement that may change rows: anything but a plain SELECT (SELECT ... INTO makes a table).
-  static bool MayWrite(const std::string& sql) {
-    const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
-    constexpr std::string_view kSelect = "select", kInto = " into ";
-    const size_t start = sql.find_first_not_of(" \t\r\n(");
-    if (start == std::string::npos || sql.size() - start < kSelect.size()) return true;
-    for (size_t k = 0; k < kSelect.size(); ++k)
-      if (lower(sql[start + k]) != kSelect[k]) return true;
-    const auto same = [&](char a, char b) { return lower(a == '\n' || a == '\t' || a == '\r' ? ' ' : a) == b; };
-    return std::search(sql.begin() + static_cast<std::ptrdiff_t>(start), sql.end(), kInto.begin(), kInto.end(),
-                       same) != sql.end();
   }
 
   // Counts are stamped with a snapshot of the server: two equal snapshots (lowest running
@@ -530,7 +520,7 @@ class PgDriver final : public Driver {
   }
 
   void TakeSnapshot(uint64_t epoch, std::chrono::steady_clock::time_point now) {
-    const Result r = Execute(std::string("SELECT ") + SnapshotFunction(conn_), {});
+    const Result r = Execute(std::string("SELECT ") + SnapshotFunction(conn_), {}, true);
     SetSnapshot(r.rows.size() == 1 && r.rows[0].size() == 1 ? r.rows[0][0].s : std::string(), epoch, now);
   }
 
@@ -548,7 +538,7 @@ class PgDriver final : public Driver {
     if (sql.find(';') != std::string::npos) return Execute(sql, cells);
     Result r = Execute(std::string("SELECT ") + SnapshotFunction(conn_) + " AS qv_snapshot, qv_counted.* FROM (" +
                            sql + ") AS qv_counted",
-                       cells);
+                       cells, true);
     if (r.columns.empty()) return r;
     r.columns.erase(r.columns.begin());
     std::string snapshot;

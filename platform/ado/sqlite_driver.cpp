@@ -19,6 +19,7 @@
 
 #include "platform/ado/ado.h"
 #include "platform/ado/count_cache.h"
+#include "platform/ado/dialect.h"
 #include "platform/ado/driver.h"
 
 namespace qv::ado::detail {
@@ -91,7 +92,7 @@ class SqliteDriver final : public Driver {
   }
 
   Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override {
-    if (!CountCache::Reusable(sql) || !sqlite3_get_autocommit(db_)) return Noted(sql, cells, true);
+    if (!Countable(sql) || !sqlite3_get_autocommit(db_)) return Noted(sql, cells, true);
     return CachedCount(sql, cells);
   }
 
@@ -250,14 +251,15 @@ class SqliteDriver final : public Driver {
     }
   }
 
-  const TableInfo& DescribeTable(const std::string& table) override {
-    const std::string key = Lower(table);
+  const TableInfo& DescribeTable(const std::string& table, const std::string& schema) override {
+    const std::string in = schema.empty() ? "" : Quote(schema) + ".";
+    const std::string key = Lower(in + Quote(table));
     auto it = tables_.find(key);
     if (it != tables_.end()) return it->second;
-    Result r = RunCells("PRAGMA table_info(" + Quote(table) + ")", {});
+    Result r = RunCells("PRAGMA " + in + "table_info(" + Quote(table) + ")", {});
     if (r.rows.empty()) throw vb::ScriptError(err::kStatementFailed, "no such table: " + table);
     TableInfo info;
-    info.quoted = Quote(table);
+    info.quoted = in + Quote(table);
     std::vector<std::pair<int64_t, size_t>> pk;  // position in the key, column index
     // cid, name, type, notnull, dflt_value, pk
     for (const Row& row : r.rows) {
@@ -334,6 +336,14 @@ class SqliteDriver final : public Driver {
                           [&] { return Noted(sql, cells, true); });
   }
 
+  // Whether `sql` is a count that may be answered from memory, read once per text.
+  bool Countable(const std::string& sql) {
+    auto it = countable_.find(sql);
+    if (it != countable_.end()) return it->second;
+    if (countable_.size() >= kMaxCountable) countable_.clear();
+    return countable_.emplace(sql, TraitsOfStatement(sql).count).first->second;
+  }
+
   // A prepared statement for `sql`, from a small cache of recent ones (page windows and the
   // statistics counters repeat their statements).
   struct Cached {
@@ -390,6 +400,8 @@ class SqliteDriver final : public Driver {
   uint64_t statements_run_ = 0;
   std::unordered_map<std::string, Cached> cache_;
   uint64_t writes_ = 0;  // statements run through this handle that may write
+  static constexpr size_t kMaxCountable = 512;
+  std::unordered_map<std::string, bool> countable_;  // statement texts seen, up to kMaxCountable
   CountCache counts_;
   std::list<std::string> lru_;
   std::map<std::string, TableInfo> tables_;

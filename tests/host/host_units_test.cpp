@@ -619,3 +619,35 @@ TEST(LoginThrottleRules, TheTwoLoginsCountApartAndMadeUpKeysCostBoundedMemory) {
   for (int i = 0; i < 4; ++i) throttle.Failed(LoginKeysOf("member", "y", "b99"));
   EXPECT_TRUE(throttle.Before(LoginKeysOf("member", "y", "b99")).locked) << "b99's failure was dropped";
 }
+
+#include "host/http_objects.h"
+#include "host/http_transport.h"
+
+// Browsers write a multipart field's name as it stands (a backslash is a backslash) and a quote
+// in it as %22: a part with a filename stays a file, whatever its name holds.
+TEST(MultipartForm, NamesAsBrowsersWriteThem) {
+  struct Case {
+    const char* disposition;
+    const char* form;  // the form text the part gives ("" for a file)
+  };
+  const Case cases[] = {
+      {"form-data; name=\"title\"", "title=abc"},
+      {"form-data; name=\"up\\\"; filename=\"x.txt\"", ""},
+      {"form-data; name=\"up\\\\\"; filename=\"x.txt\"", ""},
+      {"form-data; name=\"a\\\"", "a%5C=abc"},
+      {"form-data; name=\"say %22hi%22\"", "say+%22hi%22=abc"},
+      {"form-data; name=\"two%0D%0Alines\"", "two%0D%0Alines=abc"},
+      {"form-data; name=\"semi;colon\"", "semi%3Bcolon=abc"},
+      {"form-data; name=\"100%\"", "100%25=abc"},
+      {"form-data; name=\"%22\"; filename=\"a%22b.txt\"", ""},
+      {"form-data; name=plain", "plain=abc"},
+  };
+  for (const Case& c : cases) {
+    qv::host::HttpRequest req;
+    req.headers = {{"Content-Type", "multipart/form-data; boundary=XyZ"}};
+    req.body = std::string("--XyZ\r\nContent-Disposition: ") + c.disposition + "\r\n\r\nabc\r\n--XyZ--\r\n";
+    const qv::host::FormBody form = qv::host::FormBodyOf(req, 10);
+    EXPECT_EQ(form.status, 0) << c.disposition;
+    EXPECT_EQ(form.text, c.form) << c.disposition;
+  }
+}

@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "platform/ado/connstr.h"
@@ -118,6 +119,44 @@ TEST_P(CountTest, CountsOverTheClock) {
   for (int k = 0; k < 2; ++k) {
     EXPECT_EQ(Scalar("select count(id) from items where made >= getdate()-1").as_long(), 1);
     EXPECT_EQ(Scalar("select count(id) from items where made >= getdate()-3").as_long(), 2);
+  }
+}
+
+// Two different lists of values never share a kept count, whatever their texts hold (a request
+// value can carry %00): each count is what the same count finds when first asked.
+TEST_P(CountTest, DifferentValuesAreDifferentCounts) {
+  using namespace std::string_literals;
+  conn_->Execute("insert into items (name, note) values (?, ?)", {Variant("x"s), Variant("y\0"s
+                                                                                         "3z")});
+  conn_->Execute("insert into items (name, note) values (?, ?)", {Variant(""s), Variant("\0"s
+                                                                                        "3")});
+  const struct {
+    std::string name, note;
+  } asked[] = {
+      {"x\0"s
+       "3y",
+       "z"},  // read as one text joined to the next, it would be the row below
+      {"x", "y\0"s
+            "3z"},
+      {"", "\0"s
+           "3"},
+      {"\0"s
+       "3",
+       ""},
+  };
+  int32_t fresh = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& a : asked) {
+      SCOPED_TRACE(a.name + "|" + a.note);
+      const auto count = [&](const char* sql, const Params& extra) {
+        Params values{Variant(a.name), Variant(a.note)};
+        values.insert(values.end(), extra.begin(), extra.end());
+        return conn_->Execute(sql, values)->Get(0).as_long();
+      };
+      // The same count with a value of its own each time, so that it is always counted afresh.
+      EXPECT_EQ(count("select count(*) from items where name=? and note=?", {}),
+                count("select count(*) from items where name=? and note=? and id<>?", {Variant(--fresh)}));
+    }
   }
 }
 
@@ -249,6 +288,38 @@ TEST_P(CountPostgresTest, ARepeatedOneRowReadRunsNoStatement) {
        {"select name from items where qty < 3", "select name from items where qty = 7 for update"})
     for (int k = 0; k < 2; ++k) name(sql);
   EXPECT_GE(statements() - before, 4u);
+}
+
+// A statement that changes something, takes a lock or reads the clock reaches the server each
+// time it is asked, however it is spelt.
+TEST_P(CountPostgresTest, WhatIsNotOnlyARowReadRunsEachTime) {
+  Fill(30);
+  conn_->ExecuteScript("CREATE SEQUENCE s");
+  const auto statements = [&] { return conn_->driver().statements_run(); };
+  const char* rows[] = {
+      "select U&\"\\006Eextval\"('s') as n",
+      "select set_config('a.b', 'x', false) as n",
+      "select setseed(0.5) as n",
+      "select lo_create(0) as n",
+      "select name as n from items where qty = 7 for\nupdate",
+      "select name as n from items where qty = 7 for  update",
+      "select name as n from items where qty = 7 for /* the row */ update",
+      "select count(*) as n from (select id from items where qty > 10 for update) s",
+      "select count(*) as n from items where made > 'today'",
+      "select count(*) as n from items where made < 'yesterday'",
+      "select count(*) as n from items where age (made) > '1 day'",
+  };
+  Reopen();
+  for (const char* sql : rows) {
+    SCOPED_TRACE(sql);
+    const uint64_t before = statements();
+    std::set<std::string> answers;
+    for (int k = 0; k < 3; ++k) answers.insert(conn_->Execute(sql)->Get("n").Text());
+    EXPECT_GE(statements() - before, 3u);
+    if (std::string_view(sql).find("006E") != std::string_view::npos) {
+      EXPECT_EQ(answers.size(), 3u);  // the sequence moved each time
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, CountPostgresTest, ::testing::Values(testing::Engine::PostgreSQL),

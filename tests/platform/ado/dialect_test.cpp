@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
 
@@ -156,6 +158,11 @@ TEST(Dialect, NotesWhatRecordSetsNeed) {
   EXPECT_EQ(*tr.top, 10);
   EXPECT_TRUE(tr.single_table);
   EXPECT_EQ(tr.table, "Qv_User");
+  EXPECT_EQ(tr.schema, "");
+  const Translation qualified = Translate("select * from s2.[News] n where a=1", {}, Engine::SQLite, kNow);
+  EXPECT_TRUE(qualified.single_table);
+  EXPECT_EQ(qualified.schema, "s2");
+  EXPECT_EQ(qualified.table, "News");
   EXPECT_EQ(tr.sql.substr(tr.order_by), "order by id");
   EXPECT_EQ(tr.sql.substr(tr.list_begin, tr.list_end - tr.list_begin), "* ");
 
@@ -193,6 +200,23 @@ TEST(Dialect, NamesTheLastColumnOfTheOrderOnlyForABareColumn) {
         Translate(std::string("select * from news where typeid=3 ") + c.clause, {}, Engine::PostgreSQL, kNow);
     EXPECT_EQ(tr.order_last_column == "newsid", c.ends_with_newsid) << c.clause;
   }
+  // The engines take a bare name in the ORDER BY for an alias of the select list first.
+  const struct {
+    const char* sql;
+    bool ends_with_newsid;
+  } lists[] = {
+      {"select newsid, title from news order by newsid", true},
+      {"select n.newsid, n.title as t from news n order by newsid", true},
+      {"select title as newsid from news order by newsid", false},
+      {"select title AS \"NewsID\" from news order by newsid", false},
+      {"select newsid, title newsid from news order by newsid desc", false},
+      {"select count(*) newsid from news order by newsid", false},
+      {"select (select max(x) from y) NEWSID from news order by newsid", false},
+      {"select title as newsid from news order by news.newsid", true},  // qualified: the table's column
+  };
+  for (const auto& c : lists)
+    EXPECT_EQ(Translate(c.sql, {}, Engine::PostgreSQL, kNow).order_last_column == "newsid", c.ends_with_newsid)
+        << c.sql;
 }
 
 TEST(Dialect, RefusesWhatItCannotSendSafely) {
@@ -237,6 +261,13 @@ TEST(Dialect, EveryBoundValueIsOneParameterOfTheEngine) {
             "select a from t where b=$1 and c='?'");
   EXPECT_EQ(Translate("select \"a$1\" from t where b=?", one, Engine::PostgreSQL, kNow).sql,
             "select \"a$1\" from t where b=$1");
+  // A dollar-quoted string is a literal: no mark inside it, whatever its tag.
+  EXPECT_EQ(Translate("select $$?$$ as a, ? as b", one, Engine::PostgreSQL, kNow).sql,
+            "select $$?$$ as a, $1 as b");
+  EXPECT_EQ(Translate("select $q$ it's ? $$ $q$ as a from t where b=?", one, Engine::PostgreSQL, kNow).sql,
+            "select $q$ it's ? $$ $q$ as a from t where b=$1");
+  EXPECT_EQ(Translate("select a$b$ from t where b=?", one, Engine::PostgreSQL, kNow).sql,
+            "select a$b$ from t where b=$1");
 
   struct Row {
     const char* sql;
@@ -251,6 +282,18 @@ TEST(Dialect, EveryBoundValueIsOneParameterOfTheEngine) {
       {"select @x from t", Engine::SQLite, 0},
       {"select :x from t where a=?", Engine::SQLite, 1},
       {"select a from t where b=#x", Engine::SQLite, 0},
+      // Placeholders of the engine's own, as PostgreSQL reads them.
+      {"select $$?$$ as a, $1 as b", Engine::PostgreSQL, 1},
+      {"select 1$1", Engine::PostgreSQL, 0},
+      {"select 1$1 from t where a=?", Engine::PostgreSQL, 1},
+      {"select 1.5e3$1", Engine::PostgreSQL, 0},
+      {"select $2 from t where a=?", Engine::PostgreSQL, 1},
+      {"select $$?$$ as a", Engine::SQLite, 0},            // SQLite reads "$$" as a named parameter
+      {"select $q$ ? $Q$ from t", Engine::PostgreSQL, 0},  // the tags differ: the string never ends
+      // The engine finds as many parameters, but not 1, 2, ... in order.
+      {"select ?2 from t where a=?", Engine::SQLite, 1},
+      {"select a from t where d>getdate()2", Engine::SQLite, 0},  // the engine would read "?2"
+      {"select a from t where d>getdate()99999999999999999999", Engine::SQLite, 0},
   };
   for (const Row& r : refused) {
     SCOPED_TRACE(r.sql);
@@ -260,6 +303,102 @@ TEST(Dialect, EveryBoundValueIsOneParameterOfTheEngine) {
       ADD_FAILURE() << "no error";
     } catch (const vb::ScriptError& e) {
       EXPECT_EQ(e.number(), err::kStatementFailed);
+    }
+  }
+}
+
+// What may be answered from memory, read from the engine's text by its tokens: the same verdict
+// on both engines. The pages' statements are read as each engine gets them from the translation;
+// the other rows as a driver would be handed them.
+TEST(Dialect, WhatMayBeAnsweredFromMemory) {
+  enum Verdict { kCount, kRead, kNoWrite, kMayWrite };  // kept as a count, kept as a read, run each time
+  constexpr size_t kPageStatements = 9;                 // the first rows
+  const struct {
+    const char* sql;
+    Verdict verdict;
+  } rows[] = {
+      // What the pages send.
+      {"select count(*) from items where qty > ?", kCount},
+      {"SELECT COUNT(id) FROM items i WHERE i.flag=0 and name like ?", kCount},
+      {"select count(*) from items where made>=getdate()-1", kCount},  // the clock arrives as a value
+      {"select top 1 name, isnull(note,'-') from items where [user]=? order by id desc", kRead},
+      {"select max(sort), min(qty), sum(price), avg(qty) from items", kRead},
+      {"select i.name, (select count(*) from owners o where o.item_id=i.id) from items i", kRead},
+      {"select lower(name), len(type), abs(qty), round(price, 2) from items where id in (1, 2)", kRead},
+      {"select cast(qty as varchar(10)) from items where made > cast(? as timestamp)", kRead},
+      {"select name from items where note = '' or note is null", kRead},
+      // Side effects.
+      {"select U&\"\\006Eextval\"('s')", kMayWrite},
+      {"select nextval('s')", kMayWrite},
+      {"select \"nextval\"('s')", kMayWrite},
+      {"select pg_catalog.lower('s')", kMayWrite},
+      {"select set_config('a.b','x',false)", kMayWrite},
+      {"select setseed(0.5)", kMayWrite},
+      {"select lo_create(0)", kMayWrite},
+      {"select lo_import('/etc/passwd')", kMayWrite},
+      {"select dblink_exec('dbname=x', 'delete from t')", kMayWrite},
+      {"select count(*) from generate_series(1, 3)", kMayWrite},
+      {"select * into\"x\" from t", kMayWrite},
+      {"select 1\finto x", kMayWrite},
+      {"select (1)into x", kMayWrite},
+      {"select * from t where a = 'x' into y", kMayWrite},
+      {"with d as (delete from t returning *) select count(*) from d", kMayWrite},
+      {"select E'\\' ' from t where a = nextval('s') --'", kMayWrite},
+      {"select name from t where a = 1::regclass", kMayWrite},
+      {"select cast('t' as regclass)", kMayWrite},
+      {"insert into t values (1)", kMayWrite},
+      {"select 1; delete from t", kMayWrite},
+      {"select 'open", kMayWrite},
+      // SQLite ends the comment at the first "*/", which would leave random() to run.
+      {"select count(*) from t where 1 = 1 /* /* */ and random() > 0 -- */", kMayWrite},
+      {"select count(*) from t /* one */ where a = 1 /* two */", kCount},
+      // Locks, in any spelling.
+      {"select name from t where a = 7 for update", kNoWrite},
+      {"select name from t where a = 7 for\nupdate", kNoWrite},
+      {"select name from t where a = 7 FOR  UPDATE", kNoWrite},
+      {"select name from t where a = 7 for /* now */ update", kNoWrite},
+      {"select name from t where a = 7 for -- row\n no key update", kNoWrite},
+      {"select name from t where a = 7 for share", kNoWrite},
+      {"select count(*) from (select id from t where a > 10 for update) s", kNoWrite},
+      // The clock, random values, the session and the catalog.
+      {"select count(*) from t where d > 'today'", kNoWrite},
+      {"select count(*) from t where d > 'Yesterday'", kNoWrite},
+      {"select count(*) from t where d > $$tomorrow$$", kNoWrite},
+      {"select count(*) from t where age (d) > '1 day'", kNoWrite},
+      {"select count(*) from t where id = uuid_generate_v4()", kNoWrite},
+      {"select count(*) from t where d < now()", kNoWrite},
+      {"select count(*) from t where d < current_timestamp", kNoWrite},
+      {"select count(*) from t where d < localtimestamp", kNoWrite},
+      {"select count(*) from t where u = current_user", kNoWrite},
+      {"select count(*) from t where u = user", kNoWrite},
+      {"select count(*) from t where d > date ()", kNoWrite},
+      {"select count(*) from t where d > \"date\"()", kMayWrite},  // a function under a quoted name
+      {"select count(*) from t where d > [date]()", kMayWrite},
+      {"select count(*) from t where d > datetime ('now', '-1 day')", kNoWrite},
+      {"select count(*) from t where d > unixepoch()", kNoWrite},
+      {"select count(*) from t where random() > 0", kNoWrite},
+      {"select count(*) from t tablesample system (10)", kMayWrite},  // "system(" is no known function
+      {"select count(*) from pg_stat_activity", kNoWrite},
+      {"select name from sqlite_master", kNoWrite},
+      {"select count(*) from information_schema.tables", kNoWrite},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.sql);
+    std::vector<std::string> texts;
+    if (&r - rows < static_cast<std::ptrdiff_t>(kPageStatements)) {
+      const std::string sql(r.sql);
+      const Params values(static_cast<size_t>(std::count(sql.begin(), sql.end(), '?')), vb::Variant(1));
+      for (Engine engine : {Engine::SQLite, Engine::PostgreSQL})
+        texts.push_back(Translate(sql, values, engine, kNow).sql);
+    } else {
+      texts.push_back(r.sql);
+    }
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(text);
+      const StatementTraits t = TraitsOfStatement(text);
+      EXPECT_EQ(t.count, r.verdict == kCount);
+      EXPECT_EQ(t.reusable, r.verdict == kCount || r.verdict == kRead);
+      EXPECT_EQ(t.may_write, r.verdict == kMayWrite);
     }
   }
 }

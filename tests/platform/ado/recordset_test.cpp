@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "platform/ado/dialect.h"
 #include "platform/ado/driver.h"
 #include "tests/platform/ado/fixture.h"
 
@@ -111,6 +112,42 @@ TEST_P(RecordsetTest, DeepPagesOfAListOrderedByItsKey) {
     for (int32_t position = 460; position < 1500; ++position, rs->MoveNext())
       ASSERT_EQ(Qty(*rs), qty_at(position));
     EXPECT_TRUE(rs->Eof());
+  }
+}
+
+// Deep pages of a list whose order only looks like the table's key keep every row once, in the
+// order a plain reading of the whole set gives: a name that an alias of the select list takes,
+// and a table of another schema that has a key of its own (here: none).
+TEST_P(RecordsetTest, DeepPagesWhereTheOrderOnlyLooksLikeTheKey) {
+  Fill(1500);
+  conn_->Execute("update items set name = 'n' || (qty % 7), sort = qty / 10");
+  const bool pg = GetParam() == Engine::PostgreSQL;
+  if (pg)
+    conn_->ExecuteScript("CREATE SCHEMA s2; CREATE TABLE s2.items (id integer, qty integer);"
+                         "INSERT INTO s2.items SELECT qty / 10, qty FROM items");
+  for (const char* sql :
+       {"select name as id, qty from items order by id", "select name id, qty from items order by id desc",
+        pg ? "select * from s2.items order by id" : "select sort, qty from main.items order by sort"}) {
+    SCOPED_TRACE(sql);
+    // The plain reading: the whole set at once, straight from the engine.
+    const detail::Result plain =
+        conn_->driver().RunCells(detail::Translate(sql, {}, conn_->driver().engine(), vb::Now()).sql, {});
+    ASSERT_EQ(plain.rows.size(), 1500u);
+    auto rs = Open(sql);
+    rs->SetPageSize(20);
+    ASSERT_EQ(rs->PageCount(), 75);
+    std::set<int32_t> seen;
+    for (int32_t page = 1; page <= 75; ++page) {
+      rs->SetAbsolutePage(page);
+      for (int32_t n = 0; n < 20; ++n, rs->MoveNext()) {
+        const size_t position = static_cast<size_t>((page - 1) * 20 + n);
+        ASSERT_EQ(rs->Get(0).Text(),
+                  vb::CStr(detail::CellToVariant(plain.rows[position][0], plain.columns[0].type)))
+            << position;
+        seen.insert(Qty(*rs));
+      }
+    }
+    EXPECT_EQ(seen.size(), 1500u);
   }
 }
 
@@ -434,6 +471,20 @@ TEST_P(RecordsetPostgresTest, ARepeatedJoinKeepsItsPlan) {
     EXPECT_LE(vb::CLng(plans->Get("custom_plans")), 5);
   }
   EXPECT_EQ(runs, 20);
+}
+
+// A dollar-quoted string reaches the server as it was written, and a placeholder of the engine's
+// own takes no value.
+TEST_P(RecordsetPostgresTest, DollarQuotedStringsKeepTheirText) {
+  auto rs = Open("select $$?$$ as a, ? as b, $t$'?'$t$ as c", adOpenStatic, adLockReadOnly, {Variant("five")});
+  EXPECT_EQ(rs->Get("a").Text(), "?");
+  EXPECT_EQ(rs->Get("b").Text(), "five");
+  EXPECT_EQ(rs->Get("c").Text(), "'?'");
+  EXPECT_EQ(ErrorOf([&] {
+              Open("select $$?$$ as a, $1 as b", adOpenStatic, adLockReadOnly, {Variant("five")});
+            }).number(),
+            err::kStatementFailed);
+  EXPECT_EQ(ErrorOf([&] { conn_->Execute("select 1$1"); }).number(), err::kStatementFailed);
 }
 
 // A statement the engine refuses fails at Open, also when an earlier Open of the same text had

@@ -80,6 +80,26 @@ TEST_P(UpdateTest, EditWritesOnlyTheRowItRead) {
   EXPECT_EQ(Scalar("select note from items where qty=1").as_string(), "moved");
 }
 
+// A set read from a table that a schema name qualifies writes to that table, not to the table of
+// the same name that the unqualified name finds; so do its new rows.
+TEST_P(UpdateTest, AQualifiedTableIsTheTableWritten) {
+  Fill(2);
+  conn_->ExecuteScript(GetParam() == Engine::PostgreSQL ? "CREATE SCHEMA s2" : "ATTACH DATABASE ':memory:' AS s2");
+  conn_->ExecuteScript("CREATE TABLE s2.items (id INTEGER PRIMARY KEY, name VARCHAR(50));"
+                       "INSERT INTO s2.items (id, name) VALUES (1, 'other')");
+  auto rs = Open("select * from s2.items where id = 1", adOpenKeyset, adLockOptimistic);
+  rs->Set("name", Variant("changed"));
+  rs->Update();
+  rs->AddNew();
+  rs->Set("id", Variant(7));
+  rs->Set("name", Variant("added"));
+  rs->Update();
+  EXPECT_EQ(Scalar("select name from s2.items where id = 1").as_string(), "changed");
+  EXPECT_EQ(Scalar("select name from s2.items where id = 7").as_string(), "added");
+  EXPECT_EQ(Scalar("select name from items where id = 1").as_string(), "item1");
+  EXPECT_EQ(Scalar("select count(*) from items").as_long(), 2);
+}
+
 TEST_P(UpdateTest, OptimisticConflict) {
   Fill(1);
   conn_->Execute("update items set note=NULL");
