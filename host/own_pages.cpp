@@ -213,11 +213,27 @@ std::string WithBar(std::string html, std::string_view bar) {
   return html;
 }
 
-std::string OutsidePage(std::string_view path) {
-  return Page("不在本系统内",
-              "<h2>不在本系统内</h2>\n<p>页面 " + HtmlEscape(path) +
-                  " 不在本系统内：本系统只提供页面逻辑，这一页面由网站的其他部分提供。</p>\n"
-                  "<p><a href=\"javascript:history.back()\">返回</a> | <a href=\"/\">网站首页</a></p>");
+namespace {
+
+// The end of a page that answers an address with nothing behind it: for a form that was posted
+// there, that what was sent is not stored; then the way back and the way to the front page.
+std::string DeadEndTail(bool posted) {
+  std::string out;
+  if (posted) out += "<p class=\"msg\">您提交的内容没有保存。</p>\n";
+  return out + "<p><a href=\"javascript:history.back()\">返回</a> | <a href=\"/\">网站首页</a></p>";
+}
+
+}  // namespace
+
+std::string OutsidePage(std::string_view path, bool posted) {
+  return Page("不在本系统内", "<h2>不在本系统内</h2>\n<p>页面 " + HtmlEscape(path) +
+                                  " 不在本系统内：本系统只提供页面逻辑，这一页面由网站的其他部分提供。</p>\n" +
+                                  DeadEndTail(posted));
+}
+
+std::string NotFoundPage(std::string_view path, bool posted) {
+  return Page("找不到页面", "<h2>找不到页面</h2>\n<p>找不到您请求的页面或文件：" + HtmlEscape(path) + "</p>\n" +
+                                DeadEndTail(posted));
 }
 
 std::string MinimalFrameHead(std::string_view title) {

@@ -76,8 +76,11 @@ std::string MemberBar(std::string_view member_name);
 // `html` with `bar` placed right after its opening <body> tag; unchanged when it has none.
 std::string WithBar(std::string html, std::string_view bar);
 
-// The answer for a page that the built pages link to but that is outside this system.
-std::string OutsidePage(std::string_view path);
+// The answer for a page that the built pages link to but that is outside this system; for a
+// POST (`posted`) it says that what was sent was not stored.
+std::string OutsidePage(std::string_view path, bool posted);
+// The answer for an address that nothing of the site answers (404), likewise.
+std::string NotFoundPage(std::string_view path, bool posted);
 
 // The frame around a page class without a host page file: the head, then the blocks' output.
 std::string MinimalFrameHead(std::string_view title);

@@ -421,7 +421,7 @@ struct HostServer::Impl {
       return RunPage(*cls, req, std::move(form.text), res);
     }
     if (!post && lower.ends_with(".asp")) return ServePlainHostPage(path, res);
-    if (post) return NotFound(path, res);
+    if (post) return NotFound(path, res, true);
     ServeStatic(req, res);
   }
 
@@ -469,7 +469,7 @@ struct HostServer::Impl {
       inner.path = candidate;
       return Dispatch(inner, res);
     }
-    NotFound(req.path, res);
+    NotFound(req.path, res, req.method == "POST");
   }
 
   // The site's front page, from the settings, the categories and the news sections.
@@ -531,11 +531,12 @@ struct HostServer::Impl {
     }
   }
 
-  // Nothing answers `path`: the host's page for an outside page, else the 404 page. A page
-  // class or file that comes to answer an outside path wins over the outside page.
-  static void NotFound(const std::string& path, HttpResponse& res) {
-    if (IsOutsidePath(vb::LCase(path))) return SendHtml(res, 404, OutsidePage(path));
-    SendHtml(res, 404, MessagePage("404 Not Found", "找不到您请求的页面或文件。"));
+  // Nothing answers `path`: the host's page for an outside page, else the 404 page; both say
+  // so when a form was `posted` there. A page class or file that comes to answer an outside
+  // path wins over the outside page.
+  static void NotFound(const std::string& path, HttpResponse& res, bool posted = false) {
+    if (IsOutsidePath(vb::LCase(path))) return SendHtml(res, 404, OutsidePage(path, posted));
+    SendHtml(res, 404, NotFoundPage(path, posted));
   }
 
   // A static file; a single byte range ("bytes=a-b", "bytes=a-", "bytes=-n") answers 206, a

@@ -801,6 +801,46 @@ TEST_P(HostHttp, MessagePages) {
   }
 }
 
+// Whatever nothing answers gets the host's own page, which leads back and to the front page;
+// when a form was posted there it says that what was sent was not stored.
+TEST_P(HostHttp, EveryDeadAddressLeadsOnAndTellsAPostWasNotStored) {
+  const std::string own = "http://127.0.0.1:" + std::to_string(site_->port());
+  fs::create_directories(site_->docroot() / "nodefault");
+  struct Case {
+    const char* method;
+    const char* path;
+    bool outside;  // one of the outside addresses: the page says it is not in this system
+  } cases[] = {
+      {"GET", "/no/such/page.asp", false},          // a page path without a class or file
+      {"GET", "/images/missing.gif", false},        // a static file that is not there
+      {"GET", "/nodefault/", false},                // a folder without a default document
+      {"GET", "/admin/help/edit.asp", true},        //
+      {"POST", "/no/such/save.asp", false},         // a form posted nowhere
+      {"POST", "/nodefault/", false},               //
+      {"POST", "/admin/about/save.asp", true},      // a form posted outside
+      {"POST", "/admin/help/savehelp.asp", false},  //
+      {"POST", "/admin/expo/saveinfo.asp", false},  //
+      {"POST", "/company/x/save.asp", true},        // under an outside folder
+  };
+  auto c = site_->Client();
+  for (const auto& k : cases) {
+    const std::string what = std::string(k.method) + " " + k.path;
+    const bool post = std::string_view(k.method) == "POST";
+    auto r =
+        post ? c.Post(k.path, {{"Origin", own}}, "title=typed&content=text", "application/x-www-form-urlencoded")
+             : c.Get(k.path);
+    ASSERT_TRUE(r) << what;
+    EXPECT_EQ(r->status, 404) << what;
+    EXPECT_EQ(r->get_header_value("Content-Type"), "text/html; charset=utf-8") << what;
+    EXPECT_NE(r->body.find("href=\"javascript:history.back()\""), std::string::npos) << what;
+    EXPECT_NE(r->body.find("href=\"/\""), std::string::npos) << what;
+    EXPECT_EQ(r->body.find("404 Not Found"), std::string::npos) << what;
+    EXPECT_EQ(r->body.find("不在本系统内") != std::string::npos, k.outside) << what;
+    EXPECT_EQ(r->body.find("没有保存") != std::string::npos, post) << what;
+    EXPECT_NE(r->body.find(k.path), std::string::npos) << what << ": the page names the address";
+  }
+}
+
 // ---- Static files and what is never served ---------------------------------------------------
 
 TEST_P(HostHttp, StaticFilesAndPrivateFiles) {
