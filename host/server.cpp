@@ -161,51 +161,6 @@ void SetShareDir(fs::path dir) {
 fs::path DefaultPagesDir() { return ShareDir() / "pages"; }
 fs::path DefaultDbDir() { return ShareDir() / "db"; }
 
-const std::vector<std::string>& OutsidePaths() {
-  static const std::vector<std::string> paths = {
-      "/about/",
-      "/ad/",
-      "/admin/about/edit.asp",
-      "/admin/about/save.asp",
-      "/admin/company/edit.asp",
-      "/admin/company/workedit.asp",
-      "/admin/expo/class_ok.asp",
-      "/admin/expo/edit.asp",
-      "/admin/expo/editinfo.asp",
-      "/admin/help/edit.asp",
-      "/admin/info/class_ok.asp",
-      "/admin/info/edit.asp",
-      "/admin/makehtml/",
-      "/admin/mysj/edit.asp",
-      "/admin/mysj/shenghe1.asp",
-      "/admin/mysj/shenghe1_check.asp",
-      "/admin/sort/admin_class_ok.asp",
-      "/admin/sort/type.asp",
-      "/admin/spzs/edit.asp",
-      "/admin/spzs/shenghe.asp",
-      "/admin/spzs/shenghe1.asp",
-      "/admin/user/attribute0.asp",
-      "/admin/user/edit.asp",
-      "/admin/user/shenghe.asp",
-      "/admin/user/shenghe1.asp",
-      "/company/",
-      "/help/",
-      "/member/getprice/message_product.asp",
-      "/member/myfriend/addfriend.asp",
-      "/search/",
-      "/soft/mb/",
-      "/tradeinfo/",
-  };
-  return paths;
-}
-
-bool IsOutsidePath(std::string_view lower_path) {
-  for (const auto& p : OutsidePaths()) {
-    if (p.ends_with('/') ? lower_path.starts_with(p) : lower_path == p) return true;
-  }
-  return false;
-}
-
 std::string SiteAddressFor(const std::string& listen) {
   std::string host_port = listen;
   if (host_port.rfind("0.0.0.0:", 0) == 0)

@@ -811,16 +811,16 @@ TEST_P(HostHttp, EveryDeadAddressLeadsOnAndTellsAPostWasNotStored) {
     const char* path;
     bool outside;  // one of the outside addresses: the page says it is not in this system
   } cases[] = {
-      {"GET", "/no/such/page.asp", false},          // a page path without a class or file
-      {"GET", "/images/missing.gif", false},        // a static file that is not there
-      {"GET", "/nodefault/", false},                // a folder without a default document
-      {"GET", "/admin/help/edit.asp", true},        //
-      {"POST", "/no/such/save.asp", false},         // a form posted nowhere
-      {"POST", "/nodefault/", false},               //
-      {"POST", "/admin/about/save.asp", true},      // a form posted outside
-      {"POST", "/admin/help/savehelp.asp", false},  //
-      {"POST", "/admin/expo/saveinfo.asp", false},  //
-      {"POST", "/company/x/save.asp", true},        // under an outside folder
+      {"GET", "/no/such/page.asp", false},         // a page path without a class or file
+      {"GET", "/images/missing.gif", false},       // a static file that is not there
+      {"GET", "/nodefault/", false},               // a folder without a default document
+      {"GET", "/admin/help/edit.asp", true},       //
+      {"POST", "/no/such/save.asp", false},        // a form posted nowhere
+      {"POST", "/nodefault/", false},              //
+      {"POST", "/admin/about/save.asp", true},     // a form posted outside
+      {"POST", "/admin/help/savehelp.asp", true},  //
+      {"POST", "/admin/expo/saveinfo.asp", true},  //
+      {"POST", "/company/x/save.asp", true},       // under an outside folder
   };
   auto c = site_->Client();
   for (const auto& k : cases) {
@@ -1552,34 +1552,18 @@ TEST(HostTransport, ConnectionsPerAddressAreCapped) {
 
 namespace {
 
-// The addresses the README lists in its tables under "What it does not do": every `/path` in
-// backticks on a table row (a path ending in "/" stands for everything under it); those of the
-// table after "still to come" in `to_come`, the outside pages in the result.
-std::vector<std::string> ReadmeOutsidePaths(std::vector<std::string>* to_come = nullptr) {
+// The README's table of outside addresses under "What it does not do": its lines from the
+// header row to the last row, each ending in "\n".
+std::string ReadmeOutsideTable() {
   std::ifstream in(SourceDir() / "README.md");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto start = text.find("## What it does not do");
-  if (start == std::string::npos) return {};
-  const auto end = text.find("\n## ", start + 1);
-  const std::string section = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  std::vector<std::string> out;
-  bool coming = false;
-  std::istringstream lines(section);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("still to come") != std::string::npos) coming = true;
-    if (line.rfind("| `/", 0) != 0) continue;
-    const std::string cell = line.substr(0, line.find('|', 1));
-    for (std::size_t at = 0; (at = cell.find('`', at)) != std::string::npos;) {
-      const auto close = cell.find('`', at + 1);
-      if (close == std::string::npos) break;
-      const std::string item = qv::vb::LCase(cell.substr(at + 1, close - at - 1));
-      if (!coming)
-        out.push_back(item);
-      else if (to_come)
-        to_come->push_back(item);
-      at = close + 1;
-    }
-  }
+  const auto section = text.find("## What it does not do");
+  if (section == std::string::npos) return "";
+  const auto start = text.find("\n| address |", section);
+  if (start == std::string::npos) return "";
+  std::string out;
+  std::istringstream lines(text.substr(start + 1));
+  for (std::string line; std::getline(lines, line) && line.rfind("|", 0) == 0;) out += line + "\n";
   return out;
 }
 
@@ -1595,14 +1579,6 @@ std::string WithoutTextareas(std::string html) {
   return html;
 }
 
-bool ListedOutside(const std::vector<std::string>& listed, const std::string& path) {
-  const std::string lower = qv::vb::LCase(path);
-  for (const auto& p : listed) {
-    if (p.ends_with('/') ? lower.starts_with(p) : lower == p) return true;
-  }
-  return false;
-}
-
 std::string DecodeEntities(std::string s) {
   const std::pair<const char*, const char*> entities[] = {
       {"&amp;", "&"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&lt;", "<"}, {"&gt;", ">"}};
@@ -1612,14 +1588,15 @@ std::string DecodeEntities(std::string s) {
   return s;
 }
 
-// The href and src values of an HTML page (quoted or not).
-std::vector<std::string> LinksOf(const std::string& html) {
+// The values of the attributes `attrs` (each written with its "=") in an HTML page, quoted or
+// not.
+std::vector<std::string> AttributeValues(const std::string& html, std::initializer_list<const char*> attrs) {
   std::vector<std::string> out;
   const std::string lower = qv::vb::LCase(html);
-  for (const char* attr : {"href=", "src=", "background="}) {
+  for (const char* attr : attrs) {
     const std::size_t len = std::strlen(attr);
     for (std::size_t at = 0; (at = lower.find(attr, at)) != std::string::npos; at += len) {
-      if (at > 0 && std::isalnum(static_cast<unsigned char>(lower[at - 1]))) continue;
+      if (at > 0 && !std::isspace(static_cast<unsigned char>(lower[at - 1]))) continue;  // an attribute
       std::size_t v = at + len;
       if (v >= html.size()) break;
       std::string value;
@@ -1632,6 +1609,29 @@ std::vector<std::string> LinksOf(const std::string& html) {
         value = html.substr(v, close == std::string::npos ? std::string::npos : close - v);
       }
       out.push_back(DecodeEntities(value));
+    }
+  }
+  return out;
+}
+
+// The href and src values of an HTML page: what a visitor follows and what it loads.
+std::vector<std::string> LinksOf(const std::string& html) {
+  return AttributeValues(html, {"href=", "src=", "background="});
+}
+
+// Every address an HTML page writes: its links and pictures, its form actions, and the
+// addresses its scripts open or go to (a quoted text right after "open(", "location.href=" or
+// "location=").
+std::vector<std::string> AddressesOf(const std::string& html) {
+  std::vector<std::string> out = AttributeValues(html, {"href=", "src=", "background=", "action="});
+  const std::string text = DecodeEntities(html);
+  for (const char* call : {"open(", "location.href=", "location="}) {
+    const std::size_t len = std::strlen(call);
+    for (std::size_t at = 0; (at = text.find(call, at)) != std::string::npos; at += len) {
+      std::size_t v = text.find_first_not_of(' ', at + len);
+      if (v == std::string::npos || (text[v] != '\'' && text[v] != '"')) continue;
+      const auto close = text.find(text[v], v + 1);
+      if (close != std::string::npos) out.push_back(text.substr(v + 1, close - v - 1));
     }
   }
   return out;
@@ -1692,18 +1692,26 @@ std::string Resolve(const std::string& base, std::string link, const std::string
 }
 
 // Follows every same-site link and picture from "/" with `headers`; returns one line per
-// answer other than 200 or a redirect to a page that answers (outside pages the README lists
-// excepted), and the addresses visited.
+// answer other than 200 or a redirect to a page that answers (outside addresses excepted), the
+// addresses visited, and every address the pages visited write (links, pictures, form actions,
+// script-opened pages, redirects), by path, with the page that wrote it first.
 struct CrawlResult {
   std::vector<std::string> failures;
   std::set<std::string> visited;
+  std::map<std::string, std::string> written;
 };
 
+// The addresses the crawl does not follow: the logouts would end its login.
+bool EndsTheLogin(const std::string& lower_path) {
+  return lower_path == "/admin/logout.asp" || lower_path == "/login/logout.asp";
+}
+
 CrawlResult Crawl(const Site& site, const httplib::Headers& headers) {
-  std::vector<std::string> to_come;
-  const std::vector<std::string> outside = ReadmeOutsidePaths(&to_come);
   const std::string origin = "http://127.0.0.1:" + std::to_string(site.port());
   CrawlResult result;
+  const auto note = [&](const std::string& address, const std::string& by) {
+    if (!address.empty()) result.written.emplace(address.substr(0, address.find('?')), by);
+  };
   std::vector<std::pair<std::string, std::string>> queue = {{"/", "(start)"}};
   std::map<std::string, int> per_path;  // addresses per path, so paged lists stay bounded
   auto c = site.Client();
@@ -1714,8 +1722,10 @@ CrawlResult Crawl(const Site& site, const httplib::Headers& headers) {
     std::string at = url;
     int hops = 0;
     while (r && (r->status == 301 || r->status == 302 || r->status == 303) && hops++ < 5) {
+      const std::string by = at;
       at = Resolve(at, r->get_header_value("Location"), origin);
       if (at.empty()) break;
+      note(at, by + " (redirect)");
       r = c.Get(at, headers);
     }
     if (!r) {
@@ -1723,27 +1733,51 @@ CrawlResult Crawl(const Site& site, const httplib::Headers& headers) {
       continue;
     }
     if (r->status != 200 && !(r->status >= 300 && r->status < 400 && at.empty())) {
-      const std::string at_path = at.substr(0, at.find('?'));
-      if (r->status == 404 && ListedOutside(outside, at_path) &&
-          r->body.find("不在本系统内") != std::string::npos) {
+      const std::string at_path = qv::vb::LCase(at.substr(0, at.find('?')));
+      if (r->status == 404 && IsOutsidePath(at_path) && r->body.find("不在本系统内") != std::string::npos) {
         continue;
       }
-      if (r->status == 404 && ListedOutside(to_come, at_path)) continue;
       result.failures.push_back(std::to_string(r->status) + " " + at + " (linked from " + from + ")");
       continue;
     }
     if (r->get_header_value("Content-Type").rfind("text/html", 0) != 0) continue;
-    for (const std::string& link : LinksOf(WithoutTextareas(r->body))) {
+    const std::string html = WithoutTextareas(r->body);
+    for (const std::string& address : AddressesOf(html)) note(Resolve(at, address, origin), at);
+    for (const std::string& link : LinksOf(html)) {
       const std::string next = Resolve(at, link, origin);
       if (next.empty() || result.visited.count(next)) continue;
       const std::string next_path = qv::vb::LCase(next.substr(0, next.find('?')));
-      if (next_path == "/admin/logout.asp") continue;  // the crawl keeps its login
+      if (EndsTheLogin(next_path)) continue;
       if (++per_path[next_path] > 12) continue;
       result.visited.insert(next);
       queue.emplace_back(next, at);
     }
   }
   return result;
+}
+
+// Every address the host page files write, by path, with the file that writes it.
+// A value whose path is written by the page (it holds "<%" before any query) is left out; one
+// whose query is, is taken up to there.
+std::map<std::string, std::string> HostPageAddresses(const std::string& origin) {
+  std::map<std::string, std::string> out;
+  const fs::path root = SourceDir() / "host" / "pages";
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string page = "/" + entry.path().lexically_relative(root).generic_string();
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::string address : AddressesOf(WithoutTextareas(text))) {
+      if (const auto code = address.find("<%"); code != std::string::npos) {
+        const auto query = address.find('?');
+        if (query == std::string::npos || code < query) continue;
+        address.resize(code);
+      }
+      const std::string at = Resolve(page, address, origin);
+      if (!at.empty()) out.emplace(at.substr(0, at.find('?')), page);
+    }
+  }
+  return out;
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -1803,6 +1837,34 @@ TEST_P(HostHttp, CrawlOfTheDemoSiteFindsNoDeadLinkOrPicture) {
     }
     EXPECT_TRUE(detail && news) << role.name << ": no product or news detail reached";
   }
+}
+
+// Every address that the pages write, as the crawl meets them for each role and as the host page
+// files hold them, is a page of the system (a page class, a page of the host, a host page file),
+// a file of the demo site, or one of the outside addresses: none answers the plain 404.
+TEST_P(HostHttp, EveryAddressThePagesWriteIsAPageAFileOrOutside) {
+  const std::string origin = "http://127.0.0.1:" + std::to_string(site_->port());
+  PointSiteAddressAt(*site_, origin);
+  const std::string member = MemberCookie(*site_, "demo");
+  const std::string admin = site_->AdminCookie();
+  ASSERT_FALSE(member.empty() || admin.empty());
+  std::map<std::string, std::string> written = HostPageAddresses(origin);
+  for (const auto& headers : {httplib::Headers{}, CookieHeader(member), CookieHeader(admin)}) {
+    written.merge(Crawl(*site_, headers).written);
+  }
+  // Some of what the crawl meets only through script or forms, so the rows below are surely looked at.
+  for (const char* must : {"/admin/expo/saveinfo.asp", "/admin/help/savehelp.asp", "/trustadv/rempost.asp",
+                           "/admin/spzs/set.asp", "/login/login1.asp"}) {
+    EXPECT_TRUE(written.count(must)) << must << " was not met";
+  }
+  std::vector<std::string> unaccounted;
+  auto c = site_->Client();  // as a visitor: a logout asked here ends no login of the crawl
+  for (const auto& [path, by] : written) {
+    if (qv::registry::FindByPagePath(path) || IsOutsidePath(qv::vb::LCase(path))) continue;
+    auto r = c.Get(path);
+    if (!r || r->status == 404) unaccounted.push_back(path + " (written by " + by + ")");
+  }
+  EXPECT_TRUE(unaccounted.empty()) << Joined(unaccounted);
 }
 
 // The administrator home lists the back-office pages whose permission the login holds.
@@ -1925,15 +1987,13 @@ TEST_P(HostHttp, AdminAndMemberPagesShareTheirBar) {
   }
 }
 
-// Every outside page the README lists answers with the host's page saying so, and the host's
-// list and the README's agree.
+// The README's table of outside addresses is the host's, and every outside address answers with
+// the host's page saying so.
 TEST_P(HostHttp, OutsidePagesAnswerThatTheyAreOutside) {
-  const auto listed = ReadmeOutsidePaths();
-  for (const auto& p : OutsidePaths()) {
-    EXPECT_NE(std::find(listed.begin(), listed.end(), p), listed.end()) << p << " is not in the README";
-  }
+  EXPECT_EQ(ReadmeOutsideTable(), OutsideAddressTable())
+      << "the README's table of outside addresses differs from the host's; the host's is above";
   auto c = site_->Client();
-  for (const auto& p : listed) {
+  for (const auto& p : OutsidePaths()) {
     const std::string path = p.ends_with('/') ? p + "x.asp" : p;
     auto r = c.Get(path);
     ASSERT_TRUE(r) << path;
