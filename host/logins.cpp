@@ -186,4 +186,12 @@ void Logins::MemberLogin(const HttpRequest& req, const std::string& form, HttpRe
   SendHtml(res, 200, MemberWelcomePage(member->user, paid));
 }
 
+void Logins::MemberLogout(const HttpRequest& req, HttpResponse& res) {
+  HostSession session(sessions_, web::ParseCookieHeader(req.Header("Cookie")).Value(kSessionCookie));
+  session.Abandon();
+  session.Release();
+  res.Add("Set-Cookie", SessionCookieHeader("") + "; Max-Age=0");
+  Redirect(res, "/login/login1.asp");
+}
+
 }  // namespace qv::host

@@ -72,6 +72,9 @@ class Logins {
   void AdminLogout(const HttpRequest& req, HttpResponse& res);
   // GET: the form; POST: a fresh session and the welcome page, or the form with its message.
   void MemberLogin(const HttpRequest& req, const std::string& form, HttpResponse& res);
+  // Ends the member's session of the request (the store forgets it, the cookie is removed) and
+  // leads to the member login, as the administrator's logout does for its login.
+  void MemberLogout(const HttpRequest& req, HttpResponse& res);
 
   // The administrator cookie of `req` when it is signed by the site, still valid, and its
   // login not revoked.

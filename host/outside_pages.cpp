@@ -21,8 +21,8 @@ const std::vector<OutsideAddressRow>& OutsideAddressRows() {
        "the edit, approve and recommendation pages of the exhibition lists and the exhibition category actions"},
       {{"/admin/company/edit.asp", "/admin/company/workedit.asp", "/admin/Company/set.asp"},
        "the company and job edit pages and the company recommendation"},
-      {{"/admin/user/edit.asp", "/admin/user/shenghe.asp", "/admin/user/shenghe1.asp", "/admin/user/attribute0.asp",
-        "/admin/User/Attribute.asp"},
+      {{"/admin/user/edit.asp", "/admin/user/shenghe.asp", "/admin/user/shenghe1.asp",
+        "/admin/user/attribute0.asp", "/admin/User/Attribute.asp"},
        "the edit, approve and attribute pages of the member lists"},
       {{"/admin/info/edit.asp", "/admin/info/class_ok.asp"}, "the news edit page and the news type actions"},
       {{"/admin/Sort/Admin_class_ok.asp", "/admin/Sort/type.asp"},
@@ -36,12 +36,14 @@ const std::vector<OutsideAddressRow>& OutsideAddressRows() {
       {{"/help/"}, "the public help centre (its article pages)"},
       {{"/search/"}, "the product search"},
       {{"/tradeinfo/"}, "the top-level category lists and the trade offer pages"},
-      {{"/trustadv/rempost.asp"}, "the form for a review of a company, from the company card of the product pages"},
+      {{"/trustadv/rempost.asp"},
+       "the form for a review of a company, from the company card of the product pages"},
       {{"/member/getprice/message_product.asp", "/member/myfriend/addfriend.asp"},
        "the member's price enquiry and contact book"},
       {{"/member/tradeinfo/edit.asp", "/member/tradeinfo/edit2.asp", "/member/modify/modify_pass.asp"},
        "the member's list of its own trade offers (from the member menu) and its password change"},
-      {{"/soft/mb/"}, "the template packages, on the site `TemplatePackageSite` names (this site when it is empty)"},
+      {{"/soft/mb/"},
+       "the template packages, on the site `TemplatePackageSite` names (this site when it is empty)"},
   };
   return rows;
 }

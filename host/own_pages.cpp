@@ -193,8 +193,11 @@ std::string MemberBar(std::string_view member_name) {
   const std::string who = member_name.empty() ? std::string("您还没有登录 &nbsp; <a href=\"/login/login1.asp\"") +
                                                     kBarLink + ">会员登录</a> | "
                                               : "当前会员：" + HtmlEscape(member_name) + " &nbsp; ";
-  return Bar(who + "<a href=\"/member/index.asp\"" + kBarLink + ">会员中心</a> | <a href=\"/\"" + kBarLink +
-             ">网站首页</a>");
+  const std::string logout = member_name.empty()
+                                 ? std::string()
+                                 : std::string("<a href=\"/login/logout.asp\"") + kBarLink + ">退出登录</a> | ";
+  return Bar(who + "<a href=\"/member/index.asp\"" + kBarLink + ">会员中心</a> | " + logout + "<a href=\"/\"" +
+             kBarLink + ">网站首页</a>");
 }
 
 std::string WithBar(std::string html, std::string_view bar) {

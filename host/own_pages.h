@@ -71,7 +71,7 @@ std::string FrontPage(const FrontPageData& data);
 // administrator home and the logout (or the login, for a visitor without one).
 std::string AdminBar(std::string_view admin_name);
 // The bar at the top of every member host page: the member (or that nobody is logged in), the
-// member centre and the public site.
+// member centre, the logout (for a member) and the public site.
 std::string MemberBar(std::string_view member_name);
 // `html` with `bar` placed right after its opening <body> tag; unchanged when it has none.
 std::string WithBar(std::string html, std::string_view bar);

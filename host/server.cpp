@@ -362,6 +362,7 @@ struct HostServer::Impl {
       return logins->AdminLogin(req, form.text, res);
     }
     if (lower == "/admin/logout.asp") return logins->AdminLogout(req, res);
+    if (lower == "/login/logout.asp") return logins->MemberLogout(req, res);
     if (lower.starts_with("/admin/") && lower.ends_with("/err.asp")) {
       return SendHtml(res, 403, AdminPermissionErrorPage());
     }

@@ -1305,6 +1305,45 @@ TEST_P(HostHttp, ViewingAForgedPictureChangesNothing) {
   EXPECT_EQ(Scalar(*site_, "select count(*) from info where showname='forged'").as_long(), 0);
 }
 
+// The member logout, linked from the member bar and the member centre, ends the session: the
+// old cookie opens the member centre no more, while another member's session goes on.
+TEST_P(HostHttp, MemberLogoutEndsTheSession) {
+  const std::string member = MemberSession(*site_, "demo");
+  const std::string other = MemberSession(*site_, "demo");
+  ASSERT_FALSE(member.empty() || other.empty());
+  ASSERT_NE(member, other);
+  auto c = site_->Client();
+  const auto opens_centre = [&](const std::string& cookie) {
+    auto r = c.Get("/member/productshow/add_product.asp", CookieHeader(cookie));
+    EXPECT_TRUE(r);
+    return r && r->status == 200 && r->body.find("当前会员：demo") != std::string::npos;
+  };
+  ASSERT_TRUE(opens_centre(member));
+  for (const char* page : {"/member/index.asp", "/member/productshow/add_product.asp"}) {
+    auto r = c.Get(page, CookieHeader(member));
+    ASSERT_TRUE(r) << page;
+    EXPECT_NE(r->body.find("href=\"/login/logout.asp\""), std::string::npos) << page;
+  }
+  auto out = c.Get("/login/logout.asp", CookieHeader(member));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->status, 302);
+  EXPECT_EQ(out->get_header_value("Location"), "/login/login1.asp");
+  const std::string removed = out->get_header_value("Set-Cookie");
+  EXPECT_EQ(removed.rfind(std::string(kSessionCookie) + "=;", 0), 0u) << removed;
+  EXPECT_NE(removed.find("Max-Age=0"), std::string::npos) << removed;
+  EXPECT_FALSE(site_->sessions().Find(member.substr(std::strlen(kSessionCookie) + 1)));
+  EXPECT_FALSE(opens_centre(member));
+  auto bar = c.Get("/member/index.asp", CookieHeader(member));
+  ASSERT_TRUE(bar);
+  EXPECT_NE(bar->body.find("您还没有登录"), std::string::npos);
+  EXPECT_EQ(bar->body.find("href=\"/login/logout.asp\" style"), std::string::npos) << "no logout in the bar";
+  EXPECT_TRUE(opens_centre(other));
+  // Without a session there is nothing to end: the same answer, and no session is made.
+  auto again = c.Get("/login/logout.asp");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 302);
+}
+
 // A copied administrator cookie is worth nothing after its logout, nor after a new password.
 TEST_P(HostHttp, LogoutAndNewPasswordRevokeTheCookie) {
   ASSERT_TRUE(qv::registry::FindByPagePath("/admin/about/index.asp"));
