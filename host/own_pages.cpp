@@ -52,7 +52,9 @@ std::string AdminPermissionErrorPage() {
 }
 
 std::string MemberLoginPage(std::string_view message) {
-  return Page("会员登录", LoginForm("/login/login1.asp", "会员登录", message));
+  return Page("会员登录", LoginForm("/login/login1.asp", "会员登录", message) +
+                              "\n<p>还没有会员账号？本站不提供在线注册，请与网站管理员联系开通。</p>\n"
+                              "<p><a href=\"/\">返回首页</a></p>");
 }
 
 std::string MemberWelcomePage(std::string_view user, bool paid) {

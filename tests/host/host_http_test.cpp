@@ -1996,6 +1996,34 @@ TEST_P(HostHttp, FrontPageLeadsToTheCategoriesAndTheNews) {
   }
 }
 
+// The pages a visitor may be left on lead on: the member login (where a refused member lands)
+// to the front page and the note on registration, the trade list to the product categories and
+// the demo's trade offer lists.
+TEST_P(HostHttp, LoginAndTradeListLeadOn) {
+  struct Case {
+    const char* path;
+    std::vector<std::string> texts;  // each written by the page
+  } cases[] = {
+      {"/login/login1.asp", {"href=\"/\"", "注册"}},
+      {"/productshow/trade/list.asp",
+       {"href=\"/\"", "产品分类", "offerlist.asp?sortid=1&amp;typeid=11&amp;typeid2=111\">挖掘机",
+        "offerlist.asp?sortid=2&amp;typeid=22&amp;typeid2=221\">开关插座",
+        "offerlist.asp?sortid=3&amp;typeid=32&amp;typeid2=321\">棉布"}},
+  };
+  auto c = site_->Client();
+  for (const auto& k : cases) {
+    auto r = c.Get(k.path);
+    ASSERT_TRUE(r) << k.path;
+    EXPECT_EQ(r->status, 200) << k.path;
+    for (const auto& text : k.texts) EXPECT_NE(r->body.find(text), std::string::npos) << k.path << ": " << text;
+  }
+  // What the trade list leads to is a list of that category's offers.
+  auto list = c.Get("/productshow/offerlist/offerlist.asp?sortid=1&typeid=11&typeid2=111");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->status, 200);
+  EXPECT_NE(list->body.find("挖掘机"), std::string::npos);
+}
+
 // The administrator's pages carry the bar with the administrator, the home and the logout; the
 // member's pages the member (or that nobody is logged in), the member centre and the site.
 TEST_P(HostHttp, AdminAndMemberPagesShareTheirBar) {
