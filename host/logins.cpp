@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "host/admin_home.h"
 #include "host/answers.h"
 #include "host/crypto.h"
 #include "host/http_objects.h"
@@ -31,14 +32,6 @@ web::Collection ParsedForm(const std::string& form) {
 
 std::vector<std::string> ThrottleKeys(const char* kind, const std::string& user, const HttpRequest& req) {
   return {std::string(kind) + ":" + vb::LCase(user), "address:" + req.remote_addr};
-}
-
-// True when the permission list holds `code` as one of its whole codes (as the pages test it).
-bool HoldsCode(const std::string& list, const std::string& code) {
-  for (const std::string& granted : vb::Split(list, frame::kAdminCodeSeparator)) {
-    if (granted == code) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -79,8 +72,8 @@ void LoginThrottle::Succeeded(const std::vector<std::string>& keys) {
   for (const auto& k : keys) records_.erase(k);
 }
 
-Logins::Logins(const SiteConfig& config, SessionStore& sessions, std::vector<AdminHomeEntry> admin_pages)
-    : config_(config), sessions_(sessions), accounts_(config.connstr), admin_pages_(std::move(admin_pages)) {
+Logins::Logins(const SiteConfig& config, SessionStore& sessions)
+    : config_(config), sessions_(sessions), accounts_(config.connstr) {
   // Read as the frame reads it, so the host's login page and the pages agree on whether an
   // administrator is still logged in: a positive number of seconds, else the default.
   auto it = config.extra.find("AdminCookieLifetime");
@@ -117,13 +110,7 @@ bool Logins::AdminCookieLive(const HttpRequest& req) const {
 
 void Logins::AdminLogin(const HttpRequest& req, const std::string& form, HttpResponse& res) {
   if (req.method != "POST") {
-    if (auto admin = ConfirmedAdmin(req)) {
-      std::vector<std::string> paths;
-      for (const auto& page : admin_pages_) {
-        if (page.code.empty() || HoldsCode(admin->list, page.code)) paths.push_back(page.path);
-      }
-      return SendHtml(res, 200, AdminHomePage(admin->name, paths));
-    }
+    if (auto admin = ConfirmedAdmin(req)) return SendHtml(res, 200, AdminHomePage(admin->name, admin->list));
     return SendHtml(res, 200, AdminLoginPage(""));
   }
   web::Collection fields = ParsedForm(form);

@@ -53,19 +53,12 @@ class LoginThrottle {
   std::map<std::string, Record> records_;
 };
 
-// A back-office page on the administrator's home page, and the permission code it asks ("" when
-// it asks only the login).
-struct AdminHomeEntry {
-  std::string path;
-  std::string code;
-};
-
 class Logins {
  public:
-  Logins(const SiteConfig& config, SessionStore& sessions, std::vector<AdminHomeEntry> admin_pages);
+  Logins(const SiteConfig& config, SessionStore& sessions);
 
-  // GET: the login form, or the home page of an administrator whose cookie holds (the pages
-  // whose permission the login holds); POST (with
+  // GET: the login form, or the home page of an administrator whose cookie holds (the menu
+  // entries whose permission the login holds); POST (with
   // the url-encoded `form`): the cookie and a redirect, or the form with its message.
   void AdminLogin(const HttpRequest& req, const std::string& form, HttpResponse& res);
   // Revokes the login of the request's cookie, and removes the cookie.
@@ -90,7 +83,6 @@ class Logins {
   const SiteConfig& config_;
   SessionStore& sessions_;
   Accounts accounts_;
-  std::vector<AdminHomeEntry> admin_pages_;
   int64_t cookie_lifetime_ = frame::kAdminCookieDefaultLifetime;
   LoginThrottle throttle_;
 };

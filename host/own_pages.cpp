@@ -36,14 +36,7 @@ std::string AdminLoginPage(std::string_view message) {
   return Page("管理员登录", LoginForm("/admin/login.asp", "管理员登录", message));
 }
 
-std::string AdminHomePage(std::string_view admin_name, const std::vector<std::string>& admin_page_paths) {
-  std::string body = "<h2>管理后台</h2>\n<p>当前管理员：" + HtmlEscape(admin_name) + "</p>\n<ul>\n";
-  for (const auto& p : admin_page_paths) {
-    body += "<li><a href=\"" + HtmlEscape(p) + "\">" + HtmlEscape(p) + "</a></li>\n";
-  }
-  body += "</ul>";
-  return Page("管理后台", body);
-}
+std::string PlainPage(std::string_view title, std::string_view body_html) { return Page(title, body_html); }
 
 std::string AdminPermissionErrorPage() {
   return Page("权限不足", "<h2>权限不足</h2>\n<p>您没有使用此项功能的权限，请与系统管理员联系。</p>\n"

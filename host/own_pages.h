@@ -15,9 +15,8 @@ std::string HtmlEscape(std::string_view text);
 
 // The administrator login form (posting to /admin/login.asp), with an optional message.
 std::string AdminLoginPage(std::string_view message);
-// The page of a logged-in administrator: links to the back-office pages it may open (and, with
-// the bar the host adds, the logout).
-std::string AdminHomePage(std::string_view admin_name, const std::vector<std::string>& admin_page_paths);
+// A page of the host's plain frame with the title `title` and the HTML `body_html` as given.
+std::string PlainPage(std::string_view title, std::string_view body_html);
 // The page an administrator reaches without the permission a page asks ("err.asp").
 std::string AdminPermissionErrorPage();
 // The member login form (posting to /login/login1.asp), with an optional message.

@@ -226,34 +226,7 @@ struct HostServer::Impl {
       sessions.SetPersistence(std::make_shared<SessionDatabase>(settings.config.connstr, sessions.idle()));
     }
     frame::SetErrorLogLimit(Setting(settings.config, "ErrorLogLimit", frame::kDefaultErrorLogLimit));
-    // The back-office pages for the administrator's home page, each with the permission code
-    // it asks ("" when it asks only the login): every registered page class under /admin/.
-    std::vector<AdminHomeEntry> admin_pages;
-    for (const auto* cls : registry::AllPageClasses()) {
-      std::string p = SitePath(cls->page_path());
-      if (!vb::LCase(p).starts_with("/admin/")) continue;
-      const frame::AdminPageCheck* check = frame::FindAdminPageCheck(cls->class_name());
-      const std::string code = check ? std::string(check->code) : std::string();
-      // A list with views opens on one of them ("action"); one whose view 0 is a real view has
-      // no page without it, so it gets a link per view only.
-      bool has_view_zero = false;
-      std::vector<AdminHomeEntry> views;
-      for (const auto& v : frame::AdminViewCodes()) {
-        if (v.class_name != cls->class_name()) continue;
-        views.push_back({p + "?action=" + std::string(v.view), std::string(v.code)});
-        if (v.view == "0") has_view_zero = true;
-      }
-      if (!has_view_zero) admin_pages.push_back({p, code});
-      admin_pages.insert(admin_pages.end(), views.begin(), views.end());
-    }
-    // The host's own advertisement list, under the permission of the advertisement pages.
-    if (const frame::PageClass* add = registry::FindByPagePath("/admin/ad/add.asp")) {
-      const frame::AdminPageCheck* check = frame::FindAdminPageCheck(add->class_name());
-      admin_pages.push_back({"/admin/ad/list.asp", check ? std::string(check->code) : std::string()});
-    }
-    std::sort(admin_pages.begin(), admin_pages.end(),
-              [](const AdminHomeEntry& a, const AdminHomeEntry& b) { return a.path < b.path; });
-    logins = std::make_unique<Logins>(settings.config, sessions, std::move(admin_pages));
+    logins = std::make_unique<Logins>(settings.config, sessions);
 
     TransportLimits limits;
     limits.workers = std::max(1, settings.threads);

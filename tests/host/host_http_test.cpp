@@ -30,6 +30,7 @@
 #include "frame/error_log.h"
 #include "frame/page_object.h"
 #include "host/accounts.h"
+#include "host/admin_home.h"
 #include "host/http_objects.h"
 #include "host/http_transport.h"
 #include "host/server.h"
@@ -1906,34 +1907,117 @@ TEST_P(HostHttp, EveryAddressThePagesWriteIsAPageAFileOrOutside) {
   EXPECT_TRUE(unaccounted.empty()) << Joined(unaccounted);
 }
 
-// The administrator home lists the back-office pages whose permission the login holds.
-TEST_P(HostHttp, AdminHomeListsThePagesTheLoginMayOpen) {
+// Why the page that `link` led to (at `at`, with `r`) is no useful state of its page: "" when it
+// is one. Each rule is a fault the administrator met on a page opened without the values it needs.
+std::string UselessState(const std::string& link, const std::string& at, const httplib::Result& r) {
+  if (!r) return "no answer";
+  if (r->status != 200) return "status " + std::to_string(r->status);
+  if (qv::vb::LCase(at.substr(0, at.find('?'))) != qv::vb::LCase(link.substr(0, link.find('?')))) {
+    return "led to " + at;  // a refusal, a member prompt, the permission page
+  }
+  const std::string body = qv::vb::LCase(r->body);
+  for (std::size_t at_script = 0; (at_script = body.find("<script", at_script)) != std::string::npos;
+       ++at_script) {
+    const std::size_t open_end = body.find('>', at_script);
+    if (open_end == std::string::npos) break;
+    const std::size_t first = body.find_first_not_of(" \t\r\n", open_end + 1);
+    if (first != std::string::npos && body.compare(first, 6, "alert(") == 0) return "an alert on opening";
+  }
+  struct Marker {
+    const char* text;
+    const char* fault;
+  } markers[] = {
+      {"location.href='../login.asp'", "the login refusal"}, {"location.href='login.asp'", "the login refusal"},
+      {"找不到文件夹", "the file manager without its root"}, {"没有指明", "a page without the id it edits"},
+      {"adid='", "a preview without its advertisement"},
+  };
+  for (const auto& m : markers) {
+    if (r->body.find(m.text) != std::string::npos) return m.fault;
+  }
+  return "";
+}
+
+// The administrator home is the back-office menu: every page of the back office is on it (or
+// reached through a page on it), grouped, each with a caption of its own, and each link opens its
+// page in a useful state, as do the advertisement list's links; a login sees only the entries
+// its codes grant.
+TEST_P(HostHttp, AdminHomeIsTheBackOfficeMenu) {
+  const auto& menu = AdminMenu();
+  std::set<std::string> captions, on_menu;
+  for (const auto& group : menu) {
+    EXPECT_FALSE(group.entries.empty()) << group.caption;
+    for (const auto& e : group.entries) {
+      EXPECT_TRUE(captions.insert(e.caption).second) << "two entries are called " << e.caption;
+      on_menu.insert(qv::vb::LCase(e.href.substr(0, e.href.find('?'))));
+    }
+  }
+  for (const auto* cls : qv::registry::AllPageClasses()) {
+    std::string path = cls->page_path();
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!qv::vb::LCase(path).starts_with("/admin/")) continue;
+    const auto& through = AdminPagesReachedThroughOthers();
+    const bool reached = std::find(through.begin(), through.end(), path) != through.end();
+    EXPECT_TRUE(on_menu.count(qv::vb::LCase(path)) || reached) << path << " is not on the administrator menu";
+  }
+
+  auto c = site_->Client();
+  const std::string admin = site_->AdminCookie();
+  auto home = c.Get("/admin/index.asp", CookieHeader(admin));
+  ASSERT_TRUE(home);
+  ASSERT_EQ(home->status, 200);
+  const std::string origin = "http://127.0.0.1:" + std::to_string(site_->port());
+  std::vector<std::string> links, faults;
+  for (const auto& group : menu) {
+    EXPECT_NE(home->body.find("<h3>" + group.caption + "</h3>"), std::string::npos) << group.caption;
+    for (const auto& e : group.entries) {
+      const std::string a =
+          "<a href=\"" + qv::web::HtmlEscape(e.href) + "\">" + qv::web::HtmlEscape(e.caption) + "</a>";
+      EXPECT_NE(home->body.find(a), std::string::npos) << a;
+      links.push_back(e.href);
+    }
+  }
+  for (const char* through : {"edit.asp?id=", "JsDm.asp?adid=", "Advertisement.asp?adid="}) {
+    auto list = c.Get("/admin/ad/list.asp", CookieHeader(admin));
+    ASSERT_TRUE(list);
+    for (const std::string& link : LinksOf(list->body)) {
+      if (link.rfind(through, 0) == 0) links.push_back("/admin/ad/" + link);
+    }
+  }
+  EXPECT_GT(links.size(), on_menu.size());
+  for (const std::string& link : links) {
+    auto r = c.Get(link, CookieHeader(admin));
+    std::string at = link;
+    for (int hops = 0; r && r->status >= 301 && r->status <= 303 && hops < 5; ++hops) {
+      at = Resolve(at, r->get_header_value("Location"), origin);
+      r = c.Get(at, CookieHeader(admin));
+    }
+    if (const std::string why = UselessState(link, at, r); !why.empty()) faults.push_back(link + ": " + why);
+  }
+  EXPECT_TRUE(faults.empty()) << Joined(faults);
+
+  // A login that holds only the settings page's code sees that page alone, under its group.
   const qv::frame::PageClass* setting = qv::registry::FindByPagePath("/admin/admin_setting.asp");
-  const qv::frame::PageClass* ad = qv::registry::FindByPagePath("/admin/ad/add.asp");
-  ASSERT_TRUE(setting && ad);
+  ASSERT_TRUE(setting);
   const auto* check = qv::frame::FindAdminPageCheck(setting->class_name());
-  const auto* ad_check = qv::frame::FindAdminPageCheck(ad->class_name());
-  ASSERT_TRUE(check && !check->code.empty() && ad_check && !ad_check->code.empty());
-  ASSERT_NE(check->code, ad_check->code);
+  ASSERT_TRUE(check && !check->code.empty());
   Accounts(SiteConfig::Load(SiteConfig::PathIn(site_->root())).connstr)
       .SetAdmin("limited", "L1mited-pass", std::string(check->code));
-  auto c = site_->Client();
   auto login =
       c.Post("/admin/login.asp", "username=limited&password=L1mited-pass", "application/x-www-form-urlencoded");
   ASSERT_TRUE(login);
   ASSERT_EQ(login->status, 302);
   const std::string set = login->get_header_value("Set-Cookie");
-  auto home = c.Get("/admin/index.asp", CookieHeader(set.substr(0, set.find(';'))));
-  ASSERT_TRUE(home);
-  EXPECT_NE(home->body.find("href=\"/admin/admin_setting.asp\""), std::string::npos);
-  EXPECT_EQ(home->body.find("href=\"/admin/ad/add.asp"), std::string::npos);
-  EXPECT_EQ(home->body.find("href=\"/admin/ad/list.asp"), std::string::npos);
-  EXPECT_NE(home->body.find("当前管理员：limited"), std::string::npos);
-  auto full = c.Get("/admin/index.asp", CookieHeader(site_->AdminCookie()));
-  ASSERT_TRUE(full);
-  for (const char* p : {"/admin/admin_setting.asp", "/admin/ad/add.asp", "/admin/ad/list.asp"}) {
-    EXPECT_NE(full->body.find(std::string("href=\"") + p), std::string::npos) << p;
+  auto limited = c.Get("/admin/index.asp", CookieHeader(set.substr(0, set.find(';'))));
+  ASSERT_TRUE(limited);
+  EXPECT_NE(limited->body.find("当前管理员：limited"), std::string::npos);
+  for (const auto& group : menu) {
+    for (const auto& e : group.entries) {
+      const bool shown = limited->body.find("href=\"" + qv::web::HtmlEscape(e.href) + "\"") != std::string::npos;
+      EXPECT_EQ(shown, e.code.empty() || e.code == check->code) << e.href << " (code " << e.code << ")";
+    }
   }
+  EXPECT_NE(limited->body.find("<h3>网站设置</h3>"), std::string::npos);
+  EXPECT_EQ(limited->body.find("<h3>广告</h3>"), std::string::npos) << "a group with nothing granted is left out";
 }
 
 // A folder address answers its default document; a folder without one answers 404.
