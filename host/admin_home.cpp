@@ -20,8 +20,8 @@ namespace {
 struct Item {
   std::string_view caption;
   std::string_view path;
-  std::string_view key = {};    // the request key of the view ("action", "pass", "id")
-  std::string_view value = {};  // its value
+  std::string_view key = {};      // the request key of the view ("action", "pass", "id")
+  std::string_view value = {};    // its value
   std::string_view code_of = {};  // the page whose code the item asks, when it has no class of its own
 };
 
@@ -176,8 +176,8 @@ const std::vector<AdminMenuGroup>& AdminMenu() {
         if (item.path == kFileManager) {
           for (const frame::FileManagerRoot& root : frame::FileManagerRoots()) {
             const std::string id = std::to_string(root.id);
-            group.entries.push_back({std::string(item.caption) + "：" + std::string(root.folder), Href(item, id),
-                                     CodeOf(item, id)});
+            group.entries.push_back(
+                {std::string(item.caption) + "：" + std::string(root.folder), Href(item, id), CodeOf(item, id)});
           }
           continue;
         }

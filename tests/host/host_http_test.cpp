@@ -1332,8 +1332,7 @@ TEST_P(HostHttp, MemberLogoutEndsTheSession) {
   const std::string removed = out->get_header_value("Set-Cookie");
   EXPECT_EQ(removed.rfind(std::string(kSessionCookie) + "=;", 0), 0u) << removed;
   EXPECT_NE(removed.find("Max-Age=0"), std::string::npos) << removed;
-  EXPECT_FALSE(site_->sessions().Find(member.substr(std::strlen(kSessionCookie) + 1)));
-  EXPECT_FALSE(opens_centre(member));
+  EXPECT_FALSE(opens_centre(member)) << "the store (on PostgreSQL the database) still has the session";
   auto bar = c.Get("/member/index.asp", CookieHeader(member));
   ASSERT_TRUE(bar);
   EXPECT_NE(bar->body.find("您还没有登录"), std::string::npos);
