@@ -812,16 +812,16 @@ TEST_P(HostHttp, EveryDeadAddressLeadsOnAndTellsAPostWasNotStored) {
     const char* path;
     bool outside;  // one of the outside addresses: the page says it is not in this system
   } cases[] = {
-      {"GET", "/no/such/page.asp", false},         // a page path without a class or file
-      {"GET", "/images/missing.gif", false},       // a static file that is not there
-      {"GET", "/nodefault/", false},               // a folder without a default document
-      {"GET", "/admin/help/edit.asp", true},       //
-      {"POST", "/no/such/save.asp", false},        // a form posted nowhere
-      {"POST", "/nodefault/", false},              //
-      {"POST", "/admin/about/save.asp", true},     // a form posted outside
-      {"POST", "/admin/help/savehelp.asp", true},  //
-      {"POST", "/admin/expo/saveinfo.asp", true},  //
-      {"POST", "/company/x/save.asp", true},       // under an outside folder
+      {"GET", "/no/such/page.asp", false},    // a page path without a class or file
+      {"GET", "/images/missing.gif", false},  // a static file that is not there
+      {"GET", "/nodefault/", false},          // a folder without a default document
+      {"GET", "/admin/help/edit.asp", true},
+      {"POST", "/no/such/save.asp", false},  // a form posted nowhere
+      {"POST", "/nodefault/", false},
+      {"POST", "/admin/about/save.asp", true},  // a form posted outside
+      {"POST", "/admin/help/savehelp.asp", true},
+      {"POST", "/admin/expo/saveinfo.asp", true},
+      {"POST", "/company/x/save.asp", true},  // under an outside folder
   };
   auto c = site_->Client();
   for (const auto& k : cases) {
