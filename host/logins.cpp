@@ -9,6 +9,7 @@
 #include <iostream>
 #include <thread>
 
+#include "host/admin_home.h"
 #include "host/answers.h"
 #include "host/crypto.h"
 #include "host/http_objects.h"
@@ -44,14 +45,6 @@ bool CodeIsRight(const std::string& posted, const vb::Variant& expected) {
   } catch (const vb::ScriptError&) {
     return false;
   }
-}
-
-// True when the permission list holds `code` as one of its whole codes (as the pages test it).
-bool HoldsCode(const std::string& list, const std::string& code) {
-  for (const std::string& granted : vb::Split(list, frame::kAdminCodeSeparator)) {
-    if (granted == code) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -97,8 +90,8 @@ void Logins::WaitLikeACheck(const std::function<bool()>& check) {
   std::this_thread::sleep_for(std::chrono::microseconds(average));
 }
 
-Logins::Logins(const SiteConfig& config, SessionStore& sessions, std::vector<AdminHomeEntry> admin_pages)
-    : config_(config), sessions_(sessions), accounts_(config.connstr), admin_pages_(std::move(admin_pages)) {
+Logins::Logins(const SiteConfig& config, SessionStore& sessions)
+    : config_(config), sessions_(sessions), accounts_(config.connstr) {
   // Read as the frame reads it, so the host's login page and the pages agree on whether an
   // administrator is still logged in: a positive number of seconds, else the default.
   auto it = config.extra.find("AdminCookieLifetime");
@@ -135,13 +128,7 @@ bool Logins::AdminCookieLive(const HttpRequest& req) const {
 
 void Logins::AdminLogin(const HttpRequest& req, const std::string& form, HttpResponse& res) {
   if (req.method != "POST") {
-    if (auto admin = ConfirmedAdmin(req)) {
-      std::vector<std::string> paths;
-      for (const auto& page : admin_pages_) {
-        if (page.code.empty() || HoldsCode(admin->list, page.code)) paths.push_back(page.path);
-      }
-      return SendHtml(res, 200, AdminHomePage(admin->name, paths));
-    }
+    if (auto admin = ConfirmedAdmin(req)) return SendHtml(res, 200, AdminHomePage(admin->name, admin->list));
     return SendHtml(res, 200, AdminLoginPage(""));
   }
   web::Collection fields = ParsedForm(form);
@@ -196,6 +183,14 @@ void Logins::MemberLogin(const HttpRequest& req, const std::string& form, HttpRe
     }
   }
   SendHtml(res, 200, MemberWelcomePage(member->user, paid));
+}
+
+void Logins::MemberLogout(const HttpRequest& req, HttpResponse& res) {
+  HostSession session(sessions_, web::ParseCookieHeader(req.Header("Cookie")).Value(kSessionCookie));
+  session.Abandon();
+  session.Release();
+  res.Add("Set-Cookie", SessionCookieHeader("") + "; Max-Age=0");
+  Redirect(res, "/login/login1.asp");
 }
 
 }  // namespace qv::host

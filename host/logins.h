@@ -21,25 +21,21 @@
 
 namespace qv::host {
 
-// A back-office page on the administrator's home page, and the permission code it asks ("" when
-// it asks only the login).
-struct AdminHomeEntry {
-  std::string path;
-  std::string code;
-};
-
 class Logins {
  public:
-  Logins(const SiteConfig& config, SessionStore& sessions, std::vector<AdminHomeEntry> admin_pages);
+  Logins(const SiteConfig& config, SessionStore& sessions);
 
-  // GET: the login form, or the home page of an administrator whose cookie holds (the pages
-  // whose permission the login holds); POST (with
+  // GET: the login form, or the home page of an administrator whose cookie holds (the menu
+  // entries whose permission the login holds); POST (with
   // the url-encoded `form`): the cookie and a redirect, or the form with its message.
   void AdminLogin(const HttpRequest& req, const std::string& form, HttpResponse& res);
   // Revokes the login of the request's cookie, and removes the cookie.
   void AdminLogout(const HttpRequest& req, HttpResponse& res);
   // GET: the form; POST: a fresh session and the welcome page, or the form with its message.
   void MemberLogin(const HttpRequest& req, const std::string& form, HttpResponse& res);
+  // Ends the member's session of the request (the store forgets it, the cookie is removed) and
+  // leads to the member login, as the administrator's logout does for its login.
+  void MemberLogout(const HttpRequest& req, HttpResponse& res);
 
   // The administrator cookie of `req` when it is signed by the site, still valid, and its
   // login not revoked.
@@ -70,7 +66,6 @@ class Logins {
   const SiteConfig& config_;
   SessionStore& sessions_;
   Accounts accounts_;
-  std::vector<AdminHomeEntry> admin_pages_;
   int64_t cookie_lifetime_ = frame::kAdminCookieDefaultLifetime;
   LoginThrottle throttle_;
   std::atomic<int64_t> refused_check_us_{0};  // moving average of a refused check's time

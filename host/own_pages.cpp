@@ -40,14 +40,7 @@ std::string AdminLoginPage(std::string_view message, bool ask_code) {
   return Page("管理员登录", LoginForm("/admin/login.asp", "管理员登录", message, ask_code));
 }
 
-std::string AdminHomePage(std::string_view admin_name, const std::vector<std::string>& admin_page_paths) {
-  std::string body = "<h2>管理后台</h2>\n<p>当前管理员：" + HtmlEscape(admin_name) + "</p>\n<ul>\n";
-  for (const auto& p : admin_page_paths) {
-    body += "<li><a href=\"" + HtmlEscape(p) + "\">" + HtmlEscape(p) + "</a></li>\n";
-  }
-  body += "</ul>";
-  return Page("管理后台", body);
-}
+std::string PlainPage(std::string_view title, std::string_view body_html) { return Page(title, body_html); }
 
 std::string AdminPermissionErrorPage() {
   return Page("权限不足", "<h2>权限不足</h2>\n<p>您没有使用此项功能的权限，请与系统管理员联系。</p>\n"
@@ -56,7 +49,9 @@ std::string AdminPermissionErrorPage() {
 }
 
 std::string MemberLoginPage(std::string_view message, bool ask_code) {
-  return Page("会员登录", LoginForm("/login/login1.asp", "会员登录", message, ask_code));
+  return Page("会员登录", LoginForm("/login/login1.asp", "会员登录", message, ask_code) +
+                              "\n<p>还没有会员账号？本站不提供在线注册，请与网站管理员联系开通。</p>\n"
+                              "<p><a href=\"/\">返回首页</a></p>");
 }
 
 std::string MemberWelcomePage(std::string_view user, bool paid) {
@@ -198,8 +193,11 @@ std::string MemberBar(std::string_view member_name) {
   const std::string who = member_name.empty() ? std::string("您还没有登录 &nbsp; <a href=\"/login/login1.asp\"") +
                                                     kBarLink + ">会员登录</a> | "
                                               : "当前会员：" + HtmlEscape(member_name) + " &nbsp; ";
-  return Bar(who + "<a href=\"/member/index.asp\"" + kBarLink + ">会员中心</a> | <a href=\"/\"" + kBarLink +
-             ">网站首页</a>");
+  const std::string logout = member_name.empty()
+                                 ? std::string()
+                                 : std::string("<a href=\"/login/logout.asp\"") + kBarLink + ">退出登录</a> | ";
+  return Bar(who + "<a href=\"/member/index.asp\"" + kBarLink + ">会员中心</a> | " + logout + "<a href=\"/\"" +
+             kBarLink + ">网站首页</a>");
 }
 
 std::string WithBar(std::string html, std::string_view bar) {
@@ -218,11 +216,27 @@ std::string WithBar(std::string html, std::string_view bar) {
   return html;
 }
 
-std::string OutsidePage(std::string_view path) {
-  return Page("不在本系统内",
-              "<h2>不在本系统内</h2>\n<p>页面 " + HtmlEscape(path) +
-                  " 不在本系统内：本系统只提供页面逻辑，这一页面由网站的其他部分提供。</p>\n"
-                  "<p><a href=\"javascript:history.back()\">返回</a> | <a href=\"/\">网站首页</a></p>");
+namespace {
+
+// The end of a page that answers an address with nothing behind it: for a form that was posted
+// there, that what was sent is not stored; then the way back and the way to the front page.
+std::string DeadEndTail(bool posted) {
+  std::string out;
+  if (posted) out += "<p class=\"msg\">您提交的内容没有保存。</p>\n";
+  return out + "<p><a href=\"javascript:history.back()\">返回</a> | <a href=\"/\">网站首页</a></p>";
+}
+
+}  // namespace
+
+std::string OutsidePage(std::string_view path, bool posted) {
+  return Page("不在本系统内", "<h2>不在本系统内</h2>\n<p>页面 " + HtmlEscape(path) +
+                                  " 不在本系统内：本系统只提供页面逻辑，这一页面由网站的其他部分提供。</p>\n" +
+                                  DeadEndTail(posted));
+}
+
+std::string NotFoundPage(std::string_view path, bool posted) {
+  return Page("找不到页面", "<h2>找不到页面</h2>\n<p>找不到您请求的页面或文件：" + HtmlEscape(path) + "</p>\n" +
+                                DeadEndTail(posted));
 }
 
 std::string MinimalFrameHead(std::string_view title) {

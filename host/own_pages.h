@@ -16,9 +16,8 @@ std::string HtmlEscape(std::string_view text);
 // The administrator login form (posting to /admin/login.asp), with an optional message; with
 // `ask_code`, it asks for the verification code of the picture as well ("Verifycode").
 std::string AdminLoginPage(std::string_view message, bool ask_code = false);
-// The page of a logged-in administrator: links to the back-office pages it may open (and, with
-// the bar the host adds, the logout).
-std::string AdminHomePage(std::string_view admin_name, const std::vector<std::string>& admin_page_paths);
+// A page of the host's plain frame with the title `title` and the HTML `body_html` as given.
+std::string PlainPage(std::string_view title, std::string_view body_html);
 // The page an administrator reaches without the permission a page asks ("err.asp").
 std::string AdminPermissionErrorPage();
 // The member login form (posting to /login/login1.asp), with an optional message and, with
@@ -73,13 +72,16 @@ std::string FrontPage(const FrontPageData& data);
 // administrator home and the logout (or the login, for a visitor without one).
 std::string AdminBar(std::string_view admin_name);
 // The bar at the top of every member host page: the member (or that nobody is logged in), the
-// member centre and the public site.
+// member centre, the logout (for a member) and the public site.
 std::string MemberBar(std::string_view member_name);
 // `html` with `bar` placed right after its opening <body> tag; unchanged when it has none.
 std::string WithBar(std::string html, std::string_view bar);
 
-// The answer for a page that the built pages link to but that is outside this system.
-std::string OutsidePage(std::string_view path);
+// The answer for a page that the built pages link to but that is outside this system; for a
+// POST (`posted`) it says that what was sent was not stored.
+std::string OutsidePage(std::string_view path, bool posted);
+// The answer for an address that nothing of the site answers (404), likewise.
+std::string NotFoundPage(std::string_view path, bool posted);
 
 // The frame around a page class without a host page file: the head, then the blocks' output.
 std::string MinimalFrameHead(std::string_view title);

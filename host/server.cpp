@@ -161,51 +161,6 @@ void SetShareDir(fs::path dir) {
 fs::path DefaultPagesDir() { return ShareDir() / "pages"; }
 fs::path DefaultDbDir() { return ShareDir() / "db"; }
 
-const std::vector<std::string>& OutsidePaths() {
-  static const std::vector<std::string> paths = {
-      "/about/",
-      "/ad/",
-      "/admin/about/edit.asp",
-      "/admin/about/save.asp",
-      "/admin/company/edit.asp",
-      "/admin/company/workedit.asp",
-      "/admin/expo/class_ok.asp",
-      "/admin/expo/edit.asp",
-      "/admin/expo/editinfo.asp",
-      "/admin/help/edit.asp",
-      "/admin/info/class_ok.asp",
-      "/admin/info/edit.asp",
-      "/admin/makehtml/",
-      "/admin/mysj/edit.asp",
-      "/admin/mysj/shenghe1.asp",
-      "/admin/mysj/shenghe1_check.asp",
-      "/admin/sort/admin_class_ok.asp",
-      "/admin/sort/type.asp",
-      "/admin/spzs/edit.asp",
-      "/admin/spzs/shenghe.asp",
-      "/admin/spzs/shenghe1.asp",
-      "/admin/user/attribute0.asp",
-      "/admin/user/edit.asp",
-      "/admin/user/shenghe.asp",
-      "/admin/user/shenghe1.asp",
-      "/company/",
-      "/help/",
-      "/member/getprice/message_product.asp",
-      "/member/myfriend/addfriend.asp",
-      "/search/",
-      "/soft/mb/",
-      "/tradeinfo/",
-  };
-  return paths;
-}
-
-bool IsOutsidePath(std::string_view lower_path) {
-  for (const auto& p : OutsidePaths()) {
-    if (p.ends_with('/') ? lower_path.starts_with(p) : lower_path == p) return true;
-  }
-  return false;
-}
-
 std::string SiteAddressFor(const std::string& listen) {
   std::string host_port = listen;
   if (host_port.rfind("0.0.0.0:", 0) == 0)
@@ -274,35 +229,12 @@ struct HostServer::Impl {
       sessions.SetPersistence(std::make_shared<SessionDatabase>(settings.config.connstr, sessions.idle()));
     }
     frame::SetErrorLogLimit(Setting(settings.config, "ErrorLogLimit", frame::kDefaultErrorLogLimit));
-    // The back-office pages for the administrator's home page, each with the permission code
-    // it asks ("" when it asks only the login): every registered page class under /admin/.
-    std::vector<AdminHomeEntry> admin_pages;
-    for (const auto* cls : registry::AllPageClasses()) {
-      std::string p = SitePath(cls->page_path());
-      if (!vb::LCase(p).starts_with("/admin/")) continue;
-      const frame::AdminPageCheck* check = frame::FindAdminPageCheck(cls->class_name());
-      const std::string code = check ? std::string(check->code) : std::string();
-      // A list with views opens on one of them ("action"); one whose view 0 is a real view has
-      // no page without it, so it gets a link per view only.
-      bool has_view_zero = false;
-      std::vector<AdminHomeEntry> views;
-      for (const auto& v : frame::AdminViewCodes()) {
-        if (v.class_name != cls->class_name()) continue;
-        views.push_back({p + "?action=" + std::string(v.view), std::string(v.code)});
-        if (v.view == "0") has_view_zero = true;
-      }
-      if (!has_view_zero) admin_pages.push_back({p, code});
-      admin_pages.insert(admin_pages.end(), views.begin(), views.end());
-    }
-    // The host's own advertisement list, under the permission of the advertisement pages.
+    // The host's own advertisement list asks the permission of the advertisement pages.
     if (const frame::PageClass* add = registry::FindByPagePath("/admin/ad/add.asp")) {
       const frame::AdminPageCheck* check = frame::FindAdminPageCheck(add->class_name());
       if (check) ad_code = std::string(check->code);
-      admin_pages.push_back({"/admin/ad/list.asp", ad_code});
     }
-    std::sort(admin_pages.begin(), admin_pages.end(),
-              [](const AdminHomeEntry& a, const AdminHomeEntry& b) { return a.path < b.path; });
-    logins = std::make_unique<Logins>(settings.config, sessions, std::move(admin_pages));
+    logins = std::make_unique<Logins>(settings.config, sessions);
 
     TransportLimits limits;
     limits.workers = std::max(1, settings.threads);
@@ -446,6 +378,7 @@ struct HostServer::Impl {
       return logins->AdminLogin(req, form.text, res);
     }
     if (lower == "/admin/logout.asp") return logins->AdminLogout(req, res);
+    if (lower == "/login/logout.asp") return logins->MemberLogout(req, res);
     if (lower.starts_with("/admin/") && lower.ends_with("/err.asp")) {
       return SendHtml(res, 403, AdminPermissionErrorPage());
     }
@@ -460,7 +393,7 @@ struct HostServer::Impl {
       return RunPage(*cls, req, std::move(form.text), res);
     }
     if (!post && lower.ends_with(".asp")) return ServePlainHostPage(path, res);
-    if (post) return NotFound(path, res);
+    if (post) return NotFound(path, res, true);
     ServeStatic(req, res);
   }
 
@@ -508,7 +441,7 @@ struct HostServer::Impl {
       inner.path = candidate;
       return Dispatch(inner, res);
     }
-    NotFound(req.path, res);
+    NotFound(req.path, res, req.method == "POST");
   }
 
   // The site's front page, from the settings, the categories and the news sections.
@@ -570,11 +503,12 @@ struct HostServer::Impl {
     }
   }
 
-  // Nothing answers `path`: the host's page for an outside page, else the 404 page. A page
-  // class or file that comes to answer an outside path wins over the outside page.
-  static void NotFound(const std::string& path, HttpResponse& res) {
-    if (IsOutsidePath(vb::LCase(path))) return SendHtml(res, 404, OutsidePage(path));
-    SendHtml(res, 404, MessagePage("404 Not Found", "找不到您请求的页面或文件。"));
+  // Nothing answers `path`: the host's page for an outside page, else the 404 page; both say
+  // so when a form was `posted` there. A page class or file that comes to answer an outside
+  // path wins over the outside page.
+  static void NotFound(const std::string& path, HttpResponse& res, bool posted = false) {
+    if (IsOutsidePath(vb::LCase(path))) return SendHtml(res, 404, OutsidePage(path, posted));
+    SendHtml(res, 404, NotFoundPage(path, posted));
   }
 
   // A static file; a single byte range ("bytes=a-b", "bytes=a-", "bytes=-n") answers 206, a

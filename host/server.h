@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/outside_pages.h"
 #include "host/site_config.h"
 
 namespace qv::host {
@@ -66,12 +67,6 @@ std::filesystem::path DefaultDbDir();     // ShareDir() / "db"
 
 // The default documents of a folder address, in the order they are tried.
 inline constexpr const char* kDefaultDocuments[] = {"index.asp", "index.html", "index.htm", "default.asp"};
-
-// The pages that the built pages link to but that are outside this system (lower-case paths;
-// a path ending in "/" stands for everything under it). Each answers with the host's page
-// saying so.
-const std::vector<std::string>& OutsidePaths();
-bool IsOutsidePath(std::string_view lower_path);
 
 // The address where a host listening on `listen` ("host:port") is reached, as init stores it
 // as the site address ("http://host:port"; an all-addresses listen is written as localhost).

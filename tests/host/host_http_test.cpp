@@ -30,6 +30,7 @@
 #include "frame/error_log.h"
 #include "frame/page_object.h"
 #include "host/accounts.h"
+#include "host/admin_home.h"
 #include "host/http_objects.h"
 #include "host/http_transport.h"
 #include "host/server.h"
@@ -810,6 +811,46 @@ TEST_P(HostHttp, MessagePages) {
   }
 }
 
+// Whatever nothing answers gets the host's own page, which leads back and to the front page;
+// when a form was posted there it says that what was sent was not stored.
+TEST_P(HostHttp, EveryDeadAddressLeadsOnAndTellsAPostWasNotStored) {
+  const std::string own = "http://127.0.0.1:" + std::to_string(site_->port());
+  fs::create_directories(site_->docroot() / "nodefault");
+  struct Case {
+    const char* method;
+    const char* path;
+    bool outside;  // one of the outside addresses: the page says it is not in this system
+  } cases[] = {
+      {"GET", "/no/such/page.asp", false},    // a page path without a class or file
+      {"GET", "/images/missing.gif", false},  // a static file that is not there
+      {"GET", "/nodefault/", false},          // a folder without a default document
+      {"GET", "/admin/help/edit.asp", true},
+      {"POST", "/no/such/save.asp", false},  // a form posted nowhere
+      {"POST", "/nodefault/", false},
+      {"POST", "/admin/about/save.asp", true},  // a form posted outside
+      {"POST", "/admin/help/savehelp.asp", true},
+      {"POST", "/admin/expo/saveinfo.asp", true},
+      {"POST", "/company/x/save.asp", true},  // under an outside folder
+  };
+  auto c = site_->Client();
+  for (const auto& k : cases) {
+    const std::string what = std::string(k.method) + " " + k.path;
+    const bool post = std::string_view(k.method) == "POST";
+    auto r =
+        post ? c.Post(k.path, {{"Origin", own}}, "title=typed&content=text", "application/x-www-form-urlencoded")
+             : c.Get(k.path);
+    ASSERT_TRUE(r) << what;
+    EXPECT_EQ(r->status, 404) << what;
+    EXPECT_EQ(r->get_header_value("Content-Type"), "text/html; charset=utf-8") << what;
+    EXPECT_NE(r->body.find("href=\"javascript:history.back()\""), std::string::npos) << what;
+    EXPECT_NE(r->body.find("href=\"/\""), std::string::npos) << what;
+    EXPECT_EQ(r->body.find("404 Not Found"), std::string::npos) << what;
+    EXPECT_EQ(r->body.find("不在本系统内") != std::string::npos, k.outside) << what;
+    EXPECT_EQ(r->body.find("没有保存") != std::string::npos, post) << what;
+    EXPECT_NE(r->body.find(k.path), std::string::npos) << what << ": the page names the address";
+  }
+}
+
 // ---- Static files and what is never served ---------------------------------------------------
 
 TEST_P(HostHttp, StaticFilesAndPrivateFiles) {
@@ -1272,6 +1313,44 @@ TEST_P(HostHttp, ViewingAForgedPictureChangesNothing) {
   EXPECT_NE(StatusOf(saved), 0);
   EXPECT_EQ(Scalar(*site_, "select count(*) from info").as_long(), before);
   EXPECT_EQ(Scalar(*site_, "select count(*) from info where showname='forged'").as_long(), 0);
+}
+
+// The member logout, linked from the member bar and the member centre, ends the session: the
+// old cookie opens the member centre no more, while another member's session goes on.
+TEST_P(HostHttp, MemberLogoutEndsTheSession) {
+  const std::string member = MemberSession(*site_, "demo");
+  const std::string other = MemberSession(*site_, "demo");
+  ASSERT_FALSE(member.empty() || other.empty());
+  ASSERT_NE(member, other);
+  auto c = site_->Client();
+  const auto opens_centre = [&](const std::string& cookie) {
+    auto r = c.Get("/member/productshow/add_product.asp", CookieHeader(cookie));
+    EXPECT_TRUE(r);
+    return r && r->status == 200 && r->body.find("当前会员：demo") != std::string::npos;
+  };
+  ASSERT_TRUE(opens_centre(member));
+  for (const char* page : {"/member/index.asp", "/member/productshow/add_product.asp"}) {
+    auto r = c.Get(page, CookieHeader(member));
+    ASSERT_TRUE(r) << page;
+    EXPECT_NE(r->body.find("href=\"/login/logout.asp\""), std::string::npos) << page;
+  }
+  auto out = c.Get("/login/logout.asp", CookieHeader(member));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->status, 302);
+  EXPECT_EQ(out->get_header_value("Location"), "/login/login1.asp");
+  const std::string removed = out->get_header_value("Set-Cookie");
+  EXPECT_EQ(removed.rfind(std::string(kSessionCookie) + "=;", 0), 0u) << removed;
+  EXPECT_NE(removed.find("Max-Age=0"), std::string::npos) << removed;
+  EXPECT_FALSE(opens_centre(member)) << "the store (on PostgreSQL the database) still has the session";
+  auto bar = c.Get("/member/index.asp", CookieHeader(member));
+  ASSERT_TRUE(bar);
+  EXPECT_NE(bar->body.find("您还没有登录"), std::string::npos);
+  EXPECT_EQ(bar->body.find("href=\"/login/logout.asp\" style"), std::string::npos) << "no logout in the bar";
+  EXPECT_TRUE(opens_centre(other));
+  // Without a session there is nothing to end: the same answer, and no session is made.
+  auto again = c.Get("/login/logout.asp");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 302);
 }
 
 // A copied administrator cookie is worth nothing after its logout, nor after a new password.
@@ -1781,34 +1860,18 @@ TEST(HostTransport, ConnectionsPerAddressAreCapped) {
 
 namespace {
 
-// The addresses the README lists in its tables under "What it does not do": every `/path` in
-// backticks on a table row (a path ending in "/" stands for everything under it); those of the
-// table after "still to come" in `to_come`, the outside pages in the result.
-std::vector<std::string> ReadmeOutsidePaths(std::vector<std::string>* to_come = nullptr) {
+// The README's table of outside addresses under "What it does not do": its lines from the
+// header row to the last row, each ending in "\n".
+std::string ReadmeOutsideTable() {
   std::ifstream in(SourceDir() / "README.md");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto start = text.find("## What it does not do");
-  if (start == std::string::npos) return {};
-  const auto end = text.find("\n## ", start + 1);
-  const std::string section = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  std::vector<std::string> out;
-  bool coming = false;
-  std::istringstream lines(section);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("still to come") != std::string::npos) coming = true;
-    if (line.rfind("| `/", 0) != 0) continue;
-    const std::string cell = line.substr(0, line.find('|', 1));
-    for (std::size_t at = 0; (at = cell.find('`', at)) != std::string::npos;) {
-      const auto close = cell.find('`', at + 1);
-      if (close == std::string::npos) break;
-      const std::string item = qv::vb::LCase(cell.substr(at + 1, close - at - 1));
-      if (!coming)
-        out.push_back(item);
-      else if (to_come)
-        to_come->push_back(item);
-      at = close + 1;
-    }
-  }
+  const auto section = text.find("## What it does not do");
+  if (section == std::string::npos) return "";
+  const auto start = text.find("\n| address |", section);
+  if (start == std::string::npos) return "";
+  std::string out;
+  std::istringstream lines(text.substr(start + 1));
+  for (std::string line; std::getline(lines, line) && line.rfind("|", 0) == 0;) out += line + "\n";
   return out;
 }
 
@@ -1824,14 +1887,6 @@ std::string WithoutTextareas(std::string html) {
   return html;
 }
 
-bool ListedOutside(const std::vector<std::string>& listed, const std::string& path) {
-  const std::string lower = qv::vb::LCase(path);
-  for (const auto& p : listed) {
-    if (p.ends_with('/') ? lower.starts_with(p) : lower == p) return true;
-  }
-  return false;
-}
-
 std::string DecodeEntities(std::string s) {
   const std::pair<const char*, const char*> entities[] = {
       {"&amp;", "&"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&lt;", "<"}, {"&gt;", ">"}};
@@ -1841,14 +1896,15 @@ std::string DecodeEntities(std::string s) {
   return s;
 }
 
-// The href and src values of an HTML page (quoted or not).
-std::vector<std::string> LinksOf(const std::string& html) {
+// The values of the attributes `attrs` (each written with its "=") in an HTML page, quoted or
+// not.
+std::vector<std::string> AttributeValues(const std::string& html, std::initializer_list<const char*> attrs) {
   std::vector<std::string> out;
   const std::string lower = qv::vb::LCase(html);
-  for (const char* attr : {"href=", "src=", "background="}) {
+  for (const char* attr : attrs) {
     const std::size_t len = std::strlen(attr);
     for (std::size_t at = 0; (at = lower.find(attr, at)) != std::string::npos; at += len) {
-      if (at > 0 && std::isalnum(static_cast<unsigned char>(lower[at - 1]))) continue;
+      if (at > 0 && !std::isspace(static_cast<unsigned char>(lower[at - 1]))) continue;  // an attribute
       std::size_t v = at + len;
       if (v >= html.size()) break;
       std::string value;
@@ -1861,6 +1917,29 @@ std::vector<std::string> LinksOf(const std::string& html) {
         value = html.substr(v, close == std::string::npos ? std::string::npos : close - v);
       }
       out.push_back(DecodeEntities(value));
+    }
+  }
+  return out;
+}
+
+// The href and src values of an HTML page: what a visitor follows and what it loads.
+std::vector<std::string> LinksOf(const std::string& html) {
+  return AttributeValues(html, {"href=", "src=", "background="});
+}
+
+// Every address an HTML page writes: its links and pictures, its form actions, and the
+// addresses its scripts open or go to (a quoted text right after "open(", "location.href=" or
+// "location=").
+std::vector<std::string> AddressesOf(const std::string& html) {
+  std::vector<std::string> out = AttributeValues(html, {"href=", "src=", "background=", "action="});
+  const std::string text = DecodeEntities(html);
+  for (const char* call : {"open(", "location.href=", "location="}) {
+    const std::size_t len = std::strlen(call);
+    for (std::size_t at = 0; (at = text.find(call, at)) != std::string::npos; at += len) {
+      std::size_t v = text.find_first_not_of(' ', at + len);
+      if (v == std::string::npos || (text[v] != '\'' && text[v] != '"')) continue;
+      const auto close = text.find(text[v], v + 1);
+      if (close != std::string::npos) out.push_back(text.substr(v + 1, close - v - 1));
     }
   }
   return out;
@@ -1921,18 +2000,26 @@ std::string Resolve(const std::string& base, std::string link, const std::string
 }
 
 // Follows every same-site link and picture from "/" with `headers`; returns one line per
-// answer other than 200 or a redirect to a page that answers (outside pages the README lists
-// excepted), and the addresses visited.
+// answer other than 200 or a redirect to a page that answers (outside addresses excepted), the
+// addresses visited, and every address the pages visited write (links, pictures, form actions,
+// script-opened pages, redirects), by path, with the page that wrote it first.
 struct CrawlResult {
   std::vector<std::string> failures;
   std::set<std::string> visited;
+  std::map<std::string, std::string> written;
 };
 
+// The addresses the crawl does not follow: the logouts would end its login.
+bool EndsTheLogin(const std::string& lower_path) {
+  return lower_path == "/admin/logout.asp" || lower_path == "/login/logout.asp";
+}
+
 CrawlResult Crawl(const Site& site, const httplib::Headers& headers) {
-  std::vector<std::string> to_come;
-  const std::vector<std::string> outside = ReadmeOutsidePaths(&to_come);
   const std::string origin = "http://127.0.0.1:" + std::to_string(site.port());
   CrawlResult result;
+  const auto note = [&](const std::string& address, const std::string& by) {
+    if (!address.empty()) result.written.emplace(address.substr(0, address.find('?')), by);
+  };
   std::vector<std::pair<std::string, std::string>> queue = {{"/", "(start)"}};
   std::map<std::string, int> per_path;  // addresses per path, so paged lists stay bounded
   auto c = site.Client();
@@ -1943,8 +2030,10 @@ CrawlResult Crawl(const Site& site, const httplib::Headers& headers) {
     std::string at = url;
     int hops = 0;
     while (r && (r->status == 301 || r->status == 302 || r->status == 303) && hops++ < 5) {
+      const std::string by = at;
       at = Resolve(at, r->get_header_value("Location"), origin);
       if (at.empty()) break;
+      note(at, by + " (redirect)");
       r = c.Get(at, headers);
     }
     if (!r) {
@@ -1952,27 +2041,51 @@ CrawlResult Crawl(const Site& site, const httplib::Headers& headers) {
       continue;
     }
     if (r->status != 200 && !(r->status >= 300 && r->status < 400 && at.empty())) {
-      const std::string at_path = at.substr(0, at.find('?'));
-      if (r->status == 404 && ListedOutside(outside, at_path) &&
-          r->body.find("不在本系统内") != std::string::npos) {
+      const std::string at_path = qv::vb::LCase(at.substr(0, at.find('?')));
+      if (r->status == 404 && IsOutsidePath(at_path) && r->body.find("不在本系统内") != std::string::npos) {
         continue;
       }
-      if (r->status == 404 && ListedOutside(to_come, at_path)) continue;
       result.failures.push_back(std::to_string(r->status) + " " + at + " (linked from " + from + ")");
       continue;
     }
     if (r->get_header_value("Content-Type").rfind("text/html", 0) != 0) continue;
-    for (const std::string& link : LinksOf(WithoutTextareas(r->body))) {
+    const std::string html = WithoutTextareas(r->body);
+    for (const std::string& address : AddressesOf(html)) note(Resolve(at, address, origin), at);
+    for (const std::string& link : LinksOf(html)) {
       const std::string next = Resolve(at, link, origin);
       if (next.empty() || result.visited.count(next)) continue;
       const std::string next_path = qv::vb::LCase(next.substr(0, next.find('?')));
-      if (next_path == "/admin/logout.asp") continue;  // the crawl keeps its login
+      if (EndsTheLogin(next_path)) continue;
       if (++per_path[next_path] > 12) continue;
       result.visited.insert(next);
       queue.emplace_back(next, at);
     }
   }
   return result;
+}
+
+// Every address the host page files write, by path, with the file that writes it.
+// A value whose path is written by the page (it holds "<%" before any query) is left out; one
+// whose query is, is taken up to there.
+std::map<std::string, std::string> HostPageAddresses(const std::string& origin) {
+  std::map<std::string, std::string> out;
+  const fs::path root = SourceDir() / "host" / "pages";
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string page = "/" + entry.path().lexically_relative(root).generic_string();
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::string address : AddressesOf(WithoutTextareas(text))) {
+      if (const auto code = address.find("<%"); code != std::string::npos) {
+        const auto query = address.find('?');
+        if (query == std::string::npos || code < query) continue;
+        address.resize(code);
+      }
+      const std::string at = Resolve(page, address, origin);
+      if (!at.empty()) out.emplace(at.substr(0, at.find('?')), page);
+    }
+  }
+  return out;
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -2034,44 +2147,155 @@ TEST_P(HostHttp, CrawlOfTheDemoSiteFindsNoDeadLinkOrPicture) {
   }
 }
 
-// The administrator home lists the back-office pages whose permission the login holds.
-TEST_P(HostHttp, AdminHomeListsThePagesTheLoginMayOpen) {
+// Every address that the pages write, as the crawl meets them for each role and as the host page
+// files hold them, is a page of the system (a page class, a page of the host, a host page file),
+// a file of the demo site, or one of the outside addresses: none answers the plain 404.
+TEST_P(HostHttp, EveryAddressThePagesWriteIsAPageAFileOrOutside) {
+  const std::string origin = "http://127.0.0.1:" + std::to_string(site_->port());
+  PointSiteAddressAt(*site_, origin);
+  const std::string member = MemberCookie(*site_, "demo");
+  const std::string admin = site_->AdminCookie();
+  ASSERT_FALSE(member.empty() || admin.empty());
+  std::map<std::string, std::string> written = HostPageAddresses(origin);
+  for (const auto& headers : {httplib::Headers{}, CookieHeader(member), CookieHeader(admin)}) {
+    written.merge(Crawl(*site_, headers).written);
+  }
+  // Some of what the crawl meets only through script or forms, so the rows below are surely looked at.
+  for (const char* must : {"/admin/expo/saveinfo.asp", "/admin/help/savehelp.asp", "/trustadv/rempost.asp",
+                           "/admin/spzs/set.asp", "/login/login1.asp"}) {
+    EXPECT_TRUE(written.count(must)) << must << " was not met";
+  }
+  std::vector<std::string> unaccounted;
+  auto c = site_->Client();  // as a visitor: a logout asked here ends no login of the crawl
+  for (const auto& [path, by] : written) {
+    if (qv::registry::FindByPagePath(path) || IsOutsidePath(qv::vb::LCase(path))) continue;
+    auto r = c.Get(path);
+    if (!r || r->status == 404) unaccounted.push_back(path + " (written by " + by + ")");
+  }
+  EXPECT_TRUE(unaccounted.empty()) << Joined(unaccounted);
+}
+
+// Why the page that `link` led to (at `at`, with `r`) is no useful state of its page: "" when it
+// is one. Each rule is a fault the administrator met on a page opened without the values it needs.
+std::string UselessState(const std::string& link, const std::string& at, const httplib::Result& r) {
+  if (!r) return "no answer";
+  if (r->status != 200) return "status " + std::to_string(r->status);
+  if (qv::vb::LCase(at.substr(0, at.find('?'))) != qv::vb::LCase(link.substr(0, link.find('?')))) {
+    return "led to " + at;  // a refusal, a member prompt, the permission page
+  }
+  const std::string body = qv::vb::LCase(r->body);
+  for (std::size_t at_script = 0; (at_script = body.find("<script", at_script)) != std::string::npos;
+       ++at_script) {
+    const std::size_t open_end = body.find('>', at_script);
+    if (open_end == std::string::npos) break;
+    const std::size_t first = body.find_first_not_of(" \t\r\n", open_end + 1);
+    if (first != std::string::npos && body.compare(first, 6, "alert(") == 0) return "an alert on opening";
+  }
+  struct Marker {
+    const char* text;
+    const char* fault;
+  } markers[] = {
+      {"location.href='../login.asp'", "the login refusal"}, {"location.href='login.asp'", "the login refusal"},
+      {"找不到文件夹", "the file manager without its root"}, {"没有指明", "a page without the id it edits"},
+      {"adid='", "a preview without its advertisement"},
+  };
+  for (const auto& m : markers) {
+    if (r->body.find(m.text) != std::string::npos) return m.fault;
+  }
+  return "";
+}
+
+// The administrator home is the back-office menu: every page of the back office is on it (or
+// reached through a page on it), grouped, each with a caption of its own, and each link opens its
+// page in a useful state, as do the advertisement list's links; a login sees only the entries
+// its codes grant.
+TEST_P(HostHttp, AdminHomeIsTheBackOfficeMenu) {
+  const auto& menu = AdminMenu();
+  std::set<std::string> captions, on_menu;
+  for (const auto& group : menu) {
+    EXPECT_FALSE(group.entries.empty()) << group.caption;
+    for (const auto& e : group.entries) {
+      EXPECT_TRUE(captions.insert(e.caption).second) << "two entries are called " << e.caption;
+      on_menu.insert(qv::vb::LCase(e.href.substr(0, e.href.find('?'))));
+    }
+  }
+  for (const auto* cls : qv::registry::AllPageClasses()) {
+    std::string path = cls->page_path();
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!qv::vb::LCase(path).starts_with("/admin/")) continue;
+    const auto& through = AdminPagesReachedThroughOthers();
+    const bool reached = std::find(through.begin(), through.end(), path) != through.end();
+    EXPECT_TRUE(on_menu.count(qv::vb::LCase(path)) || reached) << path << " is not on the administrator menu";
+  }
+
+  auto c = site_->Client();
+  const std::string admin = site_->AdminCookie();
+  auto home = c.Get("/admin/index.asp", CookieHeader(admin));
+  ASSERT_TRUE(home);
+  ASSERT_EQ(home->status, 200);
+  const std::string origin = "http://127.0.0.1:" + std::to_string(site_->port());
+  std::vector<std::string> links, faults;
+  for (const auto& group : menu) {
+    EXPECT_NE(home->body.find("<h3>" + group.caption + "</h3>"), std::string::npos) << group.caption;
+    for (const auto& e : group.entries) {
+      const std::string a =
+          "<a href=\"" + qv::web::HtmlEscape(e.href) + "\">" + qv::web::HtmlEscape(e.caption) + "</a>";
+      EXPECT_NE(home->body.find(a), std::string::npos) << a;
+      links.push_back(e.href);
+    }
+  }
+  for (const char* through : {"edit.asp?id=", "JsDm.asp?adid=", "Advertisement.asp?adid="}) {
+    auto list = c.Get("/admin/ad/list.asp", CookieHeader(admin));
+    ASSERT_TRUE(list);
+    for (const std::string& link : LinksOf(list->body)) {
+      if (link.rfind(through, 0) == 0) links.push_back("/admin/ad/" + link);
+    }
+  }
+  EXPECT_GT(links.size(), on_menu.size());
+  for (const std::string& link : links) {
+    auto r = c.Get(link, CookieHeader(admin));
+    std::string at = link;
+    for (int hops = 0; r && r->status >= 301 && r->status <= 303 && hops < 5; ++hops) {
+      at = Resolve(at, r->get_header_value("Location"), origin);
+      r = c.Get(at, CookieHeader(admin));
+    }
+    if (const std::string why = UselessState(link, at, r); !why.empty()) faults.push_back(link + ": " + why);
+  }
+  EXPECT_TRUE(faults.empty()) << Joined(faults);
+
+  // A login that holds only the settings page's code sees that page alone, under its group.
   const qv::frame::PageClass* setting = qv::registry::FindByPagePath("/admin/admin_setting.asp");
-  const qv::frame::PageClass* ad = qv::registry::FindByPagePath("/admin/ad/add.asp");
-  ASSERT_TRUE(setting && ad);
+  ASSERT_TRUE(setting);
   const auto* check = qv::frame::FindAdminPageCheck(setting->class_name());
-  const auto* ad_check = qv::frame::FindAdminPageCheck(ad->class_name());
-  ASSERT_TRUE(check && !check->code.empty() && ad_check && !ad_check->code.empty());
-  ASSERT_NE(check->code, ad_check->code);
+  ASSERT_TRUE(check && !check->code.empty());
   Accounts(SiteConfig::Load(SiteConfig::PathIn(site_->root())).connstr)
       .SetAdmin("limited", "L1mited-pass", std::string(check->code));
-  auto c = site_->Client();
   auto login =
       c.Post("/admin/login.asp", "username=limited&password=L1mited-pass", "application/x-www-form-urlencoded");
   ASSERT_TRUE(login);
   ASSERT_EQ(login->status, 302);
   const std::string set = login->get_header_value("Set-Cookie");
-  auto home = c.Get("/admin/index.asp", CookieHeader(set.substr(0, set.find(';'))));
-  ASSERT_TRUE(home);
-  EXPECT_NE(home->body.find("href=\"/admin/admin_setting.asp\""), std::string::npos);
-  EXPECT_EQ(home->body.find("href=\"/admin/ad/add.asp"), std::string::npos);
-  EXPECT_EQ(home->body.find("href=\"/admin/ad/list.asp"), std::string::npos);
-  EXPECT_NE(home->body.find("当前管理员：limited"), std::string::npos);
+  auto limited = c.Get("/admin/index.asp", CookieHeader(set.substr(0, set.find(';'))));
+  ASSERT_TRUE(limited);
+  EXPECT_NE(limited->body.find("当前管理员：limited"), std::string::npos);
+  for (const auto& group : menu) {
+    for (const auto& e : group.entries) {
+      const bool shown = limited->body.find("href=\"" + qv::web::HtmlEscape(e.href) + "\"") != std::string::npos;
+      EXPECT_EQ(shown, e.code.empty() || e.code == check->code) << e.href << " (code " << e.code << ")";
+    }
+  }
+  EXPECT_NE(limited->body.find("<h3>网站设置</h3>"), std::string::npos);
+  EXPECT_EQ(limited->body.find("<h3>广告</h3>"), std::string::npos) << "a group with nothing granted is left out";
   // The list is refused as the advertisement pages refuse: to the error page, and shows no row.
-  const httplib::Headers limited = CookieHeader(set.substr(0, set.find(';')));
-  auto add = c.Get("/admin/ad/add.asp", limited);
-  auto list = c.Get("/admin/ad/list.asp", limited);
+  const httplib::Headers limited_cookie = CookieHeader(set.substr(0, set.find(';')));
+  auto add = c.Get("/admin/ad/add.asp", limited_cookie);
+  auto list = c.Get("/admin/ad/list.asp", limited_cookie);
   ASSERT_TRUE(add && list);
   EXPECT_EQ(add->status, 302);
   EXPECT_EQ(add->get_header_value("Location"), "../err.asp");
   EXPECT_EQ(list->status, 302);
   EXPECT_EQ(list->get_header_value("Location"), "../err.asp");
   EXPECT_EQ(list->body.find("JsDm.asp?adid="), std::string::npos);
-  auto full = c.Get("/admin/index.asp", CookieHeader(site_->AdminCookie()));
-  ASSERT_TRUE(full);
-  for (const char* p : {"/admin/admin_setting.asp", "/admin/ad/add.asp", "/admin/ad/list.asp"}) {
-    EXPECT_NE(full->body.find(std::string("href=\"") + p), std::string::npos) << p;
-  }
 }
 
 // A folder address answers its default document; a folder without one answers 404.
@@ -2134,6 +2358,34 @@ TEST_P(HostHttp, FrontPageLeadsToTheCategoriesAndTheNews) {
   }
 }
 
+// The pages a visitor may be left on lead on: the member login (where a refused member lands)
+// to the front page and the note on registration, the trade list to the product categories and
+// the demo's trade offer lists.
+TEST_P(HostHttp, LoginAndTradeListLeadOn) {
+  struct Case {
+    const char* path;
+    std::vector<std::string> texts;  // each written by the page
+  } cases[] = {
+      {"/login/login1.asp", {"href=\"/\"", "注册"}},
+      {"/productshow/trade/list.asp",
+       {"href=\"/\"", "产品分类", "offerlist.asp?sortid=1&amp;typeid=11&amp;typeid2=111\">挖掘机",
+        "offerlist.asp?sortid=2&amp;typeid=22&amp;typeid2=221\">开关插座",
+        "offerlist.asp?sortid=3&amp;typeid=32&amp;typeid2=321\">棉布"}},
+  };
+  auto c = site_->Client();
+  for (const auto& k : cases) {
+    auto r = c.Get(k.path);
+    ASSERT_TRUE(r) << k.path;
+    EXPECT_EQ(r->status, 200) << k.path;
+    for (const auto& text : k.texts) EXPECT_NE(r->body.find(text), std::string::npos) << k.path << ": " << text;
+  }
+  // What the trade list leads to is a list of that category's offers.
+  auto list = c.Get("/productshow/offerlist/offerlist.asp?sortid=1&typeid=11&typeid2=111");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->status, 200);
+  EXPECT_NE(list->body.find("挖掘机"), std::string::npos);
+}
+
 // The administrator's pages carry the bar with the administrator, the home and the logout; the
 // member's pages the member (or that nobody is logged in), the member centre and the site.
 TEST_P(HostHttp, AdminAndMemberPagesShareTheirBar) {
@@ -2164,15 +2416,13 @@ TEST_P(HostHttp, AdminAndMemberPagesShareTheirBar) {
   }
 }
 
-// Every outside page the README lists answers with the host's page saying so, and the host's
-// list and the README's agree.
+// The README's table of outside addresses is the host's, and every outside address answers with
+// the host's page saying so.
 TEST_P(HostHttp, OutsidePagesAnswerThatTheyAreOutside) {
-  const auto listed = ReadmeOutsidePaths();
-  for (const auto& p : OutsidePaths()) {
-    EXPECT_NE(std::find(listed.begin(), listed.end(), p), listed.end()) << p << " is not in the README";
-  }
+  EXPECT_EQ(ReadmeOutsideTable(), OutsideAddressTable())
+      << "the README's table of outside addresses differs from the host's; the host's is above";
   auto c = site_->Client();
-  for (const auto& p : listed) {
+  for (const auto& p : OutsidePaths()) {
     const std::string path = p.ends_with('/') ? p + "x.asp" : p;
     auto r = c.Get(path);
     ASSERT_TRUE(r) << path;

@@ -23,6 +23,7 @@ a { color: #1f4f8f; text-decoration: none; }
 <tr><td><a href="tradeinfo/add_info.asp">发布商业信息</a> &nbsp; <a href="tradeinfo/add_info1.asp">发布商业信息（Zuv会员及已审核会员）</a></td></tr>
 <tr><td><a href="productshow/add_product.asp">发布产品</a>（仅限Zuv会员）</td></tr>
 <tr><td><a href="myexpo/add_post.asp">发布展会</a>（仅限Zuv会员）</td></tr>
+<tr><td><a href="/login/logout.asp">退出登录</a></td></tr>
 </table>
 </body>
 </html>

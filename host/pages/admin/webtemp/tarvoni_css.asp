@@ -2,7 +2,7 @@
 <html>
 <head>
 <meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-<title>网站风格CSS样式表管理</title>
+<title>网站风格CSS样式表管理（调用标签 {Qv_css1}）</title>
 <style type="text/css">
 body { margin: 8px; font-size: 12px; font-family: "宋体", sans-serif; background: #ffffff; }
 td, th, input, select, textarea { font-size: 12px; }

@@ -2,7 +2,7 @@
 <html>
 <head>
 <meta http-equiv="Content-Type" content="text/html; charset=utf-8">
-<title>商业资讯模板风格管理</title>
+<title>商业资讯模板风格管理（旧版：列表页与内容页）</title>
 <style type="text/css">
 body { margin: 8px; font-size: 12px; font-family: "宋体", sans-serif; background: #ffffff; }
 td, th, input, select, textarea { font-size: 12px; }

@@ -40,6 +40,15 @@ a { color: #1f4f8f; text-decoration: none; }
     </tr>
   </table>
 </div>
+<div class="box">
+  <div class="boxhead">供应信息列表</div>
+  <table width="100%" border=0 cellspacing=0 cellpadding=6>
+    <tr><td width="90"><b>机械设备</b></td><td><a href="../offerlist/offerlist.asp?sortid=1&amp;typeid=11&amp;typeid2=111">挖掘机</a> &nbsp; <a href="../offerlist/offerlist.asp?sortid=1&amp;typeid=11&amp;typeid2=112">起重机</a> &nbsp; <a href="../offerlist/offerlist.asp?sortid=1&amp;typeid=12&amp;typeid2=121">拖拉机</a></td></tr>
+    <tr><td width="90"><b>电子电工</b></td><td><a href="../offerlist/offerlist.asp?sortid=2&amp;typeid=21&amp;typeid2=211">集成电路</a> &nbsp; <a href="../offerlist/offerlist.asp?sortid=2&amp;typeid=21&amp;typeid2=212">电容器</a> &nbsp; <a href="../offerlist/offerlist.asp?sortid=2&amp;typeid=22&amp;typeid2=221">开关插座</a></td></tr>
+    <tr><td width="90"><b>纺织服装</b></td><td><a href="../offerlist/offerlist.asp?sortid=3&amp;typeid=31&amp;typeid2=311">男装</a> &nbsp; <a href="../offerlist/offerlist.asp?sortid=3&amp;typeid=32&amp;typeid2=321">棉布</a></td></tr>
+    <tr><td colspan="2"><a href="/">全部产品分类（网站首页）</a></td></tr>
+  </table>
+</div>
 <div class="foot"><%= Qv_Title %> &nbsp; <%= Qv_Web_Url %></div>
 </div>
 </body>
