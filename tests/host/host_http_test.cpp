@@ -426,49 +426,79 @@ TEST_P(HostHttp, AboutListRefusesMissingAndForgedCookies) {
 
 // ---- The advertisement pages ------------------------------------------------------------------
 
-// Adds sent at the same moment are all stored, each with a number of its own; the host's
+namespace {
+
+// Sends one add of each name in `names`, all at the same moment, and returns the answers' bodies.
+std::vector<std::string> ConcurrentAdds(const Site& site, const std::string& cookie,
+                                        const std::vector<std::string>& names) {
+  std::vector<std::string> bodies(names.size());
+  std::vector<std::thread> senders;
+  for (size_t i = 0; i < names.size(); ++i) {
+    senders.emplace_back([&, i] {
+      auto c = site.Client();
+      const std::string body = "Name=" + names[i] +
+                               "&ADType=1&ADSrc=%2Fa.gif&ADHeight=60&ADWidth=468&ADLink=&ADAlt=&ADStopViews=0"
+                               "&ADStopHits=0&ADStopDate=2030-1-1&ADNote=&AddAD=1";
+      auto r = c.Post("/admin/ad/add.asp", CookieHeader(cookie), body, "application/x-www-form-urlencoded");
+      bodies[i] = r ? r->body : "(no answer)";
+    });
+  }
+  for (auto& s : senders) s.join();
+  return bodies;
+}
+
+// The stored advertisements as (number, name).
+std::vector<std::pair<int, std::string>> StoredAds(const Site& site) {
+  SiteConfig config = SiteConfig::Load(SiteConfig::PathIn(site.root()));
+  auto conn = std::make_shared<qv::ado::Connection>();
+  conn->Open(config.connstr);
+  std::vector<std::pair<int, std::string>> out;
+  for (auto rs = conn->Execute("select ADID, Name from Qv_ad order by ADID"); rs && !rs->Eof(); rs->MoveNext()) {
+    out.emplace_back(std::stoi(rs->Get(0).Text()), rs->Get(1).Text());
+  }
+  conn->Close();
+  return out;
+}
+
+constexpr std::string_view kAdAdded = "alert('添加广告成功！');";
+constexpr std::string_view kAdNameInUse = "广告ID重复,请使用其他ID !";
+
+}  // namespace
+
+// Fifty adds sent at the same moment are all stored, each with a number of its own; the host's
 // stand-in list shows them with links to their edit, call-code and preview pages.
 TEST_P(HostHttp, ConcurrentAdsAreStoredWithDistinctNumbers) {
   ASSERT_TRUE(qv::registry::FindByPagePath("/admin/ad/add.asp"));
   const std::string cookie = site_->AdminCookie();
   ASSERT_FALSE(cookie.empty());
-  constexpr int kSenders = 8, kEach = 3;
-  std::atomic<int> added{0};
-  std::vector<std::thread> senders;
-  for (int t = 0; t < kSenders; ++t) {
-    senders.emplace_back([&, t] {
-      auto c = site_->Client();
-      for (int k = 0; k < kEach; ++k) {
-        const std::string body = "Name=ad-" + std::to_string(t) + "-" + std::to_string(k) +
-                                 "&ADType=1&ADSrc=%2Fa.gif&ADHeight=60&ADWidth=468&ADLink=&ADAlt=&ADStopViews=0"
-                                 "&ADStopHits=0&ADStopDate=2030-1-1&ADNote=&AddAD=1";
-        auto r = c.Post("/admin/ad/add.asp", CookieHeader(cookie), body, "application/x-www-form-urlencoded");
-        if (r && r->body.find("alert('添加广告成功！');") != std::string::npos) ++added;
-      }
-    });
+  constexpr int kSenders = 50;
+  std::vector<std::string> names;
+  for (int t = 0; t < kSenders; ++t) names.push_back("ad-" + std::to_string(t));
+  int added = 0;
+  for (const std::string& body : ConcurrentAdds(*site_, cookie, names)) {
+    if (body.find(kAdAdded) != std::string::npos) ++added;
   }
-  for (auto& s : senders) s.join();
-  EXPECT_EQ(added.load(), kSenders * kEach);
+  EXPECT_EQ(added, kSenders);
 
-  SiteConfig config = SiteConfig::Load(SiteConfig::PathIn(site_->root()));
-  auto conn = std::make_shared<qv::ado::Connection>();
-  conn->Open(config.connstr);
+  const auto stored = StoredAds(*site_);
+  const int rows = static_cast<int>(stored.size());
+  EXPECT_EQ(rows, 2 + kSenders);  // with the two demo advertisements
   std::set<int> numbers;
-  int rows = 0;
-  for (auto rs = conn->Execute("select ADID from Qv_ad"); rs && !rs->Eof(); rs->MoveNext(), ++rows) {
-    numbers.insert(std::stoi(rs->Get(0).Text()));
+  std::set<std::string> stored_names;
+  for (const auto& [number, name] : stored) {
+    numbers.insert(number);
+    stored_names.insert(name);
   }
-  conn->Close();
-  EXPECT_EQ(rows, 2 + kSenders * kEach);  // with the two demo advertisements
-  EXPECT_EQ(numbers.size(), static_cast<size_t>(rows));
+  EXPECT_EQ(numbers.size(), stored.size());
   EXPECT_EQ(*numbers.rbegin(), rows);  // one more than the highest each time: no gaps
+  for (const std::string& name : names) EXPECT_EQ(stored_names.count(name), 1u) << name;
 
   auto c = site_->Client();
   auto list = c.Get("/admin/ad/list.asp", CookieHeader(cookie));
   ASSERT_TRUE(list);
   EXPECT_EQ(list->status, 200);
   for (const std::string& piece :
-       {std::string("ad-7-2"), std::string("edit.asp?id=1\""), "JsDm.asp?adid=" + std::to_string(rows) + "\"",
+       {std::string("ad-49"), std::string("edit.asp?id=1\""), "JsDm.asp?adid=" + std::to_string(rows) + "\"",
         "Advertisement.asp?adid=" + std::to_string(rows) + "\"", std::string("add.asp")}) {
     EXPECT_NE(list->body.find(piece), std::string::npos) << piece;
   }
@@ -476,6 +506,25 @@ TEST_P(HostHttp, ConcurrentAdsAreStoredWithDistinctNumbers) {
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 302);
   EXPECT_EQ(refused->get_header_value("Location"), "/admin/login.asp");
+}
+
+// Fifty adds of one name sent at the same moment: one is stored, every other is told that the
+// name is in use and sent back to the form it typed.
+TEST_P(HostHttp, ConcurrentAdsOfOneNameStoreOneRow) {
+  const std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  constexpr int kSenders = 50;
+  int added = 0, refused = 0;
+  for (const std::string& body : ConcurrentAdds(*site_, cookie, std::vector<std::string>(kSenders, "same-name"))) {
+    if (body.find(kAdAdded) != std::string::npos) ++added;
+    if (body.find(kAdNameInUse) != std::string::npos && body.find("history.back()") != std::string::npos)
+      ++refused;
+  }
+  EXPECT_EQ(added, 1);
+  EXPECT_EQ(refused, kSenders - 1);
+  int named = 0;
+  for (const auto& [number, name] : StoredAds(*site_)) named += name == "same-name";
+  EXPECT_EQ(named, 1);
 }
 
 // The help centre through the host: the grid's delete and the stand-in sub-category list's
