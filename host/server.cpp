@@ -27,6 +27,7 @@
 #include "frame/page_object.h"
 #include "frame/page_values.h"
 #include "frame/paging.h"
+#include "frame/pending_removals.h"
 #include "frame/private_files.h"
 #include "host/access_log.h"
 #include "host/answers.h"
@@ -234,6 +235,19 @@ std::string SiteAddressWarning(const std::string& stored, const std::string& lis
 }
 
 struct HostServer::Impl {
+  // The files whose rows a delete of an earlier run committed but which it did not get to
+  // remove (the process stopped in between): removed before the first request is served.
+  void FinishRemovalsOfAnEarlierRun() {
+    try {
+      auto conn = std::make_shared<ado::Connection>();
+      conn->Open(settings.config.connstr);
+      frame::FinishPendingRemovals(*conn, document_root);
+      conn->Close();
+    } catch (const vb::ScriptError& e) {
+      std::cerr << "pending file removals not finished: " << e.description() << "\n";
+    }
+  }
+
   HostSettings settings;
   fs::path document_root;
   SessionStore sessions;
@@ -271,6 +285,7 @@ struct HostServer::Impl {
       sessions.SetPersistence(std::make_shared<SessionDatabase>(settings.config.connstr, sessions.idle()));
     }
     frame::SetErrorLogLimit(Setting(settings.config, "ErrorLogLimit", frame::kDefaultErrorLogLimit));
+    FinishRemovalsOfAnEarlierRun();
     // The back-office pages for the administrator's home page, each with the permission code
     // it asks ("" when it asks only the login): every registered page class under /admin/.
     std::vector<AdminHomeEntry> admin_pages;

@@ -1,7 +1,7 @@
 // The delete of a member company with everything it owns, shared by the member lists: the rows
-// that name the member by its login name or id in the member-owned tables, its trade offers,
-// products and job posts, and last its Qv_User row, all in one transaction on the page's
-// connection; then the static pages of its offers and products. Stateless; runs on the page
+// that name the member by its login name or id in the member-owned tables, its password (so its
+// logins end), its trade offers, products and job posts, and last its Qv_User row, all in one
+// transaction on the page's connection; then the static pages of its offers and products. Stateless; runs on the page
 // object's thread through its PageContext.
 #pragma once
 

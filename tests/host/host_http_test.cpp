@@ -29,6 +29,7 @@
 #include "frame/admin_cookie.h"
 #include "frame/error_log.h"
 #include "frame/page_object.h"
+#include "frame/pending_removals.h"
 #include "host/accounts.h"
 #include "host/http_objects.h"
 #include "host/http_transport.h"
@@ -140,25 +141,25 @@ class Site {
     WriteFile(dir_.path() / "pages" / "hosttest" / "Contract.asp",
               "<p><% Velmarto1 %>|<%= note %>|<% Velmarto4 %>|<% Velmarto3 %>|<% Velmarto7 %></p>");
 
-    HostSettings s;
-    s.site = opt.site;
-    s.config = SiteConfig::Load(SiteConfig::PathIn(opt.site));
-    for (const auto& [k, v] : settings) s.config.extra[k] = v;
-    s.pages_dir = dir_.path() / "pages";
-    s.threads = 8;
-    s.access_log = access_log;
-    s.log_requests = access_log != nullptr;
-    server_ = std::make_unique<HostServer>(std::move(s));
-    port_ = server_->Bind("127.0.0.1", 0);
-    thread_ = std::thread([this] { server_->Serve(); });
-    for (int i = 0; i < 500 && !server_->IsRunning(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    settings_.site = opt.site;
+    settings_.config = SiteConfig::Load(SiteConfig::PathIn(opt.site));
+    for (const auto& [k, v] : settings) settings_.config.extra[k] = v;
+    settings_.pages_dir = dir_.path() / "pages";
+    settings_.threads = 8;
+    settings_.access_log = access_log;
+    settings_.log_requests = access_log != nullptr;
+    Start();
   }
   ~Site() {
-    server_->Stop();
-    thread_.join();
+    Stop();
     qv::frame::SetErrorLogFolder(std::nullopt);
+  }
+
+  // Stops the server and starts a new one on the same site (on another port), as a new process
+  // of the host would start.
+  void Restart() {
+    Stop();
+    Start();
   }
 
   int port() const { return port_; }
@@ -168,6 +169,12 @@ class Site {
   fs::path pages() const { return dir_.path() / "pages"; }
   fs::path log() const { return dir_.path() / "log" / "PageErrorLog.Log"; }
   SessionStore& sessions() { return server_->sessions(); }
+  // A new connection to the site's database.
+  std::shared_ptr<qv::ado::Connection> Db() const {
+    auto conn = std::make_shared<qv::ado::Connection>();
+    conn->Open(settings_.config.connstr);
+    return conn;
+  }
 
   // A client that sends paths exactly as given (no encoding, no normalising).
   httplib::Client Client() const {
@@ -188,9 +195,24 @@ class Site {
   }
 
  private:
+  void Start() {
+    server_ = std::make_unique<HostServer>(settings_);
+    port_ = server_->Bind("127.0.0.1", 0);
+    thread_ = std::thread([this] { server_->Serve(); });
+    for (int i = 0; i < 500 && !server_->IsRunning(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  void Stop() {
+    server_->Stop();
+    thread_.join();
+    server_.reset();
+  }
+
   TempDir dir_;
   std::unique_ptr<qv::ado::testing::TestDatabase> pg_;
   InitResult init_;
+  HostSettings settings_;
   std::unique_ptr<HostServer> server_;
   int port_ = -1;
   std::thread thread_;
@@ -525,6 +547,58 @@ TEST_P(HostHttp, ConcurrentAdsOfOneNameStoreOneRow) {
   int named = 0;
   for (const auto& [number, name] : StoredAds(*site_)) named += name == "same-name";
   EXPECT_EQ(named, 1);
+}
+
+// The host stops between a member delete's commit and the removal of the member's static
+// copies (the test hook ends the request there, as a crash would): the copies are still served
+// until the host starts again, and from then on none is.
+TEST_P(HostHttp, NoCopyOfADeletedMemberIsServedAfterAStopAndARestart) {
+  const std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  std::string member_id;
+  std::vector<std::string> copies;
+  {
+    auto db = site_->Db();
+    auto member = db->Execute("select id from Qv_User where [user]='demo'");
+    ASSERT_FALSE(member->Eof());
+    member_id = member->Get(0).Text();
+    for (auto rs =
+             db->Execute("select sortid, typeid, typeid_2, info_id from info where gsid=?", {member->Get(0)});
+         !rs->Eof(); rs->MoveNext()) {
+      copies.push_back("/tradeinfo/offerdetail/" + rs->Get(0).Text() + "-" + rs->Get(1).Text() + "-" +
+                       rs->Get(2).Text() + "-" + rs->Get(3).Text() + ".html");
+    }
+    for (auto rs =
+             db->Execute("select sortid, typeid, typeid_2, id from productshow where gsid=?", {member->Get(0)});
+         !rs->Eof(); rs->MoveNext()) {
+      copies.push_back("/productshow/offerdetail/" + rs->Get(0).Text() + "-" + rs->Get(1).Text() + "-" +
+                       rs->Get(2).Text() + "-" + rs->Get(3).Text() + ".html");
+    }
+    db->Close();
+  }
+  ASSERT_GE(copies.size(), 2u);  // the demo member has offers and products
+  for (const std::string& copy : copies) WriteFile(site_->docroot() / copy.substr(1), "<p>copy</p>");
+
+  qv::frame::SetAfterCommitHookForTests([] { throw std::runtime_error("stopped after the commit"); });
+  auto c = site_->Client();
+  auto r = c.Post("/admin/User/index.asp", CookieHeader(cookie), "action=5&selAnnounce=" + member_id,
+                  "application/x-www-form-urlencoded");
+  qv::frame::SetAfterCommitHookForTests({});
+  ASSERT_TRUE(r);
+  {
+    auto db = site_->Db();
+    EXPECT_EQ(db->Execute("select count(*) from Qv_User where [user]='demo'")->Get(0).Text(), "0");
+    db->Close();
+  }
+  EXPECT_EQ(site_->Client().Get(copies[0])->status, 200);  // the stop left it
+
+  site_->Restart();
+  for (const std::string& copy : copies) {
+    auto answer = site_->Client().Get(copy);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 404) << copy;
+    EXPECT_FALSE(fs::exists(site_->docroot() / copy.substr(1))) << copy;
+  }
 }
 
 // The help centre through the host: the grid's delete and the stand-in sub-category list's
