@@ -285,6 +285,9 @@ struct HostServer::Impl {
       sessions.SetPersistence(std::make_shared<SessionDatabase>(settings.config.connstr, sessions.idle()));
     }
     frame::SetErrorLogLimit(Setting(settings.config, "ErrorLogLimit", frame::kDefaultErrorLogLimit));
+    // A log that cannot be written (a full disk, a read-only folder) is told on the standard
+    // error, at most once a minute, so that failures do not go unrecorded anywhere.
+    frame::SetErrorLogFailureReport([](const std::string& message) { std::cerr << message << std::endl; });
     FinishRemovalsOfAnEarlierRun();
     // The back-office pages for the administrator's home page, each with the permission code
     // it asks ("" when it asks only the login): every registered page class under /admin/.
