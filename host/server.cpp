@@ -337,9 +337,32 @@ struct HostServer::Impl {
 
   // ---- one request ----------------------------------------------------------------------------
 
+  // A member deleted since its login is logged out at its next member page: its session keeps
+  // no member, so the pages and the bar treat the visitor as one who has not logged in. (The
+  // save pages test the member again in the transaction of their write.)
+  void EndLoginOfAMissingMember(const HttpRequest& req) {
+    if (!vb::LCase(req.path).starts_with("/member/")) return;
+    const std::string cookie = web::ParseCookieHeader(req.Header("Cookie")).Value(kSessionCookie);
+    if (cookie.empty()) return;
+    HostSession session(sessions, cookie);
+    const vb::Variant id = session.Get("id");
+    if (id.is_empty() || id.is_null() || id.Text().empty()) return;
+    bool exists = true;  // a database that cannot answer leaves the login to the pages
+    try {
+      auto conn = std::make_shared<ado::Connection>();
+      conn->Open(settings.config.connstr);
+      exists = !conn->Execute("select id from Qv_User where id=?", {id})->Eof();
+      conn->Close();
+    } catch (const vb::ScriptError&) {
+    }
+    if (exists) return;
+    for (const char* key : {"id", "flag", "user"}) session.Remove(key);
+  }
+
   void Handle(const HttpRequest& req, HttpResponse& res) {
     const auto start = std::chrono::steady_clock::now();
     try {
+      EndLoginOfAMissingMember(req);
       if (logins->AdminCookieLive(req)) {
         Dispatch(req, res);
         AddBar(req, res);

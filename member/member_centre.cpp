@@ -352,6 +352,33 @@ void AlertAndBack(std::string_view alert_line) {
   frame::RaiseAbort();
 }
 
+void StoreForMember(PageObject& page, ado::Recordset& rs, const Variant& member_id) {
+  const ado::ConnectionRef conn = rs.ActiveConnection();
+  if (!conn) throw vb::ScriptError(ado::err::kObjectClosed);
+  const bool began = !conn->InTransaction();  // a transaction someone else opened is not ours to end
+  if (began) conn->BeginTrans();
+  try {
+    const bool pg = conn->Engine() == "PostgreSQL";
+    if (conn->Execute(pg ? "select id from Qv_User where id=? for share" : "select id from Qv_User where id=?",
+                      {member_id})
+            ->Eof()) {
+      rs.CancelUpdate();
+      RedirectAndAbort(kSaveLoginPage);
+    }
+    rs.Update();
+    if (began) conn->CommitTrans();
+  } catch (const vb::ScriptError& e) {
+    if (began && conn->InTransaction()) frame::resume_next([&] { conn->RollbackTrans(); });
+    if (!frame::IsAbort(e)) frame::resume_next([] { Write(kSaveFailedText); });
+    throw;
+  } catch (...) {
+    if (began && conn->InTransaction()) frame::resume_next([&] { conn->RollbackTrans(); });
+    frame::resume_next([] { Write(kSaveFailedText); });
+    throw;
+  }
+  MarkStored(page);
+}
+
 void MarkStored(PageObject& page) { page[mf::post_stored] = Variant(true); }
 
 bool WasStored(PageObject& page) {

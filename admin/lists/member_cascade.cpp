@@ -74,8 +74,13 @@ void MemberDeleteCascade(PageObject& page, const Variant& id, std::string_view f
     const ado::ConnectionRef conn = frame::PageConnection(page);
     const Variant key = WholeNumberId(id);
     frame::DeleteWithRemovals(*conn, [&](frame::PendingRemovals& removals) {
-      // A missing member has no current row: reading its login name fails here.
-      auto member = conn->Execute("select [user] from Qv_User where id=?", {key});
+      // A missing member has no current row: reading its login name fails here. On PostgreSQL
+      // the row is locked first, so a member save in progress (which holds a share lock on it)
+      // commits before the deletes below read the member's rows, and a later one finds no member.
+      const bool pg = conn->Engine() == "PostgreSQL";
+      auto member = conn->Execute(
+          pg ? "select [user] from Qv_User where id=? for update" : "select [user] from Qv_User where id=?",
+          {key});
       const Variant user((*member)("user").Text());
       removals.Record(*conn, StaticPages(page, *conn, kOfferPages, key));
       removals.Record(*conn, StaticPages(page, *conn, kProductPages, key));

@@ -601,6 +601,108 @@ TEST_P(HostHttp, NoCopyOfADeletedMemberIsServedAfterAStopAndARestart) {
   }
 }
 
+// A member posts offers, products and exhibitions from four threads while the administrator
+// deletes it. Whatever the order, no offer, product or password row names the deleted member
+// afterwards, no exhibition is stored after the delete answered (the delete keeps the member's
+// exhibitions), and the member's cookie no longer opens the member centre or stores anything.
+TEST_P(HostHttp, PostsWhileTheMemberIsDeletedLeaveNoOrphan) {
+  const std::string admin = site_->AdminCookie();
+  ASSERT_FALSE(admin.empty());
+  {
+    auto db = site_->Db();
+    db->Execute("update Qv_web_config set Info_yzm_off=0");
+    db->Close();
+  }
+  const std::string member = SessionCookieOf(
+      site_->Client().Post("/login/login1.asp", "username=vipdemo&password=" + std::string(kMemberPassword),
+                           "application/x-www-form-urlencoded"));
+  ASSERT_FALSE(member.empty());
+  std::string id;
+  {
+    auto db = site_->Db();
+    id = db->Execute("select id from Qv_User where [user]='vipdemo'")->Get(0).Text();
+    db->Close();
+  }
+  const std::string own = "http://127.0.0.1:" + std::to_string(site_->port());
+  const httplib::Headers headers = {{"Cookie", member}, {"Referer", own + "/member/index.asp"}};
+  auto post = [&](httplib::Client& c, int kind, int n) {
+    const std::string tag = std::to_string(kind) + "-" + std::to_string(n);
+    switch (kind % 3) {
+      case 0:
+        return c.Post("/member/tradeinfo/save_info.asp", headers,
+                      "InfoType=mm&p_z_Z_Type=%E5%8D%96&p_z_Z_Subject=race-" + tag +
+                          "&p_z_Z_RootCategory=1&p_z_Z_CategoryId1=11,111&p_z_Z_Details=d",
+                      "application/x-www-form-urlencoded");
+      case 1:
+        return c.Post("/member/productshow/save_product.asp", headers,
+                      "cpmc=race-" + tag + "&cpgg=g&p_z_Z_RootCategory=2&p_z_Z_CategoryId1=21,211&p_z_Z_Details=d",
+                      "application/x-www-form-urlencoded");
+      default:
+        return c.Post("/member/myexpo/save_post.asp", headers,
+                      "title=race-" + tag +
+                          "&holdCountry=c&beginDate=2030-1-1&endDate=2030-1-2&expireDate=2029-12-1&place=p"
+                          "&frontFor=f&brief=b&product=p&linkman=l&country1=x&address=a&phone=1",
+                      "application/x-www-form-urlencoded");
+    }
+  };
+  auto count = [&](const std::string& sql) {
+    auto db = site_->Db();
+    const std::string n = db->Execute(sql, {qv::vb::Variant(std::stoi(id))})->Get(0).Text();
+    db->Close();
+    return std::stoi(n);
+  };
+
+  std::atomic<bool> deleted{false};
+  std::atomic<int> after{0};  // posts sent after the delete answered
+  std::vector<std::thread> posters;
+  for (int t = 0; t < 4; ++t) {
+    posters.emplace_back([&, t] {
+      auto c = site_->Client();
+      for (int n = 0; after.load() < 40; ++n) {
+        const bool late = deleted.load();
+        post(c, t + n, t * 1000 + n);
+        if (late) ++after;
+      }
+    });
+  }
+  // The delete comes once each kind of post has stored rows.
+  for (int i = 0; i < 500 && (count("select count(*) from info where gsid=?") < 3 ||
+                              count("select count(*) from productshow where gsid=?") < 3 ||
+                              count("select count(*) from expo where gsid=?") < 3);
+       ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GE(count("select count(*) from info where gsid=?"), 3);
+  EXPECT_GE(count("select count(*) from productshow where gsid=?"), 3);
+  EXPECT_GE(count("select count(*) from expo where gsid=?"), 3);
+  auto r = site_->Client().Post("/admin/User/index.asp", CookieHeader(admin), "action=5&selAnnounce=" + id,
+                                "application/x-www-form-urlencoded");
+  ASSERT_TRUE(r);
+  const int exhibitions = count("select count(*) from expo where gsid=?");
+  deleted = true;
+  for (auto& p : posters) p.join();
+
+  EXPECT_EQ(count("select count(*) from Qv_User where id=?"), 0);
+  EXPECT_EQ(count("select count(*) from info where gsid=?"), 0);
+  EXPECT_EQ(count("select count(*) from productshow where gsid=?"), 0);
+  EXPECT_EQ(count("select count(*) from expo where gsid=?"), exhibitions);
+  {
+    auto db = site_->Db();
+    EXPECT_EQ(db->Execute("select count(*) from Qv_host_member_password where username='vipdemo'")->Get(0).Text(),
+              "0");
+    db->Close();
+  }
+  auto centre = site_->Client().Get("/member/index.asp", CookieHeader(member));
+  ASSERT_TRUE(centre);
+  EXPECT_EQ(centre->body.find("vipdemo"), std::string::npos);
+  EXPECT_NE(centre->body.find("您还没有登录"), std::string::npos);
+  auto c = site_->Client();
+  auto late = post(c, 0, 99999);
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->status, 302);
+  EXPECT_EQ(count("select count(*) from info where gsid=?"), 0);
+}
+
 // The help centre through the host: the grid's delete and the stand-in sub-category list's
 // delete are posts (a link that is followed deletes nothing), and the pages lead to each other.
 TEST_P(HostHttp, HelpCategoriesThroughTheHost) {
