@@ -3,13 +3,20 @@
 // takes no writes (PostgreSQL's read-only default for new transactions); and a save for a
 // member deleted since its login stores nothing.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "member/member_centre.h"
 #include "platform/ado/ado.h"
 #include "tests/member/member_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace qv::pages::member::testing {
 namespace {
@@ -114,6 +121,107 @@ TEST_P(FailedSaveTest, AMemberThatNoLongerExistsStoresNothing) {
     EXPECT_TRUE(run.aborted);
     EXPECT_EQ(h.Location(), "../../login/login1.asp");
     EXPECT_EQ(Count(h, "select count(*) from " + page.table), before);
+  }
+}
+
+// A small tmpfs that holds a copy of the harness's SQLite database, unmounted when it goes.
+class DatabaseOnTmpfs {
+ public:
+  explicit DatabaseOnTmpfs(PageHarness& h) {
+    if (::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, "size=4m") != 0) {
+      error_ = std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+    h.Db().Execute("VACUUM INTO ?", {Variant(file().string())});
+  }
+  ~DatabaseOnTmpfs() {
+    ado::ClosePooledConnections(connstr());
+    if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+  std::filesystem::path file() const { return dir_.path() / "site.db"; }
+  std::string connstr() const { return "Provider=SQLite;Data Source=" + file().string(); }
+  // Fills the file system to the last byte.
+  void Fill() {
+    std::ofstream filler(dir_.path() / "filler", std::ios::binary);
+    const std::vector<char> block(64 * 1024, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+    for (char c = 'x'; filler.put(c);) {
+    }
+  }
+  void Free() { std::filesystem::remove(dir_.path() / "filler"); }
+  // Mounts the file system read-only (true) or writable again.
+  bool ReadOnly(bool on) {
+    ado::ClosePooledConnections(connstr());
+    return ::mount("tmpfs", dir_.path().c_str(), "tmpfs", MS_REMOUNT | (on ? MS_RDONLY : 0), "size=4m") == 0;
+  }
+  int64_t Rows(const std::string& table) const {
+    auto conn = std::make_shared<ado::Connection>();
+    conn->Open(connstr());
+    const int64_t n = vb::CLng(conn->Execute("select count(*) from " + table)->Get(0));
+    conn->Close();
+    return n;
+  }
+
+ private:
+  qv::testing::TempDir dir_{"tmpfs"};
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// The database on a full disk and on a read-only file system (a small tmpfs the test mounts;
+// it needs root, as in CI): each save page tells the member that nothing was stored, and once
+// the space is free (or the file system writable again) the next save stores. On the full disk
+// the save's failure is logged; a database on a read-only file system cannot even be opened
+// (its write-ahead log needs to write), so the page answers with the connection message.
+TEST(FailedSaveOnDisk, FullDiskAndReadOnlyFileSystem) {
+  struct Fault {
+    const char* what;
+    std::function<void(DatabaseOnTmpfs&)> apply, undo;
+    std::string_view told;
+    size_t log_lines;
+  } faults[] = {
+      {"full disk", [](DatabaseOnTmpfs& db) { db.Fill(); }, [](DatabaseOnTmpfs& db) { db.Free(); },
+       "保存失败：信息未能保存，请稍后再试。", 1},
+      {"read-only file system", [](DatabaseOnTmpfs& db) { ASSERT_TRUE(db.ReadOnly(true)); },
+       [](DatabaseOnTmpfs& db) { ASSERT_TRUE(db.ReadOnly(false)); }, "数据库连接出错!", 0},
+  };
+  for (const Fault& fault : faults) {
+    for (const SavePage& page : kSavePages) {
+      SCOPED_TRACE(std::string(fault.what) + ", " + std::string(page.prog_id));
+      PageHarness h(Engine::SQLite);
+      SetSetting(h, "Info_yzm_off", Variant(int32_t{0}));
+      DatabaseOnTmpfs db(h);
+      if (!db.mounted())
+        GTEST_SKIP() << "no tmpfs could be mounted here (" << db.error() << "; root is needed): the "
+                     << "full-disk and read-only rows did not run";
+      const int64_t before = db.Rows(page.table);
+      fault.apply(db);
+      {
+        PageHarness run(Engine::SQLite);
+        AsMember(run, "vipdemo");
+        run.ApplicationValue("connstr", Variant(db.connstr()));
+        run.Form(page.form);
+        run.Run(page.prog_id);
+        EXPECT_NE(run.Body().find(fault.told), std::string::npos) << run.Body();
+        EXPECT_EQ(run.Body().find("alert"), std::string::npos) << run.Body();
+        EXPECT_EQ(run.ErrorLog().size(), fault.log_lines);
+      }
+      fault.undo(db);
+      EXPECT_EQ(db.Rows(page.table), before);
+      {
+        PageHarness run(Engine::SQLite);
+        AsMember(run, "vipdemo");
+        run.ApplicationValue("connstr", Variant(db.connstr()));
+        run.Form(page.form);
+        run.Run(page.prog_id);
+        EXPECT_EQ(run.Body().find("保存失败"), std::string::npos);
+      }
+      EXPECT_EQ(db.Rows(page.table), before + 1);
+    }
   }
 }
 
