@@ -557,8 +557,20 @@ struct HostServer::Impl {
     SendHtml(res, 200, FrontPage(data));
   }
 
-  // The administrator's bar on every HTML page under /admin/, the member's under /member/.
+  // The administrator's bar on every HTML page under /admin/, the member's under /member/. The
+  // page has run and may have stored its rows: a bar that cannot be made (the database went
+  // away meanwhile) leaves the page's answer as it is, without a bar, rather than a 500.
   void AddBar(const HttpRequest& req, HttpResponse& res) {
+    try {
+      AddBarOrRaise(req, res);
+    } catch (const std::exception& e) {
+      std::cerr << "no bar on " << req.path << ": " << e.what() << "\n";
+    } catch (...) {
+      std::cerr << "no bar on " << req.path << "\n";
+    }
+  }
+
+  void AddBarOrRaise(const HttpRequest& req, HttpResponse& res) {
     if (res.status != 200 || !vb::LCase(res.Header("Content-Type")).starts_with("text/html")) return;
     const std::string lower = vb::LCase(req.path);
     if (lower.starts_with("/admin/")) {

@@ -703,6 +703,28 @@ TEST_P(HostHttp, PostsWhileTheMemberIsDeletedLeaveNoOrphan) {
   EXPECT_EQ(count("select count(*) from info where gsid=?"), 0);
 }
 
+// The database fails after the page stored its row and before the host made the page's bar (a
+// trigger on the new advertisement takes away the table of administrator logins): the answer is
+// the page's success, not a 500. PostgreSQL only: SQLite triggers cannot change the schema.
+TEST_P(HostHttp, AFailureAfterTheStoreKeepsThePagesAnswer) {
+  if (GetParam() != Engine::PostgreSQL) GTEST_SKIP() << "a trigger that changes the schema needs PostgreSQL";
+  const std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  {
+    auto db = site_->Db();
+    db->ExecuteScript(
+        "create function take_logins() returns trigger language plpgsql as $$ begin "
+        "execute 'alter table qv_host_admin_login rename to qv_host_admin_login_gone'; return NEW; end $$;"
+        "create trigger take_logins after insert on qv_ad for each row execute function take_logins()");
+    db->Close();
+  }
+  const auto bodies = ConcurrentAdds(*site_, cookie, {"after-store"});
+  EXPECT_NE(bodies[0].find(kAdAdded), std::string::npos) << bodies[0];
+  int stored = 0;
+  for (const auto& [number, name] : StoredAds(*site_)) stored += name == "after-store";
+  EXPECT_EQ(stored, 1);
+}
+
 // The help centre through the host: the grid's delete and the stand-in sub-category list's
 // delete are posts (a link that is followed deletes nothing), and the pages lead to each other.
 TEST_P(HostHttp, HelpCategoriesThroughTheHost) {
