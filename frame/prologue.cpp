@@ -105,17 +105,31 @@ void RunPrologue(PageObject& page) {
   // The settings row.
   resume_next([&] { page[f::sqlconfig] = Variant(kSettingsQuery); });
   resume_next([&] { page[f::rsconfig] = Variant(Server().CreateObject("ADODB.Recordset")); });
-  resume_next([&] {
+  // A read that fails on the connection (it was lost, or the server went away) is told as a
+  // connection failure, not as missing settings. The record set may read its first rows only
+  // when asked for them, so both steps are watched.
+  bool connection_lost = false;
+  auto watched = [&](auto&& statement) {
+    return [&, statement] {
+      try {
+        statement();
+      } catch (const vb::ScriptError& e) {
+        connection_lost |= e.number() == ado::err::kProvider;
+        throw;
+      }
+    };
+  };
+  resume_next(watched([&] {
     page[f::rsconfig].As<ado::Recordset>()->Open(page[f::sqlconfig], page[f::conn], Variant(ado::adOpenKeyset),
                                                  Variant(ado::adLockReadOnly));
-  });
+  }));
   bool no_row = true;  // a test that cannot be evaluated counts as no settings
-  resume_next([&] {
+  resume_next(watched([&] {
     auto rs = page[f::rsconfig].As<ado::Recordset>();
     no_row = rs->Bof() && rs->Eof();
-  });
+  }));
   if (no_row) {
-    resume_next([] { Write(kSettingsMessage); });
+    resume_next([&] { Write(connection_lost ? kConnectionMessage : kSettingsMessage); });
     resume_next([] { Response().End(); });
     return;
   }

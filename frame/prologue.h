@@ -13,7 +13,8 @@
 
 namespace qv::frame {
 
-// Messages of the prologue's two fatal states.
+// Messages of the prologue's two fatal states: no connection (also when the connection is lost
+// while the settings are read), and no settings row.
 inline constexpr std::string_view kConnectionMessage =
     "<br><br><br><br><br><br><br><div align='center'>数据库连接出错!请检查连接数据库的参数及字符串设置是否正确！</div>";
 inline constexpr std::string_view kSettingsMessage =

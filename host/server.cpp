@@ -27,6 +27,7 @@
 #include "frame/page_object.h"
 #include "frame/page_values.h"
 #include "frame/paging.h"
+#include "frame/pending_removals.h"
 #include "frame/private_files.h"
 #include "host/access_log.h"
 #include "host/answers.h"
@@ -189,6 +190,19 @@ std::string SiteAddressWarning(const std::string& stored, const std::string& lis
 }
 
 struct HostServer::Impl {
+  // The files whose rows a delete of an earlier run committed but which it did not get to
+  // remove (the process stopped in between): removed before the first request is served.
+  void FinishRemovalsOfAnEarlierRun() {
+    try {
+      auto conn = std::make_shared<ado::Connection>();
+      conn->Open(settings.config.connstr);
+      frame::FinishPendingRemovals(*conn, document_root);
+      conn->Close();
+    } catch (const vb::ScriptError& e) {
+      std::cerr << "pending file removals not finished: " << e.description() << "\n";
+    }
+  }
+
   HostSettings settings;
   fs::path document_root;
   SessionStore sessions;
@@ -229,7 +243,11 @@ struct HostServer::Impl {
       sessions.SetPersistence(std::make_shared<SessionDatabase>(settings.config.connstr, sessions.idle()));
     }
     frame::SetErrorLogLimit(Setting(settings.config, "ErrorLogLimit", frame::kDefaultErrorLogLimit));
-    // The host's own advertisement list asks the permission of the advertisement pages.
+    // A log that cannot be written (a full disk, a read-only folder) is told on the standard
+    // error, at most once a minute, so that failures do not go unrecorded anywhere.
+    frame::SetErrorLogFailureReport([](const std::string& message) { std::cerr << message << std::endl; });
+    FinishRemovalsOfAnEarlierRun();
+    // The host\'s own advertisement list asks the permission of the advertisement pages.
     if (const frame::PageClass* add = registry::FindByPagePath("/admin/ad/add.asp")) {
       const frame::AdminPageCheck* check = frame::FindAdminPageCheck(add->class_name());
       if (check) ad_code = std::string(check->code);
@@ -265,9 +283,32 @@ struct HostServer::Impl {
 
   // ---- one request ----------------------------------------------------------------------------
 
+  // A member deleted since its login is logged out at its next member page: its session keeps
+  // no member, so the pages and the bar treat the visitor as one who has not logged in. (The
+  // save pages test the member again in the transaction of their write.)
+  void EndLoginOfAMissingMember(const HttpRequest& req) {
+    if (!vb::LCase(req.path).starts_with("/member/")) return;
+    const std::string cookie = web::ParseCookieHeader(req.Header("Cookie")).Value(kSessionCookie);
+    if (cookie.empty()) return;
+    HostSession session(sessions, cookie);
+    const vb::Variant id = session.Get("id");
+    if (id.is_empty() || id.is_null() || id.Text().empty()) return;
+    bool exists = true;  // a database that cannot answer leaves the login to the pages
+    try {
+      auto conn = std::make_shared<ado::Connection>();
+      conn->Open(settings.config.connstr);
+      exists = !conn->Execute("select id from Qv_User where id=?", {id})->Eof();
+      conn->Close();
+    } catch (const vb::ScriptError&) {
+    }
+    if (exists) return;
+    for (const char* key : {"id", "flag", "user"}) session.Remove(key);
+  }
+
   void Handle(const HttpRequest& req, HttpResponse& res) {
     const auto start = std::chrono::steady_clock::now();
     try {
+      EndLoginOfAMissingMember(req);
       if (logins->AdminCookieLive(req)) {
         Dispatch(req, res);
         AddBar(req, res);
@@ -488,8 +529,20 @@ struct HostServer::Impl {
     SendHtml(res, 200, FrontPage(data));
   }
 
-  // The administrator's bar on every HTML page under /admin/, the member's under /member/.
+  // The administrator's bar on every HTML page under /admin/, the member's under /member/. The
+  // page has run and may have stored its rows: a bar that cannot be made (the database went
+  // away meanwhile) leaves the page's answer as it is, without a bar, rather than a 500.
   void AddBar(const HttpRequest& req, HttpResponse& res) {
+    try {
+      AddBarOrRaise(req, res);
+    } catch (const std::exception& e) {
+      std::cerr << "no bar on " << req.path << ": " << e.what() << "\n";
+    } catch (...) {
+      std::cerr << "no bar on " << req.path << "\n";
+    }
+  }
+
+  void AddBarOrRaise(const HttpRequest& req, HttpResponse& res) {
     if (res.status != 200 || !vb::LCase(res.Header("Content-Type")).starts_with("text/html")) return;
     const std::string lower = vb::LCase(req.path);
     if (lower.starts_with("/admin/")) {

@@ -11,6 +11,7 @@
 #include "frame/fields.h"
 #include "frame/page_object.h"
 #include "frame/writers.h"
+#include "platform/ado/ado.h"
 
 namespace qv::pages::member {
 
@@ -129,6 +130,18 @@ Variant MemberIdNumber();
 [[noreturn]] void RedirectAndAbort(std::string_view target);
 // Writes `alert_line` and the step back, ends the response and raises the abort code.
 [[noreturn]] void AlertAndBack(std::string_view alert_line);
+
+// What a save that could not store its row tells the member.
+inline constexpr std::string_view kSaveFailedText = "保存失败：信息未能保存，请稍后再试。";
+
+// Stores the row being added on `rs` (AddNew done, its fields set) for member `member_id`, in one
+// transaction with the test that the member still exists, and marks it stored once committed.
+// The member row is read under a share lock on PostgreSQL, so a member delete either waits for
+// the save (and then deletes the new row with the member's others) or goes first (and the save
+// finds no member). A member that no longer exists stores nothing and is sent to the login page,
+// as a logged-out member's save is; a row the database refuses (or a commit that fails) stores
+// nothing, writes kSaveFailedText and raises the error on, for the block's ErrorLog line.
+void StoreForMember(PageObject& page, ado::Recordset& rs, const Variant& member_id);
 
 // Marks the page's row as stored in this request (the result panels read it).
 void MarkStored(PageObject& page);

@@ -54,23 +54,53 @@ const frame::Field Maxadid{"Maxadid"};
 constexpr std::string_view kNameQuery = "select * from Qv_ad where Name=?";
 constexpr std::string_view kNameInUse =
     "<script>alert(' 操作错误! \\n\\n 广告ID重复,请使用其他ID !');history.back();</script>";
-// How often an insert that lost its number to a concurrent add takes the next one.
+// How often an add whose number was taken meanwhile tries again with the next.
 constexpr int kNumberAttempts = 10;
 
-// Stores the row being added. An insert refused because another add took the number meanwhile
-// takes the next free number and tries again; any other refusal goes to the caller.
-void StoreNewRow(PageObject& page, ado::Recordset& row) {
+enum class Attempt { Stored, NameInUse };
+
+// Adds take their turns: the name test, the number and the insert of one add run before the
+// next add's name test. On SQLite the transaction holds the database's write lock from its
+// start; on PostgreSQL the transaction lock below admits one add at a time (readers, the edit
+// and the ad server go on).
+constexpr std::string_view kAddTurn = "select pg_advisory_xact_lock(hashtext('Qv_ad add'))";
+
+// One attempt at the add, in one transaction. A refused insert ends the transaction (a failed
+// statement leaves a PostgreSQL transaction unusable), so the next attempt reads in a fresh one.
+Attempt TryAdd(PageObject& page, const ado::ConnectionRef& conn, const Variant& name) {
+  ado::Transaction turn(*conn);  // rolled back unless committed below
+  if (conn->Engine() == "PostgreSQL") conn->Execute(kAddTurn);
+  page[sql] = Variant(kNameQuery);
+  auto row = std::make_shared<ado::Recordset>();
+  page[f::rs] = Variant(vb::ObjectRef(row));
+  row->Open(kNameQuery, conn, ado::adOpenKeyset, ado::adLockOptimistic, {name});
+  if (!row->Eof()) return Attempt::NameInUse;
+  const int32_t number = ad::NextAdNumber(page, sql1, rs1, Maxadid);
+  row->AddNew();
+  row->Set("ADID", Variant(number));
+  for (const ad::PostedColumn& column : ad::PostedColumns()) {
+    row->Set(column.name, ad::PostedValue(page, column.name, column.on_add));
+  }
+  row->Update();
+  row->Close();
+  turn.Commit();
+  return Attempt::Stored;
+}
+
+// Adds the posted row. An insert refused because a writer other than an add took the number
+// between the read and the insert tries again with the next free number; any other refusal goes
+// to the caller.
+Attempt StoreNewRow(PageObject& page, const Variant& name) {
+  const ado::ConnectionRef conn = frame::PageConnection(page);
   for (int attempt = 1;; ++attempt) {
     try {
-      row.Update();
-      return;
+      return TryAdd(page, conn, name);
     } catch (const vb::ScriptError& e) {
       if (e.number() != ado::err::kBadValue || attempt == kNumberAttempts ||
           !ad::AdNumberTaken(page, vb::CLng(page[Maxadid]))) {
         throw;
       }
     }
-    row.Set("ADID", Variant(ad::NextAdNumber(page, sql1, rs1, Maxadid)));
   }
 }
 
@@ -80,25 +110,12 @@ void AddAdvertisement(PageObject& page) {
 
   // Names are compared as they are stored: trimmed.
   const Variant name = ad::PostedValue(page, "Name", ad::Intake::Trimmed);
-  page[sql] = Variant(kNameQuery);
-  auto row = std::make_shared<ado::Recordset>();
-  page[f::rs] = Variant(vb::ObjectRef(row));
-  row->Open(kNameQuery, frame::PageConnection(page), ado::adOpenKeyset, ado::adLockOptimistic, {name});
-  if (!row->Eof()) {
+  if (StoreNewRow(page, name) == Attempt::NameInUse) {
     frame::Write(kNameInUse);
     frame::Response().End();
     frame::RaiseAbort();
   }
 
-  const int32_t number = ad::NextAdNumber(page, sql1, rs1, Maxadid);
-  row->AddNew();
-  row->Set("ADID", Variant(number));
-  for (const ad::PostedColumn& column : ad::PostedColumns()) {
-    row->Set(column.name, ad::PostedValue(page, column.name, column.on_add));
-  }
-  StoreNewRow(page, *row);
-
-  row->Close();
   page[f::rs] = Variant::Nothing();
   frame::PageConnection(page)->Close();
   page[f::conn] = Variant::Nothing();

@@ -16,6 +16,7 @@
 #include "frame/helpers.h"
 #include "frame/page_values.h"
 #include "frame/paging.h"
+#include "frame/pending_removals.h"
 #include "labels/escape.h"
 #include "platform/fso/file_names.h"
 #include "platform/fso/fso.h"
@@ -37,11 +38,6 @@ std::shared_ptr<fso::FileSystemObject> CreateFileSystemObject() {
   auto fs = std::dynamic_pointer_cast<fso::FileSystemObject>(obj);
   if (!fs) throw vb::ScriptError(429);  // ActiveX component can't create object
   return fs;
-}
-
-void DeleteSitePath(PageObject& page, const std::string& path) {
-  Variant name(path);
-  fso_DeleteFile(page, name);
 }
 
 }  // namespace
@@ -327,75 +323,78 @@ Variant SiteExtension(PageObject& page) {
 }
 }  // namespace
 
-void DeleteOfferStaticPages(PageObject& page, const StaticPageIds& ids, const Variant& type) {
-  for (const std::string& path : frame::OfferCopyPaths(ids, type, SiteExtension(page))) DeleteSitePath(page, path);
+std::vector<std::string> OfferStaticPages(PageObject& page, const StaticPageIds& ids, const Variant& type) {
+  return frame::OfferCopyPaths(ids, type, SiteExtension(page));
 }
 
-void DeleteProductStaticPage(PageObject& page, const StaticPageIds& ids) {
-  for (const std::string& path : frame::ProductCopyPaths(ids, SiteExtension(page))) DeleteSitePath(page, path);
+std::vector<std::string> ProductStaticPages(PageObject& page, const StaticPageIds& ids) {
+  return frame::ProductCopyPaths(ids, SiteExtension(page));
 }
 
 void DeleteOffer(PageObject& page, const Variant& id) {
   const ado::ConnectionRef conn = PageConnection(page);
   const Variant key = id.Value();
-
-  // The static pages, named from the row.
-  {
-    auto offer = std::make_shared<ado::Recordset>();
-    offer->Open("select * from info where info_id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
-    while (!offer->Eof()) {
-      DeleteOfferStaticPages(page,
-                             {(*offer)("sortid"), (*offer)("typeid"), (*offer)("typeid_2"), (*offer)("info_id")},
-                             (*offer)("type"));
-      offer->MoveNext();
-    }
-    offer->Close();
-  }
-
-  // The picture, through the page's rs.
-  auto pictures = std::make_shared<ado::Recordset>();
-  page[f::rs] = Variant(vb::ObjectRef(pictures));
-  pictures->Open("select picture from info where info_id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
-  if (!pictures->Eof()) {
-    auto fs = CreateFileSystemObject();
-    while (!pictures->Eof()) {
-      const std::string picture = (*pictures)("picture").Text();
-      // "nopicture.gif" is shared by every offer without a picture; a stored name with a
-      // folder part or a wildcard names no picture of this offer.
-      if (picture != kNoPicture && fso::IsSingleFileName(picture)) {
-        const std::string site_path = page[f::newspic].Text() + picture;
-        if (!IsSitePath(site_path)) {
-          throw vb::ScriptError(52, "Bad file name or number");
-        }
-        const std::string physical = frame::Server().MapPath(site_path);
-        if (fs->FileExists(physical)) fs->DeleteFile(physical, true);
+  frame::DeleteWithRemovals(*conn, [&](frame::PendingRemovals& removals) {
+    // The static pages, named from the row.
+    {
+      auto offer = std::make_shared<ado::Recordset>();
+      offer->Open("select * from info where info_id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
+      while (!offer->Eof()) {
+        removals.Record(
+            *conn, OfferStaticPages(
+                       page, {(*offer)("sortid"), (*offer)("typeid"), (*offer)("typeid_2"), (*offer)("info_id")},
+                       (*offer)("type")));
+        offer->MoveNext();
       }
-      pictures->MoveNext();
+      offer->Close();
     }
-  }
-  // Rs is released.
-  pictures->Close();
-  page[f::rs] = Variant::Nothing();
 
-  // The row.
-  constexpr std::string_view kDelete = "delete from info where info_id=?";
-  if (Variant* sql = page.find_field("sql")) *sql = Variant(kDelete);
-  conn->Execute(kDelete, {key});
+    // The picture, through the page's rs.
+    auto pictures = std::make_shared<ado::Recordset>();
+    page[f::rs] = Variant(vb::ObjectRef(pictures));
+    pictures->Open("select picture from info where info_id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly,
+                   {key});
+    if (!pictures->Eof()) {
+      auto fs = CreateFileSystemObject();
+      while (!pictures->Eof()) {
+        const std::string picture = (*pictures)("picture").Text();
+        // "nopicture.gif" is shared by every offer without a picture; a stored name with a
+        // folder part or a wildcard names no picture of this offer.
+        if (picture != kNoPicture && fso::IsSingleFileName(picture)) {
+          const std::string site_path = page[f::newspic].Text() + picture;
+          if (!IsSitePath(site_path)) {
+            throw vb::ScriptError(52, "Bad file name or number");
+          }
+          const std::string physical = frame::Server().MapPath(site_path);
+          if (fs->FileExists(physical)) fs->DeleteFile(physical, true);
+        }
+        pictures->MoveNext();
+      }
+    }
+    // Rs is released.
+    pictures->Close();
+    page[f::rs] = Variant::Nothing();
+
+    // The row.
+    constexpr std::string_view kDelete = "delete from info where info_id=?";
+    if (Variant* sql = page.find_field("sql")) *sql = Variant(kDelete);
+    conn->Execute(kDelete, {key});
+  });
 }
 
 void DeleteProduct(PageObject& page, const Variant& id) {
   const ado::ConnectionRef conn = PageConnection(page);
   const Variant key = id.Value();
-  {
+  frame::DeleteWithRemovals(*conn, [&](frame::PendingRemovals& removals) {
     auto product = std::make_shared<ado::Recordset>();
     product->Open("select * from productshow where id=?", conn, ado::adOpenKeyset, ado::adLockReadOnly, {key});
     if (!product->Eof()) {
-      DeleteProductStaticPage(
-          page, {(*product)("sortid"), (*product)("typeid"), (*product)("typeid_2"), (*product)("id")});
+      removals.Record(*conn, ProductStaticPages(page, {(*product)("sortid"), (*product)("typeid"),
+                                                       (*product)("typeid_2"), (*product)("id")}));
     }
     product->Close();
-  }
-  conn->Execute("delete from productshow where id=?", {key});
+    conn->Execute("delete from productshow where id=?", {key});
+  });
 }
 
 Variant WholeNumberId(const Variant& id) {

@@ -238,19 +238,22 @@ inline const frame::Helper kFsoDeleteFile{
 // The ids that name a row's static page (frame/static_pages.h).
 using frame::StaticPageIds;
 
-// Deletes the static copies of one offer (frame::OfferCopyPaths) through fso_DeleteFile.
-void DeleteOfferStaticPages(PageObject& page, const StaticPageIds& ids, const Variant& type);
-// Deletes the static copies of one product (frame::ProductCopyPaths).
-void DeleteProductStaticPage(PageObject& page, const StaticPageIds& ids);
+// The site paths of the static copies of one offer (frame::OfferCopyPaths) with the page's
+// extension.
+std::vector<std::string> OfferStaticPages(PageObject& page, const StaticPageIds& ids, const Variant& type);
+// The site paths of the static copies of one product (frame::ProductCopyPaths).
+std::vector<std::string> ProductStaticPages(PageObject& page, const StaticPageIds& ids);
 
 // The offer's picture that is no file of its own.
 using frame::kNoPicture;
 
-// The delete of one offer: its static pages, its picture (newspic + picture, unless it is
-// "nopicture.gif" or not a plain file name; the lookup borrows rs and leaves it released),
-// then its info row (the statement kept in sql when the page has that field).
+// The delete of one offer: its picture (newspic + picture, unless it is "nopicture.gif" or not a
+// plain file name; the lookup borrows rs and leaves it released), then its info row (the
+// statement kept in sql when the page has that field); its static pages are recorded with the
+// row's delete and removed after it (frame::DeleteWithRemovals).
 void DeleteOffer(PageObject& page, const Variant& id);
-// The delete of one product: its static page, then its productshow row.
+// The delete of one product: its productshow row, its static page recorded with it and removed
+// after it.
 void DeleteProduct(PageObject& page, const Variant& id);
 // What a list whose delete reports its failures writes for a row it could not delete.
 inline constexpr std::string_view kDeleteFailedMessage = "删 除 失 败 !<br>";

@@ -108,8 +108,7 @@ void SaveExhibition(frame::PageObject& page) {
   rs->Set("dateandtime", Variant(vb::Now()));
   rs->Set("gsid", frame::Session().Get("id"));
   rs->Set("sh", Variant(page[f::cityexpokey].Text()));
-  rs->Update();
-  MarkStored(page);
+  StoreForMember(page, *rs, member_id);
   // The new row stays in rs and conn stays open; both go with the page object.
 }
 

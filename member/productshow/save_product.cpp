@@ -88,8 +88,7 @@ void SaveProduct(frame::PageObject& page) {
   rs->Set("bigclassid", page.field("bigclassid"));
   rs->Set("smallclassid", page.field("smallclassid"));
   rs->Set("flag", Variant(page[f::citycpkey].Text()));
-  rs->Update();
-  MarkStored(page);
+  StoreForMember(page, *rs, member_id);
 
   // The record set goes; conn stays open for the menu and the panel.
   rs->Close();

@@ -102,8 +102,7 @@ void SaveTradeOffer(frame::PageObject& page, const OfferPage& kind) {
   rs->Set("gsid", page[mf::gsid]);
   rs->Set("flag", Variant(page[*kind.review_switch].Text()));
   rs->Set("dateandtime", Variant(vb::Now()));
-  rs->Update();
-  MarkStored(page);
+  StoreForMember(page, *rs, member_id);
 
   // The record set goes; conn stays open for the menu, the panel and the closing block.
   rs->Close();

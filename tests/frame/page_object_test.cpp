@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "frame/error_log.h"
 #include "frame/fields.h"
 #include "frame/helpers.h"
 #include "frame/prologue.h"
+#include "platform/vb/clock.h"
 #include "platform/vb/functions.h"
 #include "platform/web/objects.h"
 #include "tests/support/harness.h"
@@ -178,6 +183,52 @@ TEST(ErrorLog, AnUnwritableLogFolderLeavesTheBlockReturningNormally) {
   h.Create("Class9101");
   EXPECT_NO_THROW(EXPECT_TRUE(h.RunBlock(3)));
   EXPECT_EQ(h.Body(), "before;");
+}
+
+// A log that cannot be written is reported, once a minute at most, with the lines lost since
+// the last report: a folder that cannot hold the log, and a full disk (the log is a link to
+// /dev/full, where every write fails for want of space).
+TEST(ErrorLog, AnUnwritableLogIsReportedOnceAMinute) {
+  struct Case {
+    const char* what;
+    std::function<std::filesystem::path(const std::filesystem::path& scratch)> folder;
+    std::string reason;
+  } cases[] = {
+      {"folder that is a plain file",
+       [](const std::filesystem::path& scratch) {
+         std::ofstream(scratch / "not-a-folder") << "x";
+         return scratch / "not-a-folder";
+       },
+       "Not a directory"},
+      {"full disk",
+       [](const std::filesystem::path& scratch) {
+         std::filesystem::create_directories(scratch / "full");
+         std::filesystem::create_symlink("/dev/full", scratch / "full" / "PageErrorLog.Log");
+         return scratch / "full";
+       },
+       "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PageHarness h(NoSchema());
+    ScopedErrorLogFolder unwritable(c.folder(h.SiteRoot()));
+    std::vector<std::string> reports;
+    SetErrorLogFailureReport([&](const std::string& message) { reports.push_back(message); });
+    const double start = vb::Clock::Now().serial, second = 1.0 / 86400;
+    auto write_at = [&](double seconds) {
+      vb::ScopedClock at(vb::DateValue{start + seconds * second});
+      WriteErrorLog("\\a.asp, Velmarto1: lost");
+    };
+    write_at(0);
+    write_at(0);
+    write_at(30);
+    write_at(61);
+    SetErrorLogFailureReport({});
+    const std::string log = (ErrorLogFolder() / "PageErrorLog.Log").string();
+    EXPECT_EQ(reports, (std::vector<std::string>{
+                           "the page error log " + log + " cannot be written (" + c.reason + "): 1 line lost",
+                           "the page error log " + log + " cannot be written (" + c.reason + "): 3 lines lost"}));
+  }
 }
 
 TEST(ErrorLog, EachLineIsAppendedWithItsDateAndCrLf) {

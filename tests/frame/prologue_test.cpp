@@ -175,6 +175,22 @@ TEST_P(Prologue, AConnectionThatCannotOpenEndsTheResponseWithItsMessage) {
   }
 }
 
+// The server ends the page's connection while the settings are read (as a server restart
+// does): the page says that the database connection failed, not that the settings are lost.
+// The settings table is put behind a view whose read ends its own server process. PostgreSQL
+// only: an embedded SQLite database has no connection to lose.
+TEST(PrologueConnection, AConnectionLostWhileReadingTheSettingsIsAConnectionFailure) {
+  QV_REQUIRE_ENGINE(Engine::PostgreSQL);
+  PageHarness h(Engine::PostgreSQL);
+  h.Db().ExecuteScript("alter table qv_web_config rename to qv_web_config_row;"
+                       "create function end_own_connection() returns boolean language sql as "
+                       "'select pg_terminate_backend(pg_backend_pid())';"
+                       "create view qv_web_config as select * from qv_web_config_row where end_own_connection()");
+  auto out = h.Run("Class9121");
+  EXPECT_TRUE(out.ended);
+  EXPECT_EQ(h.Body(), kConnectionMessage);
+}
+
 TEST_P(Prologue, NoSettingsRowEndsTheResponseAndKeepsTheConnection) {
   for (const char* setup : {"delete from Qv_web_config", "drop table Qv_web_config"}) {
     PageHarness h(Options());

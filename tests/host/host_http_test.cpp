@@ -29,6 +29,7 @@
 #include "frame/admin_cookie.h"
 #include "frame/error_log.h"
 #include "frame/page_object.h"
+#include "frame/pending_removals.h"
 #include "host/accounts.h"
 #include "host/admin_home.h"
 #include "host/http_objects.h"
@@ -151,24 +152,24 @@ class Site {
       std::ofstream conf(SiteConfig::PathIn(opt.site), std::ios::app);
       for (const auto& [k, v] : settings) conf << k << "=" << v << "\n";
     }
-    HostSettings s;
-    s.site = opt.site;
-    s.config = SiteConfig::Load(SiteConfig::PathIn(opt.site));
-    s.pages_dir = dir_.path() / "pages";
-    s.threads = 8;
-    s.access_log = access_log;
-    s.log_requests = access_log != nullptr;
-    server_ = std::make_unique<HostServer>(std::move(s));
-    port_ = server_->Bind("127.0.0.1", 0);
-    thread_ = std::thread([this] { server_->Serve(); });
-    for (int i = 0; i < 500 && !server_->IsRunning(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    settings_.site = opt.site;
+    settings_.config = SiteConfig::Load(SiteConfig::PathIn(opt.site));
+    settings_.pages_dir = dir_.path() / "pages";
+    settings_.threads = 8;
+    settings_.access_log = access_log;
+    settings_.log_requests = access_log != nullptr;
+    Start();
   }
   ~Site() {
-    server_->Stop();
-    thread_.join();
+    Stop();
     qv::frame::SetErrorLogFolder(std::nullopt);
+  }
+
+  // Stops the server and starts a new one on the same site (on another port), as a new process
+  // of the host would start.
+  void Restart() {
+    Stop();
+    Start();
   }
 
   int port() const { return port_; }
@@ -178,6 +179,12 @@ class Site {
   fs::path pages() const { return dir_.path() / "pages"; }
   fs::path log() const { return dir_.path() / "log" / "PageErrorLog.Log"; }
   SessionStore& sessions() { return server_->sessions(); }
+  // A new connection to the site's database.
+  std::shared_ptr<qv::ado::Connection> Db() const {
+    auto conn = std::make_shared<qv::ado::Connection>();
+    conn->Open(settings_.config.connstr);
+    return conn;
+  }
 
   // A client that sends paths exactly as given (no encoding, no normalising).
   httplib::Client Client() const {
@@ -198,9 +205,24 @@ class Site {
   }
 
  private:
+  void Start() {
+    server_ = std::make_unique<HostServer>(settings_);
+    port_ = server_->Bind("127.0.0.1", 0);
+    thread_ = std::thread([this] { server_->Serve(); });
+    for (int i = 0; i < 500 && !server_->IsRunning(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  void Stop() {
+    server_->Stop();
+    thread_.join();
+    server_.reset();
+  }
+
   TempDir dir_;
   std::unique_ptr<qv::ado::testing::TestDatabase> pg_;
   InitResult init_;
+  HostSettings settings_;
   std::unique_ptr<HostServer> server_;
   int port_ = -1;
   std::thread thread_;
@@ -436,49 +458,79 @@ TEST_P(HostHttp, AboutListRefusesMissingAndForgedCookies) {
 
 // ---- The advertisement pages ------------------------------------------------------------------
 
-// Adds sent at the same moment are all stored, each with a number of its own; the host's
+namespace {
+
+// Sends one add of each name in `names`, all at the same moment, and returns the answers' bodies.
+std::vector<std::string> ConcurrentAdds(const Site& site, const std::string& cookie,
+                                        const std::vector<std::string>& names) {
+  std::vector<std::string> bodies(names.size());
+  std::vector<std::thread> senders;
+  for (size_t i = 0; i < names.size(); ++i) {
+    senders.emplace_back([&, i] {
+      auto c = site.Client();
+      const std::string body = "Name=" + names[i] +
+                               "&ADType=1&ADSrc=%2Fa.gif&ADHeight=60&ADWidth=468&ADLink=&ADAlt=&ADStopViews=0"
+                               "&ADStopHits=0&ADStopDate=2030-1-1&ADNote=&AddAD=1";
+      auto r = c.Post("/admin/ad/add.asp", CookieHeader(cookie), body, "application/x-www-form-urlencoded");
+      bodies[i] = r ? r->body : "(no answer)";
+    });
+  }
+  for (auto& s : senders) s.join();
+  return bodies;
+}
+
+// The stored advertisements as (number, name).
+std::vector<std::pair<int, std::string>> StoredAds(const Site& site) {
+  SiteConfig config = SiteConfig::Load(SiteConfig::PathIn(site.root()));
+  auto conn = std::make_shared<qv::ado::Connection>();
+  conn->Open(config.connstr);
+  std::vector<std::pair<int, std::string>> out;
+  for (auto rs = conn->Execute("select ADID, Name from Qv_ad order by ADID"); rs && !rs->Eof(); rs->MoveNext()) {
+    out.emplace_back(std::stoi(rs->Get(0).Text()), rs->Get(1).Text());
+  }
+  conn->Close();
+  return out;
+}
+
+constexpr std::string_view kAdAdded = "alert('添加广告成功！');";
+constexpr std::string_view kAdNameInUse = "广告ID重复,请使用其他ID !";
+
+}  // namespace
+
+// Fifty adds sent at the same moment are all stored, each with a number of its own; the host's
 // stand-in list shows them with links to their edit, call-code and preview pages.
 TEST_P(HostHttp, ConcurrentAdsAreStoredWithDistinctNumbers) {
   ASSERT_TRUE(qv::registry::FindByPagePath("/admin/ad/add.asp"));
   const std::string cookie = site_->AdminCookie();
   ASSERT_FALSE(cookie.empty());
-  constexpr int kSenders = 8, kEach = 3;
-  std::atomic<int> added{0};
-  std::vector<std::thread> senders;
-  for (int t = 0; t < kSenders; ++t) {
-    senders.emplace_back([&, t] {
-      auto c = site_->Client();
-      for (int k = 0; k < kEach; ++k) {
-        const std::string body = "Name=ad-" + std::to_string(t) + "-" + std::to_string(k) +
-                                 "&ADType=1&ADSrc=%2Fa.gif&ADHeight=60&ADWidth=468&ADLink=&ADAlt=&ADStopViews=0"
-                                 "&ADStopHits=0&ADStopDate=2030-1-1&ADNote=&AddAD=1";
-        auto r = c.Post("/admin/ad/add.asp", CookieHeader(cookie), body, "application/x-www-form-urlencoded");
-        if (r && r->body.find("alert('添加广告成功！');") != std::string::npos) ++added;
-      }
-    });
+  constexpr int kSenders = 50;
+  std::vector<std::string> names;
+  for (int t = 0; t < kSenders; ++t) names.push_back("ad-" + std::to_string(t));
+  int added = 0;
+  for (const std::string& body : ConcurrentAdds(*site_, cookie, names)) {
+    if (body.find(kAdAdded) != std::string::npos) ++added;
   }
-  for (auto& s : senders) s.join();
-  EXPECT_EQ(added.load(), kSenders * kEach);
+  EXPECT_EQ(added, kSenders);
 
-  SiteConfig config = SiteConfig::Load(SiteConfig::PathIn(site_->root()));
-  auto conn = std::make_shared<qv::ado::Connection>();
-  conn->Open(config.connstr);
+  const auto stored = StoredAds(*site_);
+  const int rows = static_cast<int>(stored.size());
+  EXPECT_EQ(rows, 2 + kSenders);  // with the two demo advertisements
   std::set<int> numbers;
-  int rows = 0;
-  for (auto rs = conn->Execute("select ADID from Qv_ad"); rs && !rs->Eof(); rs->MoveNext(), ++rows) {
-    numbers.insert(std::stoi(rs->Get(0).Text()));
+  std::set<std::string> stored_names;
+  for (const auto& [number, name] : stored) {
+    numbers.insert(number);
+    stored_names.insert(name);
   }
-  conn->Close();
-  EXPECT_EQ(rows, 2 + kSenders * kEach);  // with the two demo advertisements
-  EXPECT_EQ(numbers.size(), static_cast<size_t>(rows));
+  EXPECT_EQ(numbers.size(), stored.size());
   EXPECT_EQ(*numbers.rbegin(), rows);  // one more than the highest each time: no gaps
+  for (const std::string& name : names) EXPECT_EQ(stored_names.count(name), 1u) << name;
 
   auto c = site_->Client();
   auto list = c.Get("/admin/ad/list.asp", CookieHeader(cookie));
   ASSERT_TRUE(list);
   EXPECT_EQ(list->status, 200);
   for (const std::string& piece :
-       {std::string("ad-7-2"), std::string("edit.asp?id=1\""), "JsDm.asp?adid=" + std::to_string(rows) + "\"",
+       {std::string("ad-49"), std::string("edit.asp?id=1\""), "JsDm.asp?adid=" + std::to_string(rows) + "\"",
         "Advertisement.asp?adid=" + std::to_string(rows) + "\"", std::string("add.asp")}) {
     EXPECT_NE(list->body.find(piece), std::string::npos) << piece;
   }
@@ -486,6 +538,203 @@ TEST_P(HostHttp, ConcurrentAdsAreStoredWithDistinctNumbers) {
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 302);
   EXPECT_EQ(refused->get_header_value("Location"), "/admin/login.asp");
+}
+
+// Fifty adds of one name sent at the same moment: one is stored, every other is told that the
+// name is in use and sent back to the form it typed.
+TEST_P(HostHttp, ConcurrentAdsOfOneNameStoreOneRow) {
+  const std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  constexpr int kSenders = 50;
+  int added = 0, refused = 0;
+  for (const std::string& body : ConcurrentAdds(*site_, cookie, std::vector<std::string>(kSenders, "same-name"))) {
+    if (body.find(kAdAdded) != std::string::npos) ++added;
+    if (body.find(kAdNameInUse) != std::string::npos && body.find("history.back()") != std::string::npos)
+      ++refused;
+  }
+  EXPECT_EQ(added, 1);
+  EXPECT_EQ(refused, kSenders - 1);
+  int named = 0;
+  for (const auto& [number, name] : StoredAds(*site_)) named += name == "same-name";
+  EXPECT_EQ(named, 1);
+}
+
+// The host stops between a member delete's commit and the removal of the member's static
+// copies (the test hook ends the request there, as a crash would): the copies are still served
+// until the host starts again, and from then on none is.
+TEST_P(HostHttp, NoCopyOfADeletedMemberIsServedAfterAStopAndARestart) {
+  const std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  std::string member_id;
+  std::vector<std::string> copies;
+  {
+    auto db = site_->Db();
+    auto member = db->Execute("select id from Qv_User where [user]='demo'");
+    ASSERT_FALSE(member->Eof());
+    member_id = member->Get(0).Text();
+    for (auto rs =
+             db->Execute("select sortid, typeid, typeid_2, info_id from info where gsid=?", {member->Get(0)});
+         !rs->Eof(); rs->MoveNext()) {
+      copies.push_back("/tradeinfo/offerdetail/" + rs->Get(0).Text() + "-" + rs->Get(1).Text() + "-" +
+                       rs->Get(2).Text() + "-" + rs->Get(3).Text() + ".html");
+    }
+    for (auto rs =
+             db->Execute("select sortid, typeid, typeid_2, id from productshow where gsid=?", {member->Get(0)});
+         !rs->Eof(); rs->MoveNext()) {
+      copies.push_back("/productshow/offerdetail/" + rs->Get(0).Text() + "-" + rs->Get(1).Text() + "-" +
+                       rs->Get(2).Text() + "-" + rs->Get(3).Text() + ".html");
+    }
+    db->Close();
+  }
+  ASSERT_GE(copies.size(), 2u);  // the demo member has offers and products
+  for (const std::string& copy : copies) WriteFile(site_->docroot() / copy.substr(1), "<p>copy</p>");
+
+  qv::frame::SetAfterCommitHookForTests([] { throw std::runtime_error("stopped after the commit"); });
+  auto c = site_->Client();
+  auto r = c.Post("/admin/User/index.asp", CookieHeader(cookie), "action=5&selAnnounce=" + member_id,
+                  "application/x-www-form-urlencoded");
+  qv::frame::SetAfterCommitHookForTests({});
+  ASSERT_TRUE(r);
+  {
+    auto db = site_->Db();
+    EXPECT_EQ(db->Execute("select count(*) from Qv_User where [user]='demo'")->Get(0).Text(), "0");
+    db->Close();
+  }
+  EXPECT_EQ(site_->Client().Get(copies[0])->status, 200);  // the stop left it
+
+  site_->Restart();
+  for (const std::string& copy : copies) {
+    auto answer = site_->Client().Get(copy);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 404) << copy;
+    EXPECT_FALSE(fs::exists(site_->docroot() / copy.substr(1))) << copy;
+  }
+}
+
+// A member posts offers, products and exhibitions from four threads while the administrator
+// deletes it. Whatever the order, no offer, product or password row names the deleted member
+// afterwards, no exhibition is stored after the delete answered (the delete keeps the member's
+// exhibitions), and the member's cookie no longer opens the member centre or stores anything.
+TEST_P(HostHttp, PostsWhileTheMemberIsDeletedLeaveNoOrphan) {
+  const std::string admin = site_->AdminCookie();
+  ASSERT_FALSE(admin.empty());
+  {
+    auto db = site_->Db();
+    db->Execute("update Qv_web_config set Info_yzm_off=0");
+    db->Close();
+  }
+  const std::string member = SessionCookieOf(
+      site_->Client().Post("/login/login1.asp", "username=vipdemo&password=" + std::string(kMemberPassword),
+                           "application/x-www-form-urlencoded"));
+  ASSERT_FALSE(member.empty());
+  std::string id;
+  {
+    auto db = site_->Db();
+    id = db->Execute("select id from Qv_User where [user]='vipdemo'")->Get(0).Text();
+    db->Close();
+  }
+  const std::string own = "http://127.0.0.1:" + std::to_string(site_->port());
+  const httplib::Headers headers = {{"Cookie", member}, {"Referer", own + "/member/index.asp"}};
+  auto post = [&](httplib::Client& c, int kind, int n) {
+    const std::string tag = std::to_string(kind) + "-" + std::to_string(n);
+    switch (kind % 3) {
+      case 0:
+        return c.Post("/member/tradeinfo/save_info.asp", headers,
+                      "InfoType=mm&p_z_Z_Type=%E5%8D%96&p_z_Z_Subject=race-" + tag +
+                          "&p_z_Z_RootCategory=1&p_z_Z_CategoryId1=11,111&p_z_Z_Details=d",
+                      "application/x-www-form-urlencoded");
+      case 1:
+        return c.Post("/member/productshow/save_product.asp", headers,
+                      "cpmc=race-" + tag + "&cpgg=g&p_z_Z_RootCategory=2&p_z_Z_CategoryId1=21,211&p_z_Z_Details=d",
+                      "application/x-www-form-urlencoded");
+      default:
+        return c.Post("/member/myexpo/save_post.asp", headers,
+                      "title=race-" + tag +
+                          "&holdCountry=c&beginDate=2030-1-1&endDate=2030-1-2&expireDate=2029-12-1&place=p"
+                          "&frontFor=f&brief=b&product=p&linkman=l&country1=x&address=a&phone=1",
+                      "application/x-www-form-urlencoded");
+    }
+  };
+  auto count = [&](const std::string& sql) {
+    auto db = site_->Db();
+    const std::string n = db->Execute(sql, {qv::vb::Variant(std::stoi(id))})->Get(0).Text();
+    db->Close();
+    return std::stoi(n);
+  };
+
+  std::atomic<bool> deleted{false};
+  std::atomic<int> after{0};  // posts sent after the delete answered
+  std::vector<std::thread> posters;
+  for (int t = 0; t < 4; ++t) {
+    posters.emplace_back([&, t] {
+      auto c = site_->Client();
+      for (int n = 0; after.load() < 40; ++n) {
+        const bool late = deleted.load();
+        post(c, t + n, t * 1000 + n);
+        if (late) ++after;
+      }
+    });
+  }
+  // The delete comes once each kind of post has stored rows.
+  for (int i = 0; i < 500 && (count("select count(*) from info where gsid=?") < 3 ||
+                              count("select count(*) from productshow where gsid=?") < 3 ||
+                              count("select count(*) from expo where gsid=?") < 3);
+       ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GE(count("select count(*) from info where gsid=?"), 3);
+  EXPECT_GE(count("select count(*) from productshow where gsid=?"), 3);
+  EXPECT_GE(count("select count(*) from expo where gsid=?"), 3);
+  auto r = site_->Client().Post("/admin/User/index.asp", CookieHeader(admin), "action=5&selAnnounce=" + id,
+                                "application/x-www-form-urlencoded");
+  ASSERT_TRUE(r);
+  const int exhibitions = count("select count(*) from expo where gsid=?");
+  deleted = true;
+  for (auto& p : posters) p.join();
+
+  EXPECT_EQ(count("select count(*) from Qv_User where id=?"), 0);
+  EXPECT_EQ(count("select count(*) from info where gsid=?"), 0);
+  EXPECT_EQ(count("select count(*) from productshow where gsid=?"), 0);
+  EXPECT_EQ(count("select count(*) from expo where gsid=?"), exhibitions);
+  {
+    auto db = site_->Db();
+    EXPECT_EQ(db->Execute("select count(*) from Qv_host_member_password where username='vipdemo'")->Get(0).Text(),
+              "0");
+    db->Close();
+  }
+  auto centre = site_->Client().Get("/member/index.asp", CookieHeader(member));
+  ASSERT_TRUE(centre);
+  EXPECT_EQ(centre->body.find("vipdemo"), std::string::npos);
+  EXPECT_NE(centre->body.find("您还没有登录"), std::string::npos);
+  auto c = site_->Client();
+  auto late = post(c, 0, 99999);
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->status, 302);
+  EXPECT_EQ(count("select count(*) from info where gsid=?"), 0);
+}
+
+// The database fails after the page stored its row and before the host made the page's bar (a
+// trigger on the new advertisement takes away the table of administrator logins): the answer is
+// the page's success, not a 500. PostgreSQL only: SQLite triggers cannot change the schema.
+// A trigger that changes the schema in the middle of a request needs PostgreSQL.
+class HostHttpPostgres : public HostHttp {};
+
+TEST_P(HostHttpPostgres, AFailureAfterTheStoreKeepsThePagesAnswer) {
+  const std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  {
+    auto db = site_->Db();
+    db->ExecuteScript(
+        "create function take_logins() returns trigger language plpgsql as $$ begin "
+        "execute 'alter table qv_host_admin_login rename to qv_host_admin_login_gone'; return NEW; end $$;"
+        "create trigger take_logins after insert on qv_ad for each row execute function take_logins()");
+    db->Close();
+  }
+  const auto bodies = ConcurrentAdds(*site_, cookie, {"after-store"});
+  EXPECT_NE(bodies[0].find(kAdAdded), std::string::npos) << bodies[0];
+  int stored = 0;
+  for (const auto& [number, name] : StoredAds(*site_)) stored += name == "after-store";
+  EXPECT_EQ(stored, 1);
 }
 
 // The help centre through the host: the grid's delete and the stand-in sub-category list's
@@ -2497,6 +2746,8 @@ TEST_P(HostHttp, MaintenancePagesWorkOnAFreshSite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, HostHttp, qv::ado::testing::AllEngines(),
+                         [](const auto& info) { return qv::ado::testing::EngineName(info); });
+INSTANTIATE_TEST_SUITE_P(Db, HostHttpPostgres, ::testing::Values(Engine::PostgreSQL),
                          [](const auto& info) { return qv::ado::testing::EngineName(info); });
 
 // Pages that leave their connection open (the trade list, the news home) give it back with their

@@ -267,6 +267,39 @@ TEST_P(AdAddTest, AdvertisementPagesAskTheirCodes) {
   }
 }
 
+// A writer other than an add that stores a row with the number this add has just read, before
+// this add's insert. The writer is a trigger on this add's insert that stores its row through a
+// connection of its own (dblink), so that row is committed before this add's row meets the
+// unique index on ADID. Without the retry the add answers with the empty form. PostgreSQL only:
+// on SQLite the add holds the write lock from its name test to its insert, so no other writer
+// can come in between.
+TEST(AdAddRace, NumberTakenBetweenReadingAndStoringTakesTheNext) {
+  QV_REQUIRE_ENGINE(Engine::PostgreSQL);
+  PageHarness h(Engine::PostgreSQL);
+  h.Db().ExecuteScript(R"(create extension if not exists dblink;
+create function other_writer() returns trigger language plpgsql as $$
+begin
+  if NEW.adnote is distinct from 'other writer' and not exists (select 1 from qv_ad where adnote = 'other writer') then
+    perform dblink_exec(format('dbname=%s host=%s port=%s user=%s', current_database(),
+                               split_part(current_setting('unix_socket_directories'), ',', 1),
+                               current_setting('port'), current_user),
+                        format('insert into qv_ad (adid, name, adnote) values (%s, %L, %L)',
+                               NEW.adid, 'other', 'other writer'));
+  end if;
+  return NEW;
+end $$;
+create trigger other_writer before insert on qv_ad for each row execute function other_writer())");
+
+  // The demo rows hold 1 and 2: the add reads 3, the other writer stores 3, the add takes 4.
+  const Outcome out = RunAdd(h, AddPost("新广告"));
+  EXPECT_TRUE(out.aborted);
+  EXPECT_EQ(out.body, kAdded);
+  for (const std::string& line : h.ErrorLog()) ADD_FAILURE() << line;
+  EXPECT_EQ(StoredAd(h, 3)["ADNote"], "other writer");
+  EXPECT_EQ(StoredAd(h, 4)["Name"], "新广告");
+  EXPECT_EQ(StoredNumbers(h), (std::vector<int>{1, 2, 3, 4}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, AdAddTest, ado::testing::AllEngines(), ado::testing::EngineName);
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "frame/page_values.h"
+#include "frame/pending_removals.h"
 #include "tests/admin/lists/member_fixture.h"
 
 namespace qv::pages {
@@ -78,6 +80,9 @@ Fixture AddMembers7And8(PageHarness& h) {
     InsertRow(h, "work", {{"showname", Variant("招聘")}, {"gsid", Int(id)}});
     InsertRow(h, "productclass", {{"gsid", Int(id)}, {"classname", Variant("芯片")}});
   }
+  for (const char* login : {"abc", "xyz"}) {
+    InsertRow(h, "Qv_host_member_password", {{"username", Variant(login)}, {"password_hash", Variant("x")}});
+  }
   InsertRow(h, "expo", {{"title", Variant("展会")}, {"gsid", Int(7)}});
   InsertRow(h, "Qv_bizre", {{"gsid", Int(7)}, {"title", Variant("证书")}});
 
@@ -104,13 +109,20 @@ Fixture AddMembers7And8(PageHarness& h) {
 }
 
 const std::map<std::string, int> kOnlyExhibitionAndCertificate = {
-    {"memberRelation", 0}, {"book", 0}, {"emailorder", 0}, {"getprice", 0},     {"getprice1", 0},
-    {"trustadv", 0},       {"work", 0}, {"info", 0},       {"productclass", 0}, {"productshow", 0},
-    {"Qv_User", 0},        {"expo", 1}, {"Qv_bizre", 1}};
-const std::map<std::string, int> kOneRowEach = {
-    {"memberRelation", 1}, {"book", 1}, {"emailorder", 1}, {"getprice", 1},     {"getprice1", 1},
-    {"trustadv", 1},       {"work", 1}, {"info", 1},       {"productclass", 1}, {"productshow", 1},
-    {"Qv_User", 1},        {"expo", 0}, {"Qv_bizre", 0}};
+    {"memberRelation", 0}, {"book", 0},
+    {"emailorder", 0},     {"getprice", 0},
+    {"getprice1", 0},      {"trustadv", 0},
+    {"work", 0},           {"info", 0},
+    {"productclass", 0},   {"productshow", 0},
+    {"Qv_User", 0},        {"expo", 1},
+    {"Qv_bizre", 1},       {"Qv_host_member_password", 0}};
+const std::map<std::string, int> kOneRowEach = {{"memberRelation", 1}, {"book", 1},
+                                                {"emailorder", 1},     {"getprice", 1},
+                                                {"getprice1", 1},      {"trustadv", 1},
+                                                {"work", 1},           {"info", 1},
+                                                {"productclass", 1},   {"productshow", 1},
+                                                {"Qv_User", 1},        {"expo", 0},
+                                                {"Qv_bizre", 0},       {"Qv_host_member_password", 1}};
 
 void Post(PageHarness& h, const CascadePage& p, const std::string& ticked) {
   h.Form("action=" + p.view + "&selAnnounce=" + ticked).AdminLogin("admin", {p.code});
@@ -195,6 +207,41 @@ TEST_P(MemberCascadeTest, LateFailureKeepsEverythingOfThatMember) {
       EXPECT_EQ(SiteFileExists(h, next_page), !c.next_goes);
     }
   }
+}
+
+// The process stops after the cascade's commit and before its files go (the test hook raises
+// there, as a crash would end the request): the rows are gone and the files are recorded, and
+// what the host runs at its next start removes exactly the deleted member's pages.
+TEST_P(MemberCascadeTest, StopAfterTheCommitLeavesTheFilesToTheNextStart) {
+  PageHarness h(GetParam());
+  const Fixture f = AddMembers7And8(h);
+  frame::SetAfterCommitHookForTests([] { throw std::runtime_error("stopped after the commit"); });
+  Post(h, kMembersView5, "7");
+  RunUpTo(h, kMembersView5.page, kMembersView5.intake);
+  frame::SetAfterCommitHookForTests({});
+  EXPECT_EQ(RowsNaming(h, 7, "abc"), kOnlyExhibitionAndCertificate);
+  for (const std::string& file : f.pages_of_7) EXPECT_TRUE(SiteFileExists(h, file)) << file;
+  EXPECT_EQ(vb::CLng(h.Scalar("select count(*) from Qv_pending_removal")), static_cast<int>(f.pages_of_7.size()));
+
+  EXPECT_EQ(frame::FinishPendingRemovals(h.Db(), h.SiteRoot()), static_cast<int>(f.pages_of_7.size()));
+  for (const std::string& file : f.pages_of_7) EXPECT_FALSE(SiteFileExists(h, file)) << file;
+  for (const std::string& file : f.kept_of_7) EXPECT_TRUE(SiteFileExists(h, file)) << file;
+  for (const std::string& file : f.files_of_8) EXPECT_TRUE(SiteFileExists(h, file)) << file;
+  EXPECT_EQ(vb::CLng(h.Scalar("select count(*) from Qv_pending_removal")), 0);
+  EXPECT_EQ(frame::FinishPendingRemovals(h.Db(), h.SiteRoot()), 0);
+}
+
+// A cascade that does not commit records nothing: a later start removes no file of the member
+// that stayed.
+TEST_P(MemberCascadeTest, FailedCascadeLeavesNoRecord) {
+  PageHarness h(GetParam());
+  const Fixture f = AddMembers7And8(h);
+  RefuseDeletes(h, "productclass", "gsid", 7);
+  Post(h, kMembersView5, "7");
+  RunUpTo(h, kMembersView5.page, kMembersView5.intake);
+  EXPECT_EQ(vb::CLng(h.Scalar("select count(*) from Qv_pending_removal")), 0);
+  EXPECT_EQ(frame::FinishPendingRemovals(h.Db(), h.SiteRoot()), 0);
+  for (const std::string& file : f.pages_of_7) EXPECT_TRUE(SiteFileExists(h, file)) << file;
 }
 
 // The host page may call deleteannounce itself: an id that is not a whole number deletes

@@ -39,8 +39,9 @@ inline int AddMemberWith(PageHarness& h, const std::string& user, const std::str
 
 // Removes every member and what members own, so that a test's lists hold only its own rows.
 inline void RemoveAllMembers(PageHarness& h) {
-  for (const char* table : {"memberRelation", "book", "emailorder", "getprice", "getprice1", "trustadv", "work",
-                            "info", "productclass", "productshow", "expo", "Qv_bizre", "corporation", "Qv_User"}) {
+  for (const char* table :
+       {"memberRelation", "book", "emailorder", "getprice", "getprice1", "trustadv", "work", "info",
+        "productclass", "productshow", "expo", "Qv_bizre", "corporation", "Qv_User", "Qv_host_member_password"}) {
     h.Exec(std::string("delete from ") + table);
   }
 }
@@ -63,6 +64,7 @@ inline std::map<std::string, int> RowsNaming(PageHarness& h, int id, const std::
       {"select count(*) from Qv_User where id=?", {key}},
       {"select count(*) from expo where gsid=?", {key}},
       {"select count(*) from Qv_bizre where gsid=?", {key}},
+      {"select count(*) from Qv_host_member_password where username=?", {name}},
   };
   std::map<std::string, int> rows;
   for (const auto& [sql, params] : queries) {

@@ -3,9 +3,11 @@
 // static pages, on both engines.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "frame/pending_removals.h"
 #include "tests/admin/lists/review_fixture.h"
 
 namespace qv::pages {
@@ -262,6 +264,33 @@ TEST_P(ProductReviewTest, DeletesProductsWithTheirStaticPages) {
   EXPECT_TRUE(SiteFileExists(h, "picture/a.jpg"));
   EXPECT_TRUE(SiteFileExists(h, "productshow/offerdetail/2--211-" + std::to_string(b) + ".html"));
   EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts().front();
+}
+
+// The process stops after a product delete's commit, before its static pages go (the test hook
+// raises there): the row is gone, its pages are recorded, and what the host runs at its next
+// start removes them.
+TEST_P(ProductReviewTest, StopAfterTheCommitLeavesThePagesToTheNextStart) {
+  PageHarness h(GetParam());
+  h.Exec("delete from productshow");
+  SetConfig(h, "html_shtml", Variant("shtml"));
+  const int member = AddMember(h, "paid1", 1, "华通电子");
+  const int a = AddProduct(h, {.gsid = member});
+  const int kept = AddProduct(h, {.gsid = member});
+  const std::string a_page = "productshow/offerdetail/2-21-211-" + std::to_string(a);
+  const std::string kept_page = "productshow/offerdetail/2-21-211-" + std::to_string(kept) + ".html";
+  for (const std::string& p : {a_page + ".html", a_page + ".shtml", kept_page}) PutSiteFile(h, p);
+  frame::SetAfterCommitHookForTests([] { throw std::runtime_error("stopped after the commit"); });
+  h.Form("action=0&selAnnounce=" + std::to_string(a)).AdminLogin("admin", {"41"});
+  RunUpTo(h, kPage, kTableBlock);
+  frame::SetAfterCommitHookForTests({});
+  EXPECT_FALSE(ProductExists(h, a));
+  EXPECT_TRUE(SiteFileExists(h, a_page + ".html"));
+
+  EXPECT_EQ(frame::FinishPendingRemovals(h.Db(), h.SiteRoot()), 2);
+  EXPECT_FALSE(SiteFileExists(h, a_page + ".html"));
+  EXPECT_FALSE(SiteFileExists(h, a_page + ".shtml"));
+  EXPECT_TRUE(SiteFileExists(h, kept_page));
+  EXPECT_EQ(vb::CLng(h.Scalar("select count(*) from Qv_pending_removal")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ProductReviewTest, ado::testing::AllEngines(), ado::testing::EngineName);
