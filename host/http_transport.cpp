@@ -7,6 +7,8 @@
 #include "host/http_transport.h"
 
 #include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <boost/asio.hpp>
@@ -112,7 +114,8 @@ struct HttpTransport::Impl {
   // Declared after what connections use in their destructors: destroying the context destroys
   // the connections its pending handlers hold.
   asio::io_context io;
-  tcp::acceptor acceptor{asio::make_strand(io)};  // used on its own strand only, once serving
+  tcp::acceptor acceptor{asio::make_strand(io)};           // used on its own strand only, once serving
+  asio::steady_timer stop_timer{acceptor.get_executor()};  // the bound of a stop, on the same strand
   std::optional<asio::thread_pool> workers;
 
   Impl(TransportLimits l, Handler h, Refusal r) : limits(l), handler(std::move(h)), refusal(std::move(r)) {}
@@ -132,10 +135,14 @@ struct HttpTransport::Impl {
     live.erase(c);
     auto it = per_address.find(address);
     if (it != per_address.end() && --it->second <= 0) per_address.erase(it);
+    // The last connection of a stop: its bound has nothing left to wait for.
+    if (stopping && running && live.empty())
+      asio::post(stop_timer.get_executor(), [this] { stop_timer.cancel(); });
   }
 
   void Accept();
   void CloseAll();
+  void ForceCloseAll();
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -146,11 +153,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void Start() { ReadHead(); }
 
-  // On the server's stop: a connection waiting for a request closes now; one whose request a
-  // worker runs closes once its answer is written.
+  // On the server's stop: a connection waiting for a request closes now; one that has begun to
+  // receive a request (its bytes have arrived, read or not), or whose request a worker runs or
+  // whose answer is being written, closes once that answer is written.
   void StopNow() {
-    if (!busy_) Close();
+    if (busy_) return;
+    beast::error_code e;
+    const bool arrived =
+        buffer_.size() > 0 || (parser_ && parser_->got_some()) || stream_.socket().available(e) > 0;
+    if (!arrived) Close();
   }
+  // At the end of a stop's bound: closes whatever it is doing.
+  void CloseNow() { Close(); }
   auto executor() { return stream_.get_executor(); }
 
  private:
@@ -272,7 +286,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void Write(HttpResponse answer, bool drain) {
-    busy_ = false;
+    busy_ = true;
     auto res = std::make_shared<http::response<http::string_body>>();
     res->result(static_cast<unsigned>(answer.status));
     res->version(11);
@@ -288,10 +302,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     http::async_write(stream_, *res,
                       [self = shared_from_this(), res, size, drain](beast::error_code ec, std::size_t) {
                         res->body() = std::string();
+                        self->busy_ = false;
                         if (size >= kTrimAfter) ::malloc_trim(0);
                         if (ec) return self->Close();
                         if (drain) return self->Drain();
-                        if (!self->keep_alive_) return self->Close();
+                        if (!self->keep_alive_ || self->owner_->stopping) return self->Close();
                         self->request_ = HttpRequest();
                         self->ReadHead();
                       });
@@ -330,7 +345,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool head_ = false;
   std::vector<char> drain_buffer_;
   std::uint64_t drained_ = 0;
-  bool busy_ = false;  // a worker runs this connection's request
+  bool busy_ = false;  // a worker runs this connection's request, or its answer is being written
 };
 
 void HttpTransport::Impl::Accept() {
@@ -368,6 +383,26 @@ void HttpTransport::Impl::CloseAll() {
     }
   }
   for (auto& c : all) asio::post(c->executor(), [c] { c->StopNow(); });
+  if (all.empty()) return;
+  stop_timer.expires_after(limits.stop_grace);
+  stop_timer.async_wait([this](beast::error_code ec) {
+    if (!ec) ForceCloseAll();
+  });
+}
+
+void HttpTransport::Impl::ForceCloseAll() {
+  std::vector<std::shared_ptr<Connection>> all;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    for (auto& [p, w] : live) {
+      if (auto c = w.lock()) all.push_back(std::move(c));
+    }
+  }
+  if (!all.empty()) {
+    std::cerr << "stopping: " << all.size() << " connection(s) still open after "
+              << std::chrono::duration_cast<std::chrono::seconds>(limits.stop_grace).count() << " s; closed\n";
+  }
+  for (auto& c : all) asio::post(c->executor(), [c] { c->CloseNow(); });
 }
 
 HttpTransport::HttpTransport(TransportLimits limits, Handler handler, Refusal refusal)
@@ -396,12 +431,19 @@ int HttpTransport::Bind(const std::string& host, int port) {
 bool HttpTransport::Serve() {
   if (!impl_->acceptor.is_open() || impl_->stopping) return false;
   // Stop before this point closes nothing yet: its close waits in the context and runs below.
+  // The threads started here take the stop signals blocked (a thread inherits the mask of the
+  // thread that starts it), so that the process's own signal handling gets them, never a worker.
+  sigset_t stop_signals, before;
+  sigemptyset(&stop_signals);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop_signals, sig);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, &before);
   impl_->workers.emplace(static_cast<std::size_t>(std::max(1, impl_->limits.workers)));
   impl_->Accept();
   impl_->running = true;
   // A few I/O threads carry every connection; the workers carry the requests.
   std::vector<std::thread> io_threads;
   for (int i = 0; i < 2; ++i) io_threads.emplace_back([this] { impl_->io.run(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   impl_->io.run();  // returns once the acceptor and every connection are closed
   for (auto& t : io_threads) t.join();
   impl_->workers->join();

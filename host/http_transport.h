@@ -61,6 +61,7 @@ struct TransportLimits {
   std::uint32_t max_header_bytes = 64 * 1024;
   std::uint64_t max_body = 2u << 20;
   int max_connections_per_address = 256;
+  std::chrono::milliseconds stop_grace{5000};  // on Stop, for the requests in progress
 };
 
 class HttpTransport {
@@ -79,7 +80,10 @@ class HttpTransport {
   int Bind(const std::string& host, int port);
   // Serves until Stop; false when nothing was bound.
   bool Serve();
-  // Stops serving (from any thread); Serve returns once the connections are closed.
+  // Stops serving (from any thread): no new connection is accepted, a connection without a
+  // request closes now, a request already sent (or being run or answered) gets its answer with
+  // "Connection: close". What is still open after `stop_grace` is closed. Serve returns once
+  // every connection is closed and the workers are done.
   void Stop();
   bool IsRunning() const;
 

@@ -7,10 +7,14 @@
 // `cmake --install` puts them); --share names another folder that holds pages/ and db/.
 //   quelvarin-host classes
 //   quelvarin-host admin-password --site DIR [--password P]
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -24,6 +28,7 @@
 #include "host/server.h"
 #include "host/site_config.h"
 #include "host/site_init.h"
+#include "platform/ado/ado.h"
 #include "platform/vb/script_error.h"
 #include "registry/class_table.h"
 
@@ -106,7 +111,47 @@ int Init(int argc, char** argv) {
   return 0;
 }
 
+// The files standard output and standard error were opened on when serve started, when they
+// are regular files (`serve >> access.log 2>> host.log`); SIGHUP opens the same names again, so
+// that a rotated log is left for the new one.
+struct LogFiles {
+  std::string paths[3];  // by descriptor: [1] output, [2] errors; "" when not a regular file
+
+  static LogFiles OfThisProcess() {
+    LogFiles f;
+    for (int fd : {1, 2}) {
+      struct stat st {};
+      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      std::error_code ec;
+      const fs::path p = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+      if (!ec && p.is_absolute()) f.paths[fd] = p.string();
+    }
+    return f;
+  }
+
+  void Reopen() const {
+    std::cout.flush();
+    std::cerr.flush();
+    for (int fd : {1, 2}) {
+      if (paths[fd].empty()) continue;
+      const int nfd = ::open(paths[fd].c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
+      if (nfd < 0) continue;
+      ::dup2(nfd, fd);
+      ::close(nfd);
+    }
+  }
+};
+
 int Serve(int argc, char** argv) {
+  // The stop and reload signals go to one watcher thread; every other thread, and those that
+  // the data layer starts while the configuration is read, starts with them blocked.
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  const LogFiles logs = LogFiles::OfThisProcess();
+
   std::map<std::string, std::string> o;
   if (!ParseOptions(argc, argv,
                     {{"--site", true},
@@ -148,31 +193,38 @@ int Serve(int argc, char** argv) {
   qv::frame::SetErrorLogFolder(log_folder);
   const std::string warning = SiteAddressWarning(StoredSiteAddress(s.config), listen);
 
-  // Signals go to one watcher thread, which stops the server; workers never see them.
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-
   HostServer server(std::move(s));
   if (server.Bind(host, port) < 0) {
     std::cerr << "cannot listen on " << listen << "\n";
     return 1;
   }
+  // SIGTERM and SIGINT stop the server: no new connection, the requests in progress are
+  // answered (for a few seconds at most), then the pool's connections close. SIGHUP reopens
+  // the logs (the page error log is opened for each line anyway).
+  std::atomic<bool> serving_done{false};
   std::thread watcher([&] {
-    int sig = 0;
-    sigwait(&set, &sig);
-    server.Stop();
+    for (;;) {
+      int sig = 0;
+      if (sigwait(&set, &sig) != 0) continue;
+      if (sig == SIGHUP && !serving_done) {
+        logs.Reopen();
+        continue;
+      }
+      if (!serving_done)
+        std::cerr << "quelvarin-host: " << (sig == SIGINT ? "SIGINT" : "SIGTERM") << ": stopping\n";
+      server.Stop();
+      return;
+    }
   });
   if (!warning.empty()) std::cerr << warning << std::endl;
   std::cout << "page error log: " << (log_folder / std::string(qv::frame::kErrorLogFileName)).string() << "\n";
   std::cout << "Quelvarin serving http://" << listen << "/ (administrator login: http://" << listen
             << "/admin/login.asp)" << std::endl;
   bool ok = server.Serve();
+  serving_done = true;
   pthread_kill(watcher.native_handle(), SIGTERM);
   watcher.join();
+  qv::ado::ClosePooledConnections();
   return ok ? 0 : 1;
 }
 

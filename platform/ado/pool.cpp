@@ -3,6 +3,9 @@
 // idle past the limit; drivers are opened and closed outside the pool's lock.
 #include "platform/ado/pool.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -174,9 +177,16 @@ class Pool {
     return OpenPostgres(spec.pg, timeout_seconds);
   }
 
+  // The sweeper starts with the stop and reload signals blocked (it inherits the mask in force
+  // here), so that a program's own signal handling gets them, whichever thread opened the pool.
   void StartSweeperLocked() {
     if (sweeper_.joinable()) return;
+    sigset_t blocked, before;
+    sigemptyset(&blocked);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&blocked, sig);
+    pthread_sigmask(SIG_BLOCK, &blocked, &before);
     sweeper_ = std::thread([this] { Sweep(); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
 
   // Closes drivers idle past the limit, a few times per idle period.

@@ -1,0 +1,241 @@
+// The host program as an operator runs it: the built quelvarin-host started as its own process
+// on a site made by its init, stopped by a signal under load, a site folder copied elsewhere,
+// and the command line's help and errors.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kProgram = QV_HOST_PROGRAM;
+
+// A port of 127.0.0.1 that was free a moment ago.
+int FreePort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  int port = -1;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+    port = ntohs(addr.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// What one run of the program printed and how it ended.
+struct ProgramRun {
+  int code = -1;
+  std::string out, err;
+};
+
+ProgramRun RunProgram(const fs::path& dir, const std::string& args) {
+  const fs::path out = dir / "run.out", err = dir / "run.err";
+  const std::string cmd = Quote(kProgram) + " " + args + " > " + Quote(out) + " 2> " + Quote(err);
+  const int status = std::system(cmd.c_str());
+  ProgramRun r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = ReadFile(out);
+  r.err = ReadFile(err);
+  return r;
+}
+
+// A connection to 127.0.0.1:`port`, or -1.
+int Connect(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool SendAll(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// One answer read whole from `fd` (its head and as many body bytes as its Content-Length
+// says); status 0 when the connection ended before that.
+struct Answer {
+  int status = 0;
+  std::string head, body;
+};
+
+Answer ReadAnswer(int fd) {
+  std::string data;
+  char buf[16384];
+  Answer a;
+  std::size_t head_end = std::string::npos, length = 0;
+  for (;;) {
+    if (head_end == std::string::npos) {
+      head_end = data.find("\r\n\r\n");
+      if (head_end != std::string::npos) {
+        a.head = data.substr(0, head_end);
+        const std::size_t cl = a.head.find("Content-Length: ");
+        if (cl == std::string::npos) return a;
+        length = std::stoul(a.head.substr(cl + 16));
+      }
+    }
+    if (head_end != std::string::npos && data.size() >= head_end + 4 + length) {
+      a.body = data.substr(head_end + 4, length);
+      a.status = std::stoi(a.head.substr(9, 3));
+      return a;
+    }
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return a;
+    data.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+// A site made by the program's own init, on SQLite.
+class HostProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    site_ = dir_.path() / "site";
+    const ProgramRun init =
+        RunProgram(dir_.path(), "init --site " + Quote(site_) + " --admin-password Adm1n-pass");
+    ASSERT_EQ(init.code, 0) << init.out << init.err;
+  }
+  void TearDown() override {
+    if (child_ > 0) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+    }
+  }
+
+  // Starts `serve` on `site` at a free port and waits until it answers; returns the port.
+  int StartServe(const fs::path& site, const std::vector<std::string>& extra = {}) {
+    const int port = FreePort();
+    const std::string listen = "127.0.0.1:" + std::to_string(port);
+    std::vector<std::string> args = {kProgram, "serve", "--site", site.string(), "--listen", listen, "--quiet"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    child_ = ::fork();
+    if (child_ == 0) {
+      const std::string out = (dir_.path() / "serve.out").string(), err = (dir_.path() / "serve.err").string();
+      if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) _exit(126);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(kProgram.c_str(), argv.data());
+      _exit(127);
+    }
+    for (int i = 0; i < 400; ++i) {
+      const int fd = Connect(port);
+      if (fd >= 0) {
+        ::close(fd);
+        return port;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ADD_FAILURE() << "serve did not start: " << ReadFile(dir_.path() / "serve.err");
+    return -1;
+  }
+
+  // Waits for the serving process to end; its exit code, or -1 when a signal ended it.
+  int WaitServe() {
+    int status = 0;
+    ::waitpid(child_, &status, 0);
+    child_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  qv::testing::TempDir dir_;
+  fs::path site_;
+  pid_t child_ = -1;
+};
+
+TEST_F(HostProcess, SigtermUnderLoadAnswersEveryRequestAlreadySentAndExitsZero) {
+  const int port = StartServe(site_, {"--threads", "4"});
+  ASSERT_GT(port, 0);
+  const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+  std::atomic<bool> signalled{false};
+  std::atomic<int> before{0}, cut{0}, in_flight{0};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < 16; ++i) {
+    clients.emplace_back([&] {
+      const int fd = Connect(port);
+      if (fd < 0) return;
+      for (;;) {
+        if (!SendAll(fd, request)) break;
+        // Sent whole before the signal: the bytes are in the server's socket.
+        const bool sent_before = !signalled;
+        const Answer a = ReadAnswer(fd);
+        if (sent_before) {
+          if (a.status != 200 || a.body.find("</html>") == std::string::npos) {
+            ++cut;
+          } else {
+            ++before;
+            if (signalled) ++in_flight;
+          }
+        }
+        if (a.status == 0 || a.head.find("Connection: close") != std::string::npos) break;
+      }
+      ::close(fd);
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  signalled = true;
+  ::kill(child_, SIGTERM);
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(WaitServe(), 0) << ReadFile(dir_.path() / "serve.err");
+  EXPECT_EQ(cut, 0) << "requests sent before the signal that got no whole answer";
+  EXPECT_GT(before, 16);
+  EXPECT_GT(in_flight, 0) << "no request was in progress when the signal came";
+  // Nothing answers any more.
+  EXPECT_LT(Connect(port), 0);
+}
+
+TEST_F(HostProcess, SigintStopsAndSighupKeepsServing) {
+  const int port = StartServe(site_);
+  ASSERT_GT(port, 0);
+  ::kill(child_, SIGHUP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const int fd = Connect(port);
+  ASSERT_GE(fd, 0) << "SIGHUP ended serve";
+  ASSERT_TRUE(SendAll(fd, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+  EXPECT_EQ(ReadAnswer(fd).status, 200);
+  ::close(fd);
+  ::kill(child_, SIGINT);
+  EXPECT_EQ(WaitServe(), 0) << ReadFile(dir_.path() / "serve.err");
+}
+
+}  // namespace
