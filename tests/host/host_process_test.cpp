@@ -227,6 +227,9 @@ TEST_F(HostProcess, SigtermUnderLoadAnswersEveryRequestAlreadySentAndExitsZero) 
 TEST_F(HostProcess, SigintStopsAndSighupKeepsServing) {
   const int port = StartServe(site_);
   ASSERT_GT(port, 0);
+  // Started again for its allocator setting, the process keeps the program's name.
+  const std::string name = ReadFile("/proc/" + std::to_string(child_) + "/comm");
+  EXPECT_EQ(name, "quelvarin-host\n");
   ::kill(child_, SIGHUP);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const int fd = Connect(port);
