@@ -155,13 +155,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // On the server's stop: a connection waiting for a request closes now; one that has begun to
   // receive a request (its bytes have arrived, read or not), or whose request a worker runs or
-  // whose answer is being written, closes once that answer is written.
+  // whose answer is being written, closes once that answer is written. The wait for a head is
+  // cancelled rather than closed under it: bytes that its read took from the socket a moment ago
+  // show once it returns (OnHead).
   void StopNow() {
-    if (busy_) return;
+    if (busy_ || RequestArrived()) return;
     beast::error_code e;
-    const bool arrived =
-        buffer_.size() > 0 || (parser_ && parser_->got_some()) || stream_.socket().available(e) > 0;
-    if (!arrived) Close();
+    stream_.socket().cancel(e);
   }
   // At the end of a stop's bound: closes whatever it is doing.
   void CloseNow() { Close(); }
@@ -178,6 +178,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void OnHead(beast::error_code ec) {
+    if (ec == asio::error::operation_aborted && owner_->stopping) {
+      if (!RequestArrived()) return Close();
+      return ReadHead();  // a request had begun: read it whole and answer it
+    }
     if (ec == http::error::header_limit) return Refuse(431);
     if (ec == http::error::body_limit) return Refuse(413);  // its Content-Length is over the cap
     if (ec) {
@@ -306,10 +310,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
                         if (size >= kTrimAfter) ::malloc_trim(0);
                         if (ec) return self->Close();
                         if (drain) return self->Drain();
-                        if (!self->keep_alive_ || self->owner_->stopping) return self->Close();
+                        if (!self->keep_alive_) return self->Close();
+                        // Stopping: the next request is answered only when it is here already.
+                        if (self->owner_->stopping && !self->RequestArrived()) return self->Close();
                         self->request_ = HttpRequest();
                         self->ReadHead();
                       });
+  }
+
+  // True when bytes of a request have come: read into the buffer or the parser, or waiting in
+  // the socket.
+  bool RequestArrived() {
+    beast::error_code e;
+    return buffer_.size() > 0 || (parser_ && parser_->got_some()) || stream_.socket().available(e) > 0;
   }
 
   // Reads and drops what the client still sends, for a short while, then closes.
