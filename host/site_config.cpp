@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/ado/ado.h"
+
 namespace qv::host {
 
 namespace {
@@ -65,6 +67,11 @@ SiteConfig SiteConfig::Load(const std::filesystem::path& path) {
       c.extra[key] = value;
   }
   if (c.connstr.empty()) throw std::runtime_error(path.string() + ": connstr is missing");
+  // Paths are relative to the site folder (the one holding this file), so that a copied site
+  // uses its own database; an absolute path stays as written.
+  const std::filesystem::path site = std::filesystem::absolute(path).parent_path().lexically_normal();
+  c.connstr = ado::WithDataSourceUnder(c.connstr, site.string());
+  if (!c.pages.empty()) c.pages = (site / c.pages).lexically_normal().string();
   if (c.admin_cookie_key.size() < 32) {
     throw std::runtime_error(path.string() + ": AdminCookieKey is missing or too short");
   }

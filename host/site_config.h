@@ -21,7 +21,9 @@ struct SiteConfig {
   // The configuration file of a site folder.
   static std::filesystem::path PathIn(const std::filesystem::path& site);
   // Reads `path`; throws std::runtime_error naming the file and line on a malformed file or
-  // when a required key (connstr, AdminCookieKey) is missing.
+  // when a required key (connstr, AdminCookieKey) is missing. A relative path in the file (the
+  // SQLite database of connstr, pages) is relative to the file's folder; the values read hold
+  // it made absolute.
   static SiteConfig Load(const std::filesystem::path& path);
   // Writes `path` atomically with mode 0600 (owner read/write only).
   void Save(const std::filesystem::path& path) const;

@@ -239,6 +239,15 @@ InitResult InitSite(const InitOptions& options) {
     ::close(fd);
     config.connstr = "Provider=SQLite;Data Source=" + db_file.string();
   }
+  // The file keeps the database's path relative to the site folder, so that a copy of the
+  // folder is a site of its own.
+  SiteConfig saved = config;
+  if (options.connstr.empty()) {
+    saved.connstr = "Provider=SQLite;Data Source=" + config.db;
+  } else {
+    // A relative database file given to init was meant from where init ran.
+    saved.connstr = ado::WithDataSourceUnder(options.connstr, fs::current_path().string());
+  }
 
   try {
     auto conn = std::make_shared<ado::Connection>();
@@ -286,7 +295,7 @@ InitResult InitSite(const InitOptions& options) {
     WriteFileIfMissing(SiteDocumentRoot(site) / path.substr(1), content);
   }
   CreateMaintenanceFolders(SiteDocumentRoot(site));
-  config.Save(conf);
+  saved.Save(conf);
   return result;
 }
 

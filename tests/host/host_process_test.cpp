@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -239,6 +240,56 @@ TEST_F(HostProcess, SigintStopsAndSighupKeepsServing) {
   ::close(fd);
   ::kill(child_, SIGINT);
   EXPECT_EQ(WaitServe(), 0) << ReadFile(dir_.path() / "serve.err");
+}
+
+// Sets the site name of the SQLite database `file`.
+void SetSiteName(const fs::path& file, const std::string& name) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "update Qv_web_config set WebName = ? where id = 1", -1, &st, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+std::string FrontPage(int port) {
+  const int fd = Connect(port);
+  if (fd < 0) return "";
+  SendAll(fd, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  const Answer a = ReadAnswer(fd);
+  ::close(fd);
+  return a.body;
+}
+
+TEST_F(HostProcess, ACopiedSiteServesItsOwnDatabase) {
+  // init writes the database's path relative to the site folder.
+  EXPECT_NE(ReadFile(site_ / "quelvarin.conf").find("connstr=Provider=SQLite;Data Source=data/quelvarin.db\n"),
+            std::string::npos)
+      << ReadFile(site_ / "quelvarin.conf");
+  const fs::path copy = dir_.path() / "copy";
+  fs::copy(site_, copy, fs::copy_options::recursive);
+  SetSiteName(site_ / "data/quelvarin.db", "Original Exchange");
+  SetSiteName(copy / "data/quelvarin.db", "Copied Exchange");
+  {
+    const int port = StartServe(copy);
+    ASSERT_GT(port, 0);
+    const std::string page = FrontPage(port);
+    EXPECT_NE(page.find("Copied Exchange"), std::string::npos) << page.substr(0, 400);
+    EXPECT_EQ(page.find("Original Exchange"), std::string::npos);
+    ::kill(child_, SIGTERM);
+    EXPECT_EQ(WaitServe(), 0);
+  }
+  // A site whose file names its database by an absolute path (as older sites do) still starts.
+  std::string conf = ReadFile(copy / "quelvarin.conf");
+  const std::string relative = "Data Source=data/quelvarin.db";
+  conf.replace(conf.find(relative), relative.size(), "Data Source=" + (site_ / "data/quelvarin.db").string());
+  std::ofstream(copy / "quelvarin.conf", std::ios::trunc) << conf;
+  const int port = StartServe(copy);
+  ASSERT_GT(port, 0);
+  EXPECT_NE(FrontPage(port).find("Original Exchange"), std::string::npos);
 }
 
 }  // namespace
