@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -290,6 +291,20 @@ TEST_F(HostProcess, ACopiedSiteServesItsOwnDatabase) {
   const int port = StartServe(copy);
   ASSERT_GT(port, 0);
   EXPECT_NE(FrontPage(port).find("Original Exchange"), std::string::npos);
+}
+
+TEST_F(HostProcess, ABadSettingStopsServeWithTheFileAndLine) {
+  const fs::path conf = site_ / "quelvarin.conf";
+  const std::string text = ReadFile(conf);
+  const int line = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+  std::ofstream(conf, std::ios::app) << "RequestBodyLimit=1k\n";
+  const ProgramRun r = RunProgram(
+      dir_.path(), "serve --quiet --listen 127.0.0.1:" + std::to_string(FreePort()) + " --site " + Quote(site_));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find(conf.string() + ":" + std::to_string(line) +
+                       ": RequestBodyLimit=1k: expected a whole number of bytes from 1 to 1073741824"),
+            std::string::npos)
+      << r.err;
 }
 
 }  // namespace
