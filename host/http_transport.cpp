@@ -295,10 +295,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
     res->result(static_cast<unsigned>(answer.status));
     res->version(11);
     for (auto& [name, value] : answer.headers) res->insert(name, value);
+    // Every answer says when it was made.
+    if (res->find(http::field::date) == res->end()) res->set(http::field::date, web::HttpDate(std::time(nullptr)));
     const std::size_t size = answer.body.size();
     if (!head_) res->body() = std::move(answer.body);
     answer.body = std::string();
-    res->content_length(size);
+    // A 304 has no body, and no length of one.
+    if (answer.status != 304) res->content_length(size);
     keep_alive_ = keep_alive_ && !owner_->stopping;
     res->keep_alive(keep_alive_);
     stream_.expires_after(owner_->limits.body_deadline_base +
