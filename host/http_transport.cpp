@@ -14,6 +14,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cctype>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -426,20 +427,28 @@ HttpTransport::HttpTransport(TransportLimits limits, Handler handler, Refusal re
 
 HttpTransport::~HttpTransport() { Stop(); }
 
-int HttpTransport::Bind(const std::string& host, int port) {
+int HttpTransport::Bind(const std::string& host, int port, std::string* error) {
   beast::error_code ec;
+  auto failed = [&](const std::string& why) {
+    if (error) {
+      *error = why;
+      if (!error->empty()) (*error)[0] = static_cast<char>(std::tolower(static_cast<unsigned char>((*error)[0])));
+    }
+    return -1;
+  };
   const auto address = asio::ip::make_address(host, ec);
-  if (ec) return -1;
+  if (ec) return failed("not an IP address: " + host);
   tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
   auto& acceptor = impl_->acceptor;
   acceptor.open(endpoint.protocol(), ec);
-  if (ec) return -1;
+  if (ec) return failed(ec.message());
   acceptor.set_option(asio::socket_base::reuse_address(true), ec);
   acceptor.bind(endpoint, ec);
   if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
+    const std::string why = ec.message();
     acceptor.close(ec);
-    return -1;
+    return failed(why);
   }
   return acceptor.local_endpoint().port();
 }

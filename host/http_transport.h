@@ -76,8 +76,9 @@ class HttpTransport {
   HttpTransport(const HttpTransport&) = delete;
   HttpTransport& operator=(const HttpTransport&) = delete;
 
-  // Binds `host`:`port` (port 0: any free port). Returns the port bound, or -1 on failure.
-  int Bind(const std::string& host, int port);
+  // Binds `host`:`port` (port 0: any free port). Returns the port bound, or -1 on failure, with
+  // its reason in `error` when given ("address already in use").
+  int Bind(const std::string& host, int port, std::string* error = nullptr);
   // Serves until Stop; false when nothing was bound.
   bool Serve();
   // Stops serving (from any thread): no new connection is accepted, a connection without a

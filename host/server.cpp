@@ -785,7 +785,9 @@ HostServer::HostServer(HostSettings settings) {
 
 HostServer::~HostServer() { Stop(); }
 
-int HostServer::Bind(const std::string& host, int port) { return impl_->http->Bind(host, port); }
+int HostServer::Bind(const std::string& host, int port, std::string* error) {
+  return impl_->http->Bind(host, port, error);
+}
 
 bool HostServer::Serve() { return impl_->http->Serve(); }
 

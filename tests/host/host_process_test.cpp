@@ -307,4 +307,61 @@ TEST_F(HostProcess, ABadSettingStopsServeWithTheFileAndLine) {
       << r.err;
 }
 
+TEST_F(HostProcess, CommandLineHelpVersionAndErrors) {
+  const std::string site = " --site " + Quote(site_);
+  struct Case {
+    std::string args;
+    int code;
+    const char* out;  // in standard output ("" : nothing is written there)
+    const char* err;  // in standard error ("" : nothing is written there)
+  } cases[] = {
+      {"--help", 0, "usage: quelvarin-host COMMAND", ""},
+      {"-h", 0, "admin-password", ""},
+      {"init --help", 0, "usage: quelvarin-host init --site DIR", ""},
+      {"serve --help", 0, "--threads N", ""},
+      {"serve --site x --help", 0, "usage: quelvarin-host serve --site DIR", ""},
+      {"classes --help", 0, "usage: quelvarin-host classes", ""},
+      {"admin-password --help", 0, "--password P", ""},
+      {"--version", 0, "quelvarin-host 0.", ""},
+      {"serve" + site + " --threads abc", 2, "", "--threads: not a whole number: abc"},
+      {"serve" + site + " --threads 0", 2, "", "--threads: not from 1 to 4096: 0"},
+      {"serve" + site + " --threads 12x", 2, "", "--threads: not a whole number: 12x"},
+      {"serve" + site + " --listen nowhere", 2, "",
+       "--listen: expected HOST:PORT, the port from 1 to 65535: nowhere"},
+      {"serve" + site + " --fast", 2, "", "unknown option --fast"},
+      {"serve", 2, "", "--site is required"},
+      {"init --site x --listen", 2, "", "--listen needs a value"},
+      {"frobnicate", 2, "", "unknown command frobnicate"},
+      {"", 2, "", "usage: quelvarin-host COMMAND"},
+  };
+  for (const Case& k : cases) {
+    const ProgramRun r = RunProgram(dir_.path(), k.args);
+    EXPECT_EQ(r.code, k.code) << k.args << "\n" << r.err;
+    if (*k.out) {
+      EXPECT_NE(r.out.find(k.out), std::string::npos) << k.args << ": " << r.out;
+    } else {
+      EXPECT_EQ(r.out, "") << k.args;
+    }
+    if (*k.err) {
+      EXPECT_NE(r.err.find(k.err), std::string::npos) << k.args << ": " << r.err;
+    } else {
+      EXPECT_EQ(r.err, "") << k.args;
+    }
+  }
+  // A port another program holds: the reason is said.
+  const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(taken, 1), 0);
+  ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const std::string listen = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  const ProgramRun r = RunProgram(dir_.path(), "serve --quiet" + site + " --listen " + listen);
+  ::close(taken);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("cannot listen on " + listen + ": address already in use"), std::string::npos) << r.err;
+}
+
 }  // namespace
