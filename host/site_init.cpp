@@ -286,10 +286,12 @@ InitResult InitSite(const InitOptions& options) {
   result.member_password = options.member_password;
   result.member_password_generated = result.member_password.empty();
   if (result.member_password_generated) result.member_password = GeneratePassword(12);
+  std::vector<std::string> member_users;
   for (const auto& m : accounts.Members()) {
-    accounts.SetMemberPassword(m.user, result.member_password);
+    member_users.push_back(m.user);
     result.members.emplace_back(m.user, IsPaid(m.flag));
   }
+  accounts.SetMemberPasswords(member_users, result.member_password);
 
   for (const auto& [path, content] : DefaultStaticFiles()) {
     WriteFileIfMissing(SiteDocumentRoot(site) / path.substr(1), content);

@@ -30,6 +30,7 @@
 #include "frame/error_log.h"
 #include "frame/page_object.h"
 #include "host/accounts.h"
+#include "host/crypto.h"
 #include "host/http_objects.h"
 #include "host/http_transport.h"
 #include "host/server.h"
@@ -732,6 +733,49 @@ TEST_P(HostHttp, VerificationCodeImageSetsSafeCode) {
   ASSERT_NE(it, entry->values.end());
   EXPECT_GE(it->second.as_long(), 0);
   EXPECT_LE(it->second.as_long(), 9999);
+}
+
+// A password stored with fewer iterations than new ones get is stored anew at the next login
+// that it confirms, for an administrator and for a member; a wrong password changes nothing.
+TEST_P(HostHttp, AnOldPasswordHashIsRenewedAtTheNextSuccessfulLogin) {
+  const SiteConfig config = SiteConfig::Load(SiteConfig::PathIn(site_->root()));
+  auto conn = std::make_shared<qv::ado::Connection>();
+  conn->Open(config.connstr);
+  const std::string member = site_->init().members.front().first;
+  struct Account {
+    const char* table;
+    std::string user, password;
+  } accounts[] = {{"Qv_host_admin", "admin", kAdminPassword},
+                  {"Qv_host_member_password", member, kMemberPassword}};
+  auto stored = [&](const Account& a) {
+    auto rs = conn->Execute("select password_hash from " + std::string(a.table) + " where username=?",
+                            {qv::vb::Variant(a.user)});
+    return rs && !rs->Eof() ? rs->Get(0).Text() : std::string();
+  };
+  Accounts logins(config.connstr);
+  auto log_in = [&](const Account& a, const std::string& password) {
+    return std::string(a.table) == "Qv_host_admin" ? logins.CheckAdmin(a.user, password).has_value()
+                                                   : logins.CheckMember(a.user, password).has_value();
+  };
+  for (const Account& a : accounts) {
+    SCOPED_TRACE(a.table);
+    // A new password gets the full count.
+    EXPECT_NE(stored(a).find("$600000$"), std::string::npos) << stored(a);
+    const std::string old = HashPassword(a.password, 120000);
+    conn->Execute("update " + std::string(a.table) + " set password_hash=? where username=?",
+                  {qv::vb::Variant(old), qv::vb::Variant(a.user)});
+    EXPECT_FALSE(log_in(a, a.password + "x"));
+    EXPECT_EQ(stored(a), old) << "a failed login renewed the hash";
+    EXPECT_TRUE(log_in(a, a.password));
+    const std::string renewed = stored(a);
+    EXPECT_NE(renewed, old);
+    EXPECT_NE(renewed.find("$600000$"), std::string::npos) << renewed;
+    EXPECT_TRUE(VerifyPassword(a.password, renewed));
+    // The renewed hash logs in and is kept as it is.
+    EXPECT_TRUE(log_in(a, a.password));
+    EXPECT_EQ(stored(a), renewed);
+  }
+  conn->Close();
 }
 
 TEST_P(HostHttp, MemberLogin) {

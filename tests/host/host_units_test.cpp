@@ -35,8 +35,11 @@ TEST(PasswordHash, RoundTripAndRefusals) {
   EXPECT_FALSE(VerifyPassword("", stored));
   // The same password hashes differently each time (per-user salt).
   EXPECT_NE(HashPassword("x", 1000), HashPassword("x", 1000));
-  // The default count is the slow one.
-  EXPECT_NE(HashPassword("x").find("$120000$"), std::string::npos);
+  // The default count is the slow one, and a form made with fewer is to be renewed.
+  EXPECT_NE(HashPassword("x").find("$600000$"), std::string::npos);
+  EXPECT_FALSE(NeedsRehash(HashPassword("x")));
+  EXPECT_TRUE(NeedsRehash(HashPassword("x", 120000)));
+  EXPECT_FALSE(NeedsRehash(HashPassword("x", 900000)));
 }
 
 TEST(PasswordHash, MalformedStoredFormsNeverMatch) {
