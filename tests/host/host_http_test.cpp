@@ -1167,17 +1167,11 @@ TEST_P(HostHttp, NoSecretIsServed) {
     std::ifstream in(SiteConfig::PathIn(site_->root()), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }();
-  const char* copies[] = {"quelvarin.conf~",
-                          "quelvarin.conf.bak",
-                          "quelvarin.conf.old",
-                          "quelvarin.conf.orig",
-                          "quelvarin.conf.save",
-                          "quelvarin.conf.1",
-                          ".quelvarin.conf.swp",
-                          "notes.txt",
-                          "site.bak",
-                          "dump.sql",
-                          "a.swp"};
+  const char* copies[] = {"quelvarin.conf~", "quelvarin.conf.bak", "quelvarin.conf.old", "quelvarin.conf.orig",
+                          "quelvarin.conf.save", "quelvarin.conf.1", ".quelvarin.conf.swp",
+                          // A text file at the top of the document root is served (robots.txt);
+                          // one below it is not.
+                          "images/notes.txt", "site.bak", "dump.sql", "a.swp"};
   for (const char* name : copies) {
     WriteFile(site_->root() / name, conf_text);     // beside the configuration
     WriteFile(site_->docroot() / name, conf_text);  // dropped into the document root
