@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -314,8 +315,11 @@ int Classes(int argc, char** argv) {
   std::map<std::string, std::string> o;
   if (auto code = ParseOptions(argc, argv, o, {})) return *code;
   qv::registry::RegisterAllComponents();
+  // Each class with the address it answers ("\admin\about\index.asp" is /admin/about/index.asp).
   for (const auto* cls : qv::registry::AllPageClasses()) {
-    std::cout << cls->prog_id() << " " << cls->page_path() << "\n";
+    std::string address(cls->page_path());
+    std::replace(address.begin(), address.end(), '\\', '/');
+    std::cout << cls->prog_id() << " " << address << "\n";
   }
   return 0;
 }

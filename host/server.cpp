@@ -177,7 +177,6 @@ const std::vector<std::string>& OutsidePaths() {
       "/admin/help/edit.asp",
       "/admin/info/class_ok.asp",
       "/admin/info/edit.asp",
-      "/admin/makehtml/",
       "/admin/mysj/edit.asp",
       "/admin/mysj/shenghe1.asp",
       "/admin/mysj/shenghe1_check.asp",

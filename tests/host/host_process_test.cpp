@@ -321,6 +321,8 @@ TEST_F(HostProcess, CommandLineHelpVersionAndErrors) {
       {"serve --help", 0, "--threads N", ""},
       {"serve --site x --help", 0, "usage: quelvarin-host serve --site DIR", ""},
       {"classes --help", 0, "usage: quelvarin-host classes", ""},
+      // Page classes with the addresses they answer, not their backslash page paths.
+      {"classes", 0, "\nQuelvarin.Class186 /admin/makehtml/index.asp\n", ""},
       {"admin-password --help", 0, "--password P", ""},
       {"--version", 0, "quelvarin-host 0.", ""},
       {"serve" + site + " --threads abc", 2, "", "--threads: not a whole number: abc"},
