@@ -183,18 +183,19 @@ int main(void) {
                                            "find_package(Quelvarin 0 REQUIRED)\n"
                                            "add_executable(consumer main.c)\n"
                                            "target_link_libraries(consumer PRIVATE Quelvarin::Quelvarin)\n";
-  std::tie(rc, log) =
-      run("cmake -S '" + src.string() + "' -B '" + (dir.path() / "build").string() + "' -DCMAKE_PREFIX_PATH='" +
-          prefix.string() + "' && cmake --build '" + (dir.path() / "build").string() + "'");
+  std::tie(rc, log) = run("cmake -S '" + src.string() + "' -B '" + (dir.path() / "build").string() +
+                          "' -DCMAKE_PREFIX_PATH='" + prefix.string() + "' -DCMAKE_C_FLAGS='" + QV_CONSUMER_FLAGS +
+                          "' && cmake --build '" + (dir.path() / "build").string() + "'");
   ASSERT_EQ(rc, 0) << log;
   std::tie(rc, log) = run("'" + (dir.path() / "build/consumer").string() + "'");
   EXPECT_EQ(rc, 0) << log;
   EXPECT_EQ(log.rfind("classes ", 0), 0u) << log;
 
   const std::string pc = "PKG_CONFIG_PATH='" + (prefix / "lib/pkgconfig").string() + "' pkg-config";
-  std::tie(rc, log) = run("cc -o '" + (dir.path() / "pc-consumer").string() + "' '" + (src / "main.c").string() +
-                          "' $(" + pc + " --cflags --libs quelvarin) && LD_LIBRARY_PATH='" +
-                          (prefix / "lib").string() + "' '" + (dir.path() / "pc-consumer").string() + "'");
+  std::tie(rc, log) =
+      run("cc " + std::string(QV_CONSUMER_FLAGS) + " -o '" + (dir.path() / "pc-consumer").string() + "' '" +
+          (src / "main.c").string() + "' $(" + pc + " --cflags --libs quelvarin) && LD_LIBRARY_PATH='" +
+          (prefix / "lib").string() + "' '" + (dir.path() / "pc-consumer").string() + "'");
   EXPECT_EQ(rc, 0) << log;
   EXPECT_NE(log.find("classes "), std::string::npos) << log;
 
