@@ -3,6 +3,7 @@
 // answer time does not tell which names exist.
 #include "host/accounts.h"
 
+#include <future>
 #include <iostream>
 
 #include "host/crypto.h"
@@ -31,6 +32,22 @@ std::optional<std::string> StoredHash(ado::Connection& conn, const char* sql, co
   std::string hash = rs->Get(0).Text();
   if (extra) *extra = rs->Get(1).Text();
   return hash;
+}
+
+// After a login confirmed against `old_hash`: a hash made with fewer iterations than new ones
+// is replaced by a new hash of the same password. Only the row still holding `old_hash` changes,
+// so a password set meanwhile stays. A failure here leaves the old hash, which still works.
+void UpgradeHash(const std::string& connstr, const char* table, const std::string& user,
+                 const std::string& password, const std::string& old_hash) {
+  if (!NeedsRehash(old_hash)) return;
+  try {
+    auto conn = Open(connstr);
+    conn->Execute("update " + std::string(table) + " set password_hash=? where username=? and password_hash=?",
+                  {vb::Variant(HashPassword(password)), vb::Variant(user), vb::Variant(old_hash)});
+    conn->Close();
+  } catch (const vb::ScriptError& e) {
+    std::cerr << "password hash of " << table << " not renewed: " << e.description() << "\n";
+  }
 }
 
 }  // namespace
@@ -84,6 +101,7 @@ std::optional<std::string> Accounts::CheckAdmin(const std::string& user, const s
     return std::nullopt;
   }
   if (!VerifyPassword(password, *hash)) return std::nullopt;
+  UpgradeHash(connstr_, "Qv_host_admin", user, password, *hash);
   return permissions;
 }
 
@@ -106,8 +124,19 @@ std::vector<MemberAccount> Accounts::Members() const {
 }
 
 void Accounts::SetMemberPassword(const std::string& user, const std::string& password) const {
+  StoreMemberHash(user, HashPassword(password));
+}
+
+void Accounts::SetMemberPasswords(const std::vector<std::string>& users, const std::string& password) const {
+  std::vector<std::future<std::string>> hashes;
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    hashes.push_back(std::async(std::launch::async, [&password] { return HashPassword(password); }));
+  }
+  for (std::size_t i = 0; i < users.size(); ++i) StoreMemberHash(users[i], hashes[i].get());
+}
+
+void Accounts::StoreMemberHash(const std::string& user, const std::string& hash) const {
   auto conn = Open(connstr_);
-  const std::string hash = HashPassword(password);
   conn->Execute("update Qv_host_member_password set password_hash=? where username=?",
                 {vb::Variant(hash), vb::Variant(user)});
   if (conn->RecordsAffected() == 0) {
@@ -138,6 +167,7 @@ std::optional<MemberAccount> Accounts::CheckMember(const std::string& user, cons
     return std::nullopt;
   }
   if (!VerifyPassword(password, *hash)) return std::nullopt;
+  UpgradeHash(connstr_, "Qv_host_member_password", user, password, *hash);
   return member;
 }
 

@@ -27,7 +27,8 @@ class Accounts {
   // list `permissions`; every login of `user` is revoked.
   void SetAdmin(const std::string& user, const std::string& password, const std::string& permissions) const;
   // The permission list of `user` when `password` is right; nullopt otherwise (also for an
-  // unknown user, after the same amount of work).
+  // unknown user, after the same amount of work). A right password stored with fewer
+  // iterations than new hashes get is stored anew (crypto.h), for members as well.
   std::optional<std::string> CheckAdmin(const std::string& user, const std::string& password) const;
 
   // Records a new administrator login `login_id` of `user` issued at `issued` (seconds since
@@ -43,10 +44,15 @@ class Accounts {
   std::vector<MemberAccount> Members() const;
   // Stores a new hash of `password` for member `user`.
   void SetMemberPassword(const std::string& user, const std::string& password) const;
+  // Stores `password` for every member of `users`, each with its own salt; the slow hashes are
+  // computed side by side.
+  void SetMemberPasswords(const std::vector<std::string>& users, const std::string& password) const;
   // The member's row when `user` is in Qv_User and `password` matches its stored hash.
   std::optional<MemberAccount> CheckMember(const std::string& user, const std::string& password) const;
 
  private:
+  void StoreMemberHash(const std::string& user, const std::string& hash) const;
+
   std::string connstr_;
 };
 

@@ -39,8 +39,14 @@ void ServeWithAllocatorTunables(char** argv) {
   if (getauxval(AT_SECURE) != 0) return;
   const std::optional<std::string> value = ServingAllocatorTunables(std::getenv(kAllocatorTunablesVariable));
   if (!value) return;
+  // The program's own path, not /proc/self/exe: the process is named after the file it was
+  // started from, and stays "quelvarin-host" for ps, top and pgrep.
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return;
+  self[n] = '\0';
   if (setenv(kAllocatorTunablesVariable, value->c_str(), 1) != 0) return;
-  execv("/proc/self/exe", argv);
+  execv(self, argv);
   // Not started again: serve with the allocator as it is.
   std::cerr << "warning: could not restart with " << kAllocatorTunablesVariable << "=" << *value
             << "; serving with the allocator's default thread caches\n";

@@ -5,7 +5,8 @@
 // its first hours without holding more data. Serving runs with these caches off
 // ("glibc.malloc.tcache_count=0"): freed blocks go straight back to their arena, and the page
 // rates stay as they were (bench/README.md, "Memory under a mixed load"). The caches can only be
-// set before the program starts, so `serve` starts itself again once with the setting.
+// set before the program starts, so `serve` starts itself again once with the setting (the
+// systemd unit sets it in the environment, so that a service starts once).
 #pragma once
 
 #include <optional>

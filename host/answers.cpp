@@ -9,9 +9,9 @@ void SendHtml(HttpResponse& res, int status, const std::string& body) {
   res.SetContent(status, body, kHtmlType);
 }
 
-void Redirect(HttpResponse& res, const std::string& location) {
+void Redirect(HttpResponse& res, const std::string& location, int status) {
   res.Set("Location", location);
-  SendHtml(res, 302,
+  SendHtml(res, status,
            "<html><body>Object moved to <a href=\"" + HtmlEscape(location) + "\">here</a>.</body></html>");
 }
 

@@ -11,7 +11,7 @@ inline constexpr const char* kHtmlType = "text/html; charset=utf-8";
 
 // `body` as an HTML page with `status`, not to be cached.
 void SendHtml(HttpResponse& res, int status, const std::string& body);
-// A 302 to `location`, with the short page a browser shows while it follows it.
-void Redirect(HttpResponse& res, const std::string& location);
+// A 302 (or `status`) to `location`, with the short page a browser shows while it follows it.
+void Redirect(HttpResponse& res, const std::string& location, int status = 302);
 
 }  // namespace qv::host

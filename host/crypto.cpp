@@ -64,9 +64,11 @@ std::string HashPassword(std::string_view password, int iterations) {
          ToHex(Derive(password, salt, iterations));
 }
 
-bool VerifyPassword(std::string_view password, std::string_view stored) {
-  // scheme$iterations$salt$hash
-  std::vector<std::string_view> parts;
+namespace {
+
+// The parts "scheme$iterations$salt$hash" of a stored form, and its count of iterations (0 when
+// the form is not one of this scheme with a count in range).
+int StoredIterations(std::string_view stored, std::vector<std::string_view>& parts) {
   std::size_t start = 0;
   for (;;) {
     std::size_t p = stored.find('$', start);
@@ -74,11 +76,25 @@ bool VerifyPassword(std::string_view password, std::string_view stored) {
     if (p == std::string_view::npos) break;
     start = p + 1;
   }
-  if (parts.size() != 4 || parts[0] != kScheme) return false;
+  if (parts.size() != 4 || parts[0] != kScheme) return 0;
   int iterations = 0;
   auto [ptr, ec] = std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), iterations);
-  if (ec != std::errc() || ptr != parts[1].data() + parts[1].size()) return false;
-  if (iterations < kMinIterations || iterations > kMaxIterations) return false;
+  if (ec != std::errc() || ptr != parts[1].data() + parts[1].size()) return 0;
+  if (iterations < kMinIterations || iterations > kMaxIterations) return 0;
+  return iterations;
+}
+
+}  // namespace
+
+bool NeedsRehash(std::string_view stored) {
+  std::vector<std::string_view> parts;
+  return StoredIterations(stored, parts) < kPasswordIterations;
+}
+
+bool VerifyPassword(std::string_view password, std::string_view stored) {
+  std::vector<std::string_view> parts;
+  const int iterations = StoredIterations(stored, parts);
+  if (iterations == 0) return false;
   std::string salt, hash;
   if (!FromHex(parts[2], salt) || salt.empty() || !FromHex(parts[3], hash) || hash.size() != kHashBytes) {
     return false;

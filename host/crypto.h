@@ -20,13 +20,16 @@ using web::ToHex;
 // The SHA-256 of `bytes` as lower-case hex text.
 std::string Sha256Hex(std::string_view bytes);
 
-// Iterations of a new password hash.
-inline constexpr int kPasswordIterations = 120000;
+// Iterations of a new password hash (the count current guidance asks for PBKDF2-HMAC-SHA256).
+inline constexpr int kPasswordIterations = 600000;
 
 // A new stored form of `password`: "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>", with a
 // fresh 16-byte salt.
 std::string HashPassword(std::string_view password, int iterations = kPasswordIterations);
 // True when `password` matches the stored form; a malformed stored form never matches.
 bool VerifyPassword(std::string_view password, std::string_view stored);
+// True when the stored form was made with fewer iterations than kPasswordIterations (or is not
+// one this host reads): after a login that it confirmed, it is to be hashed anew.
+bool NeedsRehash(std::string_view stored);
 
 }  // namespace qv::host

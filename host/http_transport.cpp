@@ -7,11 +7,14 @@
 #include "host/http_transport.h"
 
 #include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cctype>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -88,7 +91,8 @@ struct HttpTransport::Impl {
   // Declared after what connections use in their destructors: destroying the context destroys
   // the connections its pending handlers hold.
   asio::io_context io;
-  tcp::acceptor acceptor{asio::make_strand(io)};  // used on its own strand only, once serving
+  tcp::acceptor acceptor{asio::make_strand(io)};           // used on its own strand only, once serving
+  asio::steady_timer stop_timer{acceptor.get_executor()};  // the bound of a stop, on the same strand
   std::optional<asio::thread_pool> workers;
 
   Impl(TransportLimits l, Handler h, Refusal r) : limits(l), handler(std::move(h)), refusal(std::move(r)) {}
@@ -111,10 +115,14 @@ struct HttpTransport::Impl {
     if (address.empty()) return;
     auto it = per_address.find(address);
     if (it != per_address.end() && --it->second <= 0) per_address.erase(it);
+    // The last connection of a stop: its bound has nothing left to wait for.
+    if (stopping && running && live.empty())
+      asio::post(stop_timer.get_executor(), [this] { stop_timer.cancel(); });
   }
 
   void Accept();
   void CloseAll();
+  void ForceCloseAll();
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -130,11 +138,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void Start() { ReadHead(); }
 
-  // On the server's stop: a connection waiting for a request closes now; one whose request a
-  // worker runs closes once its answer is written.
+  // On the server's stop: a connection waiting for a request closes now; one that has begun to
+  // receive a request (its bytes have arrived, read or not), or whose request a worker runs or
+  // whose answer is being written, closes once that answer is written. The wait for a head is
+  // cancelled rather than closed under it: bytes that its read took from the socket a moment ago
+  // show once it returns (OnHead).
   void StopNow() {
-    if (!busy_) Close();
+    if (busy_ || RequestArrived()) return;
+    beast::error_code e;
+    stream_.socket().cancel(e);
   }
+  // At the end of a stop's bound: closes whatever it is doing.
+  void CloseNow() { Close(); }
   auto executor() { return stream_.get_executor(); }
 
  private:
@@ -148,6 +163,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void OnHead(beast::error_code ec) {
+    if (ec == asio::error::operation_aborted && owner_->stopping) {
+      if (!RequestArrived()) return Close();
+      return ReadHead();  // a request had begun: read it whole and answer it
+    }
     if (ec == http::error::header_limit) return Refuse(431);
     if (ec == http::error::body_limit) return Refuse(413);  // its Content-Length is over the cap
     if (ec) {
@@ -271,16 +290,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void Write(HttpResponse answer, bool drain) {
-    busy_ = false;
+    busy_ = true;    // until the answer is written
     LeaveRequest();  // before the answer goes out, so the client's next request finds it counted out
     auto res = std::make_shared<http::response<http::string_body>>();
     res->result(static_cast<unsigned>(answer.status));
     res->version(11);
     for (auto& [name, value] : answer.headers) res->insert(name, value);
+    // Every answer says when it was made.
+    if (res->find(http::field::date) == res->end()) res->set(http::field::date, web::HttpDate(std::time(nullptr)));
     const std::size_t size = answer.body.size();
     if (!head_) res->body() = std::move(answer.body);
     answer.body = std::string();
-    res->content_length(size);
+    // A 304 has no body, and no length of one.
+    if (answer.status != 304) res->content_length(size);
     keep_alive_ = keep_alive_ && !owner_->stopping;
     res->keep_alive(keep_alive_);
     stream_.expires_after(owner_->limits.body_deadline_base +
@@ -288,13 +310,23 @@ class Connection : public std::enable_shared_from_this<Connection> {
     http::async_write(stream_, *res,
                       [self = shared_from_this(), res, size, drain](beast::error_code ec, std::size_t) {
                         res->body() = std::string();
+                        self->busy_ = false;
                         if (size >= kTrimAfter) ::malloc_trim(0);
                         if (ec) return self->Close();
                         if (drain) return self->Drain();
                         if (!self->keep_alive_) return self->Close();
+                        // Stopping: the next request is answered only when it is here already.
+                        if (self->owner_->stopping && !self->RequestArrived()) return self->Close();
                         self->request_ = HttpRequest();
                         self->ReadHead();
                       });
+  }
+
+  // True when bytes of a request have come: read into the buffer or the parser, or waiting in
+  // the socket.
+  bool RequestArrived() {
+    beast::error_code e;
+    return buffer_.size() > 0 || (parser_ && parser_->got_some()) || stream_.socket().available(e) > 0;
   }
 
   // Reads and drops what the client still sends, for a short while, then closes.
@@ -339,7 +371,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool head_ = false;
   std::vector<char> drain_buffer_;
   std::uint64_t drained_ = 0;
-  bool busy_ = false;  // a worker runs this connection's request
+  bool busy_ = false;  // a worker runs this connection's request, or its answer is being written
 };
 
 void HttpTransport::Impl::Accept() {
@@ -378,6 +410,26 @@ void HttpTransport::Impl::CloseAll() {
     }
   }
   for (auto& c : all) asio::post(c->executor(), [c] { c->StopNow(); });
+  if (all.empty()) return;
+  stop_timer.expires_after(limits.stop_grace);
+  stop_timer.async_wait([this](beast::error_code ec) {
+    if (!ec) ForceCloseAll();
+  });
+}
+
+void HttpTransport::Impl::ForceCloseAll() {
+  std::vector<std::shared_ptr<Connection>> all;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    for (auto& [p, w] : live) {
+      if (auto c = w.lock()) all.push_back(std::move(c));
+    }
+  }
+  if (!all.empty()) {
+    std::cerr << "stopping: " << all.size() << " connection(s) still open after "
+              << std::chrono::duration_cast<std::chrono::seconds>(limits.stop_grace).count() << " s; closed\n";
+  }
+  for (auto& c : all) asio::post(c->executor(), [c] { c->CloseNow(); });
 }
 
 HttpTransport::HttpTransport(TransportLimits limits, Handler handler, Refusal refusal)
@@ -385,20 +437,28 @@ HttpTransport::HttpTransport(TransportLimits limits, Handler handler, Refusal re
 
 HttpTransport::~HttpTransport() { Stop(); }
 
-int HttpTransport::Bind(const std::string& host, int port) {
+int HttpTransport::Bind(const std::string& host, int port, std::string* error) {
   beast::error_code ec;
+  auto failed = [&](const std::string& why) {
+    if (error) {
+      *error = why;
+      if (!error->empty()) (*error)[0] = static_cast<char>(std::tolower(static_cast<unsigned char>((*error)[0])));
+    }
+    return -1;
+  };
   const auto address = asio::ip::make_address(host, ec);
-  if (ec) return -1;
+  if (ec) return failed("not an IP address: " + host);
   tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
   auto& acceptor = impl_->acceptor;
   acceptor.open(endpoint.protocol(), ec);
-  if (ec) return -1;
+  if (ec) return failed(ec.message());
   acceptor.set_option(asio::socket_base::reuse_address(true), ec);
   acceptor.bind(endpoint, ec);
   if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
+    const std::string why = ec.message();
     acceptor.close(ec);
-    return -1;
+    return failed(why);
   }
   return acceptor.local_endpoint().port();
 }
@@ -406,12 +466,19 @@ int HttpTransport::Bind(const std::string& host, int port) {
 bool HttpTransport::Serve() {
   if (!impl_->acceptor.is_open() || impl_->stopping) return false;
   // Stop before this point closes nothing yet: its close waits in the context and runs below.
+  // The threads started here take the stop signals blocked (a thread inherits the mask of the
+  // thread that starts it), so that the process's own signal handling gets them, never a worker.
+  sigset_t stop_signals, before;
+  sigemptyset(&stop_signals);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop_signals, sig);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, &before);
   impl_->workers.emplace(static_cast<std::size_t>(std::max(1, impl_->limits.workers)));
   impl_->Accept();
   impl_->running = true;
   // A few I/O threads carry every connection; the workers carry the requests.
   std::vector<std::thread> io_threads;
   for (int i = 0; i < 2; ++i) io_threads.emplace_back([this] { impl_->io.run(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   impl_->io.run();  // returns once the acceptor and every connection are closed
   for (auto& t : io_threads) t.join();
   impl_->workers->join();

@@ -68,7 +68,8 @@ struct TransportLimits {
   // Open connections of one client address; behind a trusted proxy, the client's requests that
   // are being run (a proxy's own connections are not counted).
   int max_connections_per_address = 256;
-  ProxyList trusted_proxies;  // the peers whose forwarded headers are believed
+  ProxyList trusted_proxies;                   // the peers whose forwarded headers are believed
+  std::chrono::milliseconds stop_grace{5000};  // on Stop, for the requests in progress
 };
 
 class HttpTransport {
@@ -84,11 +85,15 @@ class HttpTransport {
   HttpTransport(const HttpTransport&) = delete;
   HttpTransport& operator=(const HttpTransport&) = delete;
 
-  // Binds `host`:`port` (port 0: any free port). Returns the port bound, or -1 on failure.
-  int Bind(const std::string& host, int port);
+  // Binds `host`:`port` (port 0: any free port). Returns the port bound, or -1 on failure, with
+  // its reason in `error` when given ("address already in use").
+  int Bind(const std::string& host, int port, std::string* error = nullptr);
   // Serves until Stop; false when nothing was bound.
   bool Serve();
-  // Stops serving (from any thread); Serve returns once the connections are closed.
+  // Stops serving (from any thread): no new connection is accepted, a connection without a
+  // request closes now, a request already sent (or being run or answered) gets its answer with
+  // "Connection: close". What is still open after `stop_grace` is closed. Serve returns once
+  // every connection is closed and the workers are done.
   void Stop();
   bool IsRunning() const;
 

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -469,7 +471,17 @@ struct HostServer::Impl {
     }
     if (registry::FindByPagePath(path) || pages.Find(path)) return true;
     auto file = ResolveStaticFile(document_root, path);
-    return file && ServedContentType(*file);
+    return file && ServedContentTypeAt(path, *file);
+  }
+
+  // True when `path` (without its final "/") is a folder address that answers: the address
+  // with the "/" has a default document.
+  bool IsFolderWithoutSlash(const std::string& path) {
+    if (path.empty() || path.ends_with('/')) return false;
+    for (const char* name : kDefaultDocuments) {
+      if (HasDocument(path + "/" + name)) return true;
+    }
+    return false;
   }
 
   // A folder address answers its default document, as a server-page site does; a folder
@@ -566,11 +578,35 @@ struct HostServer::Impl {
 
   // A static file; a single byte range ("bytes=a-b", "bytes=a-", "bytes=-n") answers 206, a
   // request for several ranges gets the whole file, an unsatisfiable one 416.
+  // A file carries its Last-Modified and a strong ETag (its size and modification time); a
+  // request whose If-None-Match holds that tag, or (without If-None-Match) whose
+  // If-Modified-Since is not before the file's time, is answered 304 without a body. A folder
+  // address without its final "/" is redirected (301) to the one with it.
   void ServeStatic(const HttpRequest& req, HttpResponse& res) {
     auto file = ResolveStaticFile(document_root, req.path);
+    // A folder of the document root resolves to its index.html.
+    const bool folder_index = file && vb::LCase(file->filename().string()) == "index.html" &&
+                              !vb::LCase(req.path).ends_with("index.html");
+    if ((!file || folder_index) && IsFolderWithoutSlash(req.path)) return RedirectToFolder(req, res);
     if (!file) return NotFound(req.path, res);
-    auto type = ServedContentType(*file);
+    auto type = ServedContentTypeAt(req.path, *file);
     if (!type) return NotFound(req.path, res);
+    std::error_code ec;
+    const auto mtime = fs::last_write_time(*file, ec);
+    if (!ec) {
+      const auto since_epoch = std::chrono::file_clock::to_sys(mtime).time_since_epoch();
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
+      const std::time_t seconds = static_cast<std::time_t>(ns / 1000000000);
+      char tag[64];
+      std::snprintf(tag, sizeof tag, "\"%jx-%llx\"", static_cast<std::uintmax_t>(fs::file_size(*file, ec)),
+                    static_cast<unsigned long long>(ns));
+      res.Set("Last-Modified", web::HttpDate(seconds));
+      res.Set("ETag", tag);
+      if (NotModified(req, tag, seconds)) {
+        res.status = 304;
+        return;
+      }
+    }
     std::ifstream in(*file, std::ios::binary);
     std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) throw std::runtime_error("cannot read " + file->string());
@@ -589,6 +625,37 @@ struct HostServer::Impl {
       }
     }
     res.SetContent(200, std::move(body), *type);
+  }
+
+  // True when the client's copy, named by If-None-Match (or, without it, If-Modified-Since), is
+  // the file's current one.
+  static bool NotModified(const HttpRequest& req, std::string_view tag, std::time_t modified) {
+    if (req.HasHeader("If-None-Match")) {
+      const std::string list = req.Header("If-None-Match");
+      std::size_t i = 0;
+      while (i < list.size()) {
+        std::size_t j = list.find(',', i);
+        if (j == std::string::npos) j = list.size();
+        std::string_view item = std::string_view(list).substr(i, j - i);
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+        if (item.starts_with("W/")) item.remove_prefix(2);  // the weak comparison of RFC 9110
+        if (item == "*" || item == tag) return true;
+        i = j + 1;
+      }
+      return false;
+    }
+    const std::optional<std::time_t> since = web::ParseHttpDate(req.Header("If-Modified-Since"));
+    return since && modified <= *since;
+  }
+
+  // The 301 from a folder address without its "/" to the one with it, the query kept.
+  static void RedirectToFolder(const HttpRequest& req, HttpResponse& res) {
+    std::string path = req.target.substr(0, req.target.find('?'));
+    // "//host" would lead to another site.
+    while (path.size() > 1 && path[1] == '/') path.erase(0, 1);
+    if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
+    Redirect(res, path + "/" + (req.query.empty() ? "" : "?" + req.query), 301);
   }
 
   // ---- the session of a request -----------------------------------------------------------
@@ -751,7 +818,9 @@ HostServer::HostServer(HostSettings settings) {
 
 HostServer::~HostServer() { Stop(); }
 
-int HostServer::Bind(const std::string& host, int port) { return impl_->http->Bind(host, port); }
+int HostServer::Bind(const std::string& host, int port, std::string* error) {
+  return impl_->http->Bind(host, port, error);
+}
 
 bool HostServer::Serve() { return impl_->http->Serve(); }
 

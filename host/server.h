@@ -37,8 +37,9 @@ class HostServer {
   HostServer(const HostServer&) = delete;
   HostServer& operator=(const HostServer&) = delete;
 
-  // Binds `host`:`port` (port 0: any free port). Returns the port bound, or -1 on failure.
-  int Bind(const std::string& host, int port);
+  // Binds `host`:`port` (port 0: any free port). Returns the port bound, or -1 on failure, with
+  // its reason in `error` when given.
+  int Bind(const std::string& host, int port, std::string* error = nullptr);
   // Serves until Stop is called; false when the server could not listen.
   bool Serve();
   // Stops serving; Serve returns. Safe to call from another thread or a signal-watch thread.

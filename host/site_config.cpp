@@ -6,12 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+
+#include "host/forwarded.h"
+#include "platform/ado/ado.h"
 
 namespace qv::host {
 
@@ -24,7 +31,85 @@ std::string TrimBlanks(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+// A whole number from Min to Max, digits only.
+template <std::uint64_t Min, std::uint64_t Max>
+bool WholeIn(std::string_view v) {
+  if (v.empty() || v.size() > 19) return false;
+  std::uint64_t n = 0;
+  for (char c : v) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return n >= Min && n <= Max;
+}
+
+// A number of seconds above 0 (a fraction allowed), as the pages read it.
+bool PositiveSeconds(std::string_view v) {
+  const std::string text(v);
+  char* end = nullptr;
+  errno = 0;
+  const double d = std::strtod(text.c_str(), &end);
+  return errno == 0 && end == text.c_str() + text.size() && !text.empty() &&
+         std::isdigit(static_cast<unsigned char>(text[0])) && d > 0 && d < 1e12;
+}
+
+bool ListenAddress(std::string_view v) {
+  std::string host;
+  int port = 0;
+  return ParseListen(std::string(v), host, port);
+}
+
+// An origin as a browser sends it: http or https, "://", the host with an optional port, and
+// nothing after it but an optional "/".
+bool Origin(std::string_view v) {
+  const std::size_t colon = v.find("://");
+  if (colon == std::string_view::npos) return false;
+  std::string scheme(v.substr(0, colon));
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (scheme != "http" && scheme != "https") return false;
+  std::string_view rest = v.substr(colon + 3);
+  if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  return !rest.empty() && rest.find_first_of("/?#@ ") == std::string_view::npos;
+}
+
+// Addresses and CIDR ranges, every entry one of them.
+bool ProxyEntries(std::string_view v) {
+  std::vector<std::string> rejected;
+  ProxyList::Parse(v, &rejected);
+  return rejected.empty();
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
 }  // namespace
+
+const std::vector<KnownSetting>& KnownSettings() {
+  static const std::vector<KnownSetting> settings = {
+      {"connstr", "a connection string", nullptr},
+      {"ProgramLb", "the database dialect", nullptr},
+      {"db", "a file relative to the site folder", nullptr},
+      {"AdminCookieKey", "the key init wrote", nullptr},
+      {"listen", "HOST:PORT, the port from 1 to 65535", ListenAddress},
+      {"pages", "a folder", nullptr},
+      {"ErrorLogFolder", "a folder", nullptr},
+      {"RequestBodyLimit", "a whole number of bytes from 1 to 1073741824", WholeIn<1, 1073741824>},
+      {"MaxFormFields", "a whole number from 1 to 1000000", WholeIn<1, 1000000>},
+      {"MaxSessions", "a whole number from 1 to 100000000", WholeIn<1, 100000000>},
+      {"MaxConnectionsPerAddress", "a whole number from 1 to 1000000", WholeIn<1, 1000000>},
+      {"ErrorLogLimit", "a whole number of bytes from 1 to 1099511627776", WholeIn<1, 1099511627776>},
+      {"DatabaseConnections", "a whole number from 1 to 10000", WholeIn<1, 10000>},
+      {"DatabaseIdleSeconds", "a whole number of seconds from 1 to 86400", WholeIn<1, 86400>},
+      {"AdminCookieLifetime", "a number of seconds above 0", PositiveSeconds},
+      {"PublicOrigin", "an origin, http:// or https:// and the host with an optional port", Origin},
+      {"TrustedProxies", "addresses and CIDR ranges, separated by commas or blanks", ProxyEntries},
+  };
+  return settings;
+}
 
 std::filesystem::path SiteConfig::PathIn(const std::filesystem::path& site) { return site / "quelvarin.conf"; }
 
@@ -37,6 +122,7 @@ SiteConfig SiteConfig::Load(const std::filesystem::path& path) {
               << " is readable by others; it holds the cookie key (chmod 600 it)\n";
   }
   SiteConfig c;
+  std::string problems;  // one line for each setting the host cannot use
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
@@ -49,6 +135,16 @@ SiteConfig SiteConfig::Load(const std::filesystem::path& path) {
     }
     std::string key = TrimBlanks(t.substr(0, eq));
     std::string value = TrimBlanks(t.substr(eq + 1));
+    const std::string where = path.string() + ":" + std::to_string(number) + ": ";
+    for (const KnownSetting& known : KnownSettings()) {
+      if (key == known.key) {
+        if (!value.empty() && known.valid && !known.valid(value)) {
+          problems += where + key + "=" + value + ": expected " + std::string(known.expected) + "\n";
+        }
+      } else if (EqualsIgnoringCase(key, known.key)) {
+        problems += where + key + ": the setting is written " + std::string(known.key) + "\n";
+      }
+    }
     if (key == "connstr")
       c.connstr = value;
     else if (key == "ProgramLb")
@@ -68,7 +164,16 @@ SiteConfig SiteConfig::Load(const std::filesystem::path& path) {
     else
       c.extra[key] = value;
   }
+  if (!problems.empty()) {
+    problems.pop_back();
+    throw std::runtime_error(problems);
+  }
   if (c.connstr.empty()) throw std::runtime_error(path.string() + ": connstr is missing");
+  // Paths are relative to the site folder (the one holding this file), so that a copied site
+  // uses its own database; an absolute path stays as written.
+  const std::filesystem::path site = std::filesystem::absolute(path).parent_path().lexically_normal();
+  c.connstr = ado::WithDataSourceUnder(c.connstr, site.string());
+  if (!c.pages.empty()) c.pages = (site / c.pages).lexically_normal().string();
   if (c.admin_cookie_key.size() < 32) {
     throw std::runtime_error(path.string() + ": AdminCookieKey is missing or too short");
   }

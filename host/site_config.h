@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qv::host {
 
@@ -22,12 +24,27 @@ struct SiteConfig {
 
   // The configuration file of a site folder.
   static std::filesystem::path PathIn(const std::filesystem::path& site);
-  // Reads `path`; throws std::runtime_error naming the file and line on a malformed file or
-  // when a required key (connstr, AdminCookieKey) is missing.
+  // Reads `path`; throws std::runtime_error naming the file and line on a malformed file, on a
+  // setting of KnownSettings() that holds a value the host cannot use or is written in another
+  // case (every such line, one per line of the message), or when a required key (connstr,
+  // AdminCookieKey) is missing. A relative path in the file (the
+  // SQLite database of connstr, pages) is relative to the file's folder; the values read hold
+  // it made absolute.
   static SiteConfig Load(const std::filesystem::path& path);
   // Writes `path` atomically with mode 0600 (owner read/write only).
   void Save(const std::filesystem::path& path) const;
 };
+
+// A setting of quelvarin.conf that the host reads, with what its value must be. Load refuses
+// a file where one of them holds a value it cannot use, or is written in another case (the
+// keys are matched exactly); keys outside this table are application values of the pages and
+// are kept whatever they hold. A setting joins the check with one row of KnownSettings().
+struct KnownSetting {
+  std::string_view key;
+  std::string_view expected;              // what the value must be, as the refusal says it
+  bool (*valid)(std::string_view value);  // null: any text; an empty value always means "not set"
+};
+const std::vector<KnownSetting>& KnownSettings();
 
 // Splits "host:port" ("127.0.0.1:8080", "[::1]:80", ":8080" = all addresses of 0.0.0.0);
 // returns false on a malformed text or a port outside 1..65535.

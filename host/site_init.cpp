@@ -239,6 +239,15 @@ InitResult InitSite(const InitOptions& options) {
     ::close(fd);
     config.connstr = "Provider=SQLite;Data Source=" + db_file.string();
   }
+  // The file keeps the database's path relative to the site folder, so that a copy of the
+  // folder is a site of its own.
+  SiteConfig saved = config;
+  if (options.connstr.empty()) {
+    saved.connstr = "Provider=SQLite;Data Source=" + config.db;
+  } else {
+    // A relative database file given to init was meant from where init ran.
+    saved.connstr = ado::WithDataSourceUnder(options.connstr, fs::current_path().string());
+  }
 
   try {
     auto conn = std::make_shared<ado::Connection>();
@@ -277,16 +286,18 @@ InitResult InitSite(const InitOptions& options) {
   result.member_password = options.member_password;
   result.member_password_generated = result.member_password.empty();
   if (result.member_password_generated) result.member_password = GeneratePassword(12);
+  std::vector<std::string> member_users;
   for (const auto& m : accounts.Members()) {
-    accounts.SetMemberPassword(m.user, result.member_password);
+    member_users.push_back(m.user);
     result.members.emplace_back(m.user, IsPaid(m.flag));
   }
+  accounts.SetMemberPasswords(member_users, result.member_password);
 
   for (const auto& [path, content] : DefaultStaticFiles()) {
     WriteFileIfMissing(SiteDocumentRoot(site) / path.substr(1), content);
   }
   CreateMaintenanceFolders(SiteDocumentRoot(site));
-  config.Save(conf);
+  saved.Save(conf);
   return result;
 }
 

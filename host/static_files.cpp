@@ -108,6 +108,16 @@ std::optional<std::string> ServedContentType(const std::filesystem::path& file) 
   return std::nullopt;
 }
 
+std::optional<std::string> ServedContentTypeAt(std::string_view url_path, const std::filesystem::path& file) {
+  if (auto type = ServedContentType(file)) return type;
+  const bool top = Segments(url_path).size() == 1 && url_path.size() > 1 && url_path.back() != '/';
+  if (top && vb::LCase(file.extension().string()) == ".txt" &&
+      vb::LCase(file.filename().string()) == vb::LCase(std::string(Segments(url_path)[0]))) {
+    return std::string("text/plain; charset=utf-8");
+  }
+  return std::nullopt;
+}
+
 std::string ContentTypeFor(const std::filesystem::path& file) {
   return ServedContentType(file).value_or("application/octet-stream");
 }

@@ -26,6 +26,10 @@ std::optional<std::filesystem::path> ResolveStaticFile(const std::filesystem::pa
 // (pages, styles, scripts, images, fonts, and the archives of template packages); nullopt for
 // every other file, which is never served whatever its name.
 std::optional<std::string> ServedContentType(const std::filesystem::path& file);
+// The Content-Type of the file `file` that the address `url_path` resolved to, when it is
+// served: ServedContentType, and plain text for a ".txt" file at the top of the document root
+// (robots.txt, a search engine's verification file).
+std::optional<std::string> ServedContentTypeAt(std::string_view url_path, const std::filesystem::path& file);
 // ServedContentType, or "application/octet-stream" for a file that is not served.
 std::string ContentTypeFor(const std::filesystem::path& file);
 

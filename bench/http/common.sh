@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Sourced by the HTTP benchmarks from the source root, with a name for their work folder:
 #   source bench/http/common.sh NAME
 # Sets src, host, duration, connections and threads (QV_HOST_BIN, QV_BENCH_DURATION,

@@ -11,6 +11,8 @@
 #   QV_BENCH_ENGINES=sqlite bench/http/lists.sh     # default "sqlite postgresql"
 # Needs wrk, sqlite3 and, for PostgreSQL, a server (a throw-away cluster from scripts/pg-cluster).
 set -euo pipefail
+# --help: the comment above.
+case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
 cd "$(dirname "$0")/../.."
 source bench/http/common.sh lists
 port=${QV_BENCH_PORT:-18500}
@@ -56,6 +58,7 @@ check() {  # url text
 
 errors=0
 sizes=
+short=
 printf '| engine | list | page 1, %d rows | page 1, %d rows | large / small | page 1,000, %d rows | page 1,000 / page 1 | static copies large / small | p50 / p99 ms (page 1 small, large, page 1,000) |\n' \
   "$small" "$large" "$large"
 printf '|---|---|---|---|---|---|---|---|---|\n'
@@ -108,10 +111,21 @@ for engine in $engines; do
       -v l="$a50 / $a99, $b50 / $b99, $c50 / $c99" \
       'BEGIN { printf "| %s | %s | %d | %d | %.2f | %d | %.2f | %d / %d = %.2f | %s |\n",
                engine, name, r1, r2, r2 / r1, r3, r3 / r2, s2, s1, s2 / s1, l }'
+    # Each figure under its target, in words.
+    short+=$(awk -v engine="$engine" -v name="$name" -v r1="$r1" -v r2="$r2" -v r3="$r3" 'BEGIN {
+      if (r2 < 0.50 * r1) printf "%s %s: large / small is %.2f (target 0.50)\n", engine, name, r2 / r1
+      if (r3 < 0.67 * r2) printf "%s %s: page 1,000 / page 1 is %.2f (target 0.67)\n", engine, name, r3 / r2 }')
+    short+=$'\n'
   done
 done
 echo "page 1 sizes (small, large category): $sizes"
 echo "errors: $errors"
 echo "targets: large / small >= 0.50, page 1,000 / page 1 >= 0.67"
+if [ -n "${short//$'\n'/}" ]; then
+  echo "BELOW TARGET:"
+  printf '%s' "$short" | sed '/^$/d; s/^/  /'
+else
+  echo "every figure meets its target"
+fi
 echo "($connections connections, $threads wrk threads, $duration each; $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg))"
 [ "$errors" -eq 0 ]

@@ -10,6 +10,8 @@
 #   bench/http/memory.sh
 #   QV_BENCH_DURATION=2m QV_BENCH_SAMPLE=10 bench/http/memory.sh
 set -euo pipefail
+# --help: the comment above.
+case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
 cd "$(dirname "$0")/../.."
 src=$PWD
 host=${QV_HOST_BIN:-$src/build/release/host/quelvarin-host}

@@ -12,6 +12,8 @@
 #   bench/http/pages.sh       # QV_BENCH_DURATION (default 5s) per measurement, QV_BENCH_CONNECTIONS (64)
 # Needs wrk, nginx and a PostgreSQL server (a throw-away cluster from scripts/pg-cluster).
 set -euo pipefail
+# --help: the comment above.
+case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
 cd "$(dirname "$0")/../.."
 source bench/http/common.sh pages
 port=${QV_BENCH_PORT:-18300}

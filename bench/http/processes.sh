@@ -12,20 +12,27 @@
 # Needs wrk, nginx, taskset and a PostgreSQL server (a throw-away cluster from scripts/pg-cluster),
 # and at least 4 x QV_BENCH_CORES + 2 CPUs.
 set -euo pipefail
+# --help: the comment above.
+case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
 cd "$(dirname "$0")/../.."
 source bench/http/common.sh processes
 threads=${QV_BENCH_THREADS:-4}
 port=${QV_BENCH_PORT:-18600}
 cores=${QV_BENCH_CORES:-2}
-cpus=$(nproc)
+# The CPUs this script may use (taskset -c 8-23 bench/http/processes.sh gives it 8 to 23), in order.
+mapfile -t allowed < <(awk '/^Cpus_allowed_list:/ {
+  n = split($2, parts, ",")
+  for (i = 1; i <= n; i++) { m = split(parts[i], r, "-"); for (c = r[1]; c <= r[m]; c++) print c } }' /proc/self/status)
+cpus=${#allowed[@]}
 if [ "$cpus" -lt $((4 * cores + 2)) ]; then
   echo "$cpus CPUs: four processes of $cores cores each need at least $((4 * cores + 2))" >&2
   exit 2
 fi
-rest="$((4 * cores))-$((cpus - 1))"   # nginx, wrk and the server
-sets_one="0-$((cores - 1))"
+cpu_list() { local IFS=,; echo "${allowed[*]:$1:$2}"; }   # first count -> "a,b,..."
+rest=$(cpu_list $((4 * cores)) $((cpus - 4 * cores)))   # nginx, wrk and the server
+sets_one=$(cpu_list 0 "$cores")
 sets_four=
-for i in 0 1 2 3; do sets_four+="${sets_four:+:}$((i * cores))-$((i * cores + cores - 1))"; done
+for i in 0 1 2 3; do sets_four+="${sets_four:+:}$(cpu_list $((i * cores)) "$cores")"; done
 
 wrk_cpus=$rest
 bench_pg_start
@@ -61,5 +68,8 @@ awk -v one="$one" -v four="$four" -v c="$cores" -v r="$rest" 'BEGIN {
 echo "PostgreSQL backends of the site after each load: $b1 (one process), $b4 (four)"
 echo "errors: $((e1 + e2))"
 echo "target: four processes >= 3x one"
+awk -v one="$one" -v four="$four" 'BEGIN {
+  if (four < 3 * one) printf "BELOW TARGET: four processes give %.2fx one (target 3x)\n", four / one
+  else print "the target is met" }'
 echo "($connections connections, $threads wrk threads, $duration each; $cpus CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg))"
 [ $((e1 + e2)) -eq 0 ]

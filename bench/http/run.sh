@@ -8,6 +8,8 @@
 #   bench/http/run.sh            # uses build/release/host/quelvarin-host (builds it when missing)
 #   QV_BENCH_DURATION=10s QV_BENCH_CONNECTIONS=64 QV_BENCH_THREADS=8 bench/http/run.sh
 set -euo pipefail
+# --help: the comment above.
+case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
 cd "$(dirname "$0")/../.."
 
 host=${QV_HOST_BIN:-build/release/host/quelvarin-host}

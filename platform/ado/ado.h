@@ -348,6 +348,10 @@ void RegisterComponents();
 // "SQLite" or "PostgreSQL": the engine a connection string names, without connecting. Raises
 // err::kProvider for a string Open would refuse.
 std::string EngineOf(std::string_view connstr);
+// `connstr` with the database file of a SQLite string that names it by a relative path taken as
+// relative to `folder` (made absolute); every other string (absolute path, PostgreSQL, a string
+// Open would refuse) comes back as it is.
+std::string WithDataSourceUnder(std::string_view connstr, std::string_view folder);
 
 // ---- Connection pool ------------------------------------------------------------------------
 // Open takes an idle connection of the same connection string from a per-process pool and Close

@@ -3,7 +3,11 @@
 // idle past the limit; drivers are opened and closed outside the pool's lock.
 #include "platform/ado/pool.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -174,9 +178,16 @@ class Pool {
     return OpenPostgres(spec.pg, timeout_seconds);
   }
 
+  // The sweeper starts with the stop and reload signals blocked (it inherits the mask in force
+  // here), so that a program's own signal handling gets them, whichever thread opened the pool.
   void StartSweeperLocked() {
     if (sweeper_.joinable()) return;
+    sigset_t blocked, before;
+    sigemptyset(&blocked);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&blocked, sig);
+    pthread_sigmask(SIG_BLOCK, &blocked, &before);
     sweeper_ = std::thread([this] { Sweep(); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
 
   // Closes drivers idle past the limit, a few times per idle period.
@@ -228,6 +239,39 @@ void GiveBack(Lease lease) { ThePool().GiveBack(std::move(lease)); }
 
 std::string EngineOf(std::string_view connstr) {
   return detail::ParseConnectionString(connstr).engine == detail::Engine::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+std::string WithDataSourceUnder(std::string_view connstr, std::string_view folder) {
+  detail::ConnSpec spec;
+  try {
+    spec = detail::ParseConnectionString(connstr);
+  } catch (const vb::ScriptError&) {
+    return std::string(connstr);
+  }
+  const std::string& file = spec.path;
+  if (spec.engine != detail::Engine::SQLite || file.empty() || file.front() == '/' || file.front() == ':' ||
+      file.rfind("file:", 0) == 0) {
+    return std::string(connstr);
+  }
+  // The value as written: after its key's "=" (and blanks or an opening quote).
+  std::string out(connstr);
+  for (std::size_t at = out.find(file); at != std::string::npos; at = out.find(file, at + 1)) {
+    std::size_t before = at;
+    while (before > 0 && (out[before - 1] == ' ' || out[before - 1] == '"' || out[before - 1] == '\'')) --before;
+    if (before == 0 || out[before - 1] != '=') continue;
+    // ...of the key that names the file.
+    const std::size_t key_start = out.rfind(';', before - 1);
+    std::string key = out.substr(key_start == std::string::npos ? 0 : key_start + 1,
+                                 before - 1 - (key_start == std::string::npos ? 0 : key_start + 1));
+    std::erase(key, ' ');
+    for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (key != "datasource" && key != "database" && key != "filename") continue;
+    std::string absolute(folder);
+    if (!absolute.empty() && absolute.back() != '/') absolute += '/';
+    absolute += file;
+    return out.replace(at, file.size(), absolute);
+  }
+  return out;
 }
 
 void SetPoolLimits(const PoolLimits& limits) { detail::ThePool().SetLimits(limits); }

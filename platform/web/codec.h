@@ -4,6 +4,7 @@
 // All functions are pure and safe to call from any thread.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,11 @@ std::optional<std::string> KeyedCookieValue(std::string_view raw_value, std::str
 std::string MakeKeyedCookieValue(const std::vector<std::pair<std::string, std::string>>& keys);
 // The server-variable name of a request header: "User-Agent" is "HTTP_USER_AGENT".
 std::string ServerVariableNameOfHeader(std::string_view header_name);
+
+// An HTTP date, "Sun, 06 Nov 1994 08:49:37 GMT", independent of the process locale.
+std::string HttpDate(std::time_t t);
+// The time of an HTTP date in that form; nullopt for any other text.
+std::optional<std::time_t> ParseHttpDate(std::string_view text);
 
 // True when `a` and `b` are equal apart from ASCII letter case.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);

@@ -43,19 +43,6 @@ std::string SafeLocation(std::string_view url) {
   return out;
 }
 
-// "Sun, 06 Nov 1994 08:49:37 GMT", independent of the process locale.
-std::string HttpDate(std::time_t t) {
-  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday], tm.tm_mday,
-                kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return buf;
-}
-
 // A local date and time as a time_t.
 std::time_t LocalToTime(vb::DateValue d) {
   const vb::Variant v(d);

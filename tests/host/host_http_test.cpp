@@ -32,6 +32,7 @@
 #include "frame/pending_removals.h"
 #include "host/accounts.h"
 #include "host/admin_home.h"
+#include "host/crypto.h"
 #include "host/http_objects.h"
 #include "host/http_transport.h"
 #include "host/server.h"
@@ -148,12 +149,18 @@ class Site {
     WriteFile(dir_.path() / "pages" / "hosttest" / "Contract.asp",
               "<p><% Velmarto1 %>|<%= note %>|<% Velmarto4 %>|<% Velmarto3 %>|<% Velmarto7 %></p>");
 
-    {
-      std::ofstream conf(SiteConfig::PathIn(opt.site), std::ios::app);
-      for (const auto& [k, v] : settings) conf << k << "=" << v << "\n";
-    }
     settings_.site = opt.site;
     settings_.config = SiteConfig::Load(SiteConfig::PathIn(opt.site));
+    // The settings as the host holds them after loading its file (values it would refuse in the
+    // file included, so that what the pages do with them can be tested too).
+    for (const auto& [k, v] : settings) {
+      if (k == "PublicOrigin")
+        settings_.config.public_origin = v;
+      else if (k == "TrustedProxies")
+        settings_.config.trusted_proxies = v;
+      else
+        settings_.config.extra[k] = v;
+    }
     settings_.pages_dir = dir_.path() / "pages";
     settings_.threads = 8;
     settings_.access_log = access_log;
@@ -993,6 +1000,49 @@ TEST_P(HostHttp, VerificationCodeImageSetsSafeCode) {
   EXPECT_LE(it->second.as_long(), 9999);
 }
 
+// A password stored with fewer iterations than new ones get is stored anew at the next login
+// that it confirms, for an administrator and for a member; a wrong password changes nothing.
+TEST_P(HostHttp, AnOldPasswordHashIsRenewedAtTheNextSuccessfulLogin) {
+  const SiteConfig config = SiteConfig::Load(SiteConfig::PathIn(site_->root()));
+  auto conn = std::make_shared<qv::ado::Connection>();
+  conn->Open(config.connstr);
+  const std::string member = site_->init().members.front().first;
+  struct Account {
+    const char* table;
+    std::string user, password;
+  } accounts[] = {{"Qv_host_admin", "admin", kAdminPassword},
+                  {"Qv_host_member_password", member, kMemberPassword}};
+  auto stored = [&](const Account& a) {
+    auto rs = conn->Execute("select password_hash from " + std::string(a.table) + " where username=?",
+                            {qv::vb::Variant(a.user)});
+    return rs && !rs->Eof() ? rs->Get(0).Text() : std::string();
+  };
+  Accounts logins(config.connstr);
+  auto log_in = [&](const Account& a, const std::string& password) {
+    return std::string(a.table) == "Qv_host_admin" ? logins.CheckAdmin(a.user, password).has_value()
+                                                   : logins.CheckMember(a.user, password).has_value();
+  };
+  for (const Account& a : accounts) {
+    SCOPED_TRACE(a.table);
+    // A new password gets the full count.
+    EXPECT_NE(stored(a).find("$600000$"), std::string::npos) << stored(a);
+    const std::string old = HashPassword(a.password, 120000);
+    conn->Execute("update " + std::string(a.table) + " set password_hash=? where username=?",
+                  {qv::vb::Variant(old), qv::vb::Variant(a.user)});
+    EXPECT_FALSE(log_in(a, a.password + "x"));
+    EXPECT_EQ(stored(a), old) << "a failed login renewed the hash";
+    EXPECT_TRUE(log_in(a, a.password));
+    const std::string renewed = stored(a);
+    EXPECT_NE(renewed, old);
+    EXPECT_NE(renewed.find("$600000$"), std::string::npos) << renewed;
+    EXPECT_TRUE(VerifyPassword(a.password, renewed));
+    // The renewed hash logs in and is kept as it is.
+    EXPECT_TRUE(log_in(a, a.password));
+    EXPECT_EQ(stored(a), renewed);
+  }
+  conn->Close();
+}
+
 TEST_P(HostHttp, MemberLogin) {
   auto c = site_->Client();
   auto form = c.Get("/login/login1.asp");
@@ -1146,6 +1196,125 @@ TEST_P(HostHttp, StaticFilesAndPrivateFiles) {
     ASSERT_TRUE(db) << name;
     EXPECT_EQ(db->status, 404) << name;
   }
+}
+
+// A static file carries Last-Modified and a strong ETag, and a client holding the current copy
+// gets 304; pages' answers stay as the page made them, and every answer has a Date.
+TEST_P(HostHttp, StaticFilesAnswerConditionalRequestsWith304) {
+  auto c = site_->Client();
+  auto first = c.Get("/images/plus.gif");
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->status, 200);
+  const std::string tag = first->get_header_value("ETag");
+  const std::string modified = first->get_header_value("Last-Modified");
+  ASSERT_GE(tag.size(), 3u);
+  EXPECT_EQ(tag.front(), '"') << "a strong tag: " << tag;
+  EXPECT_EQ(tag.back(), '"');
+  const std::optional<std::time_t> when = qv::web::ParseHttpDate(modified);
+  ASSERT_TRUE(when) << modified;
+  const std::string earlier = qv::web::HttpDate(*when - 1);
+  struct Case {
+    httplib::Headers headers;
+    int status;
+    const char* fault;
+  } cases[] = {
+      {{{"If-None-Match", tag}}, 304, "the current tag"},
+      {{{"If-None-Match", "\"other\", " + tag}}, 304, "the tag inside a list"},
+      {{{"If-None-Match", "W/" + tag}}, 304, "If-None-Match compares weakly"},
+      {{{"If-None-Match", "*"}}, 304, "any copy"},
+      {{{"If-None-Match", "\"other\""}}, 200, "another tag"},
+      {{{"If-Modified-Since", modified}}, 304, "the file's own time"},
+      {{{"If-Modified-Since", earlier}}, 200, "a second before the file's time"},
+      {{{"If-Modified-Since", "yesterday"}}, 200, "a date that does not parse"},
+      {{{"If-None-Match", "\"other\""}, {"If-Modified-Since", modified}},
+       200,
+       "If-None-Match decides when it is there"},
+  };
+  for (const Case& k : cases) {
+    auto r = c.Get("/images/plus.gif", k.headers);
+    ASSERT_TRUE(r) << k.fault;
+    EXPECT_EQ(r->status, k.status) << k.fault;
+    EXPECT_EQ(r->get_header_value("ETag"), tag) << k.fault;
+    if (k.status == 304) {
+      EXPECT_TRUE(r->body.empty()) << k.fault;
+    } else {
+      EXPECT_EQ(r->body, first->body) << k.fault;
+    }
+  }
+  // A changed file has another tag: the old one gets the new file.
+  WriteFile(site_->docroot() / "images/plus.gif", first->body + "x");
+  fs::last_write_time(site_->docroot() / "images/plus.gif",
+                      fs::last_write_time(site_->docroot() / "images/plus.gif") + std::chrono::seconds(5));
+  auto changed = c.Get("/images/plus.gif", {{"If-None-Match", tag}});
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->status, 200);
+  EXPECT_EQ(changed->body, first->body + "x");
+  EXPECT_NE(changed->get_header_value("ETag"), tag);
+
+  // Date on every answer: a static file, a 304, a page, a 404, a refused request.
+  const std::time_t now = std::time(nullptr);
+  for (const char* raw : {"GET /images/plus.gif HTTP/1.1\r\nHost: x\r\n\r\n", "GET / HTTP/1.1\r\nHost: x\r\n\r\n",
+                          "GET /missing.html HTTP/1.1\r\nHost: x\r\n\r\n", "GET / HTTP/1.1\r\nHost x\r\n\r\n"}) {
+    const std::string answer = RawExchange(site_->port(), raw);
+    const std::size_t at = answer.find("\r\nDate: ");
+    ASSERT_NE(at, std::string::npos) << answer.substr(0, 300);
+    const auto date = qv::web::ParseHttpDate(answer.substr(at + 8, 29));
+    ASSERT_TRUE(date) << answer.substr(at, 40);
+    EXPECT_LE(std::abs(*date - now), 60) << answer.substr(at, 40);
+  }
+  const std::string not_modified =
+      RawExchange(site_->port(), "GET /images/plus.gif HTTP/1.1\r\nHost: x\r\nIf-None-Match: *\r\n\r\n");
+  EXPECT_EQ(StatusOf(not_modified), 304);
+  EXPECT_NE(not_modified.find("\r\nDate: "), std::string::npos);
+  EXPECT_EQ(not_modified.find("Content-Length"), std::string::npos) << "a 304 has no body length";
+  // A page's answer is the page's: no file validators, and no 304 for a tag.
+  auto page = c.Get("/", {{"If-None-Match", "*"}});
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_FALSE(page->has_header("ETag"));
+  EXPECT_FALSE(page->has_header("Last-Modified"));
+}
+
+TEST_P(HostHttp, FolderAddressesWithoutTheirSlashAreRedirectedAndTextFilesAtTheTopServed) {
+  WriteFile(site_->docroot() / "docs/index.html", "<html>docs</html>");
+  WriteFile(site_->docroot() / "robots.txt", "User-agent: *\nDisallow: /admin/\n");
+  WriteFile(site_->docroot() / "google0123abcd.txt", "google-site-verification: google0123abcd.html");
+  WriteFile(site_->docroot() / "images/notes.txt", "not a top-level file");
+  auto c = site_->Client();
+  struct Case {
+    const char* path;
+    int status;
+    const char* location;  // for a 301
+  } cases[] = {
+      {"/info", 301, "/info/"},                        // a folder of pages
+      {"/member?from=bar", 301, "/member/?from=bar"},  // the query comes along
+      {"/admin", 301, "/admin/"},
+      {"/docs", 301, "/docs/"},   // a folder of the document root
+      {"//docs", 301, "/docs/"},  // never "//docs/", which names another site
+      {"/docs/", 200, nullptr},
+      {"/info/", 200, nullptr},
+      {"/images", 404, nullptr},  // a folder without a default document
+      {"/nothing", 404, nullptr},
+      {"/robots.txt", 200, nullptr},
+      {"/google0123abcd.txt", 200, nullptr},
+      {"/images/notes.txt", 404, nullptr},  // only the top of the document root
+  };
+  for (const Case& k : cases) {
+    auto r = c.Get(k.path);
+    ASSERT_TRUE(r) << k.path;
+    EXPECT_EQ(r->status, k.status) << k.path;
+    if (k.location) {
+      EXPECT_EQ(r->get_header_value("Location"), k.location) << k.path;
+    }
+  }
+  auto robots = c.Get("/robots.txt");
+  ASSERT_TRUE(robots);
+  EXPECT_EQ(robots->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+  EXPECT_EQ(robots->body, "User-agent: *\nDisallow: /admin/\n");
+  // A POST to a folder address is not redirected (its form would be lost).
+  auto post = c.Post("/info", "a=1", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(post);
+  EXPECT_EQ(post->status, 404);
 }
 
 // Requests that httplib refuses before the host's handler sees them still get an HTML page and
@@ -1303,17 +1472,11 @@ TEST_P(HostHttp, NoSecretIsServed) {
     std::ifstream in(SiteConfig::PathIn(site_->root()), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }();
-  const char* copies[] = {"quelvarin.conf~",
-                          "quelvarin.conf.bak",
-                          "quelvarin.conf.old",
-                          "quelvarin.conf.orig",
-                          "quelvarin.conf.save",
-                          "quelvarin.conf.1",
-                          ".quelvarin.conf.swp",
-                          "notes.txt",
-                          "site.bak",
-                          "dump.sql",
-                          "a.swp"};
+  const char* copies[] = {"quelvarin.conf~", "quelvarin.conf.bak", "quelvarin.conf.old", "quelvarin.conf.orig",
+                          "quelvarin.conf.save", "quelvarin.conf.1", ".quelvarin.conf.swp",
+                          // A text file at the top of the document root is served (robots.txt);
+                          // one below it is not.
+                          "images/notes.txt", "site.bak", "dump.sql", "a.swp"};
   for (const char* name : copies) {
     WriteFile(site_->root() / name, conf_text);     // beside the configuration
     WriteFile(site_->docroot() / name, conf_text);  // dropped into the document root

@@ -17,30 +17,18 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "host/server.h"
+#include "tests/support/free_port.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using qv::host::SiteAddressWarning;
+using qv::testing::FreePort;
 
 namespace {
-
-// A port of 127.0.0.1 that was free a moment ago.
-int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof addr;
-  int port = -1;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-    port = ntohs(addr.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -90,8 +78,21 @@ TEST(Install, TheInstalledHostServesTheDemoFromItsPrefix) {
         prefix / "lib/systemd/system/quelvarin-host@.service"}) {
     EXPECT_TRUE(fs::exists(p)) << p;
   }
-  EXPECT_NE(ReadFile(prefix / "lib/systemd/system/quelvarin-host@.service").find(program.string() + " serve"),
+  // The unit names the program where this build installs it (the prefix it was configured for),
+  // is listed with what the install wrote, and carries the hardening of the service.
+  const std::string unit = ReadFile(prefix / "lib/systemd/system/quelvarin-host@.service");
+  EXPECT_NE(unit.find(std::string(QV_CONFIGURED_BINDIR) + "/quelvarin-host serve"), std::string::npos) << unit;
+  EXPECT_NE(ReadFile(fs::path(QV_TEST_BINARY_DIR) / "install_manifest.txt").find("quelvarin-host@.service"),
             std::string::npos);
+  for (const char* line :
+       {"Environment=GLIBC_TUNABLES=glibc.malloc.tcache_count=0\n", "PrivateDevices=yes\n",
+        "ProtectKernelTunables=yes\n", "ProtectKernelModules=yes\n", "ProtectControlGroups=yes\n",
+        "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6\n", "\nCapabilityBoundingSet=\n",
+        "SystemCallFilter=@system-service\n", "LockPersonality=yes\n", "RestrictNamespaces=yes\n", "UMask=0077\n",
+        "StateDirectory=quelvarin/%i\n"}) {
+    EXPECT_NE(unit.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(unit.find("\nMemoryDenyWriteExecute="), std::string::npos) << "it would stop the pattern JIT";
   // The installed pages are the ones served: a mark in the installed member centre shows.
   {
     std::ofstream(prefix / "share/quelvarin/pages/member/index.asp", std::ios::app)
@@ -148,4 +149,70 @@ TEST(Install, TheInstalledHostServesTheDemoFromItsPrefix) {
   EXPECT_NE(ReadFile(dir / "serve.out").find((site / "data" / "PageErrorLog.Log").string()), std::string::npos);
   std::error_code ec;
   fs::remove_all(dir, ec);
+}
+
+// Another program built against the installed library, once through its CMake package and once
+// through pkg-config, lists the page classes; the library exports nothing but its entry points.
+TEST(Install, AProgramBuildsAgainstTheInstalledLibrary) {
+  qv::testing::TempDir dir("consumer");
+  const fs::path prefix = dir.path() / "prefix";
+  auto run = [&](const std::string& cmd) {
+    const std::string full = cmd + " > '" + (dir.path() / "log").string() + "' 2>&1";
+    const int rc = std::system(full.c_str());
+    return std::make_pair(rc, ReadFile(dir.path() / "log"));
+  };
+  auto [rc, log] =
+      run("cmake --install '" + std::string(QV_TEST_BINARY_DIR) + "' --prefix '" + prefix.string() + "'");
+  ASSERT_EQ(rc, 0) << log;
+  const fs::path src = dir.path() / "src";
+  fs::create_directories(src);
+  std::ofstream(src / "main.c") << R"(#include <stdio.h>
+#include <string.h>
+#include <quelvarin/entry_points.h>
+int main(void) {
+  if (Quelvarin_RegisterServer() != 0) return 1;
+  const int32_t n = Quelvarin_ClassCount();
+  const char* first = Quelvarin_ClassProgId(0);
+  if (n < 1 || first == NULL || strncmp(first, "Quelvarin.Class", 15) != 0) return 2;
+  printf("classes %d\n", (int)n);
+  return 0;
+}
+)";
+  std::ofstream(src / "CMakeLists.txt") << "cmake_minimum_required(VERSION 3.20)\n"
+                                           "project(consumer C)\n"
+                                           "find_package(Quelvarin 0 REQUIRED)\n"
+                                           "add_executable(consumer main.c)\n"
+                                           "target_link_libraries(consumer PRIVATE Quelvarin::Quelvarin)\n";
+  std::tie(rc, log) = run("cmake -S '" + src.string() + "' -B '" + (dir.path() / "build").string() +
+                          "' -DCMAKE_PREFIX_PATH='" + prefix.string() + "' -DCMAKE_C_FLAGS='" + QV_CONSUMER_FLAGS +
+                          "' && cmake --build '" + (dir.path() / "build").string() + "'");
+  ASSERT_EQ(rc, 0) << log;
+  std::tie(rc, log) = run("'" + (dir.path() / "build/consumer").string() + "'");
+  EXPECT_EQ(rc, 0) << log;
+  EXPECT_EQ(log.rfind("classes ", 0), 0u) << log;
+
+  const std::string pc = "PKG_CONFIG_PATH='" + (prefix / "lib/pkgconfig").string() + "' pkg-config";
+  std::tie(rc, log) =
+      run("cc " + std::string(QV_CONSUMER_FLAGS) + " -o '" + (dir.path() / "pc-consumer").string() + "' '" +
+          (src / "main.c").string() + "' $(" + pc + " --cflags --libs quelvarin) && LD_LIBRARY_PATH='" +
+          (prefix / "lib").string() + "' '" + (dir.path() / "pc-consumer").string() + "'");
+  EXPECT_EQ(rc, 0) << log;
+  EXPECT_NE(log.find("classes "), std::string::npos) << log;
+
+  // A versioned name, and the entry points only.
+  std::tie(rc, log) = run("readelf -d '" + (prefix / "lib/libQuelvarin.so").string() + "'");
+  EXPECT_NE(log.find("Library soname: [libQuelvarin.so.0]"), std::string::npos) << log;
+  std::tie(rc, log) = run("nm -D --defined-only '" + (prefix / "lib/libQuelvarin.so").string() + "'");
+  ASSERT_EQ(rc, 0) << log;
+  std::istringstream symbols(log);
+  int entry_points = 0;
+  for (std::string line; std::getline(symbols, line);) {
+    const std::string name = line.substr(line.rfind(' ') + 1);
+    if (name.rfind("Quelvarin_", 0) == 0) {
+      ++entry_points;
+    } else {
+      EXPECT_EQ(name, "QUELVARIN_0") << "exported: " << line;  // the version node itself
+    }
+  }
+  EXPECT_EQ(entry_points, 8);
 }

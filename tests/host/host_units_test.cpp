@@ -36,8 +36,11 @@ TEST(PasswordHash, RoundTripAndRefusals) {
   EXPECT_FALSE(VerifyPassword("", stored));
   // The same password hashes differently each time (per-user salt).
   EXPECT_NE(HashPassword("x", 1000), HashPassword("x", 1000));
-  // The default count is the slow one.
-  EXPECT_NE(HashPassword("x").find("$120000$"), std::string::npos);
+  // The default count is the slow one, and a form made with fewer is to be renewed.
+  EXPECT_NE(HashPassword("x").find("$600000$"), std::string::npos);
+  EXPECT_FALSE(NeedsRehash(HashPassword("x")));
+  EXPECT_TRUE(NeedsRehash(HashPassword("x", 120000)));
+  EXPECT_FALSE(NeedsRehash(HashPassword("x", 900000)));
 }
 
 TEST(PasswordHash, MalformedStoredFormsNeverMatch) {
@@ -116,6 +119,75 @@ TEST(SiteConfigFile, RefusesBrokenFiles) {
     }
   }
   EXPECT_THROW(SiteConfig::Load(dir.path() / "missing.conf"), std::runtime_error);
+}
+
+TEST(SiteConfigFile, RefusesSettingsTheHostCannotUseAndKeepsApplicationValues) {
+  TempDir dir;
+  const fs::path f = dir.path() / "quelvarin.conf";
+  const std::string head =
+      "connstr=Provider=SQLite;Data Source=data/q.db\nAdminCookieKey=" + std::string(64, 'a') + "\n";
+  // Each bad line stands on line 3 of the file; the message names the file, the line and what
+  // the value must be.
+  struct Case {
+    const char* line;
+    const char* message;  // after "FILE:3: "
+  } cases[] = {
+      {"RequestBodyLimit=1k", "RequestBodyLimit=1k: expected a whole number of bytes from 1 to 1073741824"},
+      {"RequestBodyLimit=0", "RequestBodyLimit=0: expected a whole number of bytes from 1 to 1073741824"},
+      {"RequestBodyLimit=99999999999999999999", "expected a whole number of bytes from 1 to 1073741824"},
+      {"MaxFormFields=-5", "MaxFormFields=-5: expected a whole number from 1 to 1000000"},
+      {"MaxSessions=1e6", "MaxSessions=1e6: expected a whole number from 1 to 100000000"},
+      {"MaxConnectionsPerAddress=2000000", "expected a whole number from 1 to 1000000"},
+      {"ErrorLogLimit=10 MB", "ErrorLogLimit=10 MB: expected a whole number of bytes"},
+      {"DatabaseConnections=lots", "DatabaseConnections=lots: expected a whole number from 1 to 10000"},
+      {"DatabaseIdleSeconds=90000",
+       "DatabaseIdleSeconds=90000: expected a whole number of seconds from 1 to 86400"},
+      {"AdminCookieLifetime=-1", "AdminCookieLifetime=-1: expected a number of seconds above 0"},
+      {"AdminCookieLifetime=an hour", "expected a number of seconds above 0"},
+      {"listen=localhost", "listen=localhost: expected HOST:PORT, the port from 1 to 65535"},
+      {"listen=127.0.0.1:70000", "expected HOST:PORT"},
+      {"PublicOrigin=www.example.com", "PublicOrigin=www.example.com: expected an origin"},
+      {"PublicOrigin=ftp://www.example.com", "expected an origin"},
+      {"PublicOrigin=https://www.example.com/shop", "expected an origin"},
+      {"TrustedProxies=127.0.0.1, nginx", "TrustedProxies=127.0.0.1, nginx: expected addresses and CIDR ranges"},
+      {"TrustedProxies=10.0.0.0/33", "expected addresses and CIDR ranges"},
+      // A known key in another case would be an unknown application value, silently.
+      {"requestbodylimit=4096", "requestbodylimit: the setting is written RequestBodyLimit"},
+      {"MAXSESSIONS=10", "MAXSESSIONS: the setting is written MaxSessions"},
+      {"Listen=127.0.0.1:80", "Listen: the setting is written listen"},
+      {"errorlogfolder=logs", "errorlogfolder: the setting is written ErrorLogFolder"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(f, head + c.line + "\n");
+    try {
+      SiteConfig::Load(f);
+      ADD_FAILURE() << "accepted: " << c.line;
+    } catch (const std::runtime_error& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind(f.string() + ":3: ", 0), 0u) << what;
+      EXPECT_NE(what.find(c.message), std::string::npos) << what;
+    }
+  }
+  // Every bad line is named, each on its own line.
+  WriteFile(f, head + "MaxSessions=x\n# a comment\nMaxFormFields=y\n");
+  try {
+    SiteConfig::Load(f);
+    ADD_FAILURE() << "accepted two bad settings";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              f.string() + ":3: MaxSessions=x: expected a whole number from 1 to 100000000\n" + f.string() +
+                  ":5: MaxFormFields=y: expected a whole number from 1 to 1000000");
+  }
+  // Good values, an empty one (the default) and the pages' own values of any spelling load.
+  WriteFile(f, head + "RequestBodyLimit=4096\nMaxSessions=\nAdminCookieLifetime=1800.5\nlisten=:8080\n"
+                      "TemplatePackageSite=http://mb.example\nmy_value=whatever 1k\n"
+                      "PublicOrigin=https://www.example.com:8443/\nTrustedProxies=127.0.0.1 10.0.0.0/8, ::1\n");
+  const SiteConfig c = SiteConfig::Load(f);
+  EXPECT_EQ(c.public_origin, "https://www.example.com:8443/");
+  EXPECT_EQ(c.extra.at("RequestBodyLimit"), "4096");
+  EXPECT_EQ(c.extra.at("my_value"), "whatever 1k");
+  EXPECT_EQ(c.extra.at("TemplatePackageSite"), "http://mb.example");
+  EXPECT_EQ(c.listen, ":8080");
 }
 
 TEST(ListenAddress, Parses) {

@@ -61,7 +61,7 @@ while read -r path; do
   case $status in 2??|3??|403|404) ;; *) fail "$path answered $status" ;; esac
   if grep -q "数据库连接出错" "$work/page.html"; then fail "$path answered the connection-error text"; fi
   count=$((count + 1))
-done < <("$host" classes | awk '{ print $NF }' | tr '\\' '/' | grep '^/')
+done < <("$host" classes | awk '{ print $NF }' | grep '^/')
 [ "$count" -gt 0 ] || fail "no page paths from 'classes'"
 
 # Stopping the script stops nginx and every host process it started.

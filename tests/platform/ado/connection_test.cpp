@@ -47,6 +47,25 @@ TEST(ConnectionString, PicksTheDriver) {
   EXPECT_EQ(kw["password"], "a;b");
 }
 
+TEST(ConnectionString, RelativeDatabaseFileIsTakenUnderTheGivenFolder) {
+  struct Row {
+    const char* connstr;
+    const char* expected;
+  } rows[] = {
+      {"Provider=SQLite;Data Source=data/quelvarin.db", "Provider=SQLite;Data Source=/srv/site/data/quelvarin.db"},
+      {"Data Source = 'x.db'", "Data Source = '/srv/site/x.db'"},
+      // The file's name also stands in the provider's value: only the file is rewritten.
+      {"Provider=sqlite;Data Source=sqlite", "Provider=sqlite;Data Source=/srv/site/sqlite"},
+      {"Provider=SQLite;Data Source=/var/db/q.db", "Provider=SQLite;Data Source=/var/db/q.db"},
+      {"Provider=SQLite;Data Source=:memory:", "Provider=SQLite;Data Source=:memory:"},
+      {"Provider=PostgreSQL;Host=db;Database=site", "Provider=PostgreSQL;Host=db;Database=site"},
+      {"Provider=SQLOLEDB;Data Source=x", "Provider=SQLOLEDB;Data Source=x"},  // refused by Open
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(WithDataSourceUnder(r.connstr, "/srv/site"), r.expected) << r.connstr;
+  }
+}
+
 TEST(ConnectionString, FailedOpensNameTheProblemButNoSecret) {
   const std::string missing = (std::filesystem::temp_directory_path() / "qv-no-such-dir" / "x.db").string();
   struct Row {
