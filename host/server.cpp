@@ -577,13 +577,10 @@ struct HostServer::Impl {
   // A static file; a single byte range ("bytes=a-b", "bytes=a-", "bytes=-n") answers 206, a
   // request for several ranges gets the whole file, an unsatisfiable one 416.
   void ServeStatic(const HttpRequest& req, HttpResponse& res) {
-    auto file = ResolveStaticFile(document_root, req.path);
+    auto file = ReadStaticFile(document_root, req.path);
     if (!file) return NotFound(req.path, res);
-    auto type = ServedContentType(*file);
-    if (!type) return NotFound(req.path, res);
-    std::ifstream in(*file, std::ios::binary);
-    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) throw std::runtime_error("cannot read " + file->string());
+    const std::string* type = &file->type;
+    std::string& body = file->body;
     res.Set("Accept-Ranges", "bytes");
     const std::string range = req.Header("Range");
     if (!range.empty()) {

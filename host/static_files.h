@@ -22,6 +22,17 @@ bool IsForbiddenStaticPath(std::string_view url_path);
 std::optional<std::filesystem::path> ResolveStaticFile(const std::filesystem::path& root,
                                                        std::string_view url_path);
 
+// A static file that is served, read whole: its canonical path, its Content-Type and its bytes.
+struct StaticFile {
+  std::filesystem::path path;
+  std::string type;
+  std::string body;
+};
+// The file ResolveStaticFile finds, when its type is served (ServedContentType), read whole from
+// the file that was checked; nullopt when it is not found or not served; throws when it cannot
+// be read.
+std::optional<StaticFile> ReadStaticFile(const std::filesystem::path& root, std::string_view url_path);
+
 // The Content-Type of a file that may be served, by its extension: the types of a web site
 // (pages, styles, scripts, images, fonts, and the archives of template packages); nullopt for
 // every other file, which is never served whatever its name.
