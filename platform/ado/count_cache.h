@@ -44,6 +44,11 @@ class CountCache {
     if (r.rows.size() == 1 && writes == stamp.writes) KeepAt(std::move(key), stamp, r);
     return r;
   }
+  // The kept answer to `sql` with `cells` when it was counted under `stamp`, else null (valid until
+  // the next call that keeps).
+  const Result* Known(const std::string& sql, const std::vector<Cell>& cells, const CountStamp& stamp) {
+    return Find(Key(sql, cells), stamp);
+  }
   // Keeps `r`, the one-row answer to `sql` with `cells` counted under `stamp`.
   void Keep(const std::string& sql, const std::vector<Cell>& cells, const CountStamp& stamp, const Result& r) {
     KeepAt(Key(sql, cells), stamp, r);

@@ -123,6 +123,45 @@ TEST_P(CountTest, CountsOverTheClock) {
 
 INSTANTIATE_TEST_SUITE_P(Db, CountTest, testing::AllEngines(), testing::EngineName);
 
+// Counts belong to the database: a pooled connection closed for being idle takes none with it.
+class CountSqliteTest : public CountTest {};
+
+TEST_P(CountSqliteTest, CountsOutliveAConnectionClosedForBeingIdle) {
+  Fill(30);
+  const PoolLimits limits = GetPoolLimits();
+  SetPoolLimits({limits.max_per_string, 1});
+  const auto statements = [&] { return conn_->driver().statements_run(); };
+  // What a count answered from memory costs on a connection that counted it before.
+  EXPECT_EQ(Counter(conn_, 10), 20);
+  uint64_t before = statements();
+  EXPECT_EQ(Counter(conn_, 10), 20);
+  const uint64_t from_memory = statements() - before;
+  const auto idle_close = [&] {
+    conn_->Close();
+    for (int k = 0; k < 200 && OpenConnectionCount(db_->connstr()) > 0; ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(OpenConnectionCount(db_->connstr()), 0);  // every driver closed by the sweeper
+    conn_->Open(db_->connstr());
+  };
+  idle_close();
+  before = statements();
+  EXPECT_EQ(Counter(conn_, 10), 20);
+  EXPECT_EQ(statements() - before, from_memory);  // no count run
+
+  // A change by another connection while this one was closed: counted again.
+  db_->Connect()->Execute("insert into items (name, qty) values ('new', 30)");
+  idle_close();
+  before = statements();
+  EXPECT_EQ(Counter(conn_, 10), 21);
+  EXPECT_GT(statements() - before, from_memory);
+  // And a change by this connection after the idle close.
+  conn_->Execute("delete from items where qty > 28");
+  EXPECT_EQ(Counter(conn_, 10), 18);
+  SetPoolLimits(limits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, CountSqliteTest, ::testing::Values(testing::Engine::SQLite), testing::EngineName);
+
 // On PostgreSQL, writers outside this process: libpq sessions of their own.
 class CountPostgresTest : public CountTest {
  protected:
