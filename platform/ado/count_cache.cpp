@@ -103,4 +103,30 @@ void CountCache::EvictOldest() {
   lru_.pop_back();
 }
 
+std::shared_ptr<SharedCounts> SharedCounts::Of(const std::string& database) {
+  static RecentlyUsed<SharedCounts, kMaxDatabases> stores;
+  return stores.Of(database);
+}
+
+std::optional<Result> SharedCounts::Find(const std::string& sql, const std::vector<Cell>& cells,
+                                         const std::string& state) {
+  if (state.empty()) return std::nullopt;
+  std::lock_guard<std::mutex> lock(mu_);
+  const Result* kept = counts_.Known(sql, cells, {state, 0});
+  if (!kept) return std::nullopt;
+  return *kept;
+}
+
+void SharedCounts::Keep(const std::string& sql, const std::vector<Cell>& cells, const std::string& state,
+                        const Result& r) {
+  if (state.empty()) return;
+  std::lock_guard<std::mutex> lock(mu_);
+  counts_.Keep(sql, cells, {state, 0}, r);
+}
+
+void SharedCounts::Clear() {
+  std::lock_guard<std::mutex> lock(mu_);
+  counts_ = CountCache();
+}
+
 }  // namespace qv::ado::detail

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -74,5 +77,73 @@ class CountCache {
   std::list<std::string> lru_;  // keys of kept_, most recently asked first
   size_t bytes_ = 0;
 };
+
+// One T per name for the few names most recently asked for; the one asked for least recently
+// goes when another comes. Thread-safe (a T guards itself).
+template <class T, size_t N>
+class RecentlyUsed {
+ public:
+  std::shared_ptr<T> Of(const std::string& name) {
+    std::shared_ptr<T> dropped;  // freed outside the lock
+    std::lock_guard<std::mutex> lock(mu_);
+    for (auto it = items_.begin(); it != items_.end(); ++it) {
+      if (it->first != name) continue;
+      items_.splice(items_.begin(), items_, it);
+      return items_.front().second;
+    }
+    if (items_.size() >= N) {
+      dropped = std::move(items_.back().second);
+      items_.pop_back();
+    }
+    items_.emplace_front(name, std::make_shared<T>());
+    return items_.front().second;
+  }
+
+ private:
+  std::mutex mu_;
+  std::list<std::pair<std::string, std::shared_ptr<T>>> items_;  // most recent first
+};
+
+// Counts of one database kept for every connection of this process, each under a state of the
+// database as a whole (not of the connection that counted it), so that they outlive that
+// connection: a pooled connection closed for being idle takes none with it. Thread-safe.
+class SharedCounts {
+ public:
+  // The store of the database named by `database` (the engine's own name for it), one of the few
+  // most recently asked for; a store pushed out starts empty when asked for again.
+  static std::shared_ptr<SharedCounts> Of(const std::string& database);
+
+  std::optional<Result> Find(const std::string& sql, const std::vector<Cell>& cells, const std::string& state);
+  void Keep(const std::string& sql, const std::vector<Cell>& cells, const std::string& state, const Result& r);
+  void Clear();
+
+  static constexpr size_t kMaxDatabases = 8;
+
+ private:
+  std::mutex mu_;
+  CountCache counts_;
+};
+
+// CountCache::Answer for a connection whose answers may also be the database's: what `local`
+// does not know under `stamp` is asked of the database's store (`shared()`) under the database's
+// state (`state()`, "" when unknown); what `run` then counts is kept in both, in the database's
+// store only while its state after the run is still the one before.
+template <class Shared, class State, class Run>
+Result AnswerShared(CountCache& local, const std::string& sql, const std::vector<Cell>& cells,
+                    const CountStamp& stamp, const uint64_t& writes, Shared&& shared, State&& state, Run&& run) {
+  if (const Result* kept = local.Known(sql, cells, stamp)) return *kept;
+  SharedCounts& database = shared();
+  const std::string before = state();
+  if (auto known = database.Find(sql, cells, before)) {
+    local.Keep(sql, cells, stamp, *known);
+    return std::move(*known);
+  }
+  Result r = run();
+  if (r.rows.size() == 1 && writes == stamp.writes) {
+    local.Keep(sql, cells, stamp, r);
+    if (!before.empty() && state() == before) database.Keep(sql, cells, before, r);
+  }
+  return r;
+}
 
 }  // namespace qv::ado::detail

@@ -242,7 +242,10 @@ class PgDriver final : public Driver {
       return Execute(sql, cells);
     }
     if (snapshot_.empty()) return Execute(sql, cells);
-    return counts_.Answer(sql, cells, {snapshot_, writes_}, writes_, [&] { return Execute(sql, cells); });
+    // The snapshot is the cluster's: under the same one every connection of the database counts alike.
+    return AnswerShared(
+        counts_, sql, cells, {snapshot_, writes_}, writes_, [&]() -> SharedCounts& { return Shared(); },
+        [&] { return snapshot_; }, [&] { return Execute(sql, cells); });
   }
 
   // Runs one statement, prepared once per connection.
@@ -529,6 +532,19 @@ class PgDriver final : public Driver {
     return PQserverVersion(conn) >= 130000 ? "pg_current_snapshot()::text" : "txid_current_snapshot()::text";
   }
 
+  // The counts of this connection's database kept for every connection of the process.
+  SharedCounts& Shared() {
+    if (!shared_) {
+      const char* host = PQhost(conn_);
+      const char* port = PQport(conn_);
+      const char* db = PQdb(conn_);
+      const char* user = PQuser(conn_);
+      shared_ = SharedCounts::Of(std::string("postgresql ") + (user ? user : "") + "@" + (host ? host : "") + ":" +
+                                 (port ? port : "") + "/" + (db ? db : ""));
+    }
+    return *shared_;
+  }
+
   void TakeSnapshot(uint64_t epoch, std::chrono::steady_clock::time_point now) {
     const Result r = Execute(std::string("SELECT ") + SnapshotFunction(conn_), {});
     SetSnapshot(r.rows.size() == 1 && r.rows[0].size() == 1 ? r.rows[0][0].s : std::string(), epoch, now);
@@ -561,6 +577,7 @@ class PgDriver final : public Driver {
     if (r.rows.size() != 1 || snapshot.empty()) return r;
     SetSnapshot(std::move(snapshot), epoch, now);
     counts_.Keep(sql, cells, {snapshot_, writes_}, r);
+    Shared().Keep(sql, cells, snapshot_, r);
     return r;
   }
 
@@ -584,6 +601,7 @@ class PgDriver final : public Driver {
   uint64_t snapshot_epoch_ = 0;  // g_process_writes when it was taken
   std::chrono::steady_clock::time_point snapshot_at_;
   CountCache counts_;
+  std::shared_ptr<SharedCounts> shared_;  // the database's, from the first count on
 };
 
 // Replaces every occurrence of `secret` in `text`.

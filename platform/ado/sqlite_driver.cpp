@@ -69,55 +69,38 @@ std::shared_ptr<std::timed_mutex> WriterLock(dev_t dev, ino_t ino) {
   return strong;
 }
 
-// The counts of a database file kept for every connection of this process, so that they outlive
-// the connection that counted them. Each is stamped with the file's state: its identity and the
-// data version of a handle of its own that only ever reads that version, which moves with every
-// commit of any other connection or process. A few files are watched, the least recently asked
-// closed first. Thread-safe.
-class FileCounts {
+// The state of a database file for the counts kept for every connection of this process
+// (SharedCounts): the file's identity and the data version of a handle of its own that only ever
+// reads that version, which moves with every commit of any other connection or process. A few
+// files are watched, the least recently asked closed first. Thread-safe.
+class FileState {
  public:
   // The state of the file at `path` now, "" when it cannot be read.
-  static std::string State(const std::string& path) {
-    const std::shared_ptr<Watch> w = WatchOf(path);
+  static std::string Of(const std::string& path) {
+    static RecentlyUsed<Watch, SharedCounts::kMaxDatabases> watches;
+    const std::shared_ptr<Watch> w = watches.Of(path);
     std::lock_guard<std::mutex> lock(w->mu);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return {};
-    if (w->db && (st.st_dev != w->dev || st.st_ino != w->ino)) w->Reset();  // another file now
+    if (w->db && (st.st_dev != w->dev || st.st_ino != w->ino)) w->Close();  // another file now
     if (!w->db) {
       if (sqlite3_open_v2(path.c_str(), &w->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
           SQLITE_OK) {
-        w->Reset();
+        w->Close();
         return {};
       }
       w->dev = st.st_dev;
       w->ino = st.st_ino;
     }
-    sqlite3_stmt* st_version = nullptr;
+    sqlite3_stmt* version = nullptr;
     std::string state;
-    if (sqlite3_prepare_v2(w->db, "PRAGMA data_version", -1, &st_version, nullptr) == SQLITE_OK &&
-        sqlite3_step(st_version) == SQLITE_ROW) {
+    if (sqlite3_prepare_v2(w->db, "PRAGMA data_version", -1, &version, nullptr) == SQLITE_OK &&
+        sqlite3_step(version) == SQLITE_ROW) {
       state = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-              std::to_string(sqlite3_column_int64(st_version, 0));
+              std::to_string(sqlite3_column_int64(version, 0));
     }
-    sqlite3_finalize(st_version);
+    sqlite3_finalize(version);
     return state;
-  }
-
-  static std::optional<Result> Find(const std::string& path, const std::string& state, const std::string& sql,
-                                    const std::vector<Cell>& cells) {
-    if (state.empty()) return std::nullopt;
-    const std::shared_ptr<Watch> w = WatchOf(path);
-    std::lock_guard<std::mutex> lock(w->mu);
-    const Result* kept = w->counts.Known(sql, cells, {state, 0});
-    if (!kept) return std::nullopt;
-    return *kept;
-  }
-
-  static void Keep(const std::string& path, const std::string& state, const std::string& sql,
-                   const std::vector<Cell>& cells, const Result& r) {
-    const std::shared_ptr<Watch> w = WatchOf(path);
-    std::lock_guard<std::mutex> lock(w->mu);
-    w->counts.Keep(sql, cells, {state, 0}, r);
   }
 
  private:
@@ -126,33 +109,12 @@ class FileCounts {
     sqlite3* db = nullptr;
     dev_t dev = 0;
     ino_t ino = 0;
-    CountCache counts;
-    void Reset() {
+    void Close() {
       sqlite3_close_v2(db);
       db = nullptr;
-      counts = CountCache();
     }
     ~Watch() { sqlite3_close_v2(db); }
   };
-  static constexpr size_t kMaxFiles = 8;
-
-  static std::shared_ptr<Watch> WatchOf(const std::string& path) {
-    static std::mutex mu;
-    static std::list<std::pair<std::string, std::shared_ptr<Watch>>> files;  // most recent first
-    std::shared_ptr<Watch> dropped;                                          // closed outside the lock
-    std::lock_guard<std::mutex> lock(mu);
-    for (auto it = files.begin(); it != files.end(); ++it) {
-      if (it->first != path) continue;
-      files.splice(files.begin(), files, it);
-      return files.front().second;
-    }
-    if (files.size() >= kMaxFiles) {
-      dropped = std::move(files.back().second);
-      files.pop_back();
-    }
-    files.emplace_front(path, std::make_shared<Watch>());
-    return files.front().second;
-  }
 };
 
 class SqliteDriver final : public Driver {
@@ -420,20 +382,14 @@ class SqliteDriver final : public Driver {
     const uint64_t writes = writes_;
     const Result version_row = Noted("PRAGMA data_version", {}, true);
     const int64_t version = version_row.rows.empty() ? -1 : version_row.rows[0][0].i;
-    const CountStamp stamp{std::to_string(version), writes};
-    if (const Result* kept = counts_.Known(sql, cells, stamp)) return *kept;
-    const std::string state = FileCounts::State(path_);
-    if (auto known = FileCounts::Find(path_, state, sql, cells)) {
-      counts_.Keep(sql, cells, stamp, *known);
-      return std::move(*known);
-    }
-    Result r = Noted(sql, cells, true);
-    if (r.rows.size() == 1 && writes_ == writes) {
-      counts_.Keep(sql, cells, stamp, r);
-      // Counted with nothing committed meanwhile: the file's state before is the count's.
-      if (!state.empty() && FileCounts::State(path_) == state) FileCounts::Keep(path_, state, sql, cells, r);
-    }
-    return r;
+    // Counted with nothing committed meanwhile, a count is the file's at the state before.
+    return AnswerShared(
+        counts_, sql, cells, {std::to_string(version), writes}, writes_,
+        [&]() -> SharedCounts& {
+          if (!shared_) shared_ = SharedCounts::Of(path_);
+          return *shared_;
+        },
+        [&] { return FileState::Of(path_); }, [&] { return Noted(sql, cells, true); });
   }
 
   // A prepared statement for `sql`, from a small cache of recent ones (page windows and the
@@ -493,6 +449,7 @@ class SqliteDriver final : public Driver {
   std::unordered_map<std::string, Cached> cache_;
   uint64_t writes_ = 0;  // statements run through this handle that may write
   CountCache counts_;
+  std::shared_ptr<SharedCounts> shared_;  // the file's, from the first count not known here on
   std::list<std::string> lru_;
   std::map<std::string, TableInfo> tables_;
 };

@@ -124,9 +124,10 @@ TEST_P(CountTest, CountsOverTheClock) {
 INSTANTIATE_TEST_SUITE_P(Db, CountTest, testing::AllEngines(), testing::EngineName);
 
 // Counts belong to the database: a pooled connection closed for being idle takes none with it.
-class CountSqliteTest : public CountTest {};
-
-TEST_P(CountSqliteTest, CountsOutliveAConnectionClosedForBeingIdle) {
+// (On PostgreSQL the cluster's snapshot moves with every transaction of the tests running beside
+// this one, so only the answers are checked there, not the statements they cost.)
+TEST_P(CountTest, CountsOutliveAConnectionClosedForBeingIdle) {
+  const bool sqlite = GetParam() == testing::Engine::SQLite;
   Fill(30);
   const PoolLimits limits = GetPoolLimits();
   SetPoolLimits({limits.max_per_string, 1});
@@ -146,21 +147,23 @@ TEST_P(CountSqliteTest, CountsOutliveAConnectionClosedForBeingIdle) {
   idle_close();
   before = statements();
   EXPECT_EQ(Counter(conn_, 10), 20);
-  EXPECT_EQ(statements() - before, from_memory);  // no count run
+  if (sqlite) {
+    EXPECT_EQ(statements() - before, from_memory);  // no count run
+  }
 
   // A change by another connection while this one was closed: counted again.
   db_->Connect()->Execute("insert into items (name, qty) values ('new', 30)");
   idle_close();
   before = statements();
   EXPECT_EQ(Counter(conn_, 10), 21);
-  EXPECT_GT(statements() - before, from_memory);
+  if (sqlite) {
+    EXPECT_GT(statements() - before, from_memory);
+  }
   // And a change by this connection after the idle close.
   conn_->Execute("delete from items where qty > 28");
   EXPECT_EQ(Counter(conn_, 10), 18);
   SetPoolLimits(limits);
 }
-
-INSTANTIATE_TEST_SUITE_P(Db, CountSqliteTest, ::testing::Values(testing::Engine::SQLite), testing::EngineName);
 
 // On PostgreSQL, writers outside this process: libpq sessions of their own.
 class CountPostgresTest : public CountTest {
