@@ -583,33 +583,24 @@ struct HostServer::Impl {
   // If-Modified-Since is not before the file's time, is answered 304 without a body. A folder
   // address without its final "/" is redirected (301) to the one with it.
   void ServeStatic(const HttpRequest& req, HttpResponse& res) {
-    auto file = ResolveStaticFile(document_root, req.path);
+    auto file = ReadStaticFile(document_root, req.path);
     // A folder of the document root resolves to its index.html.
-    const bool folder_index = file && vb::LCase(file->filename().string()) == "index.html" &&
+    const bool folder_index = file && vb::LCase(file->path.filename().string()) == "index.html" &&
                               !vb::LCase(req.path).ends_with("index.html");
     if ((!file || folder_index) && IsFolderWithoutSlash(req.path)) return RedirectToFolder(req, res);
     if (!file) return NotFound(req.path, res);
-    auto type = ServedContentTypeAt(req.path, *file);
-    if (!type) return NotFound(req.path, res);
-    std::error_code ec;
-    const auto mtime = fs::last_write_time(*file, ec);
-    if (!ec) {
-      const auto since_epoch = std::chrono::file_clock::to_sys(mtime).time_since_epoch();
-      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
-      const std::time_t seconds = static_cast<std::time_t>(ns / 1000000000);
-      char tag[64];
-      std::snprintf(tag, sizeof tag, "\"%jx-%llx\"", static_cast<std::uintmax_t>(fs::file_size(*file, ec)),
-                    static_cast<unsigned long long>(ns));
-      res.Set("Last-Modified", web::HttpDate(seconds));
-      res.Set("ETag", tag);
-      if (NotModified(req, tag, seconds)) {
-        res.status = 304;
-        return;
-      }
+    const std::string* type = &file->type;
+    std::string& body = file->body;
+    const std::time_t seconds = static_cast<std::time_t>(file->modified_ns / 1000000000);
+    char tag[64];
+    std::snprintf(tag, sizeof tag, "\"%jx-%llx\"", static_cast<std::uintmax_t>(body.size()),
+                  static_cast<unsigned long long>(file->modified_ns));
+    res.Set("Last-Modified", web::HttpDate(seconds));
+    res.Set("ETag", tag);
+    if (NotModified(req, tag, seconds)) {
+      res.status = 304;
+      return;
     }
-    std::ifstream in(*file, std::ios::binary);
-    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) throw std::runtime_error("cannot read " + file->string());
     res.Set("Accept-Ranges", "bytes");
     const std::string range = req.Header("Range");
     if (!range.empty()) {

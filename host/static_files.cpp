@@ -3,7 +3,15 @@
 // link inside the site cannot lead out of it either.
 #include "host/static_files.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -53,25 +61,105 @@ bool IsForbiddenStaticPath(std::string_view url_path) {
   return false;
 }
 
+namespace {
+
+// A file descriptor closed when it goes.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The canonical path of what `fd` (opened with O_PATH) names: the kernel's own name for it,
+// read in one call, with the disk's links resolved as the open followed them. Where /proc is not
+// mounted, the path as the file system reaches it.
+std::optional<std::filesystem::path> PathOf(const Fd& fd, const std::filesystem::path& opened) {
+  char buf[PATH_MAX + 1];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd.get());
+  const ssize_t n = ::readlink(link.c_str(), buf, PATH_MAX);
+  if (n > 0 && n < PATH_MAX && buf[0] == '/')
+    return std::filesystem::path(std::string(buf, static_cast<std::size_t>(n)));
+  return web::RealPath(opened);
+}
+
+// The file `url_path` names under `root`, opened without reading (O_PATH: a device or a pipe is
+// not touched), with its canonical path; nullopt as ResolveStaticFile says.
+struct Found {
+  std::unique_ptr<Fd> fd;
+  std::filesystem::path path;
+};
+std::optional<Found> Find(const std::filesystem::path& root, std::string_view url_path) {
+  if (IsForbiddenStaticPath(url_path)) return std::nullopt;
+  const Fd root_fd(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (root_fd.get() < 0) return std::nullopt;
+  const std::optional<std::filesystem::path> base = PathOf(root_fd, root);
+  if (!base) return std::nullopt;
+  std::filesystem::path candidate = *base;
+  for (auto seg : Segments(url_path)) candidate /= std::string(seg);
+  struct stat st {};
+  auto fd = std::make_unique<Fd>(::open(candidate.c_str(), O_PATH | O_CLOEXEC));
+  if (fd->get() < 0 || ::fstat(fd->get(), &st) != 0) return std::nullopt;
+  if (S_ISDIR(st.st_mode)) {
+    candidate /= "index.html";
+    fd = std::make_unique<Fd>(::openat(fd->get(), "index.html", O_PATH | O_CLOEXEC));
+    if (fd->get() < 0 || ::fstat(fd->get(), &st) != 0) return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  std::optional<std::filesystem::path> real = PathOf(*fd, candidate);
+  if (!real) return std::nullopt;
+  // The canonical file must lie below the canonical root (the root itself is no file).
+  if (!web::IsInside(*real, *base, web::Links::kIgnore)) return std::nullopt;
+  // A link inside the site may point at a private file under another name.
+  const std::string rel_text = "/" + real->lexically_relative(*base).generic_string();
+  if (IsForbiddenStaticPath(rel_text)) return std::nullopt;
+  return Found{std::move(fd), std::move(*real)};
+}
+
+}  // namespace
+
 std::optional<std::filesystem::path> ResolveStaticFile(const std::filesystem::path& root,
                                                        std::string_view url_path) {
-  if (IsForbiddenStaticPath(url_path)) return std::nullopt;
-  std::error_code ec;
-  std::filesystem::path base = std::filesystem::canonical(root, ec);
-  if (ec) return std::nullopt;
-  std::filesystem::path candidate = base;
-  for (auto seg : Segments(url_path)) candidate /= std::string(seg);
-  if (std::filesystem::is_directory(candidate, ec)) candidate /= "index.html";
-  std::filesystem::path real = std::filesystem::canonical(candidate, ec);
-  if (ec) return std::nullopt;
-  // The canonical file must lie below the canonical root (the root itself is no file).
-  if (!web::IsInside(real, base, web::Links::kIgnore)) return std::nullopt;
-  const std::filesystem::path rel = real.lexically_relative(base);
-  // A link inside the site may point at a private file under another name.
-  std::string rel_text = "/" + rel.generic_string();
-  if (IsForbiddenStaticPath(rel_text)) return std::nullopt;
-  if (!std::filesystem::is_regular_file(real, ec)) return std::nullopt;
-  return real;
+  auto found = Find(root, url_path);
+  if (!found) return std::nullopt;
+  return std::move(found->path);
+}
+
+std::optional<StaticFile> ReadStaticFile(const std::filesystem::path& root, std::string_view url_path) {
+  auto found = Find(root, url_path);
+  if (!found) return std::nullopt;
+  auto type = ServedContentTypeAt(url_path, found->path);
+  if (!type) return std::nullopt;
+  // The file that was checked, not whatever its name leads to now.
+  const std::string opened = "/proc/self/fd/" + std::to_string(found->fd->get());
+  int raw = ::open(opened.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (raw < 0 && errno == ENOENT) raw = ::open(found->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const Fd fd(raw);
+  struct stat st {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    throw std::runtime_error("cannot read " + found->path.string());
+  }
+  StaticFile file{std::move(found->path), std::move(*type), std::string(),
+                  static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  // The size read now, the file being read whole; a file that grows meanwhile is read as it was.
+  file.body.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (done < file.body.size()) {
+    const ssize_t n = ::read(fd.get(), file.body.data() + done, file.body.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::runtime_error("cannot read " + file.path.string());
+    if (n == 0) break;  // shrank meanwhile
+    done += static_cast<std::size_t>(n);
+  }
+  file.body.resize(done);
+  return file;
 }
 
 std::optional<std::string> ServedContentType(const std::filesystem::path& file) {

@@ -4,6 +4,7 @@
 // Pure functions over the file system; safe from any thread.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +22,18 @@ bool IsForbiddenStaticPath(std::string_view url_path);
 // index.html), or nullopt when it is forbidden, missing, or resolves outside the root.
 std::optional<std::filesystem::path> ResolveStaticFile(const std::filesystem::path& root,
                                                        std::string_view url_path);
+
+// A static file that is served, read whole: its canonical path, its Content-Type and its bytes.
+struct StaticFile {
+  std::filesystem::path path;
+  std::string type;
+  std::string body;
+  std::int64_t modified_ns = 0;  // the file's modification time, in nanoseconds since 1970
+};
+// The file ResolveStaticFile finds, when its type is served (ServedContentTypeAt), read whole from
+// the file that was checked; nullopt when it is not found or not served; throws when it cannot
+// be read.
+std::optional<StaticFile> ReadStaticFile(const std::filesystem::path& root, std::string_view url_path);
 
 // The Content-Type of a file that may be served, by its extension: the types of a web site
 // (pages, styles, scripts, images, fonts, and the archives of template packages); nullopt for

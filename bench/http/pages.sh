@@ -73,8 +73,8 @@ mkdir -p "$work/lite/www/bench"
 errors=0
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$lite_pid/status"; }
 rss_before=$(rss)
-printf '| page | SQLite req/s | p50 / p99 ms | PostgreSQL req/s | PG / SQLite | host static req/s | page / host static | nginx req/s | page / nginx |\n'
-printf '|---|---|---|---|---|---|---|---|---|\n'
+printf '| page | SQLite req/s | p50 / p99 ms | PostgreSQL req/s | PG / SQLite | host static req/s | page / host static | nginx req/s | page / nginx | host static / nginx |\n'
+printf '|---|---|---|---|---|---|---|---|---|---|\n'
 n=0
 for entry in "${pages[@]}"; do
   name=${entry%%|*} path=${entry#*|}
@@ -93,7 +93,7 @@ for entry in "${pages[@]}"; do
   read -r nr n50 n99 ne < <(run_wrk "http://127.0.0.1:$((port + 2))/bench/$n.html")
   errors=$((errors + le + pe + se + ne))
   awk -v name="$name" -v lr="$lr" -v l50="$l50" -v l99="$l99" -v pr="$pr" -v sr="$sr" -v nr="$nr" \
-    'BEGIN { printf "| %s | %d | %.1f / %.1f | %d | %.2f | %d | %.2f | %d | %.2f |\n", name, lr, l50, l99, pr, pr / lr, sr, lr / sr, nr, lr / nr }'
+    'BEGIN { printf "| %s | %d | %.1f / %.1f | %d | %.2f | %d | %.2f | %d | %.2f | %.2f |\n", name, lr, l50, l99, pr, pr / lr, sr, lr / sr, nr, lr / nr, sr / nr }'
 done
 rss_after=$(rss)
 

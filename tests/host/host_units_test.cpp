@@ -265,6 +265,33 @@ TEST(StaticFiles, ResolvesOnlyInsideTheRoot) {
   EXPECT_EQ(ResolveStaticFile(root, "/data/quelvarin.db"), std::nullopt);
 }
 
+TEST(StaticFiles, ReadsTheCheckedFileWhole) {
+  TempDir dir;
+  fs::path root = dir.path() / "site";
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>(i * 7 % 256));  // NULs too
+  WriteFile(root / "pics" / "big.png", bytes);
+  WriteFile(root / "docs" / "index.html", "docs home");
+  WriteFile(root / "pics" / "notes.txt", "not a served type below the top");
+  WriteFile(dir.path() / "outside.gif", "secret");
+  fs::create_directory_symlink(root / "pics", root / "alias");  // a link that stays inside
+  fs::create_symlink(dir.path() / "outside.gif", root / "away.gif");
+  ASSERT_EQ(::mkfifo((root / "pipe.html").c_str(), 0600), 0);  // must not block the read
+
+  auto big = ReadStaticFile(root, "/alias/big.png");
+  ASSERT_TRUE(big.has_value());
+  EXPECT_EQ(big->path, fs::canonical(root / "pics/big.png"));
+  EXPECT_EQ(big->type, "image/png");
+  EXPECT_TRUE(big->body == bytes);
+  auto index = ReadStaticFile(root, "/docs");
+  ASSERT_TRUE(index.has_value());
+  EXPECT_EQ(index->body, "docs home");
+  EXPECT_EQ(index->type, "text/html; charset=utf-8");
+  for (const char* refused : {"/pics/notes.txt", "/away.gif", "/pipe.html", "/missing.png", "/pics"}) {
+    EXPECT_FALSE(ReadStaticFile(root, refused).has_value()) << refused;
+  }
+}
+
 TEST(StaticFiles, ContentTypes) {
   EXPECT_EQ(ContentTypeFor("a/Error.HTML"), "text/html; charset=utf-8");
   EXPECT_EQ(ContentTypeFor("x.gif"), "image/gif");
