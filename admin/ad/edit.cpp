@@ -133,6 +133,7 @@ void WriteForm(ado::Recordset& row, int32_t number) {
       "<table width=\"500\" border=\"0\" align=\"center\" cellpadding=\"3\" cellspacing=\"1\" class=\"tableBorder\">");
   w.Line("<form name=\"form\" method=\"post\" action=\"edit.asp?id=" + std::to_string(number) +
          "\" onSubmit=\"return chkinput()\">");
+  w.Line("<input type=\"hidden\" name=\"id\" value=\"" + std::to_string(number) + "\">");
   w.Line("<tr align=\"center\" bgcolor=\"c0c0c0\">");
   w.Line("<th colspan=\"2\" class=\"tableHeaderText\">修 改 广 告</th>");
   w.Line("</tr>");
@@ -207,8 +208,12 @@ void Editor(PageObject& page) {
     return !error;
   };
 
+  // A save changes the row its posted form names (the form carries the id for it); the form
+  // is shown for the row the address names.
+  bool save = false;
+  frame::resume_next([&] { save = frame::RequestIsPost() && !frame::IsBlank(frame::PostedValue("ChangeAD")); });
   Variant requested;
-  step([&] { requested = frame::Request().QueryString().Item("id"); });
+  step([&] { requested = save ? frame::PostedValue("id") : frame::Request().QueryString().Item("id"); });
   if (frame::IsBlank(requested)) {
     frame::resume_next([] { frame::Write(kNoId); });
     return;
@@ -225,8 +230,6 @@ void Editor(PageObject& page) {
   bool found = false;
   if (!failure) step([&] { found = !row->Eof(); });
 
-  bool save = false;
-  frame::resume_next([&] { save = frame::RequestIsPost() && !frame::IsBlank(frame::PostedValue("ChangeAD")); });
   if (failure) return WriteErrorLine(*failure);
   if (!found) return WriteErrorLine(kNoRow);
   if (save) return Save(page, *row);

@@ -159,8 +159,8 @@ inline std::vector<Control> FormControls(const std::string& html) {
   return out;
 }
 
-// What submitting the form with the button `submit` posts: text inputs, ticked boxes, text
-// areas and the selected (or first) option of each list, in document order.
+// What submitting the form with the button `submit` posts: text and hidden inputs, ticked boxes,
+// text areas and the selected (or first) option of each list, in document order.
 inline Post SubmittedForm(const std::string& html, const std::string& submit) {
   Post post;
   for (const Control& c : FormControls(html)) {
@@ -170,7 +170,7 @@ inline Post SubmittedForm(const std::string& html, const std::string& submit) {
     };
     if (c.tag == "input") {
       const std::string type = attr("type");
-      if (type == "text" || (type == "checkbox" && c.attributes.count("checked")) ||
+      if (type == "text" || type == "hidden" || (type == "checkbox" && c.attributes.count("checked")) ||
           (type == "submit" && attr("name") == submit)) {
         post.emplace_back(attr("name"), attr("value"));
       }

@@ -4,6 +4,7 @@
 // without a row, a value its column refuses, and ids that are missing or not whole numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -220,7 +221,8 @@ TEST_P(AdEditTest, SaveCleansEveryColumnAsTheEditCleansIt) {
   PageHarness h(GetParam());
   const int id = StoreAd(h, {.adid = 30});
   const int other = StoreAd(h, {.adid = 31, .name = Variant("另一条")});
-  const Post post = {{"name", " 另一条 "},  // another row's name is no obstacle on edit
+  const Post post = {{"id", std::to_string(id)},
+                     {"name", " 另一条 "},  // another row's name is no obstacle on edit
                      {"ADType", " 7\r\n"},
                      {"ADSrc", "<b>热卖</b>\r\n第二行's"},
                      {"ADHeight", " 90 "},
@@ -297,7 +299,11 @@ TEST_P(AdEditTest, SavesThatStoreNothingReportTheError) {
 
   for (std::string method : {"GET", "POST"}) {
     SCOPED_TRACE(method);
-    const Edit e = RunEdit(h, IdQuery(9999), Encode(form), method);
+    Post missing = form;  // the form of a row that has gone since
+    for (auto& [name, value] : missing) {
+      if (name == "id") value = "9999";
+    }
+    const Edit e = RunEdit(h, IdQuery(9999), Encode(missing), method);
     EXPECT_EQ(e.editor, std::string(kErrorLine) + "没有找到此条信息。");
     EXPECT_TRUE(e.run.ended);
     EXPECT_EQ(e.run.blocks_run.back(), 6);  // no footer after the ended response
@@ -347,13 +353,39 @@ TEST_P(AdEditTest, IdMustBeGivenAsAWholeNumber) {
   for (std::string value : {"abc", "3.5", "1e3", "12abc", "99999999999", "1%2C2"}) {
     SCOPED_TRACE(value);
     PageHarness h(GetParam());
-    const Edit e = RunEdit(h, "id=" + value, "ChangeAD=1&name=x");
+    const Edit e = RunEdit(h, "id=1", "id=" + value + "&ChangeAD=1&name=x");
     EXPECT_TRUE(e.run.aborted);
     EXPECT_EQ(e.run.blocks_run.back(), 6);
     EXPECT_EQ(h.Location(), "/login/chklogin.asp?login=4");
     EXPECT_EQ(e.editor, "");
     EXPECT_EQ(StoredAd(h, 1)["Name"], "首页通栏一");
   }
+}
+
+// The row a save changes is the one its posted form names: the address (or a cookie) naming
+// another row changes nothing else, and a save whose form names no row stores nothing.
+TEST_P(AdEditTest, TheSavedRowIsNamedByThePostedFormOnly) {
+  PageHarness h(GetParam());
+  const int first = StoreAd(h, Awkward(30, 1));
+  const int second = StoreAd(h, Awkward(31, 1));
+  const auto first_before = StoredAd(h, 30);
+  Post post = SubmittedForm(FormOf(RunEdit(h, IdQuery(second))), "ChangeAD");
+  const auto named = [](const std::pair<std::string, std::string>& field) { return field.first == "id"; };
+  const auto id_field = std::find_if(post.begin(), post.end(), named);
+  ASSERT_NE(id_field, post.end()) << "the form carries its row's id";
+  EXPECT_EQ(id_field->second, std::to_string(second));
+  for (auto& [name, value] : post) {
+    if (name == "name") value = "改过的名字";
+  }
+  const Edit saved = RunEdit(h, IdQuery(first), Encode(post));
+  EXPECT_EQ(saved.editor, kSaved);
+  EXPECT_EQ(StoredAd(h, 30), first_before);
+  EXPECT_EQ(StoredAd(h, 31)["Name"], "改过的名字");
+
+  post.erase(std::remove_if(post.begin(), post.end(), named), post.end());
+  const Edit unnamed = RunEdit(h, IdQuery(first), Encode(post));
+  EXPECT_EQ(unnamed.editor.rfind("没有指明要编辑的ID。", 0), 0u) << unnamed.editor;
+  EXPECT_EQ(StoredAd(h, 30), first_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, AdEditTest, ado::testing::AllEngines(), ado::testing::EngineName);
