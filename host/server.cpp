@@ -261,16 +261,9 @@ struct HostServer::Impl {
     limits.max_body = Setting(settings.config, "RequestBodyLimit", kDefaultBodyLimit);
     limits.max_connections_per_address =
         static_cast<int>(Setting(settings.config, "MaxConnectionsPerAddress", kDefaultConnectionsPerAddress));
-    std::vector<std::string> rejected;
-    limits.trusted_proxies = ProxyList::Parse(settings.config.trusted_proxies, &rejected);
-    for (const std::string& entry : rejected) {
-      std::cerr << "warning: TrustedProxies: " << entry << " is not an address or a range; it is not trusted\n";
-    }
+    // Both values were checked when the configuration was read (SiteConfig::Load).
+    limits.trusted_proxies = ProxyList::Parse(settings.config.trusted_proxies);
     public_origin = OriginOfUrl(settings.config.public_origin);
-    if (!settings.config.public_origin.empty() && public_origin.empty()) {
-      std::cerr << "warning: PublicOrigin " << settings.config.public_origin
-                << " is not an origin (scheme://host[:port]); POSTs are checked against the address they use\n";
-    }
     http = std::make_unique<HttpTransport>(
         limits, [this](const HttpRequest& req, HttpResponse& res) { Handle(req, res); },
         [this](int status, const HttpRequest& req, HttpResponse& res) { Refused(status, req, res); });
