@@ -657,18 +657,18 @@ struct TextHash {
 
 constexpr size_t kShapesPerThread = 1024;
 
-}  // namespace
-
 // Pages send the same statements over and over: each thread keeps the shapes of the statements
-// it has translated, so that a repeat only fills in the values (and getdate()'s moment).
-Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
-                      vb::DateValue now) {
+// it has translated, so that a repeat only fills in the values (and getdate()'s moment, the
+// clock read only for a statement that names it).
+template <typename Now>
+Translation TranslateWith(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
+                          const Now& clock) {
   thread_local std::unordered_map<std::string, Shape, TextHash, std::equal_to<>> shapes[2];
   auto& cache = shapes[engine == Engine::PostgreSQL ? 1 : 0];
   auto it = cache.find(sql);
   if (it == cache.end() || it->second.user_params != params.size()) {
     std::vector<Slot> slots;
-    Translation tr = Rewrite(sql, params, engine, now, slots);  // raises for a statement it refuses
+    Translation tr = Rewrite(sql, params, engine, clock(), slots);  // raises for a statement it refuses
     if (cache.size() >= kShapesPerThread) cache.clear();
     Shape shape{tr, std::move(slots), params.size()};
     shape.tr.params.clear();
@@ -678,16 +678,30 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
   const Shape& shape = it->second;
   Translation tr = shape.tr;
   tr.params.reserve(shape.slots.size());
+  std::optional<vb::DateValue> now;
   for (const Slot& slot : shape.slots) {
     if (slot.user >= 0) {
       tr.params.push_back(params[static_cast<size_t>(slot.user)]);
     } else {
-      vb::DateValue value = now;
+      if (!now) now = clock();
+      vb::DateValue value = *now;
       value.serial += slot.days;
       tr.params.emplace_back(value);
     }
   }
   return tr;
+}
+
+}  // namespace
+
+Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
+                      vb::DateValue now) {
+  return TranslateWith(sql, params, engine, [now] { return now; });
+}
+
+Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
+                      vb::DateValue (*clock)()) {
+  return TranslateWith(sql, params, engine, clock);
 }
 
 namespace {
