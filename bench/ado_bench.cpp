@@ -229,8 +229,18 @@ BENCHMARK(BM_RecordsetPageWithCount)
     ->Args({2500, 40})
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", MinOf);
-BENCHMARK(BM_RepeatedLookup)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", MinOf);
-BENCHMARK(BM_RepeatedPage)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_RepeatedLookup)
+    ->ArgName("pg")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_RepeatedPage)
+    ->ArgName("pg")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", MinOf);
 
 // Collects the time per iteration of each run, for the ratio table.
 class Collector : public benchmark::ConsoleReporter {

@@ -265,8 +265,8 @@ class PgDriver final : public Driver {
     for (int attempt = 0;; ++attempt) {
       if (!st) st = &Prepared(sql, static_cast<int>(cells.size()));
       ++statements_run_;
-      PGresult* res = PQexecPrepared(conn_, st->name.c_str(), static_cast<int>(cells.size()), values.data(), nullptr,
-                                     nullptr, 0);
+      PGresult* res = PQexecPrepared(conn_, st->name.c_str(), static_cast<int>(cells.size()), values.data(),
+                                     nullptr, nullptr, 0);
       struct Guard {
         PGresult* r;
         ~Guard() { PQclear(r); }

@@ -75,9 +75,9 @@ class SqliteDriver final : public Driver {
   struct Cached {
     sqlite3_stmt* stmt;
     std::list<std::string>::iterator pos;
-    bool count = false;      // a count that may be answered from memory (TraitsOfStatement)
-    int described_at = -1;   // the engine's count of re-preparations when described
-    Columns columns;         // the description then
+    bool count = false;     // a count that may be answered from memory (TraitsOfStatement)
+    int described_at = -1;  // the engine's count of re-preparations when described
+    Columns columns;        // the description then
   };
 
  public:
@@ -355,7 +355,6 @@ class SqliteDriver final : public Driver {
     return counts_.Answer(sql, cells, {std::to_string(version), writes}, writes_,
                           [&] { return Noted(sql, cells, true); });
   }
-
 
   Cached& Prepare(const std::string& sql, Clock::time_point deadline) {
     auto it = cache_.find(sql);

@@ -144,9 +144,8 @@ TEST(Dialect, TheClockIsReadOnlyForAStatementThatNamesIt) {
       clock_reads = 0;
       Translate("select * from t where id=?", {vb::Variant(1)}, engine, &CountedClock);
       EXPECT_EQ(clock_reads, 0);
-      const Translation tr =
-          Translate("select * from t where d>=getdate()-2 and e<getdate() and id=?", {vb::Variant(1)}, engine,
-                    &CountedClock);
+      const Translation tr = Translate("select * from t where d>=getdate()-2 and e<getdate() and id=?",
+                                       {vb::Variant(1)}, engine, &CountedClock);
       EXPECT_EQ(clock_reads, 1);
       ASSERT_EQ(tr.params.size(), 3u);
       EXPECT_DOUBLE_EQ(tr.params[0].as_date().serial, tr.params[1].as_date().serial - 2);

@@ -565,7 +565,10 @@ TEST_P(RecordsetTest, EveryWayOfOpeningFollowsAChangedTable) {
        "a column added",
        {"id", "name", "item_id", "extra"},
        "x"},
-      {"ALTER TABLE owners RENAME COLUMN extra TO more", "a column renamed", {"id", "name", "item_id", "more"}, "x"},
+      {"ALTER TABLE owners RENAME COLUMN extra TO more",
+       "a column renamed",
+       {"id", "name", "item_id", "more"},
+       "x"},
       {"ALTER TABLE owners DROP COLUMN more", "a column dropped", {"id", "name", "item_id"}, "1"},
   };
   for (const Change& c : changes) {
