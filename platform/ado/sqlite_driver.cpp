@@ -362,6 +362,7 @@ class SqliteDriver final : public Driver {
       lru_.splice(lru_.begin(), lru_, it->second.pos);
       return it->second;
     }
+    const bool count = TraitsOfStatement(sql).count;
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     for (;;) {
@@ -386,7 +387,7 @@ class SqliteDriver final : public Driver {
       lru_.pop_back();
     }
     lru_.push_front(sql);
-    return cache_.emplace(sql, Cached{st, lru_.begin(), TraitsOfStatement(sql).count, -1, {}}).first->second;
+    return cache_.emplace(sql, Cached{st, lru_.begin(), count, -1, {}}).first->second;
   }
 
   // Prepared statements kept per connection, least recently used out first. A mixed load of the
