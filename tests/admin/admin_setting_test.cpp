@@ -459,7 +459,8 @@ TEST_P(SettingsTest, AccessCheckRefusals) {
   }
 }
 
-// A save that cannot be written stores nothing, shows no result table and logs one line.
+// A save that cannot be written stores nothing, logs one line and shows no success: the guard's
+// refusal writes no result table, a row that cannot be stored shows the failure in its place.
 TEST_P(SettingsTest, FailedSavesStoreNothing) {
   struct Case {
     std::string name;
@@ -482,7 +483,12 @@ TEST_P(SettingsTest, FailedSavesStoreNothing) {
     const auto before = StoredRow(h, id);
 
     const std::string out = Save(site, post);
-    EXPECT_EQ(out, "");
+    if (c.move_row) {
+      EXPECT_NE(out.find("<br><br>保存失败：信息未能保存，请稍后再试。</div>"), std::string::npos) << out;
+      EXPECT_EQ(out.find("网站配置保存成功"), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(out, "");
+    }
     EXPECT_EQ(StoredRow(h, id), before);
     const auto log = h.ErrorLogTexts();
     ASSERT_EQ(log.size(), 1u);
