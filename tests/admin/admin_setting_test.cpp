@@ -466,9 +466,11 @@ TEST_P(SettingsTest, FailedSavesStoreNothing) {
     std::string name;
     std::string description;  // posted META description
     bool move_row;            // the settings row no longer has id 1
+    bool refuse_update;       // the database refuses every update of the settings
   } cases[] = {
-      {"guard word inside a word", "brand new", false},
-      {"no row 1", "plain", true},
+      {"guard word inside a word", "brand new", false, false},
+      {"no row 1", "plain", true, false},
+      {"the update refused", "plain", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -479,11 +481,12 @@ TEST_P(SettingsTest, FailedSavesStoreNothing) {
     SetValue(post, "web_description", c.description);
     SetValue(post, "WebName", "不应保存");
     if (c.move_row) h.Exec("update Qv_web_config set id=2 where id=1");
+    if (c.refuse_update) frame::testing::RefuseWrites(h, "UPDATE", "Qv_web_config", "id", 1);
     const int id = c.move_row ? 2 : 1;
     const auto before = StoredRow(h, id);
 
     const std::string out = Save(site, post);
-    if (c.move_row) {
+    if (c.move_row || c.refuse_update) {
       EXPECT_NE(out.find("<br><br>保存失败：信息未能保存，请稍后再试。</div>"), std::string::npos) << out;
       EXPECT_EQ(out.find("网站配置保存成功"), std::string::npos) << out;
     } else {
@@ -493,7 +496,7 @@ TEST_P(SettingsTest, FailedSavesStoreNothing) {
     const auto log = h.ErrorLogTexts();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].rfind("\\admin\\admin_setting.asp, Velmarto4: ", 0), 0u) << log[0];
-    if (!c.move_row) {
+    if (!c.move_row && !c.refuse_update) {
       EXPECT_EQ(h.Body().rfind("请勿输入非法字符！", 0), 0u);
     }
     EXPECT_TRUE(frame::Session().Get("cityinfokey").is_empty());
