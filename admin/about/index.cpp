@@ -102,7 +102,7 @@ void ListIntake(PageObject& page) {
   lists::OpenList(page, kQuery);
 }
 
-// Deletes one entry. A failed delete says so and is logged; the batch stores nothing then.
+// Deletes one entry. A failed delete says so and is logged, and the batch goes on.
 void DeleteEntry(PageObject& page, const Variant& id) {
   lists::DeleteRow(page, "delete from Qv_tarvoni_about where id=?", id, lists::kDeleteFailedMessage);
 }

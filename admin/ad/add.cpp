@@ -1,7 +1,7 @@
 // Class13, "\admin\ad\add.asp": adds an advertisement posted by the host page's form. A name
 // that a stored row already has is refused; otherwise the new row takes the next advertisement
-// number and the administrator is sent to the list; a row the database refuses is told. Without a post the page only writes the
-// parts of the form's default stop date, a month from today.
+// number and the administrator is sent to the list; a row the database refuses is told. Without
+// a post the page only writes the parts of the form's default stop date, a month from today.
 #include <memory>
 #include <string>
 
