@@ -13,6 +13,8 @@
 
 #include "frame/fields.h"
 #include "frame/page_object.h"
+#include "platform/ado/ado.h"
+#include "platform/ado/testing.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
 #include "platform/web/web.h"
@@ -503,7 +505,36 @@ TEST_P(SettingsTest, FailedSavesStoreNothing) {
   }
 }
 
+class SettingsReadOnlyTest : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override { QV_REQUIRE_ENGINE(GetParam()); }
+};
+
+// A database whose new transactions only read (the page's connection is a new one): the save
+// shows the failure in place of the success table, stores nothing and logs one line.
+TEST_P(SettingsReadOnlyTest, ASaveOnAReadOnlyDatabaseSaysNothingWasStored) {
+  Site site(GetParam());
+  PageHarness& h = site.h;
+  h.AdminLogin("admin", {"01"});
+  Post post = ReadForm(GetForm(site));
+  SetValue(post, "WebName", "不应保存");
+  const auto before = StoredRow(h);
+  h.Exec("alter database " + h.Scalar("select current_database()").Text() +
+         " set default_transaction_read_only = on");
+  ado::ClosePooledConnections();
+
+  const std::string out = Save(site, post);
+  EXPECT_NE(out.find("<br><br>保存失败：信息未能保存，请稍后再试。</div>"), std::string::npos) << out;
+  EXPECT_EQ(out.find("网站配置保存成功"), std::string::npos) << out;
+  EXPECT_EQ(StoredRow(h), before);
+  const auto log = h.ErrorLogTexts();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("\\admin\\admin_setting.asp, Velmarto4: ", 0), 0u) << log[0];
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, SettingsTest, ado::testing::AllEngines(), ado::testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Db, SettingsReadOnlyTest, ::testing::Values(Engine::PostgreSQL),
+                         ado::testing::EngineName);
 
 }  // namespace
 }  // namespace qv::pages
