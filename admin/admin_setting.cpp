@@ -12,6 +12,7 @@
 #include "frame/page_object.h"
 #include "frame/page_values.h"
 #include "frame/prologue.h"
+#include "frame/save_failure.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
@@ -470,6 +471,21 @@ Variant ColumnValue(const Column& c, const Variant& value) {
   return value;
 }
 
+// The result table of a save that stored nothing; its link steps back to the form as typed.
+std::string SettingsNotSavedTable() {
+  return "<table cellpadding=2 cellspacing=1 border=0 width=400 class=tableBorder align=center>"
+         "<TR>"
+         "<TH class=tableHeaderText colSpan=2 height=25>保存网站信息</TH>"
+         "<TR><tr><td height=85 valign=top class=forumRow><div align=center><br><br>" +
+         std::string(frame::kSaveFailedText) +
+         "</div></td></tr>"
+         "<tr align=center><td height=30 class=forumRowHighlight><a href='javascript:history.back()'>&lt;&lt; "
+         "返回上一页</a></td>"
+         "</tr>"
+         "</table>"
+         "<br><br>";
+}
+
 void SaveSettings(PageObject& page) {
   web::Request& request = frame::Request();
   if (!IsSettingsFormPost(request)) return;
@@ -493,8 +509,14 @@ void SaveSettings(PageObject& page) {
   page[f::rs] = Variant(vb::ObjectRef(row));
   auto conn = page[f::conn].As<ado::Connection>();
   row->Open(page[sql].Text(), conn, ado::adOpenKeyset, ado::adLockOptimistic);
-  for (const Column& c : kColumns) row->Set(c.field.name(), ColumnValue(c, page[c.field]));
-  row->Update();
+  // A refused row is told in a result table instead of the success one.
+  const std::string not_saved = SettingsNotSavedTable();
+  frame::StoreOrTell(
+      [&] {
+        for (const Column& c : kColumns) row->Set(c.field.name(), ColumnValue(c, page[c.field]));
+        row->Update();
+      },
+      {not_saved, false});
 
   web::Session& session = frame::Session();
   for (const frame::Field* sw : kSessionSwitches) session.Set(sw->name(), page[*sw]);

@@ -409,8 +409,10 @@ void RunMethod(PageObject& page, std::string_view method, const std::function<vo
     body();
   } catch (const vb::ScriptError& e) {
     if (IsAbort(e)) throw;
+    ++page.passed_over_errors_;
     LogMethodError(page, method, DescribeError(std::current_exception()));
   } catch (...) {
+    ++page.passed_over_errors_;
     LogMethodError(page, method, DescribeError(std::current_exception()));
   }
 }

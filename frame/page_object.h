@@ -201,6 +201,9 @@ class PageObject : public vb::Object {
 
   // The method now running on this object ("Velmarto6", "FormatDate"); "" between calls.
   const std::string& current_method() const { return current_method_; }
+  // How many errors the error convention has passed over on this object (each wrote its ErrorLog
+  // line): a caller of a helper sees by it whether the helper failed.
+  int32_t passed_over_errors() const { return passed_over_errors_; }
 
   // Made by CreatePageObject.
   struct Token;
@@ -212,6 +215,8 @@ class PageObject : public vb::Object {
   std::vector<Variant> slots_;               // fields in declaration order
   mutable std::vector<int32_t> slot_by_id_;  // Field id -> slot (-1 absent), filled on use
   std::string current_method_;
+  int32_t passed_over_errors_ = 0;
+  friend void RunMethod(PageObject& page, std::string_view method, const std::function<void()>& body);
   int ResolveSlot(const Field& f) const;
 };
 

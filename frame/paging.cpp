@@ -179,12 +179,18 @@ void BatchDelete(PageObject& page, const BatchDeleteFields& fields) {
   // Nothing is deleted when any piece is not a whole number.
   if (malformed) RefuseMalformedParameter();
   Variant* counter = page.find_field("i");
+  // Each ticked row's delete stands by itself (a failed one leaves its rows, the batch goes on);
+  // when one failed (its helper wrote the ErrorLog line), the page says so once.
+  bool failed = false;
   for (size_t k = 0; k < ids.size(); ++k) {
     if (counter) *counter = Variant(static_cast<int32_t>(k));
     page.field(fields.log_id) = Variant(ids[k]);
     HelperArgs args{Variant(ids[k])};
+    const int32_t failures = page.passed_over_errors();
     page.CallHelper("deleteannounce", args);
+    failed = failed || page.passed_over_errors() != failures;
   }
+  if (failed && !fields.failed_text.empty()) TellSaveFailed(SaveFailure{fields.failed_text, false});
 }
 
 std::string TickBox(std::string_view id) {

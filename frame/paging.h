@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "frame/page_object.h"
+#include "frame/save_failure.h"
 
 namespace qv::frame {
 
@@ -48,6 +49,9 @@ struct BatchDeleteFields {
   std::string idlist = "idlist";
   std::string idarr = "idarr";
   std::string log_id = "log_id";
+  // What the page shows when a ticked row could not be deleted; empty where the page's delete
+  // writes its own message.
+  std::string_view failed_text = kSaveFailedText;
 };
 // The name of the rows' tick boxes, whose ticked values the batch delete reads.
 inline constexpr std::string_view kTickBoxName = "selAnnounce";
@@ -60,7 +64,9 @@ inline constexpr std::string_view kTickBoxName = "selAnnounce";
 // comma must be one whole number (blanks around it allowed). Any other piece ("3,5", an empty
 // piece from a doubled blank, "x") redirects the request to kMalformedParameterRedirect and
 // raises the abort code before anything is deleted. Then calls the page's helper deleteannounce
-// once per id, in order. Call it inside a block, after the view's permission has been granted.
+// once per id, in order; each id's delete is the helper's own unit, and one that fails (its
+// ErrorLog line written) lets the batch go on. When any failed, `fields.failed_text` is written
+// once after the batch. Call it inside a block, after the view's permission has been granted.
 void BatchDelete(PageObject& page, const BatchDeleteFields& fields = {});
 
 // The tick box of one row of a list: <input type='checkbox' name='selAnnounce' value='ID'>.

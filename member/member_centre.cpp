@@ -348,8 +348,8 @@ void AlertAndBack(std::string_view alert_line) {
 void StoreForMember(PageObject& page, ado::Recordset& rs, const Variant& member_id) {
   const ado::ConnectionRef conn = rs.ActiveConnection();
   if (!conn) throw vb::ScriptError(ado::err::kObjectClosed);
-  ado::Transaction transaction(*conn);  // rolled back unless committed below
-  try {
+  frame::StoreOrTell([&] {
+    ado::Transaction transaction(*conn);  // rolled back unless committed below
     const bool pg = conn->Engine() == "PostgreSQL";
     if (conn->Execute(pg ? "select id from Qv_User where id=? for share" : "select id from Qv_User where id=?",
                       {member_id})
@@ -359,13 +359,7 @@ void StoreForMember(PageObject& page, ado::Recordset& rs, const Variant& member_
     }
     rs.Update();
     transaction.Commit();
-  } catch (const vb::ScriptError& e) {
-    if (!frame::IsAbort(e)) frame::resume_next([] { Write(kSaveFailedText); });
-    throw;
-  } catch (...) {
-    frame::resume_next([] { Write(kSaveFailedText); });
-    throw;
-  }
+  });
   MarkStored(page);
 }
 

@@ -10,6 +10,7 @@
 
 #include "frame/fields.h"
 #include "frame/page_object.h"
+#include "frame/save_failure.h"
 #include "frame/writers.h"
 #include "platform/ado/ado.h"
 
@@ -131,8 +132,8 @@ Variant MemberIdNumber();
 // Writes `alert_line` and the step back, ends the response and raises the abort code.
 [[noreturn]] void AlertAndBack(std::string_view alert_line);
 
-// What a save that could not store its row tells the member.
-inline constexpr std::string_view kSaveFailedText = "保存失败：信息未能保存，请稍后再试。";
+// What a save that could not store its row tells the member (frame/save_failure.h).
+using frame::kSaveFailedText;
 
 // Stores the row being added on `rs` (AddNew done, its fields set) for member `member_id`, in one
 // transaction with the test that the member still exists, and marks it stored once committed.

@@ -60,7 +60,7 @@ const frame::PageClass kClass27{{
                {4, frame::EmptyBlock},
                {5, frame::EmptyBlock},
                {6, AdminAndViewCheck},
-               {7, lists::ReviewListIntakeBlock(kViews)},
+               {7, lists::ReviewListIntakeBlock(kViews, {.failed_text = {}})},  // its own failure message
                {8, lists::ListQueryBlock(kQuery)},
                {9, frame::EmptyBlock},
                {10, frame::PagingSetup},

@@ -28,8 +28,9 @@ constexpr lists::ListQuery kQuery{
     .order = "Info_ID desc",
 };
 
-// The batch delete's fields are named after the post's key.
-const frame::BatchDeleteFields kDeleteFields{"Info_IDlist", "Info_IDarr", "log_Info_ID"};
+// The batch delete's fields are named after the post's key; a failed delete writes the page's
+// own message (DeletePost).
+const frame::BatchDeleteFields kDeleteFields{"Info_IDlist", "Info_IDarr", "log_Info_ID", {}};
 
 const frame::Field rs5{"rs5"};
 const frame::Field typeid_{"typeid"};  // (typeid is a C++ keyword)

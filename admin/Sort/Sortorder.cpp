@@ -19,6 +19,7 @@
 #include "frame/page_values.h"
 #include "frame/paging.h"
 #include "frame/prologue.h"
+#include "frame/save_failure.h"
 #include "frame/writers.h"
 #include "labels/escape.h"
 #include "platform/ado/ado.h"
@@ -100,14 +101,18 @@ bool Renumber(PageObject& page, ado::Connection& conn, int32_t sortid, int16_t p
 }
 
 // Moves the category `sortid` by `places` in one transaction; a completed move redirects to the
-// list and raises the abort code, one that changes nothing returns.
+// list and raises the abort code, one that changes nothing returns, and a failed one is told
+// above the list, which shows the order as it stayed.
 void Move(PageObject& page, int32_t sortid, int16_t places, Direction dir) {
   const ado::ConnectionRef conn = frame::PageConnection(page);
-  {
+  bool moved = false;
+  frame::StoreOrTell([&] {
     ado::Transaction move(*conn);
     if (!Renumber(page, *conn, sortid, places, dir)) return;
     move.Commit();
-  }
+    moved = true;
+  });
+  if (!moved) return;
   frame::Response().Redirect(kListAgain);
   frame::RaiseAbort();
 }

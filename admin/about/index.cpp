@@ -98,15 +98,13 @@ void ListIntake(PageObject& page) {
   if (!frame::IsBlank(page[lf::action])) {
     if (auto code = TypeCode(page[lf::action])) frame::RequireAdminPermission(page, *code);
   }
-  frame::BatchDelete(page);
+  frame::BatchDelete(page, {.failed_text = {}});  // a failed delete writes its own message
   lists::OpenList(page, kQuery);
 }
 
-// Deletes one entry. A failed delete says so and lets the batch go on; it is not logged.
+// Deletes one entry. A failed delete says so and is logged, and the batch goes on.
 void DeleteEntry(PageObject& page, const Variant& id) {
-  const bool deleted = frame::resume_next(
-      [&] { frame::PageConnection(page)->Execute("delete from Qv_tarvoni_about where id=?", {id}); });
-  if (!deleted) frame::resume_next([] { lists::Write(lists::kDeleteFailedMessage); });
+  lists::DeleteRow(page, "delete from Qv_tarvoni_about where id=?", id, lists::kDeleteFailedMessage);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Class13, "\admin\ad\add.asp": adds an advertisement posted by the host page's form. A name
 // that a stored row already has is refused; otherwise the new row takes the next advertisement
-// number and the administrator is sent to the list. Without a post the page only writes the
-// parts of the form's default stop date, a month from today.
+// number and the administrator is sent to the list; a row the database refuses is told. Without
+// a post the page only writes the parts of the form's default stop date, a month from today.
 #include <memory>
 #include <string>
 
@@ -12,6 +12,7 @@
 #include "frame/page_object.h"
 #include "frame/page_values.h"
 #include "frame/prologue.h"
+#include "frame/save_failure.h"
 #include "frame/writers.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
@@ -104,13 +105,16 @@ Attempt StoreNewRow(PageObject& page, const Variant& name) {
   }
 }
 
-// Velmarto6: the add, on a POST of the form's submit field only.
+// Velmarto6: the add, on a POST of the form's submit field only. An add that stores nothing says
+// so in an alert that steps back to the form, which keeps what was typed.
 void AddAdvertisement(PageObject& page) {
   if (!frame::RequestIsPost() || frame::IsBlank(frame::PostedValue("AddAD"))) return;
 
   // Names are compared as they are stored: trimmed.
   const Variant name = ad::PostedValue(page, "Name", ad::Intake::Trimmed);
-  if (StoreNewRow(page, name) == Attempt::NameInUse) {
+  Attempt attempt = Attempt::Stored;
+  frame::StoreOrTell([&] { attempt = StoreNewRow(page, name); }, frame::kToldByAlert);
+  if (attempt == Attempt::NameInUse) {
     frame::Write(kNameInUse);
     frame::Response().End();
     frame::RaiseAbort();

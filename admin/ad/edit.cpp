@@ -1,7 +1,7 @@
 // Class19, "\admin\ad\edit.asp": the edit form of one advertisement, chosen by its row key
 // "id", and the save of that form with the optional reset of its counters. The editor passes
 // over failing statements without a log line; it reports success only for a stored row, and a
-// value its column refuses stores nothing and shows a red error line instead.
+// value its column refuses stores nothing, is logged and told in an alert instead.
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +13,7 @@
 #include "frame/page_object.h"
 #include "frame/page_values.h"
 #include "frame/prologue.h"
+#include "frame/save_failure.h"
 #include "frame/writers.h"
 #include "labels/escape.h"
 #include "platform/ado/ado.h"
@@ -171,8 +172,8 @@ void WriteForm(ado::Recordset& row, int32_t number) {
 // ---- The save --------------------------------------------------------------------------------
 
 // Stores the posted columns into the row, with the counters reset when the box is ticked. A
-// value its column refuses, or a refused update, stores nothing: one ErrorLog line and the red
-// line with the error instead of the success alert.
+// value its column refuses, or a refused update, stores nothing: one ErrorLog line and the
+// failure alert, which steps back to the form with what was typed, instead of the success alert.
 void Save(PageObject& page, ado::Recordset& row) {
   std::optional<std::string> refused;
   for (const ad::PostedColumn& column : ad::PostedColumns()) {
@@ -190,7 +191,7 @@ void Save(PageObject& page, ado::Recordset& row) {
   if (refused) {
     frame::resume_next([&] { row.CancelUpdate(); });
     frame::LogMethodError(page, page.current_method(), *refused);
-    WriteErrorLine(*refused);
+    frame::TellSaveFailed(frame::kToldByAlert);
     return;
   }
   frame::resume_next([] { frame::Write("<script language='javascript'>"); });

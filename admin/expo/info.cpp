@@ -62,8 +62,9 @@ const frame::PageClass kClass46{{
                {2, frame::PagePrologue},
                {3, frame::EmptyBlock},
                {4, frame::PagePrologue},
-               {6, lists::TitleListIntakeBlock(kQuery)},  // deletes, then the category filter
-               {7, lists::WriteField(lf::keywords)},      // search box
+               // The deletes (a failed one writes its own message), then the category filter.
+               {6, lists::TitleListIntakeBlock(kQuery, {.failed_text = {}})},
+               {7, lists::WriteField(lf::keywords)},  // search box
                {8, lists::OptionsBlock(rs1, kCategoryOptions)},
                {9, frame::EmptyBlock},
                {10, frame::PagingSetup},

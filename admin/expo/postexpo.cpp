@@ -13,6 +13,7 @@
 #include "frame/page_object.h"
 #include "frame/page_values.h"
 #include "frame/prologue.h"
+#include "frame/save_failure.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
@@ -99,12 +100,15 @@ void Post(PageObject& page) {
     Write(kTitleTakenLine);
     return;
   }
-  expo.AddNew();
-  for (std::string_view column : kTextColumns) expo.Set(column, Posted(page, column));
-  // A post without a review state leaves the column's default: awaiting review.
-  if (const Variant sh = Posted(page, "sh"); !sh.Text().empty()) expo.Set("sh", sh);
-  expo.Set("dateandtime", Variant(vb::Now()));
-  expo.Update();
+  // A row the database refuses is told where the rule lines go; the form below keeps the values.
+  frame::StoreOrTell([&] {
+    expo.AddNew();
+    for (std::string_view column : kTextColumns) expo.Set(column, Posted(page, column));
+    // A post without a review state leaves the column's default: awaiting review.
+    if (const Variant sh = Posted(page, "sh"); !sh.Text().empty()) expo.Set("sh", sh);
+    expo.Set("dateandtime", Variant(vb::Now()));
+    expo.Update();
+  });
   frame::Response().Redirect(kStoredRedirect);
   frame::RaiseAbort();
 }

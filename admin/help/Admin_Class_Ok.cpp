@@ -6,6 +6,7 @@
 // A name found again on add is refused with an alert; a rename of a row that is gone says so;
 // a category is deleted with its sub-categories in one transaction, its articles stay.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "frame/page_values.h"
 #include "frame/paging.h"
 #include "frame/prologue.h"
+#include "frame/save_failure.h"
 #include "frame/writers.h"
 #include "labels/escape.h"
 #include "platform/ado/ado.h"
@@ -79,6 +81,10 @@ std::string FormTag(std::string_view target) {
   frame::RaiseAbort();
 }
 
+// Runs a write; one the database refuses stores nothing and is told in an alert that steps back
+// to the form (frame::StoreOrTell), and the action's ErrorLog line records it.
+void Store(const std::function<void()>& write) { frame::StoreOrTell(write, frame::kToldByAlert); }
+
 // A posted form field as text ("" when it was not posted).
 std::string Posted(std::string_view key) { return frame::PostedValue(key).Text(); }
 
@@ -119,9 +125,11 @@ void AddHelpSortOk(PageObject& page) {
       OpenIntoRs(page, "select * from help_sort where [sort]=?", ado::adOpenKeyset, ado::adLockReadOnly, {name});
   if (!same->Eof()) RefuseDuplicate("alert('此类别已经存在，请选用其它名称！');");
   auto all = OpenIntoRs(page, "select * from help_sort", ado::adOpenStatic, ado::adLockOptimistic, {});
-  all->AddNew();
-  all->Set("sort", name);
-  all->Update();
+  Store([&] {
+    all->AddNew();
+    all->Set("sort", name);
+    all->Update();
+  });
   RedirectTo("sort.asp");
 }
 
@@ -153,8 +161,10 @@ void SaveEdit1(PageObject& page) {
   auto row = OpenIntoRs(page, "select * from help_sort where sortid=?", ado::adOpenKeyset, ado::adLockOptimistic,
                         {Variant(id)});
   if (row->Bof() && row->Eof()) return RenameNotFound(page, kCategoryNotFound);
-  row->Set("sort", Variant(vb::Trim(Posted("help_sort_name"))));
-  row->Update();
+  Store([&] {
+    row->Set("sort", Variant(vb::Trim(Posted("help_sort_name"))));
+    row->Update();
+  });
   RedirectTo("sort.asp");
 }
 
@@ -162,12 +172,12 @@ void SaveEdit1(PageObject& page) {
 void DelHelpSort(PageObject& page) {
   const Variant id(frame::RequireWholeId(frame::PostedValue("id")));
   const ado::ConnectionRef conn = frame::PageConnection(page);
-  {
+  Store([&] {
     ado::Transaction both(*conn);
     conn->Execute("delete from help_sort where sortid=?", {id});
     conn->Execute("delete from help_type where sortid=?", {id});
     both.Commit();
-  }
+  });
   RedirectTo("sort.asp");
 }
 
@@ -220,10 +230,12 @@ void AddHelpTypeOk(PageObject& page) {
                          ado::adOpenKeyset, ado::adLockReadOnly, {cleaned, trimmed, Variant(parent)});
   if (!same->Eof()) RefuseDuplicate("alert('此二级分类已经存在，请选用其它名称!');");
   auto all = OpenIntoRs(page, "select * from help_type", ado::adOpenStatic, ado::adLockOptimistic, {});
-  all->AddNew();
-  all->Set("typename", cleaned);
-  all->Set("sortid", Variant(parent));
-  all->Update();
+  Store([&] {
+    all->AddNew();
+    all->Set("typename", cleaned);
+    all->Set("sortid", Variant(parent));
+    all->Update();
+  });
   RedirectTo("type.asp?sortid=" + std::to_string(parent));
 }
 
@@ -265,14 +277,16 @@ void SaveEdit2(PageObject& page) {
   auto row = OpenIntoRs(page, "select * from help_type where typeid=?", ado::adOpenKeyset, ado::adLockOptimistic,
                         {Variant(id)});
   if (row->Bof() && row->Eof()) return RenameNotFound(page, kSubcategoryNotFound);
-  row->Set("typename", Variant(vb::Trim(Posted("help_type_name"))));
-  row->Update();
+  Store([&] {
+    row->Set("typename", Variant(vb::Trim(Posted("help_type_name"))));
+    row->Update();
+  });
   RedirectTo(BackToList());
 }
 
 void DelHelpType(PageObject& page) {
   const int32_t id = frame::RequireWholeId(frame::PostedValue("id"));
-  frame::PageConnection(page)->Execute("delete from help_type where typeid=?", {Variant(id)});
+  Store([&] { frame::PageConnection(page)->Execute("delete from help_type where typeid=?", {Variant(id)}); });
   RedirectTo(BackToList());
 }
 

@@ -48,7 +48,7 @@ constexpr lists::OptionList kCategoryOptions{
 
 // The deletes come first; a malformed filter is refused after them.
 void Intake(PageObject& page) {
-  frame::BatchDelete(page);
+  frame::BatchDelete(page, {.failed_text = {}});  // a failed delete writes its own message
   lists::TakeSearchWord(page);
   lists::TakeNumber(page, "sortid", lists::MissingNumber::NoFilter);
   lists::TakeNumber(page, "typeid", lists::MissingNumber::NoFilter);

@@ -49,8 +49,8 @@ const frame::PageClass kClass218{{
                {2, frame::EmptyBlock},
                {3, frame::PagePrologue},
                {4, frame::EmptyBlock},
-               {5, frame::AdminAccessCheckFor("Class218")},  // code 43
-               {6, lists::DeleteThenTakeSearchWordBlock()},
+               {5, frame::AdminAccessCheckFor("Class218")},                     // code 43
+               {6, lists::DeleteThenTakeSearchWordBlock({.failed_text = {}})},  // its own failure message
                {7, lists::ListQueryBlock(kQuery)},
                {8, frame::EmptyBlock},
                {9, frame::PagingSetup},

@@ -21,6 +21,7 @@
 #include "frame/page_values.h"
 #include "frame/private_files.h"
 #include "frame/prologue.h"
+#include "frame/save_failure.h"
 #include "frame/writers.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
@@ -220,24 +221,32 @@ void SaveTiming(PageObject& page, const SchedulePage& sp) {
     page.CallHelper("main", {});
     return;
   }
-  if (!sp.collection) {
-    const web::Collection& form = frame::Request().Form();
-    auto options = OpenForUpdate(page, "select * from timingsz");
-    options->Set("homesz", Variant(vb::Trim(form.ItemText("homesz")).empty() ? 0 : 1));
-    for (std::string_view column : {"onesz", "twosz", "threesz"}) {
-      const std::string value = vb::Trim(form.ItemText(column));
-      options->Set(column, Variant(value.empty() ? std::string("0") : value));
-    }
-    options->Update();
-    options->Close();
-  }
-  auto schedule = OpenForUpdate(page, "select * from YK_timing where id=" + std::to_string(sp.row));
-  schedule->Set("Timing_SetDate", Variant(posted->set_date));
-  schedule->Set("Timing_SetWeekday", Variant(posted->weekday));
-  schedule->Set("Timing_Time", Variant(posted->time));
-  schedule->Set("Flag", Variant(posted->flag ? 1 : 0));
-  schedule->Update();
-  schedule->Close();
+  // The options and the schedule are stored together or not at all; a failure is told in an
+  // alert that steps back to the form with what was chosen.
+  frame::StoreOrTell(
+      [&] {
+        ado::Transaction both(*frame::PageConnection(page));
+        if (!sp.collection) {
+          const web::Collection& form = frame::Request().Form();
+          auto options = OpenForUpdate(page, "select * from timingsz");
+          options->Set("homesz", Variant(vb::Trim(form.ItemText("homesz")).empty() ? 0 : 1));
+          for (std::string_view column : {"onesz", "twosz", "threesz"}) {
+            const std::string value = vb::Trim(form.ItemText(column));
+            options->Set(column, Variant(value.empty() ? std::string("0") : value));
+          }
+          options->Update();
+          options->Close();
+        }
+        auto schedule = OpenForUpdate(page, "select * from YK_timing where id=" + std::to_string(sp.row));
+        schedule->Set("Timing_SetDate", Variant(posted->set_date));
+        schedule->Set("Timing_SetWeekday", Variant(posted->weekday));
+        schedule->Set("Timing_Time", Variant(posted->time));
+        schedule->Set("Flag", Variant(posted->flag ? 1 : 0));
+        schedule->Update();
+        schedule->Close();
+        both.Commit();
+      },
+      frame::kToldByAlert);
   page[rs] = Variant::Nothing();
   Write("<script>alert('设置成功');location.href='" + std::string(sp.page_file) + "'</script>");
 }

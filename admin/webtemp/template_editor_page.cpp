@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "frame/admin_access.h"
@@ -17,6 +19,7 @@
 #include "frame/helpers.h"
 #include "frame/page_values.h"
 #include "frame/prologue.h"
+#include "frame/save_failure.h"
 #include "frame/writers.h"
 #include "labels/template_store.h"
 #include "platform/ado/ado.h"
@@ -89,6 +92,24 @@ void View(const Editor& e, PageObject& page) {
   page[f::rs] = Variant::Nothing();
 }
 
+// The result table: header, message and the link back, with no line breaks.
+std::string ResultTable(const Editor& e, std::string_view message, std::string_view back_link) {
+  return "<br><table cellpadding=2 cellspacing=1 border=0 width=400 class=tableBorder align=center>"
+         "<TR>"
+         "<TH class=tableHeaderText colSpan=2 height=25>" +
+         e.data.result_header +
+         "</TH>"
+         "<TR><tr><td height=85 valign=top class=forumRow><div align=center><br><br>" +
+         std::string(message) +
+         "</div></td></tr>"
+         "<tr align=center><td height=30 class=forumRowHighlight><a href='" +
+         std::string(back_link) +
+         "'>&lt;&lt; 返回上一页</a></td>"
+         "</tr>"
+         "</table>"
+         "<br><br>";
+}
+
 // Stores the posted slots into row 1 and confirms. Only a POST that carries at least one of the
 // editor's slot fields is a save; a slot the post lacks keeps its stored text (a truncated post
 // must not wipe templates), and its field takes that text.
@@ -114,27 +135,16 @@ void Save(const Editor& e, PageObject& page) {
       page[e.slot_fields[i]] = rs->Get(e.data.slots[i]);
     }
   }
-  rs->Update();
+  // A refused update is told in the result table, whose link steps back to the form with what
+  // was typed.
+  const std::string failed = ResultTable(e, frame::kSaveFailedText, "javascript:history.back()");
+  frame::StoreOrTell([&] { rs->Update(); }, {failed, false});
   rs->Close();
   page[f::rs] = Variant::Nothing();
   frame::PageConnection(page)->Close();
   page[f::conn] = Variant::Nothing();
 
-  // The result table: header, message and the link back, with no line breaks.
-  frame::Write("<br><table cellpadding=2 cellspacing=1 border=0 width=400 class=tableBorder align=center>"
-               "<TR>"
-               "<TH class=tableHeaderText colSpan=2 height=25>" +
-               e.data.result_header +
-               "</TH>"
-               "<TR><tr><td height=85 valign=top class=forumRow><div align=center><br><br>" +
-               e.data.result_message +
-               "</div></td></tr>"
-               "<tr align=center><td height=30 class=forumRowHighlight><a href='" +
-               e.data.back_link +
-               "'>&lt;&lt; 返回上一页</a></td>"
-               "</tr>"
-               "</table>"
-               "<br><br>");
+  frame::Write(ResultTable(e, e.data.result_message, e.data.back_link));
 }
 
 // The editor block: the form for an empty action, the save for "saveedit" (compared exactly),

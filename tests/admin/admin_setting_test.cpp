@@ -13,6 +13,8 @@
 
 #include "frame/fields.h"
 #include "frame/page_object.h"
+#include "platform/ado/ado.h"
+#include "platform/ado/testing.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
 #include "platform/web/web.h"
@@ -459,15 +461,18 @@ TEST_P(SettingsTest, AccessCheckRefusals) {
   }
 }
 
-// A save that cannot be written stores nothing, shows no result table and logs one line.
+// A save that cannot be written stores nothing, logs one line and shows no success: the guard's
+// refusal writes no result table, a row that cannot be stored shows the failure in its place.
 TEST_P(SettingsTest, FailedSavesStoreNothing) {
   struct Case {
     std::string name;
     std::string description;  // posted META description
     bool move_row;            // the settings row no longer has id 1
+    bool refuse_update;       // the database refuses every update of the settings
   } cases[] = {
-      {"guard word inside a word", "brand new", false},
-      {"no row 1", "plain", true},
+      {"guard word inside a word", "brand new", false, false},
+      {"no row 1", "plain", true, false},
+      {"the update refused", "plain", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -478,23 +483,58 @@ TEST_P(SettingsTest, FailedSavesStoreNothing) {
     SetValue(post, "web_description", c.description);
     SetValue(post, "WebName", "不应保存");
     if (c.move_row) h.Exec("update Qv_web_config set id=2 where id=1");
+    if (c.refuse_update) frame::testing::RefuseWrites(h, "UPDATE", "Qv_web_config", "id", 1);
     const int id = c.move_row ? 2 : 1;
     const auto before = StoredRow(h, id);
 
     const std::string out = Save(site, post);
-    EXPECT_EQ(out, "");
+    if (c.move_row || c.refuse_update) {
+      EXPECT_NE(out.find("<br><br>保存失败：信息未能保存，请稍后再试。</div>"), std::string::npos) << out;
+      EXPECT_EQ(out.find("网站配置保存成功"), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(out, "");
+    }
     EXPECT_EQ(StoredRow(h, id), before);
     const auto log = h.ErrorLogTexts();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].rfind("\\admin\\admin_setting.asp, Velmarto4: ", 0), 0u) << log[0];
-    if (!c.move_row) {
+    if (!c.move_row && !c.refuse_update) {
       EXPECT_EQ(h.Body().rfind("请勿输入非法字符！", 0), 0u);
     }
     EXPECT_TRUE(frame::Session().Get("cityinfokey").is_empty());
   }
 }
 
+class SettingsReadOnlyTest : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override { QV_REQUIRE_ENGINE(GetParam()); }
+};
+
+// A database whose new transactions only read (the page's connection is a new one): the save
+// shows the failure in place of the success table, stores nothing and logs one line.
+TEST_P(SettingsReadOnlyTest, ASaveOnAReadOnlyDatabaseSaysNothingWasStored) {
+  Site site(GetParam());
+  PageHarness& h = site.h;
+  h.AdminLogin("admin", {"01"});
+  Post post = ReadForm(GetForm(site));
+  SetValue(post, "WebName", "不应保存");
+  const auto before = StoredRow(h);
+  h.Exec("alter database " + h.Scalar("select current_database()").Text() +
+         " set default_transaction_read_only = on");
+  ado::ClosePooledConnections();
+
+  const std::string out = Save(site, post);
+  EXPECT_NE(out.find("<br><br>保存失败：信息未能保存，请稍后再试。</div>"), std::string::npos) << out;
+  EXPECT_EQ(out.find("网站配置保存成功"), std::string::npos) << out;
+  EXPECT_EQ(StoredRow(h), before);
+  const auto log = h.ErrorLogTexts();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("\\admin\\admin_setting.asp, Velmarto4: ", 0), 0u) << log[0];
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, SettingsTest, ado::testing::AllEngines(), ado::testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Db, SettingsReadOnlyTest, ::testing::Values(Engine::PostgreSQL),
+                         ado::testing::EngineName);
 
 }  // namespace
 }  // namespace qv::pages

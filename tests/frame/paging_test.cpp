@@ -345,6 +345,7 @@ TEST_P(Paging, TheBatchDeleteCallsDeleteannounceForEveryTickedIdOrForNone) {
   }
 }
 
+// A failing delete does not stop the batch; the page says once that a row was not deleted.
 TEST_P(Paging, AFailingDeleteDoesNotStopTheBatch) {
   Fill(10);
   h_->Form("selAnnounce=3%2C+5%2C+8&fail=5");
@@ -355,6 +356,7 @@ TEST_P(Paging, AFailingDeleteDoesNotStopTheBatch) {
   EXPECT_EQ(vb::CLng(h_->Scalar("select count(*) from frame_rows")), 8);
   EXPECT_EQ(vb::CLng(h_->FieldValue("log_id")), 8);
   EXPECT_EQ(vb::CLng(h_->FieldValue("i")), 2);
+  EXPECT_EQ(h_->Body(), "保存失败：信息未能保存，请稍后再试。");
   EXPECT_EQ(h_->ErrorLogTexts(),
             (std::vector<std::string>{"\\admin\\frametest\\list.asp, deleteannounce: Permission denied"}));
 }

@@ -315,7 +315,7 @@ TEST_P(AboutListTest, MalformedIdListDeletesNothing) {
   }
 }
 
-// A delete the database refuses says so, is not logged, and the batch goes on.
+// A delete the database refuses says so, is logged, and the batch goes on.
 TEST_P(AboutListTest, FailedDeleteIsReportedAndTheBatchGoesOn) {
   PageHarness h(GetParam());
   NumberedEntries(h, 5);
@@ -328,7 +328,9 @@ TEST_P(AboutListTest, FailedDeleteIsReportedAndTheBatchGoesOn) {
   EXPECT_FALSE(EntryExists(h, 3));
   EXPECT_TRUE(EntryExists(h, 4));
   EXPECT_FALSE(EntryExists(h, 5));
-  EXPECT_TRUE(h.ErrorLog().empty());
+  const std::vector<std::string> log = h.ErrorLogTexts();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_TRUE(log[0].starts_with("\\admin\\about\\index.asp, deleteannounce: ")) << log[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, AboutListTest, ado::testing::AllEngines(), ado::testing::EngineName);

@@ -171,14 +171,17 @@ TEST_P(AdAddTest, StoresEveryColumnCleanedAsTheAddCleansIt) {
   EXPECT_TRUE(h.ErrorLog().empty());
 }
 
-// A GET with the same values, a post without the submit field and a value the table refuses
-// store nothing: the page goes on with the date parts and the footer.
-TEST_P(AdAddTest, RequestsThatStoreNothingShowTheForm) {
+// A GET with the same values and a post without the submit field store nothing: the page goes
+// on with the date parts and the footer. A value the table refuses stores nothing either, and
+// the add says so in an alert that steps back to the form as typed; the page ends there.
+TEST_P(AdAddTest, RequestsThatStoreNothingShowTheFormOrSaySo) {
+  constexpr std::string_view kNotStored =
+      "<script language='javascript'>alert('保存失败：信息未能保存，请稍后再试。');history.back();</script>";
   struct Case {
     const char* what;
     std::string method;
     std::string key, value;  // changed in the complete post
-    bool logged;             // one ErrorLog line of the add
+    bool refused;            // told, and one ErrorLog line of the add
   } cases[] = {
       {"GET with the form's values", "GET", "", "", false},
       {"empty submit field", "POST", "AddAD", "", false},
@@ -194,14 +197,16 @@ TEST_P(AdAddTest, RequestsThatStoreNothingShowTheForm) {
     if (!c.key.empty()) Set(post, c.key, c.value);
     const Outcome out = RunAdd(h, post, c.method);
     EXPECT_FALSE(out.aborted);
-    EXPECT_EQ(out.blocks, (std::vector<int>{1, 2, 3, 5, 6, 7, 8, 9, 11}));
-    const auto log = h.ErrorLogTexts();
-    EXPECT_EQ(out.body, std::string(kDateParts) + Footer(h));
     EXPECT_EQ(StoredNumbers(h), (std::vector<int>{1, 2}));  // the demo rows only
-    if (c.logged) {
+    const auto log = h.ErrorLogTexts();
+    if (c.refused) {
+      EXPECT_EQ(out.blocks, (std::vector<int>{1, 2, 3, 5, 6}));
+      EXPECT_EQ(out.body, kNotStored);
       ASSERT_EQ(log.size(), 1u);
       EXPECT_EQ(log[0].rfind("\\admin\\ad\\add.asp, Velmarto6: ", 0), 0u) << log[0];
     } else {
+      EXPECT_EQ(out.blocks, (std::vector<int>{1, 2, 3, 5, 6, 7, 8, 9, 11}));
+      EXPECT_EQ(out.body, std::string(kDateParts) + Footer(h));
       EXPECT_TRUE(log.empty());
     }
   }

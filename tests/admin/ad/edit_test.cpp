@@ -289,8 +289,9 @@ TEST_P(AdEditTest, CountersAreResetOnlyForYes) {
   }
 }
 
-// No success without a stored row: an id without a row and a value that its column refuses
-// write the red line instead, the row stays as it was, and only the refusal is logged.
+// No success without a stored row: an id without a row writes the red line instead, and a value
+// that its column refuses the alert that nothing was stored, which steps back to the form as
+// typed; the row stays as it was, and only the refusal is logged.
 TEST_P(AdEditTest, SavesThatStoreNothingReportTheError) {
   PageHarness h(GetParam());
   const int id = StoreAd(h, {.adid = 30});
@@ -329,15 +330,15 @@ TEST_P(AdEditTest, SavesThatStoreNothingReportTheError) {
       if (k == c.key) v = c.value;
     }
     const Edit e = RunEdit(h, IdQuery(id), Encode(post));
-    EXPECT_EQ(e.editor.rfind(kErrorLine, 0), 0u) << e.editor;
-    EXPECT_EQ(e.editor.find("修改广告成功"), std::string::npos);
+    EXPECT_EQ(
+        e.editor,
+        "<script language='javascript'>alert('保存失败：信息未能保存，请稍后再试。');history.back();</script>");
     EXPECT_TRUE(e.run.ended);
     EXPECT_EQ(StoredAd(h, 30), before);
     const auto log = h.ErrorLogTexts();
     ASSERT_EQ(log.size(), ++logged);
     const std::string prefix = "\\admin\\ad\\edit.asp, Velmarto6: ";
     EXPECT_EQ(log.back().rfind(prefix, 0), 0u) << log.back();
-    EXPECT_EQ(log.back().substr(prefix.size()), e.editor.substr(kErrorLine.size()));
   }
 }
 

@@ -343,7 +343,8 @@ TEST_P(HelpClassOkTest, CategoryDeleteTakesItsSubcategories) {
   EXPECT_EQ(vb::CLng(h.Scalar("select typeid from help where id=?", {Int(x.article)})), x.a1);
 }
 
-// When the sub-categories cannot be deleted, the category stays too: one log line, no redirect.
+// When the sub-categories cannot be deleted, the category stays too: one log line, no redirect,
+// and the alert that nothing was stored ends the page.
 TEST_P(HelpClassOkTest, FailedCategoryDeleteLeavesBothTables) {
   PageHarness h(GetParam());
   const Fixture x = AddRows(h);
@@ -351,7 +352,11 @@ TEST_P(HelpClassOkTest, FailedCategoryDeleteLeavesBothTables) {
   h.Query("action=del_help_sort").Form("id=" + Str(x.a)).AdminLogin("admin", {"92"});
   const frame::testing::RunOutcome run = h.Run(kPage);
   EXPECT_FALSE(run.redirected);
-  EXPECT_TRUE(h.Body().starts_with(kNotice + "\r\n")) << h.Body();
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(
+      h.Body(),
+      kNotice +
+          "<script language='javascript'>alert('保存失败：信息未能保存，请稍后再试。');history.back();</script>");
   EXPECT_EQ(Rows(h, "help_sort"), 2);
   EXPECT_EQ(Rows(h, "help_type"), 3);
   ASSERT_EQ(h.ErrorLogTexts().size(), 1u);

@@ -26,7 +26,8 @@ class MemberCascadeTest : public ::testing::TestWithParam<Engine> {
 };
 
 // A page that runs the cascade: its programmatic identifier, the view, the code, the block
-// of its intake (where a failure shows) and what a failed member writes there.
+// of its intake (where a failure shows), what a failed member writes there and what the batch
+// writes once after it when a member failed.
 struct CascadePage {
   std::string_view page;
   std::string view;
@@ -34,13 +35,20 @@ struct CascadePage {
   int intake;
   std::string failure_text;
   std::string log_prefix;
+  std::string batch_failure_text;
 };
-const CascadePage kPaidList{
-    "Quelvarin.Class27", "1", "21", 7, "删 除 失 败 !<br>", "\\admin\\Company\\admin_Check.asp, deleteannounce: "};
+constexpr std::string_view kNotStored = "保存失败：信息未能保存，请稍后再试。";
+const CascadePage kPaidList{"Quelvarin.Class27",
+                            "1",
+                            "21",
+                            7,
+                            "删 除 失 败 !<br>",
+                            "\\admin\\Company\\admin_Check.asp, deleteannounce: ",
+                            ""};
 const CascadePage kMembersView1{
-    "Quelvarin.Class229", "1", "12", 6, "", "\\admin\\User\\index.asp, deleteannounce: "};
+    "Quelvarin.Class229", "1", "12", 6, "", "\\admin\\User\\index.asp, deleteannounce: ", std::string(kNotStored)};
 const CascadePage kMembersView5{
-    "Quelvarin.Class229", "5", "16", 6, "", "\\admin\\User\\index.asp, deleteannounce: "};
+    "Quelvarin.Class229", "5", "16", 6, "", "\\admin\\User\\index.asp, deleteannounce: ", std::string(kNotStored)};
 const CascadePage kPages[] = {kPaidList, kMembersView1, kMembersView5};
 
 // Member 7 (login abc) with a row in every table under each of its key columns, its offers,
@@ -149,7 +157,8 @@ TEST_P(MemberCascadeTest, DeletesEveryRowThatNamesTheMemberAndItsStaticPages) {
 }
 
 // A ticked id without a member deletes nothing, not even rows that carry that id; the failure
-// is one log line (and, on the paid list, its text) and the next id is deleted.
+// is one log line and its text (the paid list's own, or the member list's once after the
+// batch), and the next id is deleted.
 TEST_P(MemberCascadeTest, MissingMemberDeletesNothingAndTheBatchGoesOn) {
   for (const CascadePage& p : kPages) {
     SCOPED_TRACE(std::string(p.page) + " view " + p.view);
@@ -158,7 +167,7 @@ TEST_P(MemberCascadeTest, MissingMemberDeletesNothingAndTheBatchGoesOn) {
     InsertRow(h, "work", {{"showname", Variant("孤立")}, {"gsid", Int(99)}});
     InsertRow(h, "book", {{"bookid", Int(99)}, {"gsid", Int(99)}});
     Post(h, p, "99%2C+7");
-    EXPECT_EQ(RunUpTo(h, p.page, p.intake), p.failure_text);
+    EXPECT_EQ(RunUpTo(h, p.page, p.intake), p.failure_text + p.batch_failure_text);
     EXPECT_EQ(vb::CLng(h.Scalar("select count(*) from work where gsid=99")), 1);
     EXPECT_EQ(vb::CLng(h.Scalar("select count(*) from book where bookid=99")), 1);
     EXPECT_EQ(RowsNaming(h, 7, "abc"), kOnlyExhibitionAndCertificate);
@@ -198,6 +207,7 @@ TEST_P(MemberCascadeTest, LateFailureKeepsEverythingOfThatMember) {
       const int failures = c.next_goes ? 1 : 2;
       std::string expected_text;
       for (int k = 0; k < failures; ++k) expected_text += p.failure_text;
+      expected_text += p.batch_failure_text;
       EXPECT_EQ(RunUpTo(h, p.page, p.intake), expected_text);
       EXPECT_EQ(h.ErrorLogTexts().size(), static_cast<size_t>(failures));
       EXPECT_EQ(RowsNaming(h, 7, "abc"), before);

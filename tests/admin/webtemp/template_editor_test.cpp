@@ -422,7 +422,7 @@ TEST_P(TemplateEditorTest, MissingRowWritesAndStoresNothingAndLogsOneLine) {
   }
 }
 
-TEST_P(TemplateEditorTest, RefusedUpdateStoresNothingAndLogsOneLine) {
+TEST_P(TemplateEditorTest, RefusedUpdateStoresNothingSaysSoAndLogsOneLine) {
   const EditorCase& e = Editor("Quelvarin.Class249");
   PageHarness& h = Site({"121"});
   // The database itself refuses: a trigger raises on every update of the store.
@@ -436,7 +436,11 @@ TEST_P(TemplateEditorTest, RefusedUpdateStoresNothingAndLogsOneLine) {
         "FUNCTION refuse_templates();");
   }
   std::map<std::string, std::string> before = StoredRow(h);
-  EXPECT_EQ(RunEditor(h, e, "action=saveedit", Encode({{"info_index", "new home"}})), "");
+  const std::string result = RunEditor(h, e, "action=saveedit", Encode({{"info_index", "new home"}}));
+  // The result table tells it, and its link steps back to the form as it was typed.
+  EXPECT_NE(result.find("<br><br>保存失败：信息未能保存，请稍后再试。</div>"), std::string::npos) << result;
+  EXPECT_NE(result.find("<a href='javascript:history.back()'>&lt;&lt; 返回上一页</a>"), std::string::npos)
+      << result;
   EXPECT_EQ(StoredRow(h), before);
   const std::vector<std::string> log = h.ErrorLogTexts();
   ASSERT_EQ(log.size(), 1u);
