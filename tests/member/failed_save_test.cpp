@@ -24,14 +24,15 @@ namespace {
 struct SavePage {
   std::string_view prog_id;
   std::string table;
+  int save_block;
   std::string form;
 };
 const SavePage kSavePages[] = {
-    {"Quelvarin.Class542", "info",
+    {"Quelvarin.Class542", "info", 10,
      "InfoType=mm&p_z_Z_Type=%E5%8D%96&p_z_Z_Subject=s&p_z_Z_RootCategory=1&p_z_Z_CategoryId1=11,111&p_z_Z_Details=d"},
-    {"Quelvarin.Class527", "productshow",
+    {"Quelvarin.Class527", "productshow", 12,
      "cpmc=n&cpgg=g&p_z_Z_RootCategory=2&p_z_Z_CategoryId1=21,211&p_z_Z_Details=d"},
-    {"Quelvarin.Class504", "expo",
+    {"Quelvarin.Class504", "expo", 9,
      "title=t&holdCountry=c&beginDate=2030-1-1&endDate=2030-1-2&expireDate=2029-12-1&place=p&frontFor=f&brief=b"
      "&product=p&linkman=l&country1=x&address=a&phone=1"},
 };
@@ -105,8 +106,8 @@ TEST_P(FailedSaveTest, AStoredRowTellsNoFailure) {
   }
 }
 
-// A member deleted after its login (its session still names it) stores nothing and is sent to the
-// login page, as a logged-out member's save is.
+// A member deleted while the page runs, after its login test passed, stores nothing and is sent
+// to the login page, as a logged-out member's save is.
 TEST_P(FailedSaveTest, AMemberThatNoLongerExistsStoresNothing) {
   for (const SavePage& page : kSavePages) {
     SCOPED_TRACE(std::string(page.prog_id));
@@ -115,9 +116,11 @@ TEST_P(FailedSaveTest, AMemberThatNoLongerExistsStoresNothing) {
     AsMember(h, "vipdemo");
     const Variant id = MemberId(h, "vipdemo");
     const int64_t before = Count(h, "select count(*) from " + page.table);
-    h.Exec("delete from Qv_User where id=?", {id});
     h.Form(page.form);
-    const auto run = h.Run(page.prog_id);
+    h.Create(page.prog_id);
+    ASSERT_FALSE(h.RunBlocks(1, page.save_block - 1).aborted);
+    h.Exec("delete from Qv_User where id=?", {id});
+    const auto run = h.RunBlocks(page.save_block);
     EXPECT_TRUE(run.aborted);
     EXPECT_EQ(h.Location(), "../../login/login1.asp");
     EXPECT_EQ(Count(h, "select count(*) from " + page.table), before);
