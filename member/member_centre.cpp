@@ -390,8 +390,9 @@ void AlertAndBack(std::string_view alert_line) {
 void StoreForMember(PageObject& page, ado::Recordset& rs, const Variant& member_id) {
   const ado::ConnectionRef conn = rs.ActiveConnection();
   if (!conn) throw vb::ScriptError(ado::err::kObjectClosed);
-  ado::Transaction transaction(*conn);  // rolled back unless committed below
   try {
+    ado::Transaction transaction(*conn);  // rolled back unless committed below (a database that
+                                          // only reads may refuse the start already)
     const bool pg = conn->Engine() == "PostgreSQL";
     if (conn->Execute(pg ? "select id from Qv_User where id=? for share" : "select id from Qv_User where id=?",
                       {member_id})

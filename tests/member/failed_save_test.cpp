@@ -177,20 +177,22 @@ class DatabaseOnTmpfs {
 
 // The database on a full disk and on a read-only file system (a small tmpfs the test mounts;
 // it needs root, as in CI): each save page tells the member that nothing was stored, and once
-// the space is free (or the file system writable again) the next save stores. On the full disk
-// the save's failure is logged; a database on a read-only file system cannot even be opened
-// (its write-ahead log needs to write), so the page answers with the connection message.
+// the space is free (or the file system writable again) the next save stores. The save's
+// failure is logged; the database on the read-only file system is opened to read (its pages
+// still show), and the engine refuses the save's write.
 TEST(FailedSaveOnDisk, FullDiskAndReadOnlyFileSystem) {
   struct Fault {
     const char* what;
     std::function<void(DatabaseOnTmpfs&)> apply, undo;
     std::string_view told;
     size_t log_lines;
+    bool view_checked;  // a view of the page (a GET) is shown as usual meanwhile
   } faults[] = {
       {"full disk", [](DatabaseOnTmpfs& db) { db.Fill(); }, [](DatabaseOnTmpfs& db) { db.Free(); },
-       "保存失败：信息未能保存，请稍后再试。", 1},
+       "保存失败：信息未能保存，请稍后再试。", 1, false},
       {"read-only file system", [](DatabaseOnTmpfs& db) { ASSERT_TRUE(db.ReadOnly(true)); },
-       [](DatabaseOnTmpfs& db) { ASSERT_TRUE(db.ReadOnly(false)); }, "数据库连接出错!", 0},
+       [](DatabaseOnTmpfs& db) { ASSERT_TRUE(db.ReadOnly(false)); }, "保存失败：信息未能保存，请稍后再试。", 1,
+       true},
   };
   for (const Fault& fault : faults) {
     for (const SavePage& page : kSavePages) {
@@ -203,6 +205,15 @@ TEST(FailedSaveOnDisk, FullDiskAndReadOnlyFileSystem) {
                      << "full-disk and read-only rows did not run";
       const int64_t before = db.Rows(page.table);
       fault.apply(db);
+      if (fault.view_checked) {
+        PageHarness view(Engine::SQLite);
+        AsMember(view, "vipdemo");
+        view.ApplicationValue("connstr", Variant(db.connstr()));
+        const auto outcome = view.Run(page.prog_id);
+        EXPECT_FALSE(outcome.ended || outcome.redirected) << view.Body();
+        EXPECT_EQ(view.Body().find("数据库连接出错"), std::string::npos) << view.Body();
+        EXPECT_TRUE(view.ErrorLog().empty()) << view.ErrorLogTexts()[0];
+      }
       {
         PageHarness run(Engine::SQLite);
         AsMember(run, "vipdemo");
