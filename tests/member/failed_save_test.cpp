@@ -1,15 +1,19 @@
 // A member save that cannot store its row tells the member so, stores nothing and is logged: the
-// three save pages, each with a row the database refuses (both engines) and a database that
-// takes no writes (PostgreSQL's read-only default for new transactions); and a save for a
-// member deleted since its login stores nothing.
+// three save pages, each with a row the database refuses (both engines), a database that takes
+// no writes (PostgreSQL's read-only default for new transactions), a SQLite database on a full or
+// read-only file system and PostgreSQL tables on a full tablespace; and a save for a member
+// deleted since its login stores nothing.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -239,7 +243,120 @@ TEST(FailedSaveOnDisk, FullDiskAndReadOnlyFileSystem) {
   }
 }
 
+// A tablespace of the PostgreSQL cluster on a small tmpfs the test mounts (owned by the server's
+// user; root is needed, as in CI), holding the save pages' tables, emptied so that a new row
+// needs a new page. The tables go back and the tablespace is dropped when it goes.
+class TablespaceOnTmpfs {
+ public:
+  explicit TablespaceOnTmpfs(PageHarness& h) : h_(h), name_("qv_full_" + std::to_string(::getpid())) {
+    const passwd* server = ::getpwnam("postgres");
+    if (!server) {
+      error_ = "no user postgres";
+      return;
+    }
+    const std::string options =
+        "size=4m,mode=700,uid=" + std::to_string(server->pw_uid) + ",gid=" + std::to_string(server->pw_gid);
+    if (::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      error_ = std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+    h_.Exec("CREATE TABLESPACE " + name_ + " LOCATION '" + dir_.path().string() + "'");
+    created_ = true;
+    for (const SavePage& page : kSavePages) {
+      h_.Exec("ALTER TABLE " + page.table + " SET TABLESPACE " + name_);
+      h_.Exec("TRUNCATE " + page.table + " CASCADE");
+    }
+  }
+  ~TablespaceOnTmpfs() {
+    ado::ClosePooledConnections();
+    if (created_) {
+      const auto step = [&](const std::string& sql) {
+        try {
+          h_.Exec(sql);
+        } catch (const vb::ScriptError& e) {
+          ADD_FAILURE() << sql << ": " << e.description();
+        }
+      };
+      if (filled_) step("DROP TABLE filler");
+      for (const SavePage& page : kSavePages) step("ALTER TABLE " + page.table + " SET TABLESPACE pg_default");
+      step("DROP TABLESPACE " + name_);
+    }
+    if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+  // Fills the tablespace with a table of its own until the server finds no more space.
+  void Fill() {
+    h_.Exec("CREATE TABLE filler (x text) TABLESPACE " + name_);
+    filled_ = true;
+    for (int i = 0; i < 10000; ++i) {
+      try {
+        h_.Exec("INSERT INTO filler SELECT repeat(md5(g::text), 30) FROM generate_series(1, 100) g");
+      } catch (const vb::ScriptError& e) {
+        ASSERT_NE(e.description().find("space"), std::string::npos) << e.description();
+        return;
+      }
+    }
+    FAIL() << "the tablespace never filled up";
+  }
+  void Free() {
+    h_.Exec("DROP TABLE filler");
+    filled_ = false;
+  }
+
+ private:
+  PageHarness& h_;
+  std::string name_;
+  qv::testing::TempDir dir_{"pgspace"};
+  bool mounted_ = false;
+  bool created_ = false;
+  bool filled_ = false;
+  std::string error_;
+};
+
+class FullTablespaceTest : public FailedSaveTest {};
+
+// The save pages' tables on a full tablespace: each save tells the member that nothing was
+// stored, stores nothing and is logged; once the space is free the next save stores.
+TEST_P(FullTablespaceTest, EachSaveTellsTheMemberAndTheNextOneStoresOnceThereIsSpace) {
+  PageHarness h(GetParam());
+  SetSetting(h, "Info_yzm_off", Variant(int32_t{0}));
+  TablespaceOnTmpfs space(h);
+  if (!space.mounted())
+    GTEST_SKIP() << "no tmpfs could be mounted here (" << space.error() << "; root is needed): the "
+                 << "full-tablespace case did not run";
+  const auto post = [&](const SavePage& page) {
+    auto run = std::make_unique<PageHarness>(GetParam());
+    AsMember(*run, "vipdemo");
+    run->ApplicationValue("connstr", Variant(h.ConnStr()));
+    run->Form(page.form);
+    run->Run(page.prog_id);
+    return run;
+  };
+  for (const SavePage& page : kSavePages) {
+    SCOPED_TRACE(std::string(page.prog_id));
+    space.Fill();
+    {
+      const auto run = post(page);
+      EXPECT_NE(run->Body().find("保存失败：信息未能保存，请稍后再试。"), std::string::npos) << run->Body();
+      EXPECT_EQ(run->ErrorLog().size(), 1u);
+      EXPECT_FALSE(WasStored(run->Page()));
+    }
+    EXPECT_EQ(Count(h, "select count(*) from " + page.table), 0);
+    space.Free();
+    {
+      const auto run = post(page);
+      EXPECT_EQ(run->Body().find("保存失败"), std::string::npos) << run->Body();
+      EXPECT_TRUE(run->ErrorLog().empty()) << run->ErrorLogTexts()[0];
+      EXPECT_TRUE(WasStored(run->Page()));
+    }
+    EXPECT_EQ(Count(h, "select count(*) from " + page.table), 1);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, FailedSaveTest, ado::testing::AllEngines(), ado::testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Db, FullTablespaceTest, ::testing::Values(Engine::PostgreSQL), ado::testing::EngineName);
 
 }  // namespace
 }  // namespace qv::pages::member::testing
