@@ -2,12 +2,16 @@
 // raw engine query of the same rows (LIMIT/OFFSET through the SQLite C API). A page of the record
 // set should cost about what the raw query costs (target: within 2x), and grow with the page
 // size, not with the table size. The summary at the end prints both figures and their ratio.
+// Beside them, what a repeated statement costs around the engine's own work: a one-row lookup
+// and a small keyset page run over and over on one connection, on SQLite and, when
+// QV_PG_CONNSTR names a server, on PostgreSQL (in a table of its own, dropped at the end).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -113,6 +117,94 @@ void BM_RawLimitOffset(benchmark::State& state) {
   sqlite3_close(db);
 }
 
+// The PostgreSQL server named by QV_PG_CONNSTR with a table like `small` of its own; null when
+// none is named.
+const char* PgConnstr() { return std::getenv("QV_PG_CONNSTR"); }
+const std::string& PgTable() {
+  static const std::string name = "qv_ado_bench_" + std::to_string(::getpid());
+  return name;
+}
+std::shared_ptr<Connection> OpenPg() {
+  static const bool made = [] {
+    auto conn = std::make_shared<Connection>();
+    conn->Open(PgConnstr());
+    conn->ExecuteScript("CREATE TABLE " + PgTable() +
+                        " (id INTEGER PRIMARY KEY, title VARCHAR(100), qty INTEGER, made TIMESTAMP, flag INTEGER);"
+                        "INSERT INTO " +
+                        PgTable() +
+                        " SELECT i, '供求信息标题 ' || i, i % 97, '2008-05-01 09:05:00', i % 2 "
+                        "FROM generate_series(1, 10000) AS i;"
+                        "ANALYZE " +
+                        PgTable());
+    return true;
+  }();
+  (void)made;
+  auto conn = std::make_shared<Connection>();
+  conn->Open(PgConnstr());
+  return conn;
+}
+void DropPgTable() {
+  if (!PgConnstr()) return;
+  auto conn = std::make_shared<Connection>();
+  conn->Open(PgConnstr());
+  conn->ExecuteScript("DROP TABLE IF EXISTS " + PgTable());
+}
+
+// {0: SQLite, 1: PostgreSQL}: the connection and the name of the 10,000-row table.
+std::pair<std::shared_ptr<Connection>, std::string> EngineTable(benchmark::State& state) {
+  if (state.range(0) == 0) return {OpenConnection(), "small"};
+  if (!PgConnstr()) return {nullptr, ""};
+  return {OpenPg(), PgTable()};
+}
+
+// One run of each (apart, so that a callgrind run can count instructions per run:
+// --toggle-collect='*LookupOnce*' or '*PageOnce*', the inclusive cost over the calls).
+[[gnu::noinline]] void LookupOnce(Connection& conn, const std::string& sql, int32_t id) {
+  auto rs = conn.Execute(sql, {qv::vb::Variant(id)});
+  benchmark::DoNotOptimize(rs->Get(0));
+  benchmark::DoNotOptimize(rs->Get(1));
+  rs->Close();
+}
+[[gnu::noinline]] void PageOnce(const std::shared_ptr<Connection>& conn, const std::string& sql, int32_t after) {
+  auto rs = std::make_shared<Recordset>();
+  rs->Open(sql, conn, qv::ado::adOpenKeyset, qv::ado::adLockReadOnly, {qv::vb::Variant(after)});
+  rs->SetPageSize(10);
+  if (!(rs->Bof() && rs->Eof())) {
+    rs->SetAbsolutePage(1);
+    for (int r = 0; r < 10 && !rs->Eof(); ++r) {
+      for (int f = 0; f < 5; ++f) benchmark::DoNotOptimize(rs->Get(f));
+      rs->MoveNext();
+    }
+  }
+  rs->Close();
+}
+
+// A one-row lookup by key as the pages make them (a category's name, a member's settings):
+// Execute, two fields, Close; each run another key.
+void BM_RepeatedLookup(benchmark::State& state) {
+  auto [conn, table] = EngineTable(state);
+  if (!conn) {
+    state.SkipWithError("QV_PG_CONNSTR is not set");
+    return;
+  }
+  const std::string sql = "select title, qty from " + table + " where id = ?";
+  int32_t id = 0;
+  for (auto _ : state) LookupOnce(*conn, sql, id++ % 10000 + 1);
+}
+
+// A list page's record set: keyset open with a value bound, page size, the empty test, page 1 of
+// 10 rows read field by field.
+void BM_RepeatedPage(benchmark::State& state) {
+  auto [conn, table] = EngineTable(state);
+  if (!conn) {
+    state.SkipWithError("QV_PG_CONNSTR is not set");
+    return;
+  }
+  const std::string sql = "select * from " + table + " where id > ? order by id";
+  int32_t n = 0;
+  for (auto _ : state) PageOnce(conn, sql, n++ % 9000);
+}
+
 // The least time of the repetitions: on a shared machine the quietest run is the fairest figure.
 double MinOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
@@ -135,6 +227,18 @@ BENCHMARK(BM_RecordsetPageWithCount)
     ->ArgNames({"page", "size"})
     ->Args({1, 40})
     ->Args({2500, 40})
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_RepeatedLookup)
+    ->ArgName("pg")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_RepeatedPage)
+    ->ArgName("pg")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", MinOf);
 
@@ -167,6 +271,7 @@ int main(int argc, char** argv) {
     std::printf("%-28s %14.1f %14.1f %8.2f\n", args.c_str(), t, raw->second, t / raw->second);
   }
   benchmark::Shutdown();
+  DropPgTable();
   std::error_code ec;
   fs::remove_all(fs::path(DatabaseFile()).parent_path(), ec);
   return 0;

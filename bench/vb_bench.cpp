@@ -1,5 +1,5 @@
-// Script runtime: the conversions every page runs on request values and fields, and Replace
-// on a text the size of a posted description.
+// Script runtime: the conversions every page runs on request values and fields, Replace on a text
+// the size of a posted description, and the assignment of a variant.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -68,5 +68,25 @@ void BM_Replace4KAbsent(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_Replace4KAbsent);
+
+// A variant assigned a fresh value, as a page assigns a field or local variable: the new value's
+// construction, the move assignment and the temporary's destruction.
+void BM_VariantAssign(benchmark::State& state) {
+  Variant v;
+  for (auto _ : state) {
+    v = Variant(int16_t{2});
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_VariantAssign);
+
+// A variant made with its value and dropped: `Variant v = ...` in a loop's body.
+void BM_VariantInit(benchmark::State& state) {
+  for (auto _ : state) {
+    Variant v = Variant(int16_t{2});
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_VariantInit);
 
 }  // namespace

@@ -72,7 +72,7 @@ std::shared_ptr<Recordset> Connection::Execute(std::string_view sql, const Param
   auto self = std::static_pointer_cast<Connection>(shared_from_this());
   detail::Translation tr = detail::Translate(
       sql, params, d.engine() == detail::Engine::SQLite ? detail::Engine::SQLite : detail::Engine::PostgreSQL,
-      vb::Clock::Now());
+      &vb::Clock::Now);
   if (tr.is_select) {
     auto state = CursorState::Open(self, std::move(tr), adOpenForwardOnly, adLockReadOnly);
     records_affected_ = -1;
@@ -200,7 +200,7 @@ void Recordset::Open(std::string_view source, const ConnectionRef& conn, int32_t
   // An updatable set cannot be forward-only here: it is read whole, like a keyset set.
   if (lock_type != adLockReadOnly && cursor_type == adOpenForwardOnly) cursor_type = adOpenKeyset;
   detail::Driver& d = conn->driver();
-  detail::Translation tr = detail::Translate(SourceSql(source), params, d.engine(), vb::Clock::Now());
+  detail::Translation tr = detail::Translate(SourceSql(source), params, d.engine(), &vb::Clock::Now);
   if (!tr.is_select)
     throw vb::ScriptError(err::kStatementFailed, "A record set can only be opened on a select statement.");
   state_ = CursorState::Open(conn, std::move(tr), cursor_type, lock_type);

@@ -84,7 +84,10 @@ std::shared_ptr<CursorState> CursorState::Open(const ConnectionRef& conn, Transl
     st->Probe();
   }
   if (lock_type != adLockReadOnly && st->not_updatable.empty()) {
-    st->driver->ResolveOrigins(st->columns);
+    // The origins go into a description of this set's own (the driver's stays as it is).
+    std::vector<ColumnInfo> resolved = st->columns.Copy();
+    st->driver->ResolveOrigins(resolved);
+    st->columns = Columns(std::move(resolved));
     st->target.assign(st->columns.size() - st->hidden, nullptr);
     for (size_t i = st->hidden; i < st->columns.size(); ++i)
       if (!st->columns[i].origin.empty()) st->target[i - st->hidden] = st->table.Find(st->columns[i].origin);
@@ -144,7 +147,7 @@ void CursorState::PrepareUpdatable() {
   shift(tr.order_by);
 }
 
-void CursorState::SetColumns(std::vector<ColumnInfo> cols) {
+void CursorState::SetColumns(Columns cols) {
   columns = std::move(cols);
   by_name.clear();
   for (size_t i = hidden; i < columns.size(); ++i)
@@ -226,6 +229,7 @@ void CursorState::Fetch(int64_t offset, int64_t n, bool sequential) {
   Result r = RunWindow(ask, offset, false);
   // The rows name their columns again: a description kept from before a table changed gives way.
   const auto same = [&] {
+    if (r.columns.SameAs(columns)) return true;
     if (r.columns.size() != columns.size()) return false;
     for (size_t c = 0; c < columns.size(); ++c)
       if (r.columns[c].name != columns[c].name || r.columns[c].type.kind != columns[c].type.kind) return false;

@@ -67,7 +67,7 @@ struct CursorState {
   bool closed = false;
   Translation tr;
 
-  std::vector<ColumnInfo> columns;  // hidden key columns first, then the visible ones
+  Columns columns;  // hidden key columns first, then the visible ones (shared with the driver)
   size_t hidden = 0;
   std::unordered_map<std::string, int32_t> by_name;  // lower-case name -> first visible index
 
@@ -93,7 +93,7 @@ struct CursorState {
   Result RunWindow(int64_t limit, int64_t offset, bool describe_only);
   void Probe();
   bool Empty();  // no rows at all (reads the first window when nothing is known)
-  void SetColumns(std::vector<ColumnInfo> cols);
+  void SetColumns(Columns cols);
   void PrepareUpdatable();
   std::optional<Row> Reread(const Row& hidden_key);
   void Insert();

@@ -366,8 +366,9 @@ struct Slot {
   double days = 0;
 };
 
-Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine, vb::DateValue now,
-                    std::vector<Slot>& slots) {
+// `clock` is read at the first getdate(), once.
+Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
+                    const std::function<vb::DateValue()>& clock, std::vector<Slot>& slots) {
   // The engines end a statement's text at a NUL: what follows it would go unread.
   if (sql.find('\0') != std::string_view::npos) Fail("The statement holds a NUL character.");
   const std::vector<Tok> toks = Tokenize(sql);
@@ -375,6 +376,7 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
   Translation tr;
   std::string& out = tr.sql;
   out.reserve(sql.size() + 16);
+  std::optional<vb::DateValue> now;
 
   auto next_solid = [&](size_t i) {
     ++i;
@@ -533,7 +535,8 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
         }
         if (w == "getdate" && is_punct(n, "(") && is_punct(next_solid(n), ")")) {
           size_t close = next_solid(n);
-          vb::DateValue value = now;
+          if (!now) now = clock();
+          vb::DateValue value = *now;
           double moved = 0;
           // getdate()-N / getdate()+N: N whole or fractional days.
           size_t op = next_solid(close);
@@ -657,37 +660,56 @@ struct TextHash {
 
 constexpr size_t kShapesPerThread = 1024;
 
-}  // namespace
+// The translation of `shape` with the values of one call.
+template <typename Now>
+Translation Fill(const Shape& shape, const std::vector<vb::Variant>& params, const Now& clock) {
+  Translation tr = shape.tr;
+  tr.params.reserve(shape.slots.size());
+  std::optional<vb::DateValue> now;
+  for (const Slot& slot : shape.slots) {
+    if (slot.user >= 0) {
+      tr.params.push_back(params[static_cast<size_t>(slot.user)]);
+    } else {
+      if (!now) now = clock();
+      vb::DateValue value = *now;
+      value.serial += slot.days;
+      tr.params.emplace_back(value);
+    }
+  }
+  return tr;
+}
 
 // Pages send the same statements over and over: each thread keeps the shapes of the statements
-// it has translated, so that a repeat only fills in the values (and getdate()'s moment).
-Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
-                      vb::DateValue now) {
+// it has translated, so that a repeat only fills in the values (and getdate()'s moment, the
+// clock read only for a statement that names it).
+template <typename Now>
+Translation TranslateWith(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
+                          const Now& clock) {
   thread_local std::unordered_map<std::string, Shape, TextHash, std::equal_to<>> shapes[2];
   auto& cache = shapes[engine == Engine::PostgreSQL ? 1 : 0];
   auto it = cache.find(sql);
   if (it == cache.end() || it->second.user_params != params.size()) {
     std::vector<Slot> slots;
-    Translation tr = Rewrite(sql, params, engine, now, slots);  // raises for a statement it refuses
+    Translation tr = Rewrite(sql, params, engine, clock, slots);  // raises for a statement it refuses
     if (cache.size() >= kShapesPerThread) cache.clear();
     Shape shape{tr, std::move(slots), params.size()};
     shape.tr.params.clear();
     cache.insert_or_assign(std::string(sql), std::move(shape));
     return tr;
   }
-  const Shape& shape = it->second;
-  Translation tr = shape.tr;
-  tr.params.reserve(shape.slots.size());
-  for (const Slot& slot : shape.slots) {
-    if (slot.user >= 0) {
-      tr.params.push_back(params[static_cast<size_t>(slot.user)]);
-    } else {
-      vb::DateValue value = now;
-      value.serial += slot.days;
-      tr.params.emplace_back(value);
-    }
-  }
-  return tr;
+  return Fill(it->second, params, clock);
+}
+
+}  // namespace
+
+Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
+                      vb::DateValue now) {
+  return TranslateWith(sql, params, engine, [now] { return now; });
+}
+
+Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
+                      vb::DateValue (*clock)()) {
+  return TranslateWith(sql, params, engine, clock);
 }
 
 namespace {

@@ -44,6 +44,9 @@ struct Translation {
 // statement, a placeholder count that differs from the number of params, or a "$n" of its own.
 Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
                       vb::DateValue now);
+// As above, reading getdate()'s moment from `clock` only when the statement names getdate().
+Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
+                      vb::DateValue (*clock)());
 
 // The parameters that `engine` itself finds in `sql`, read by its own lexical rules: strings
 // (PostgreSQL's E'' with backslash escapes and $tag$ quoting), quoted names, comments (nested on

@@ -47,10 +47,32 @@ struct ColumnInfo {
   int32_t attnum = 0;
 };
 
+// The result columns of a statement, made once per description and shared, never changed, by
+// the prepared statement that keeps it and by every result and record set read through it. A
+// changed description (the table was altered) is a new Columns; the old one stays as it was.
+class Columns {
+ public:
+  Columns() = default;
+  explicit Columns(std::vector<ColumnInfo> list)
+      : list_(std::make_shared<const std::vector<ColumnInfo>>(std::move(list))) {}
+  size_t size() const { return list_ ? list_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const ColumnInfo& operator[](size_t i) const { return (*list_)[i]; }
+  const ColumnInfo* begin() const { return list_ ? list_->data() : nullptr; }
+  const ColumnInfo* end() const { return list_ ? list_->data() + list_->size() : nullptr; }
+  // A copy to change (then made into a Columns of its own).
+  std::vector<ColumnInfo> Copy() const { return list_ ? *list_ : std::vector<ColumnInfo>(); }
+  // The very same description (not merely equal).
+  bool SameAs(const Columns& other) const { return list_ == other.list_; }
+
+ private:
+  std::shared_ptr<const std::vector<ColumnInfo>> list_;
+};
+
 // The outcome of one statement.
 struct Result {
   bool has_rows = false;  // the statement yields columns (a query)
-  std::vector<ColumnInfo> columns;
+  Columns columns;
   std::vector<Row> rows;
   int64_t affected = 0;  // rows changed by INSERT/UPDATE/DELETE
 };

@@ -178,19 +178,22 @@ class WriteMark {
 };
 
 class PgDriver final : public Driver {
-  // A statement prepared on this connection, with its description once it was asked for.
-  struct Statement {
-    std::string name;
-    bool described = false;
-    std::vector<ColumnInfo> columns;
-    std::vector<Oid> param_types;
-  };
-  // What a statement's text allows, read once per text: whether its answer may be kept under a
-  // snapshot (as a count, or as a one-row read) and whether it may write.
+  // What a statement's text allows: whether its answer may be kept under a snapshot (as a count,
+  // or as a one-row read) and whether it may write.
   struct Traits {
     bool count = false;
     bool read = false;
     bool may_write = false;
+  };
+  // A statement prepared on this connection, with what was read from its text when it was
+  // prepared, the columns its last result or description named (shared by the results read
+  // through it) and its parameter types once a description was asked for.
+  struct Statement {
+    std::string name;
+    Traits traits;
+    Columns columns;
+    bool described = false;
+    std::vector<Oid> param_types;
   };
 
  public:
@@ -230,9 +233,9 @@ class PgDriver final : public Driver {
   }
 
   Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override {
-    const Traits traits = TraitsOf(sql);
-    const bool count = traits.count;
-    if ((!count && !traits.read) || PQtransactionStatus(conn_) != PQTRANS_IDLE) return Execute(sql, cells);
+    Statement& st = Prepared(sql, static_cast<int>(cells.size()));
+    const bool count = st.traits.count;
+    if ((!count && !st.traits.read) || PQtransactionStatus(conn_) != PQTRANS_IDLE) return Execute(st, sql, cells);
     const uint64_t epoch = g_process_writes.load(std::memory_order_acquire);
     const auto now = std::chrono::steady_clock::now();
     if (snapshot_.empty()) {
@@ -250,24 +253,30 @@ class PgDriver final : public Driver {
   // Runs one statement, prepared once per connection; `own` for the driver's reads of the catalog
   // and of snapshots, which change nothing.
   Result Execute(const std::string& sql, const std::vector<Cell>& cells, bool own = false) {
-    const WriteMark mark(!own && TraitsOf(sql).may_write ? &writes_ : nullptr);
+    return Execute(Prepared(sql, static_cast<int>(cells.size())), sql, cells, own);
+  }
+
+  // As above with `sql` prepared as `prepared`.
+  Result Execute(Statement& prepared, const std::string& sql, const std::vector<Cell>& cells, bool own = false) {
+    const WriteMark mark(!own && prepared.traits.may_write ? &writes_ : nullptr);
     std::vector<const char*> values(cells.size());
     for (size_t k = 0; k < cells.size(); ++k) {
       const Cell& c = cells[k];
       if ((c.kind == Cell::Text || c.kind == Cell::Blob) && c.s.find('\0') != std::string::npos) RefuseNul();
       values[k] = c.kind == Cell::Null ? nullptr : c.s.c_str();
     }
+    Statement* st = &prepared;
     for (int attempt = 0;; ++attempt) {
-      const std::string& name = Prepared(sql, static_cast<int>(cells.size())).name;
+      if (!st) st = &Prepared(sql, static_cast<int>(cells.size()));
       ++statements_run_;
-      PGresult* res =
-          PQexecPrepared(conn_, name.c_str(), static_cast<int>(cells.size()), values.data(), nullptr, nullptr, 0);
+      PGresult* res = PQexecPrepared(conn_, st->name.c_str(), static_cast<int>(cells.size()), values.data(),
+                                     nullptr, nullptr, 0);
       struct Guard {
         PGresult* r;
         ~Guard() { PQclear(r); }
       } guard{res};
       const ExecStatusType status = PQresultStatus(res);
-      if (status == PGRES_TUPLES_OK) return Collect(res);
+      if (status == PGRES_TUPLES_OK) return Collect(res, *st);
       if (status == PGRES_COMMAND_OK) {
         Result r;
         const char* n = PQcmdTuples(res);
@@ -277,7 +286,9 @@ class PgDriver final : public Driver {
       const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
       if (attempt == 0 && state && std::strcmp(state, "0A000") == 0) {
         // "cached plan must not change result type": the table changed since it was prepared.
+        // Prepared again, the statement describes its new columns with its next result.
         Forget(sql);
+        st = nullptr;
         continue;
       }
       RaiseResult(res, conn_);
@@ -310,7 +321,7 @@ class PgDriver final : public Driver {
         ~Guard() { PQclear(r); }
       } guard{res};
       if (PQresultStatus(res) != PGRES_COMMAND_OK) RaiseResult(res, conn_);
-      st.columns = Columns(res);
+      st.columns = Columns(ColumnsOf(res));
       st.param_types.resize(static_cast<size_t>(PQnparams(res)));
       for (size_t k = 0; k < st.param_types.size(); ++k) st.param_types[k] = PQparamtype(res, static_cast<int>(k));
       st.described = true;
@@ -423,7 +434,7 @@ class PgDriver final : public Driver {
 
  private:
   // The result columns a result (rows or a description) names.
-  static std::vector<ColumnInfo> Columns(const PGresult* res) {
+  static std::vector<ColumnInfo> ColumnsOf(const PGresult* res) {
     const int ncol = PQnfields(res);
     std::vector<ColumnInfo> columns(ncol);
     for (int c = 0; c < ncol; ++c) {
@@ -437,12 +448,33 @@ class PgDriver final : public Driver {
     return columns;
   }
 
-  Result Collect(const PGresult* res) {
+  // Whether `columns` are the columns `res` names. The server plans a prepared statement anew
+  // when a table it reads changes, and may then name other columns (a renamed one) without
+  // refusing the statement: every result is checked against the description kept.
+  static bool Names(const Columns& columns, const PGresult* res) {
+    const int ncol = PQnfields(res);
+    if (columns.size() != static_cast<size_t>(ncol)) return false;
+    for (int c = 0; c < ncol; ++c) {
+      const ColumnInfo& ci = columns[static_cast<size_t>(c)];
+      const ColumnType t = TypeOf(PQftype(res, c), PQfmod(res, c));
+      const Oid table = PQftable(res, c);
+      if (ci.name != PQfname(res, c) || ci.type.kind != t.kind || ci.type.max_chars != t.max_chars ||
+          ci.type.min_int != t.min_int || ci.type.max_int != t.max_int ||
+          ci.table_oid != (table == InvalidOid ? 0 : table) || ci.attnum != PQftablecol(res, c))
+        return false;
+    }
+    return true;
+  }
+
+  // The rows of `res`, a result of `st`, with the columns kept for `st` while they are the ones
+  // the result names.
+  Result Collect(const PGresult* res, Statement& st) {
     Result r;
     r.has_rows = true;
     const int ncol = PQnfields(res);
     const int nrow = PQntuples(res);
-    r.columns = Columns(res);
+    if (!Names(st.columns, res)) st.columns = Columns(ColumnsOf(res));
+    r.columns = st.columns;
     std::vector<Cell::Kind> kinds(ncol);
     for (int c = 0; c < ncol; ++c) {
       const ColumnInfo& ci = r.columns[c];
@@ -501,6 +533,10 @@ class PgDriver final : public Driver {
     if (PQresultStatus(res) != PGRES_COMMAND_OK) RaiseResult(res, conn_);
     Statement st;
     st.name = std::move(name);
+    const StatementTraits traits = TraitsOfStatement(sql);
+    st.traits.count = traits.count;
+    st.traits.read = traits.reusable && !traits.count;
+    st.traits.may_write = traits.may_write;
     return prepared_.emplace(sql, std::move(st)).first->second;
   }
 
@@ -509,18 +545,6 @@ class PgDriver final : public Driver {
     if (it == prepared_.end()) return;
     PQclear(PQexec(conn_, ("DEALLOCATE " + it->second.name).c_str()));
     prepared_.erase(it);
-  }
-
-  const Traits& TraitsOf(const std::string& sql) {
-    auto it = traits_.find(sql);
-    if (it != traits_.end()) return it->second;
-    if (traits_.size() >= kMaxTraits) traits_.clear();
-    const StatementTraits st = TraitsOfStatement(sql);
-    Traits t;
-    t.count = st.count;
-    t.read = st.reusable && !st.count;
-    t.may_write = st.may_write;
-    return traits_.emplace(sql, t).first->second;
   }
 
   // Counts are stamped with a snapshot of the server: two equal snapshots (lowest running
@@ -556,7 +580,7 @@ class PgDriver final : public Driver {
                            sql + ") AS qv_counted",
                        cells, true);
     if (r.columns.empty()) return r;
-    r.columns.erase(r.columns.begin());
+    r.columns = Columns(std::vector<ColumnInfo>(r.columns.begin() + 1, r.columns.end()));
     std::string snapshot;
     for (Row& row : r.rows) {
       if (!row.empty()) {
@@ -575,14 +599,12 @@ class PgDriver final : public Driver {
   // by at most this much (what this process writes shows at once).
   static constexpr std::chrono::milliseconds kSnapshotAge{100};
   static constexpr size_t kMaxPrepared = 256;
-  static constexpr size_t kMaxTraits = 512;
   PGconn* conn_;
   int32_t timeout_ = -1;
   int32_t timeout_at_begin_ = -1;
   uint64_t counter_ = 0;
   uint64_t statements_run_ = 0;
   std::unordered_map<std::string, Statement> prepared_;
-  std::unordered_map<std::string, Traits> traits_;  // statement texts seen, up to kMaxTraits
   std::map<std::string, TableInfo> tables_;
   std::map<uint32_t, std::map<int32_t, std::string>> attnames_;
   uint64_t writes_ = 0;          // statements run through this connection that may write

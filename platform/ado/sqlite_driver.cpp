@@ -115,6 +115,16 @@ std::string FileUri(const std::string& path, std::string_view query) {
 }
 
 class SqliteDriver final : public Driver {
+  // A prepared statement for `sql`, from a small cache of recent ones (page windows and the
+  // statistics counters repeat their statements), with what is read from its text once.
+  struct Cached {
+    sqlite3_stmt* stmt;
+    std::list<std::string>::iterator pos;
+    bool count = false;     // a count that may be answered from memory (TraitsOfStatement)
+    int described_at = -1;  // the engine's count of re-preparations when described
+    Columns columns;        // the description then
+  };
+
  public:
   SqliteDriver(sqlite3* db, std::string path, Access access) : db_(db), path_(std::move(path)), access_(access) {
     struct stat st {};
@@ -136,9 +146,17 @@ class SqliteDriver final : public Driver {
     sqlite3_busy_timeout(db_, seconds <= 0 ? INT_MAX : (seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000));
   }
 
+  // One look-up of the text finds the prepared statement with what was read from the text once.
   Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override {
-    if (!Countable(sql) || !sqlite3_get_autocommit(db_)) return Noted(sql, cells, true);
-    return CachedCount(sql, cells);
+    try {
+      const auto deadline = Deadline();
+      Cached& cached = Prepare(sql, deadline);
+      if (cached.count && sqlite3_get_autocommit(db_)) return CachedCount(sql, cells);
+      return Execute(cached, cells, true, deadline);
+    } catch (...) {
+      if (!sqlite3_get_autocommit(db_)) failed_in_transaction_ = true;
+      throw;
+    }
   }
 
   Result DescribeQuery(const std::string& sql, const std::vector<Cell>& cells) override {
@@ -158,7 +176,10 @@ class SqliteDriver final : public Driver {
   // Prepares and binds `sql`; with `step`, runs it.
   Result Execute(const std::string& sql, const std::vector<Cell>& cells, bool step) {
     const auto deadline = Deadline();
-    Cached& cached = Prepare(sql, deadline);
+    return Execute(Prepare(sql, deadline), cells, step, deadline);
+  }
+
+  Result Execute(Cached& cached, const std::vector<Cell>& cells, bool step, Clock::time_point deadline) {
     sqlite3_stmt* st = cached.stmt;
     struct Reset {
       sqlite3_stmt* st;
@@ -190,29 +211,28 @@ class SqliteDriver final : public Driver {
     int ncol = 0;
     // The columns as the statement names them; a statement kept from before its table changed
     // is prepared again by its first step, so a run takes them after that step.
-    // The description is kept with the prepared statement until the engine prepares it again.
+    // The description is kept with the prepared statement, and shared by the results read
+    // through it, until the engine prepares it again.
     const auto describe = [&] {
       const int version = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
-      if (cached.described_at == version) {
-        ncol = static_cast<int>(cached.columns.size());
-        r.has_rows = ncol > 0;
-        r.columns = cached.columns;
-        return;
+      if (cached.described_at != version) {
+        const int n = sqlite3_column_count(st);
+        std::vector<ColumnInfo> columns(static_cast<size_t>(n));
+        for (int c = 0; c < n; ++c) {
+          ColumnInfo& ci = columns[c];
+          const char* name = sqlite3_column_name(st, c);
+          ci.name = name ? name : "";
+          const char* decl = sqlite3_column_decltype(st, c);
+          if (decl) ci.type = SqliteDeclType(decl);
+          const char* origin = sqlite3_column_origin_name(st, c);
+          if (origin) ci.origin = origin;
+        }
+        cached.columns = Columns(std::move(columns));
+        cached.described_at = version;
       }
-      ncol = sqlite3_column_count(st);
+      ncol = static_cast<int>(cached.columns.size());
       r.has_rows = ncol > 0;
-      r.columns.assign(static_cast<size_t>(ncol), ColumnInfo{});
-      for (int c = 0; c < ncol; ++c) {
-        ColumnInfo& ci = r.columns[c];
-        const char* name = sqlite3_column_name(st, c);
-        ci.name = name ? name : "";
-        const char* decl = sqlite3_column_decltype(st, c);
-        if (decl) ci.type = SqliteDeclType(decl);
-        const char* origin = sqlite3_column_origin_name(st, c);
-        if (origin) ci.origin = origin;
-      }
-      cached.columns = r.columns;
-      cached.described_at = version;
+      r.columns = cached.columns;
     };
     if (!step) describe();
     if (step && !sqlite3_stmt_readonly(st)) ++writes_;
@@ -386,29 +406,13 @@ class SqliteDriver final : public Driver {
                           [&] { return Noted(sql, cells, true); });
   }
 
-  // Whether `sql` is a count that may be answered from memory, read once per text.
-  bool Countable(const std::string& sql) {
-    auto it = countable_.find(sql);
-    if (it != countable_.end()) return it->second;
-    if (countable_.size() >= kMaxCountable) countable_.clear();
-    return countable_.emplace(sql, TraitsOfStatement(sql).count).first->second;
-  }
-
-  // A prepared statement for `sql`, from a small cache of recent ones (page windows and the
-  // statistics counters repeat their statements).
-  struct Cached {
-    sqlite3_stmt* stmt;
-    std::list<std::string>::iterator pos;
-    int described_at = -1;            // the engine's count of re-preparations when described
-    std::vector<ColumnInfo> columns;  // the description then
-  };
-
   Cached& Prepare(const std::string& sql, Clock::time_point deadline) {
     auto it = cache_.find(sql);
     if (it != cache_.end()) {
       lru_.splice(lru_.begin(), lru_, it->second.pos);
       return it->second;
     }
+    const bool count = TraitsOfStatement(sql).count;
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     for (;;) {
@@ -433,7 +437,7 @@ class SqliteDriver final : public Driver {
       lru_.pop_back();
     }
     lru_.push_front(sql);
-    return cache_.emplace(sql, Cached{st, lru_.begin(), -1, {}}).first->second;
+    return cache_.emplace(sql, Cached{st, lru_.begin(), count, -1, {}}).first->second;
   }
 
   // Prepared statements kept per connection, least recently used out first. A mixed load of the
@@ -451,8 +455,6 @@ class SqliteDriver final : public Driver {
   uint64_t statements_run_ = 0;
   std::unordered_map<std::string, Cached> cache_;
   uint64_t writes_ = 0;  // statements run through this handle that may write
-  static constexpr size_t kMaxCountable = 512;
-  std::unordered_map<std::string, bool> countable_;  // statement texts seen, up to kMaxCountable
   CountCache counts_;
   std::list<std::string> lru_;
   std::map<std::string, TableInfo> tables_;

@@ -128,6 +128,31 @@ TEST(Dialect, GetdateBindsTheClockMinusOrPlusDays) {
   EXPECT_DOUBLE_EQ(tr.params[0].as_date().serial, kNow.serial);
 }
 
+// The clock is read once per translation of a statement that names getdate() (all its uses
+// take that one moment), first or repeated, and never for one that does not.
+int clock_reads = 0;
+vb::DateValue CountedClock() {
+  vb::DateValue moment = DateOf(2010, 6, 7, 8, 9, 10);
+  moment.serial += ++clock_reads;  // a moment later at each read
+  return moment;
+}
+
+TEST(Dialect, TheClockIsReadOnlyForAStatementThatNamesIt) {
+  for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round == 0 ? "first translation" : "repeated");
+      clock_reads = 0;
+      Translate("select * from t where id=?", {vb::Variant(1)}, engine, &CountedClock);
+      EXPECT_EQ(clock_reads, 0);
+      const Translation tr = Translate("select * from t where d>=getdate()-2 and e<getdate() and id=?",
+                                       {vb::Variant(1)}, engine, &CountedClock);
+      EXPECT_EQ(clock_reads, 1);
+      ASSERT_EQ(tr.params.size(), 3u);
+      EXPECT_DOUBLE_EQ(tr.params[0].as_date().serial, tr.params[1].as_date().serial - 2);
+    }
+  }
+}
+
 // A statement sent again (the pages repeat theirs on every request) binds the values and the
 // clock of this call, not those of the first; a refused one is refused every time.
 TEST(Dialect, ARepeatedStatementTakesItsOwnValuesAndClock) {

@@ -1,6 +1,7 @@
 // Record sets on both engines: paging and movement at the boundaries, values and their types,
 // field lookup, forward-only results of Execute, and the dialect as rows.
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "platform/ado/dialect.h"
@@ -536,6 +537,55 @@ TEST_P(RecordsetTest, ColumnsFollowAChangedTable) {
   auto after = Open("select * from owners order by id");
   ASSERT_FALSE(after->Eof());
   EXPECT_EQ(after->Get("extra").Text(), "x");
+}
+
+// Each way a page opens a statement keeps it prepared with its column description between runs:
+// run once, the table changed, run again, every way names the table's columns as they are now
+// (and reads their values under those names).
+TEST_P(RecordsetTest, EveryWayOfOpeningFollowsAChangedTable) {
+  conn_->Execute("insert into owners (id, name, item_id) values (1, 'o1', 1)");
+  struct Way {
+    const char* what;
+    std::function<RecordsetRef()> open;
+  } ways[] = {
+      {"Execute with a value", [&] { return conn_->Execute("select * from owners where id = ?", {Variant(1)}); }},
+      {"forward-only", [&] { return Open("select * from owners order by id", adOpenForwardOnly); }},
+      {"keyset", [&] { return Open("select * from owners order by id"); }},
+      {"static", [&] { return Open("select * from owners order by id", adOpenStatic); }},
+      {"updatable", [&] { return Open("select * from owners order by id", adOpenKeyset, adLockOptimistic); }},
+  };
+  struct Change {
+    const char* ddl;  // empty: the table as it was made
+    const char* fault;
+    std::vector<std::string> names;
+    const char* last;  // the value of the last column
+  } changes[] = {
+      {"", "the first run", {"id", "name", "item_id"}, "1"},
+      {"ALTER TABLE owners ADD COLUMN extra VARCHAR(10); UPDATE owners SET extra = 'x'",
+       "a column added",
+       {"id", "name", "item_id", "extra"},
+       "x"},
+      {"ALTER TABLE owners RENAME COLUMN extra TO more",
+       "a column renamed",
+       {"id", "name", "item_id", "more"},
+       "x"},
+      {"ALTER TABLE owners DROP COLUMN more", "a column dropped", {"id", "name", "item_id"}, "1"},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.fault);
+    if (*c.ddl) conn_->ExecuteScript(c.ddl);
+    for (const Way& way : ways) {
+      SCOPED_TRACE(way.what);
+      RecordsetRef rs = way.open();
+      ASSERT_FALSE(rs->Eof());
+      std::vector<std::string> names;
+      for (int32_t i = 0; i < rs->FieldCount(); ++i) names.push_back(rs->Fields(i)->Name());
+      EXPECT_EQ(names, c.names);
+      EXPECT_EQ(rs->Get("name").Text(), "o1");
+      EXPECT_EQ(vb::CStr(rs->Get(c.names.back())), c.last);
+      rs->Close();
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, RecordsetTest, testing::AllEngines(), testing::EngineName);
