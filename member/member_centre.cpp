@@ -103,6 +103,39 @@ void WriteCentreCell(PageObject& page, const frame::Field& url, std::string_view
             " target=\"_blank\" class=\"linkstyle2\">" + std::string(text) + "</a></TD>");
 }
 
+// Session "id" as a number for a bound parameter; Empty when it is no number.
+Variant SessionIdAsNumber() {
+  const Variant id = frame::Session().Get("id").Value();
+  switch (id.type()) {
+    case vb::VarType::Integer:
+    case vb::VarType::Long:
+    case vb::VarType::Double: return id;
+    case vb::VarType::String:
+      if (vb::IsNumeric(id)) return Variant(vb::CDbl(id));
+      break;
+    default: break;
+  }
+  return Variant();
+}
+
+constexpr std::string_view kMemberRowQuery = "select * from Qv_User where id=?";
+
+// The member's Qv_User row, read as the flags block reads it.
+std::shared_ptr<ado::Recordset> OpenMemberRow(PageObject& page, const Variant& id) {
+  auto rs = std::make_shared<ado::Recordset>();
+  rs->Open(Variant(kMemberRowQuery), page[f::conn], Variant(ado::adOpenKeyset), Variant(ado::adLockReadOnly),
+           {id});
+  return rs;
+}
+
+// The session names a member who no longer exists (deleted since the login): the member keys the
+// login set go, and the page answers as it does for a visitor who has not logged in.
+[[noreturn]] void EndLoginOfMissingMember() {
+  web::Session& session = frame::Session();
+  for (std::string_view key : {"id", "flag", "user"}) session.Remove(key);
+  RedirectAndAbort(kFrameLoginPage);
+}
+
 // The body of ChkPost: False until the test has completed.
 void ChkPostBody(Variant& result) {
   result = Variant(false);
@@ -116,6 +149,20 @@ void ChkPostBody(Variant& result) {
 
 void MemberLoginCheck(PageObject& page) {
   if (NoMemberInSession()) RedirectAndAbort(kFrameLoginPage);
+  // Without an open connection (the prologue failed, or the request guard refused it) nothing
+  // on the page reaches the member's rows; the save tests the member again when it writes.
+  auto conn = page[f::conn].TryAs<ado::Connection>();
+  if (!conn || conn->State() != ado::adStateOpen) return;
+  const Variant id = SessionIdAsNumber();
+  if (id.is_empty()) EndLoginOfMissingMember();  // no number names a member
+  if (page.has_field(mf::rs2)) {
+    // A page with the flags block keeps the row for it, so the member is read once.
+    auto rs = OpenMemberRow(page, id);
+    page[mf::rs2] = Variant(rs);
+    if (rs->Eof()) EndLoginOfMissingMember();
+  } else if (conn->Execute("select id from Qv_User where id=?", {id})->Eof()) {
+    EndLoginOfMissingMember();
+  }
 }
 
 void VerifyCodeCheck(PageObject& page) {
@@ -135,10 +182,13 @@ void NoCacheHeaders(PageObject& page) {
 
 void MemberFlagsLoad(PageObject& page) {
   const Variant id = MemberIdNumber();
-  auto rs = std::make_shared<ado::Recordset>();
-  page[mf::rs2] = Variant(rs);
-  rs->Open(Variant("select * from Qv_User where id=?"), page[f::conn], Variant(ado::adOpenKeyset),
-           Variant(ado::adLockReadOnly), {id});
+  // The row the login check read for this member, or a new read.
+  auto rs = page[mf::rs2].TryAs<ado::Recordset>();
+  if (!rs || rs->State() != ado::adStateOpen || rs->Eof() || !vb::Equals((*rs)("id"), id)) {
+    rs = OpenMemberRow(page, id);
+    page[mf::rs2] = Variant(rs);
+  }
+  if (rs->Eof()) EndLoginOfMissingMember();
   page[mf::flag] = (*rs)("flag");
   page[mf::uflag] = (*rs)("uflag");
   page[mf::hybz] = (*rs)("hybz");
@@ -319,17 +369,9 @@ Variant FeedbackFlagValue(PageObject& page) {
 }
 
 Variant MemberIdNumber() {
-  const Variant id = frame::Session().Get("id").Value();
-  switch (id.type()) {
-    case vb::VarType::Integer:
-    case vb::VarType::Long:
-    case vb::VarType::Double: return id;
-    case vb::VarType::String:
-      if (vb::IsNumeric(id)) return Variant(vb::CDbl(id));
-      break;
-    default: break;
-  }
-  RedirectAndAbort(kMalformedPage);
+  Variant id = SessionIdAsNumber();
+  if (id.is_empty()) RedirectAndAbort(kMalformedPage);
+  return id;
 }
 
 void RedirectAndAbort(std::string_view target) {
@@ -349,7 +391,8 @@ void StoreForMember(PageObject& page, ado::Recordset& rs, const Variant& member_
   const ado::ConnectionRef conn = rs.ActiveConnection();
   if (!conn) throw vb::ScriptError(ado::err::kObjectClosed);
   frame::StoreOrTell([&] {
-    ado::Transaction transaction(*conn);  // rolled back unless committed below
+    ado::Transaction transaction(*conn);  // rolled back unless committed below (a database that
+                                          // only reads may refuse the start already)
     const bool pg = conn->Engine() == "PostgreSQL";
     if (conn->Execute(pg ? "select id from Qv_User where id=? for share" : "select id from Qv_User where id=?",
                       {member_id})

@@ -59,14 +59,19 @@ inline constexpr std::string_view kAlertBack = "javascript:history.go(-1)</SCRIP
 
 // ---- Blocks ----------------------------------------------------------------------------------
 
-// Redirects to the member login page and aborts when Session "id" is missing or empty.
+// Redirects to the member login page and aborts when Session "id" is missing or empty, or when
+// it names no member who exists (deleted since the login): then the session's member keys ("id",
+// "flag", "user") go too. On a page with rs2 the member's Qv_User row is kept there for
+// MemberFlagsLoad. Without an open connection only the session is tested.
 void MemberLoginCheck(PageObject& page);
 // When codes are on (Info_yzm_off 1), refuses a posted "Verifycode" that does not equal
 // Session "SafeCode" as a number.
 void VerifyCodeCheck(PageObject& page);
 // Buffering on, expired yesterday and now, Cache-Control no-cache.
 void NoCacheHeaders(PageObject& page);
-// Reads flag, uflag and hybz of the member's Qv_User row into the same-named fields (rs2).
+// Reads flag, uflag and hybz of the member's Qv_User row into the same-named fields (rs2, the
+// row MemberLoginCheck read when it is there). A member without a row is sent to the login page
+// as MemberLoginCheck sends it.
 void MemberFlagsLoad(PageObject& page);
 // The link to the offer form: add_info1.asp for a flagged member, add_info.asp otherwise.
 void PostOfferLink(PageObject& page);

@@ -1,6 +1,7 @@
 // The PostgreSQL driver: one libpq connection per Connection, statements prepared once per
 // connection and run with text parameters whose types the server infers. Timestamps are read in
-// ISO form (DateStyle ISO); identifiers are the schema's unquoted lower-case names.
+// ISO form (DateStyle ISO); identifiers are the schema's unquoted lower-case names. A text
+// parameter holding a NUL character is refused (the library would send it cut at the NUL).
 // A repeated count, or a repeated read of one row, is answered from memory while the server's
 // snapshot shows no transaction ended since it was run (see TakeSnapshot).
 // What must stay true: an error description never carries a bound value or the password (data
@@ -259,8 +260,11 @@ class PgDriver final : public Driver {
   Result Execute(Statement& prepared, const std::string& sql, const std::vector<Cell>& cells, bool own = false) {
     const WriteMark mark(!own && prepared.traits.may_write ? &writes_ : nullptr);
     std::vector<const char*> values(cells.size());
-    for (size_t k = 0; k < cells.size(); ++k)
-      values[k] = cells[k].kind == Cell::Null ? nullptr : cells[k].s.c_str();
+    for (size_t k = 0; k < cells.size(); ++k) {
+      const Cell& c = cells[k];
+      if ((c.kind == Cell::Text || c.kind == Cell::Blob) && c.s.find('\0') != std::string::npos) RefuseNul();
+      values[k] = c.kind == Cell::Null ? nullptr : c.s.c_str();
+    }
     Statement* st = &prepared;
     for (int attempt = 0;; ++attempt) {
       if (!st) st = &Prepared(sql, static_cast<int>(cells.size()));
@@ -289,6 +293,18 @@ class PgDriver final : public Driver {
       }
       RaiseResult(res, conn_);
     }
+  }
+
+  // A value holding a NUL character: libpq sends text up to its first NUL, so "admin\0x" would
+  // arrive as "admin". It is refused as the server refuses a NUL in text, and the server fails a
+  // transaction it was to be part of, as it does for any failed statement, so that it cannot
+  // commit.
+  [[noreturn]] void RefuseNul() {
+    if (PQtransactionStatus(conn_) == PQTRANS_INTRANS) {
+      ++statements_run_;
+      PQclear(PQexec(conn_, "SELECT convert_from(decode('00', 'hex'), 'UTF8')"));
+    }
+    throw vb::ScriptError(err::kBadValue, "A text value holds a NUL character, which the database cannot store.");
   }
 
   // The columns from the statement's description, asked for once per prepared statement, so

@@ -4,12 +4,16 @@
 // count statement is answered again from memory while the database is unchanged. What must stay true: no statement is left pending
 // between calls (a pending read would hold the connection's implicit transaction open and keep
 // its writes uncommitted), and SQLITE_BUSY is retried until the timeout, never surfaced early.
+// A database file that exists but cannot be written here is opened to read only.
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <filesystem>
 #include <list>
 #include <map>
 #include <memory>
@@ -69,6 +73,47 @@ std::shared_ptr<std::timed_mutex> WriterLock(dev_t dev, ino_t ino) {
   return strong;
 }
 
+// How a handle reaches its file. A database whose file or folder this process cannot write is
+// opened to read only: through the engine's shared memory of the write-ahead log when its files
+// are there to read ("mode=ro"), else, with no log file at all, as a file nobody changes
+// ("immutable=1", since no shared memory can be made beside it).
+enum class Access { ReadWrite, ReadOnly, Immutable };
+
+// True when `path` is a file and this process may not write it or the folder that holds it.
+bool ExistsButCannotBeWritten(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  const auto refused = [](const std::string& p) {
+    return ::access(p.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
+  };
+  return refused(path) || refused(folder);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The engine's "file:" address of `path` with the query `query`.
+std::string FileUri(const std::string& path, std::string_view query) {
+  std::string uri = path.starts_with('/') ? "file://" : "file:";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c == 0x7F) {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xF];
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  uri += '?';
+  uri += query;
+  return uri;
+}
+
 class SqliteDriver final : public Driver {
   // A prepared statement for `sql`, from a small cache of recent ones (page windows and the
   // statistics counters repeat their statements), with what is read from its text once.
@@ -81,7 +126,7 @@ class SqliteDriver final : public Driver {
   };
 
  public:
-  SqliteDriver(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {
+  SqliteDriver(sqlite3* db, std::string path, Access access) : db_(db), path_(std::move(path)), access_(access) {
     struct stat st {};
     if (::stat(path_.c_str(), &st) == 0) {
       dev_ = st.st_dev;
@@ -335,7 +380,12 @@ class SqliteDriver final : public Driver {
     if (!sqlite3_get_autocommit(db_)) return false;
     // A file deleted or replaced since it was opened is another database now.
     struct stat st {};
-    return ::stat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
+    if (::stat(path_.c_str(), &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_) return false;
+    // A handle that only reads goes once the database can be written again (the next one then
+    // writes), and one that reads the file alone goes once a write-ahead log is beside it.
+    if (access_ == Access::ReadWrite) return true;
+    if (!ExistsButCannotBeWritten(path_)) return false;
+    return access_ != Access::Immutable || !FileExists(path_ + "-wal");
   }
 
  private:
@@ -396,6 +446,7 @@ class SqliteDriver final : public Driver {
   static constexpr size_t kCacheSize = 128;
   sqlite3* db_;
   std::string path_;
+  Access access_;
   dev_t dev_ = 0;
   ino_t ino_ = 0;
   std::shared_ptr<std::timed_mutex> writers_;
@@ -411,10 +462,14 @@ class SqliteDriver final : public Driver {
 
 }  // namespace
 
-std::unique_ptr<Driver> OpenSqlite(const std::string& path, int32_t timeout_seconds, bool create) {
+namespace {
+
+// Opens `target` (the path, or its "file:" address when `flags` holds SQLITE_OPEN_URI) as a
+// handle on the database file `path`, set up for use.
+std::unique_ptr<Driver> OpenHandle(const std::string& target, const std::string& path, int flags, Access access,
+                                   int32_t timeout_seconds) {
   sqlite3* db = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  const int rc = sqlite3_open_v2(target.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_close_v2(db);
     if ((rc & 0xFF) == SQLITE_CANTOPEN)
@@ -422,18 +477,50 @@ std::unique_ptr<Driver> OpenSqlite(const std::string& path, int32_t timeout_seco
     throw vb::ScriptError(err::kProvider, std::string("Could not open the database: ") + sqlite3_errstr(rc));
   }
   sqlite3_extended_result_codes(db, 1);
-  auto driver = std::make_unique<SqliteDriver>(db, path);
+  auto driver = std::make_unique<SqliteDriver>(db, path, access);
   driver->SetTimeout(timeout_seconds);
   try {
-    // WAL lets readers run beside the one writer; the mode is kept in the file.
-    Result mode = driver->RunCells("PRAGMA journal_mode=WAL", {});
-    (void)mode;
+    if (access == Access::ReadWrite) {
+      // WAL lets readers run beside the one writer; the mode is kept in the file.
+      Result mode = driver->RunCells("PRAGMA journal_mode=WAL", {});
+      (void)mode;
+    } else {
+      // A handle that only reads changes no mode; it reads once to show that it can.
+      driver->RunCells("select count(*) from sqlite_master", {});
+    }
     driver->RunCells("PRAGMA foreign_keys=ON", {});
     driver->RunCells("PRAGMA synchronous=NORMAL", {});
   } catch (const vb::ScriptError& e) {
     throw vb::ScriptError(err::kProvider, "Could not open the database file '" + path + "': " + e.description());
   }
   return driver;
+}
+
+}  // namespace
+
+std::unique_ptr<Driver> OpenSqlite(const std::string& path, int32_t timeout_seconds, bool create) {
+  try {
+    return OpenHandle(path, path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), Access::ReadWrite,
+                      timeout_seconds);
+  } catch (const vb::ScriptError&) {
+    // A database that this process may read but not write (its file or its folder, where the
+    // log's files go, is write-protected, or on a read-only file system) is opened to read, so
+    // that its pages still show; the engine refuses its writes. Any other failure stands, as
+    // does this one when the file cannot be read either.
+    if (create || !ExistsButCannotBeWritten(path)) throw;
+    const int read_only = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    try {
+      return OpenHandle(FileUri(path, "mode=ro"), path, read_only, Access::ReadOnly, timeout_seconds);
+    } catch (const vb::ScriptError&) {
+    }
+    if (!FileExists(path + "-wal")) {
+      try {
+        return OpenHandle(FileUri(path, "immutable=1"), path, read_only, Access::Immutable, timeout_seconds);
+      } catch (const vb::ScriptError&) {
+      }
+    }
+    throw;
+  }
 }
 
 }  // namespace qv::ado::detail

@@ -1,15 +1,19 @@
 // A member save that cannot store its row tells the member so, stores nothing and is logged: the
-// three save pages, each with a row the database refuses (both engines) and a database that
-// takes no writes (PostgreSQL's read-only default for new transactions); and a save for a
-// member deleted since its login stores nothing.
+// three save pages, each with a row the database refuses (both engines), a database that takes
+// no writes (PostgreSQL's read-only default for new transactions), a SQLite database on a full or
+// read-only file system and PostgreSQL tables on a full tablespace; and a save for a member
+// deleted since its login stores nothing.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,14 +28,15 @@ namespace {
 struct SavePage {
   std::string_view prog_id;
   std::string table;
+  int save_block;
   std::string form;
 };
 const SavePage kSavePages[] = {
-    {"Quelvarin.Class542", "info",
+    {"Quelvarin.Class542", "info", 10,
      "InfoType=mm&p_z_Z_Type=%E5%8D%96&p_z_Z_Subject=s&p_z_Z_RootCategory=1&p_z_Z_CategoryId1=11,111&p_z_Z_Details=d"},
-    {"Quelvarin.Class527", "productshow",
+    {"Quelvarin.Class527", "productshow", 12,
      "cpmc=n&cpgg=g&p_z_Z_RootCategory=2&p_z_Z_CategoryId1=21,211&p_z_Z_Details=d"},
-    {"Quelvarin.Class504", "expo",
+    {"Quelvarin.Class504", "expo", 9,
      "title=t&holdCountry=c&beginDate=2030-1-1&endDate=2030-1-2&expireDate=2029-12-1&place=p&frontFor=f&brief=b"
      "&product=p&linkman=l&country1=x&address=a&phone=1"},
 };
@@ -105,8 +110,8 @@ TEST_P(FailedSaveTest, AStoredRowTellsNoFailure) {
   }
 }
 
-// A member deleted after its login (its session still names it) stores nothing and is sent to the
-// login page, as a logged-out member's save is.
+// A member deleted while the page runs, after its login test passed, stores nothing and is sent
+// to the login page, as a logged-out member's save is.
 TEST_P(FailedSaveTest, AMemberThatNoLongerExistsStoresNothing) {
   for (const SavePage& page : kSavePages) {
     SCOPED_TRACE(std::string(page.prog_id));
@@ -115,9 +120,11 @@ TEST_P(FailedSaveTest, AMemberThatNoLongerExistsStoresNothing) {
     AsMember(h, "vipdemo");
     const Variant id = MemberId(h, "vipdemo");
     const int64_t before = Count(h, "select count(*) from " + page.table);
-    h.Exec("delete from Qv_User where id=?", {id});
     h.Form(page.form);
-    const auto run = h.Run(page.prog_id);
+    h.Create(page.prog_id);
+    ASSERT_FALSE(h.RunBlocks(1, page.save_block - 1).aborted);
+    h.Exec("delete from Qv_User where id=?", {id});
+    const auto run = h.RunBlocks(page.save_block);
     EXPECT_TRUE(run.aborted);
     EXPECT_EQ(h.Location(), "../../login/login1.asp");
     EXPECT_EQ(Count(h, "select count(*) from " + page.table), before);
@@ -174,20 +181,22 @@ class DatabaseOnTmpfs {
 
 // The database on a full disk and on a read-only file system (a small tmpfs the test mounts;
 // it needs root, as in CI): each save page tells the member that nothing was stored, and once
-// the space is free (or the file system writable again) the next save stores. On the full disk
-// the save's failure is logged; a database on a read-only file system cannot even be opened
-// (its write-ahead log needs to write), so the page answers with the connection message.
+// the space is free (or the file system writable again) the next save stores. The save's
+// failure is logged; the database on the read-only file system is opened to read (its pages
+// still show), and the engine refuses the save's write.
 TEST(FailedSaveOnDisk, FullDiskAndReadOnlyFileSystem) {
   struct Fault {
     const char* what;
     std::function<void(DatabaseOnTmpfs&)> apply, undo;
     std::string_view told;
     size_t log_lines;
+    bool view_checked;  // a view of the page (a GET) is shown as usual meanwhile
   } faults[] = {
       {"full disk", [](DatabaseOnTmpfs& db) { db.Fill(); }, [](DatabaseOnTmpfs& db) { db.Free(); },
-       "保存失败：信息未能保存，请稍后再试。", 1},
+       "保存失败：信息未能保存，请稍后再试。", 1, false},
       {"read-only file system", [](DatabaseOnTmpfs& db) { ASSERT_TRUE(db.ReadOnly(true)); },
-       [](DatabaseOnTmpfs& db) { ASSERT_TRUE(db.ReadOnly(false)); }, "数据库连接出错!", 0},
+       [](DatabaseOnTmpfs& db) { ASSERT_TRUE(db.ReadOnly(false)); }, "保存失败：信息未能保存，请稍后再试。", 1,
+       true},
   };
   for (const Fault& fault : faults) {
     for (const SavePage& page : kSavePages) {
@@ -200,6 +209,15 @@ TEST(FailedSaveOnDisk, FullDiskAndReadOnlyFileSystem) {
                      << "full-disk and read-only rows did not run";
       const int64_t before = db.Rows(page.table);
       fault.apply(db);
+      if (fault.view_checked) {
+        PageHarness view(Engine::SQLite);
+        AsMember(view, "vipdemo");
+        view.ApplicationValue("connstr", Variant(db.connstr()));
+        const auto outcome = view.Run(page.prog_id);
+        EXPECT_FALSE(outcome.ended || outcome.redirected) << view.Body();
+        EXPECT_EQ(view.Body().find("数据库连接出错"), std::string::npos) << view.Body();
+        EXPECT_TRUE(view.ErrorLog().empty()) << view.ErrorLogTexts()[0];
+      }
       {
         PageHarness run(Engine::SQLite);
         AsMember(run, "vipdemo");
@@ -225,7 +243,120 @@ TEST(FailedSaveOnDisk, FullDiskAndReadOnlyFileSystem) {
   }
 }
 
+// A tablespace of the PostgreSQL cluster on a small tmpfs the test mounts (owned by the server's
+// user; root is needed, as in CI), holding the save pages' tables, emptied so that a new row
+// needs a new page. The tables go back and the tablespace is dropped when it goes.
+class TablespaceOnTmpfs {
+ public:
+  explicit TablespaceOnTmpfs(PageHarness& h) : h_(h), name_("qv_full_" + std::to_string(::getpid())) {
+    const passwd* server = ::getpwnam("postgres");
+    if (!server) {
+      error_ = "no user postgres";
+      return;
+    }
+    const std::string options =
+        "size=4m,mode=700,uid=" + std::to_string(server->pw_uid) + ",gid=" + std::to_string(server->pw_gid);
+    if (::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      error_ = std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+    h_.Exec("CREATE TABLESPACE " + name_ + " LOCATION '" + dir_.path().string() + "'");
+    created_ = true;
+    for (const SavePage& page : kSavePages) {
+      h_.Exec("ALTER TABLE " + page.table + " SET TABLESPACE " + name_);
+      h_.Exec("TRUNCATE " + page.table + " CASCADE");
+    }
+  }
+  ~TablespaceOnTmpfs() {
+    ado::ClosePooledConnections();
+    if (created_) {
+      const auto step = [&](const std::string& sql) {
+        try {
+          h_.Exec(sql);
+        } catch (const vb::ScriptError& e) {
+          ADD_FAILURE() << sql << ": " << e.description();
+        }
+      };
+      if (filled_) step("DROP TABLE filler");
+      for (const SavePage& page : kSavePages) step("ALTER TABLE " + page.table + " SET TABLESPACE pg_default");
+      step("DROP TABLESPACE " + name_);
+    }
+    if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+  // Fills the tablespace with a table of its own until the server finds no more space.
+  void Fill() {
+    h_.Exec("CREATE TABLE filler (x text) TABLESPACE " + name_);
+    filled_ = true;
+    for (int i = 0; i < 10000; ++i) {
+      try {
+        h_.Exec("INSERT INTO filler SELECT repeat(md5(g::text), 30) FROM generate_series(1, 100) g");
+      } catch (const vb::ScriptError& e) {
+        ASSERT_NE(e.description().find("space"), std::string::npos) << e.description();
+        return;
+      }
+    }
+    FAIL() << "the tablespace never filled up";
+  }
+  void Free() {
+    h_.Exec("DROP TABLE filler");
+    filled_ = false;
+  }
+
+ private:
+  PageHarness& h_;
+  std::string name_;
+  qv::testing::TempDir dir_{"pgspace"};
+  bool mounted_ = false;
+  bool created_ = false;
+  bool filled_ = false;
+  std::string error_;
+};
+
+class FullTablespaceTest : public FailedSaveTest {};
+
+// The save pages' tables on a full tablespace: each save tells the member that nothing was
+// stored, stores nothing and is logged; once the space is free the next save stores.
+TEST_P(FullTablespaceTest, EachSaveTellsTheMemberAndTheNextOneStoresOnceThereIsSpace) {
+  PageHarness h(GetParam());
+  SetSetting(h, "Info_yzm_off", Variant(int32_t{0}));
+  TablespaceOnTmpfs space(h);
+  if (!space.mounted())
+    GTEST_SKIP() << "no tmpfs could be mounted here (" << space.error() << "; root is needed): the "
+                 << "full-tablespace case did not run";
+  const auto post = [&](const SavePage& page) {
+    auto run = std::make_unique<PageHarness>(GetParam());
+    AsMember(*run, "vipdemo");
+    run->ApplicationValue("connstr", Variant(h.ConnStr()));
+    run->Form(page.form);
+    run->Run(page.prog_id);
+    return run;
+  };
+  for (const SavePage& page : kSavePages) {
+    SCOPED_TRACE(std::string(page.prog_id));
+    space.Fill();
+    {
+      const auto run = post(page);
+      EXPECT_NE(run->Body().find("保存失败：信息未能保存，请稍后再试。"), std::string::npos) << run->Body();
+      EXPECT_EQ(run->ErrorLog().size(), 1u);
+      EXPECT_FALSE(WasStored(run->Page()));
+    }
+    EXPECT_EQ(Count(h, "select count(*) from " + page.table), 0);
+    space.Free();
+    {
+      const auto run = post(page);
+      EXPECT_EQ(run->Body().find("保存失败"), std::string::npos) << run->Body();
+      EXPECT_TRUE(run->ErrorLog().empty()) << run->ErrorLogTexts()[0];
+      EXPECT_TRUE(WasStored(run->Page()));
+    }
+    EXPECT_EQ(Count(h, "select count(*) from " + page.table), 1);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, FailedSaveTest, ado::testing::AllEngines(), ado::testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Db, FullTablespaceTest, ::testing::Values(Engine::PostgreSQL), ado::testing::EngineName);
 
 }  // namespace
 }  // namespace qv::pages::member::testing

@@ -1,6 +1,7 @@
 // Tests of the member-centre frame shared by the save pages: the referer test, the login and
 // verification-code checks, the member flags with their two links, the menu blocks and the
-// closing block. They run on save_info.asp (Class542), whose table holds every frame block.
+// closing block. They run on save_info.asp (Class542), whose table holds every frame block; the
+// login of a member who is gone on all four save pages.
 #include "member/member_centre.h"
 
 #include <gtest/gtest.h>
@@ -74,13 +75,111 @@ TEST(MemberLoginCheckTest, MissingOrEmptyIdIsSentToTheLoginPage) {
     EXPECT_TRUE(outcome.aborted);
     EXPECT_EQ(h.Location(), "../login/login1.asp");
   }
-  PageHarness h;  // any non-empty value passes this block
-  h.SessionValue("id", Variant("abc"));
+  PageHarness h;  // a member who exists passes this block
+  AsMember(h, "demo");
   h.Create(kOfferPage);
   h.RunBlock(1);
   EXPECT_TRUE(h.RunBlock(3));
   EXPECT_FALSE(h.Redirected());
 }
+
+// The four save pages: the blocks before the save and the block that tests the member's login.
+struct MemberPage {
+  std::string_view prog_id;
+  int save_block;
+};
+constexpr MemberPage kMemberPages[] = {
+    {"Quelvarin.Class542", 10},
+    {"Quelvarin.Class543", 10},
+    {"Quelvarin.Class527", 12},
+    {"Quelvarin.Class504", 9},
+};
+
+class MemberGoneTest : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override { QV_REQUIRE_ENGINE(GetParam()); }
+};
+
+// A session that names a member deleted since the login (or an id no member has) is answered as
+// one without a login, on a view and on a post alike: sent to the login page before anything is
+// written, the member keys of the session gone, nothing stored and nothing logged.
+TEST_P(MemberGoneTest, ASessionOfAMemberWhoIsGoneIsAnsweredAsLoggedOut) {
+  for (const MemberPage& page : kMemberPages) {
+    for (const bool post : {false, true}) {
+      for (const char* session_id : {"deleted", "no member's number", "no number"}) {
+        SCOPED_TRACE(std::string(page.prog_id) + (post ? " post, " : " view, ") + session_id);
+        PageHarness h(GetParam());
+        SetSetting(h, "Info_yzm_off", Variant(int32_t{0}));
+        h.Exec("update Qv_User set uflag=1 where [user]='vipdemo'");  // save_info1 takes it too
+        AsMember(h, "vipdemo");
+        const Variant id = MemberId(h, "vipdemo");
+        if (std::string_view(session_id) == "deleted") {
+          h.Exec("delete from Qv_User where id=?", {id});
+        } else {
+          h.SessionValue("id", std::string_view(session_id) == "no number" ? Variant("abc") : Variant(999999));
+        }
+        const int64_t offers = Count(h, "select count(*) from info");
+        const int64_t products = Count(h, "select count(*) from productshow");
+        const int64_t expos = Count(h, "select count(*) from expo");
+        if (post) h.Form("title=t&cpmc=n&p_z_Z_Subject=s&p_z_Z_Details=d&p_z_Z_CategoryId1=11,111");
+        const auto run = h.Run(page.prog_id);
+        EXPECT_EQ(run.blocks_run, (std::vector<int>{1, 2, 3}));
+        EXPECT_TRUE(run.aborted);
+        EXPECT_EQ(h.Location(), "../login/login1.asp");
+        EXPECT_EQ(h.Body(), "");
+        EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts()[0];
+        for (const char* key : {"id", "flag", "user"}) EXPECT_TRUE(frame::Session().Get(key).is_empty()) << key;
+        EXPECT_EQ(Count(h, "select count(*) from info"), offers);
+        EXPECT_EQ(Count(h, "select count(*) from productshow"), products);
+        EXPECT_EQ(Count(h, "select count(*) from expo"), expos);
+      }
+    }
+  }
+}
+
+// The member who exists passes the login test and keeps the session; the offer pages read the
+// member's row once, in the login test, and the flags block takes it from there (a delete in
+// between leaves the flags as read; the save tests the member again in its own transaction).
+TEST_P(MemberGoneTest, AMemberWhoExistsIsReadOnce) {
+  for (const MemberPage& page : kMemberPages) {
+    SCOPED_TRACE(page.prog_id);
+    PageHarness h(GetParam());
+    AsMember(h, "vipdemo");
+    const Variant id = MemberId(h, "vipdemo");
+    h.Create(page.prog_id);
+    const auto run = h.RunBlocks(1, page.save_block - 1);
+    EXPECT_FALSE(run.aborted);
+    EXPECT_FALSE(h.Redirected());
+    EXPECT_TRUE(h.ErrorLog().empty());
+    EXPECT_TRUE(vb::Equals(frame::Session().Get("id"), id));
+  }
+  PageHarness h(GetParam());
+  h.Exec("update Qv_User set uflag=1 where [user]='vipdemo'");
+  AsMember(h, "vipdemo");
+  h.Create(kOfferPage);
+  h.RunBlocks(1, 7);
+  h.Exec("delete from Qv_User where [user]='vipdemo'");
+  EXPECT_TRUE(h.RunBlock(8));
+  EXPECT_TRUE(vb::Equals(h.FieldValue("uflag"), Variant(1)));
+  EXPECT_TRUE(h.ErrorLog().empty());
+}
+
+// The flags block on its own (the login test not run before it) sends a member without a row
+// to the login page, as the login test does, instead of reading flags that are not there.
+TEST_P(MemberGoneTest, TheFlagsBlockSendsAMemberWithoutARowToTheLoginPage) {
+  PageHarness h(GetParam());
+  AsMember(h, "demo");
+  h.Exec("delete from Qv_User where [user]='demo'");
+  h.Create(kOfferPage);
+  h.RunBlock(1);
+  EXPECT_FALSE(h.RunBlock(8));
+  EXPECT_EQ(h.Location(), "../login/login1.asp");
+  EXPECT_TRUE(h.ErrorLog().empty());
+  EXPECT_TRUE(h.FieldValue("flag").is_empty());
+  EXPECT_TRUE(frame::Session().Get("id").is_empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, MemberGoneTest, ado::testing::AllEngines(), ado::testing::EngineName);
 
 // Runs the prologue and the verification-code block with codes switched as `setting`.
 struct CodeRun {
@@ -182,15 +281,6 @@ TEST(MemberFlagsTest, AnyMarkSetLinksToTheFlaggedMembersPages) {
     EXPECT_EQ(LinksFor(h), c.flagged ? kFlaggedLinks : kOrdinaryLinks);
     EXPECT_TRUE(h.ErrorLog().empty());
   }
-}
-
-TEST(MemberFlagsTest, MemberWithoutARowGetsTheOrdinaryLinksAndOneLogLine) {
-  PageHarness h;
-  h.SessionValue("id", Variant(999));
-  EXPECT_EQ(LinksFor(h), kOrdinaryLinks);
-  ASSERT_EQ(h.ErrorLogTexts().size(), 1u);
-  EXPECT_EQ(h.ErrorLogTexts()[0].rfind("\\member\\tradeinfo\\save_info.asp, Velmarto8: ", 0), 0u);
-  EXPECT_TRUE(h.FieldValue("flag").is_empty());
 }
 
 TEST(MemberFlagsTest, IdThatIsNoNumberIsRefusedAsMalformed) {

@@ -1,5 +1,6 @@
 // Connections: which driver a connection string picks, what a failed open says (never the
-// password), state and close, and the schema loader on both engines.
+// password), state and close, a bound text with a NUL character, and the schema loader on both
+// engines.
 #include <filesystem>
 #include <fstream>
 
@@ -252,6 +253,45 @@ TEST_P(ConnectionPostgresTest, CommandTimeoutOutlivesARollback) {
   conn_->SetCommandTimeout(7);
   conn_->RollbackTrans();
   EXPECT_EQ(conn_->Execute("show statement_timeout")->Get(0).as_string(), "7s");
+}
+
+// A bound text with a NUL character never stands for the text before it: SQLite compares the
+// whole value; PostgreSQL, whose client library would send the text cut at the NUL, refuses the
+// value, and a transaction it was part of commits nothing.
+TEST_P(ConnectionTest, ATextWithANulMatchesNoRowCutAtIt) {
+  conn_->Execute("INSERT INTO items (name) VALUES ('admin')");
+  const Variant nul(std::string("admin\0x", 7));
+  const bool pg = GetParam() == testing::Engine::PostgreSQL;
+  const auto expect_refused_on_pg = [&](const vb::ScriptError& e) {
+    if (pg) {
+      EXPECT_EQ(e.number(), err::kBadValue);
+      EXPECT_NE(e.description().find("NUL"), std::string::npos) << e.description();
+    } else {
+      EXPECT_EQ(e.number(), 0) << e.description();
+    }
+  };
+  int64_t matched = 0;
+  expect_refused_on_pg(ErrorOf(
+      [&] { matched = conn_->Execute("select count(*) from items where name=?", {nul})->Get(0).as_long(); }));
+  EXPECT_EQ(matched, 0);
+  auto rs = std::make_shared<Recordset>();
+  expect_refused_on_pg(ErrorOf([&] {
+    rs->Open("select * from items where name=?", conn_, adOpenKeyset, adLockReadOnly, {nul});
+    EXPECT_TRUE(rs->Eof());
+  }));
+
+  const vb::ScriptError in_transaction = ErrorOf([&] {
+    Transaction transaction(*conn_);
+    conn_->Execute("INSERT INTO items (name) VALUES ('before')");
+    try {  // passed over, as a page passes over a failed statement
+      conn_->Execute("INSERT INTO items (name) VALUES (?)", {nul});
+    } catch (const vb::ScriptError&) {
+    }
+    transaction.Commit();
+  });
+  EXPECT_EQ(conn_->Execute("select count(*) from items where name='before'")->Get(0).as_long(), pg ? 0 : 1);
+  EXPECT_EQ(in_transaction.number() != 0, pg) << in_transaction.description();
+  EXPECT_EQ(conn_->Execute("select count(*) from items where name=?", {Variant("admin")})->Get(0).as_long(), 1);
 }
 
 TEST_P(ConnectionTest, RecordsetOpensFromPageValues) {

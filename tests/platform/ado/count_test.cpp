@@ -123,9 +123,24 @@ TEST_P(CountTest, CountsOverTheClock) {
 }
 
 // Two different lists of values never share a kept count, whatever their texts hold (a request
-// value can carry %00): each count is what the same count finds when first asked.
+// value can carry %00): each count is what the same count finds when first asked. PostgreSQL
+// takes no text with a NUL character: there each such count is refused, the second time as the
+// first.
 TEST_P(CountTest, DifferentValuesAreDifferentCounts) {
   using namespace std::string_literals;
+  if (GetParam() == testing::Engine::PostgreSQL) {
+    for (int round = 0; round < 2; ++round) {
+      for (const char* sql : {"insert into items (name, note) values (?, ?)",
+                              "select count(*) from items where name=? and note=?"}) {
+        const vb::ScriptError e = ErrorOf([&] {
+          conn_->Execute(sql, {Variant("x"s), Variant("y\0"s
+                                                      "3z")});
+        });
+        EXPECT_EQ(e.number(), err::kBadValue) << sql;
+      }
+    }
+    return;
+  }
   conn_->Execute("insert into items (name, note) values (?, ?)", {Variant("x"s), Variant("y\0"s
                                                                                          "3z")});
   conn_->Execute("insert into items (name, note) values (?, ?)", {Variant(""s), Variant("\0"s
