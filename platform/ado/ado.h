@@ -146,7 +146,7 @@ class Connection : public vb::Object {
 
   // From now until Close, the statements that only read share one snapshot of the database,
   // taken at the first of them, so that they cost one read transaction in all rather than one
-  // each (SQLite; a no-op on PostgreSQL, where each statement costs none of its own). A
+  // each (SQLite; on PostgreSQL each statement keeps its own, as without it). A
   // statement that writes, BeginTrans and ExecuteScript end it before they run, and run as they
   // would without it; so does a read once this process committed to the database through
   // another connection. For a page's own connection: what it reads is consistent, and no older

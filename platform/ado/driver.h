@@ -114,8 +114,8 @@ class Driver {
   // Quotes an identifier for the engine.
   virtual std::string Quote(std::string_view name) const;
   // From now until ResetForReuse, the statements that only read share one read transaction
-  // where the engine would give each its own (SQLite); see Connection::ShareReadSnapshot. A
-  // no-op where each statement costs no transaction of its own.
+  // where the engine would give each its own (SQLite); see Connection::ShareReadSnapshot. The
+  // default keeps one per statement (PostgreSQL).
   virtual void ShareReads() {}
 
   // The counts kept for every connection of the connection string this driver was opened for,

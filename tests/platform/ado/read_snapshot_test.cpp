@@ -65,7 +65,8 @@ TEST_P(ReadSnapshotTest, AWriteAfterTheReadsRunsOnTheLatestData) {
     std::function<void(const ConnectionRef&)> write;
     Rows after;
   } writes[] = {
-      {"a statement", [](const ConnectionRef& c) { c->Execute("update items set name = name || '+'"); },
+      {"a statement",
+       [](const ConnectionRef& c) { c->Execute("update items set name = name || '+'"); },
        {"item1+", "item2+", "item3+", "outside+"}},
       {"a record set's new row",
        [](const ConnectionRef& c) {
@@ -84,7 +85,10 @@ TEST_P(ReadSnapshotTest, AWriteAfterTheReadsRunsOnTheLatestData) {
          t.Commit();
        },
        {"item2", "item3", "outside"}},
-      {"a script", [](const ConnectionRef& c) { c->ExecuteScript("DELETE FROM items WHERE qty = 2; DELETE FROM items WHERE qty = 5"); },
+      {"a script",
+       [](const ConnectionRef& c) {
+         c->ExecuteScript("DELETE FROM items WHERE qty = 2; DELETE FROM items WHERE qty = 5");
+       },
        {"item1", "item3", "outside"}},
   };
   for (const auto& w : writes) {
