@@ -101,6 +101,8 @@ void RunPrologue(PageObject& page) {
     resume_next([] { Response().End(); });
     return;
   }
+  // The page's reads see one snapshot, taken at the first of them (a write ends it first).
+  resume_next([&] { page[f::conn].As<ado::Connection>()->ShareReadSnapshot(); });
 
   // The settings row.
   resume_next([&] { page[f::sqlconfig] = Variant(kSettingsQuery); });

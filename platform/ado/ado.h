@@ -144,6 +144,15 @@ class Connection : public vb::Object {
   // True between BeginTrans and the CommitTrans, RollbackTrans or Close that ends it.
   bool InTransaction() const { return in_transaction_; }
 
+  // From now until Close, the statements that only read share one snapshot of the database,
+  // taken at the first of them, so that they cost one read transaction in all rather than one
+  // each (SQLite; on PostgreSQL each statement keeps its own, as without it). A
+  // statement that writes, BeginTrans and ExecuteScript end it before they run, and run as they
+  // would without it; so does a read once this process committed to the database through
+  // another connection. For a page's own connection: what it reads is consistent, and no older
+  // than the page.
+  void ShareReadSnapshot();
+
   // Runs a script of several statements separated by ";" (schema and demo files); no params.
   void ExecuteScript(std::string_view script);
 

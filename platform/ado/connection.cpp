@@ -132,6 +132,8 @@ void Transaction::Commit() {
   conn_.CommitTrans();
 }
 
+void Connection::ShareReadSnapshot() { driver().ShareReads(); }
+
 void Connection::ExecuteScript(std::string_view script) { driver().RunScript(std::string(script)); }
 
 std::string Connection::Engine() const {

@@ -1,5 +1,9 @@
 #include "platform/ado/count_cache.h"
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <atomic>
 #include <cstring>
 #include <string_view>
 
@@ -80,6 +84,117 @@ void CountCache::EvictOldest() {
   bytes_ -= it->second.bytes;
   kept_.erase(it);
   lru_.pop_back();
+}
+
+namespace {
+
+// The stores of the connection strings most recently asked for, most recent first.
+struct Stores {
+  std::mutex mu;
+  std::list<std::pair<std::string, std::shared_ptr<SharedCounts>>> items;
+};
+
+Stores& TheStores() {
+  static Stores stores;
+  return stores;
+}
+
+}  // namespace
+
+std::shared_ptr<SharedCounts> SharedCounts::Of(std::string_view connstr) {
+  Stores& stores = TheStores();
+  std::shared_ptr<SharedCounts> dropped;  // closed outside the lock
+  std::lock_guard<std::mutex> lock(stores.mu);
+  for (auto it = stores.items.begin(); it != stores.items.end(); ++it) {
+    if (it->first != connstr) continue;
+    stores.items.splice(stores.items.begin(), stores.items, it);
+    return stores.items.front().second;
+  }
+  if (stores.items.size() >= kMaxStores) {
+    dropped = std::move(stores.items.back().second);
+    stores.items.pop_back();
+  }
+  stores.items.emplace_front(std::string(connstr), std::make_shared<SharedCounts>());
+  return stores.items.front().second;
+}
+
+void SharedCounts::Release(std::string_view connstr) {
+  std::vector<std::shared_ptr<SharedCounts>> released;
+  {
+    Stores& stores = TheStores();
+    std::lock_guard<std::mutex> lock(stores.mu);
+    for (auto it = stores.items.begin(); it != stores.items.end();) {
+      if (!connstr.empty() && it->first != connstr) {
+        ++it;
+        continue;
+      }
+      released.push_back(std::move(it->second));
+      it = stores.items.erase(it);
+    }
+  }
+  // A driver still in use may hold a released store: its handle closes now all the same.
+  for (const auto& store : released) {
+    {
+      std::lock_guard<std::mutex> lock(store->mu_);
+      store->counts_ = CountCache();
+    }
+    std::lock_guard<std::mutex> lock(store->watch_mu_);
+    store->CloseWatch();
+  }
+}
+
+SharedCounts::~SharedCounts() { CloseWatch(); }
+
+std::optional<Result> SharedCounts::Find(const std::string& sql, const std::vector<Cell>& cells,
+                                         const std::string& state) {
+  if (state.empty()) return std::nullopt;
+  std::lock_guard<std::mutex> lock(mu_);
+  const Result* kept = counts_.Known(sql, cells, {state, 0});
+  if (!kept) return std::nullopt;
+  return *kept;
+}
+
+void SharedCounts::Keep(const std::string& sql, const std::vector<Cell>& cells, const std::string& state,
+                        const Result& r) {
+  if (state.empty()) return;
+  std::lock_guard<std::mutex> lock(mu_);
+  counts_.Keep(sql, cells, {state, 0}, r);
+}
+
+void SharedCounts::CloseWatch() {
+  sqlite3_finalize(version_);
+  version_ = nullptr;
+  sqlite3_close_v2(watch_);
+  watch_ = nullptr;
+}
+
+std::string SharedCounts::FileState(const std::string& path) {
+  static std::atomic<uint64_t> handles{0};
+  std::lock_guard<std::mutex> lock(watch_mu_);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    CloseWatch();
+    return {};
+  }
+  if (watch_ && (st.st_dev != dev_ || st.st_ino != ino_)) CloseWatch();  // another file now
+  if (!watch_) {
+    // Read and write as the connections open it (a handle that may only read would need a
+    // write-ahead log that is already there); it never writes, though.
+    if (sqlite3_open_v2(path.c_str(), &watch_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_prepare_v2(watch_, "PRAGMA data_version", -1, &version_, nullptr) != SQLITE_OK) {
+      CloseWatch();
+      return {};
+    }
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+    watch_number_ = ++handles;
+  }
+  std::string state;
+  if (sqlite3_step(version_) == SQLITE_ROW)
+    state = std::to_string(watch_number_) + ":" + std::to_string(sqlite3_column_int64(version_, 0));
+  sqlite3_reset(version_);
+  return state;
 }
 
 }  // namespace qv::ado::detail

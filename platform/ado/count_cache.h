@@ -2,16 +2,24 @@
 // (which statements qualify is the dialect's TraitsOfStatement): a bounded store of their last
 // results, each with the stamp of the database state it was counted under. The engines differ
 // only in what the stamp holds.
-// Internal to the data access layer; a CountCache belongs to one driver.
+// Internal to the data access layer; a CountCache belongs to one driver, a SharedCounts to the
+// connections of one connection string.
 #pragma once
 
 #include <cstdint>
 #include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/ado/driver.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace qv::ado::detail {
 
@@ -36,6 +44,10 @@ class CountCache {
     Result r = run();
     if (r.rows.size() == 1 && writes == stamp.writes && ValuesReadNoClock(cells)) KeepAt(std::move(key), stamp, r);
     return r;
+  }
+  // The kept answer to `sql` with `cells` when it was counted under `stamp`, else null.
+  const Result* Known(const std::string& sql, const std::vector<Cell>& cells, const CountStamp& stamp) {
+    return Find(Key(sql, cells), stamp);
   }
   // Keeps `r`, the one-row answer to `sql` with `cells` counted under `stamp`.
   void Keep(const std::string& sql, const std::vector<Cell>& cells, const CountStamp& stamp, const Result& r) {
@@ -63,6 +75,51 @@ class CountCache {
   std::unordered_map<std::string, Kept> kept_;
   std::list<std::string> lru_;  // keys of kept_, most recently asked first
   size_t bytes_ = 0;
+};
+
+// The counts of one database kept for every connection of its connection string in this
+// process, so that they outlive the connections that counted them: a pooled connection closed
+// for being idle takes none with it. Each is kept under a state of the database as a whole, not
+// of one connection (PostgreSQL: the cluster's snapshot; SQLite: FileState), and answers only
+// under that same state. Thread-safe.
+class SharedCounts {
+ public:
+  // The store of `connstr`, one of the few most recently asked for; a store pushed out, or
+  // released, starts empty when asked for again.
+  static std::shared_ptr<SharedCounts> Of(std::string_view connstr);
+  // Forgets the counts kept for `connstr` (for every string when empty) and closes every handle
+  // their stores hold, now: the database may be deleted or its file system made read-only next.
+  static void Release(std::string_view connstr);
+
+  // The answer kept for `sql` with `cells` under `state`; none for state "".
+  std::optional<Result> Find(const std::string& sql, const std::vector<Cell>& cells, const std::string& state);
+  // Keeps `r`, the one-row answer counted under `state` (nothing for state "").
+  void Keep(const std::string& sql, const std::vector<Cell>& cells, const std::string& state, const Result& r);
+
+  // SQLite: the state of the database file at `path` now, "" when it cannot be read. It is the
+  // data version of a handle of the store's own that never writes, so that every commit of any
+  // connection or process moves it, with the number of that handle (another handle, after a
+  // release or when the path names another file, counts its versions afresh). The handle stays
+  // open until Release or until the store goes.
+  std::string FileState(const std::string& path);
+
+  SharedCounts() = default;
+  ~SharedCounts();
+  SharedCounts(const SharedCounts&) = delete;
+  SharedCounts& operator=(const SharedCounts&) = delete;
+
+  static constexpr size_t kMaxStores = 8;
+
+ private:
+  void CloseWatch();  // with watch_mu_ held
+
+  std::mutex mu_;  // guards counts_
+  CountCache counts_;
+  std::mutex watch_mu_;  // guards the watching handle
+  sqlite3* watch_ = nullptr;
+  sqlite3_stmt* version_ = nullptr;  // PRAGMA data_version on watch_
+  uint64_t watch_number_ = 0;
+  uint64_t dev_ = 0, ino_ = 0;  // the file watch_ has open
 };
 
 }  // namespace qv::ado::detail

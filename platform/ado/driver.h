@@ -18,6 +18,8 @@ namespace qv::ado::detail {
 
 enum class Engine { SQLite, PostgreSQL };
 
+class SharedCounts;  // count_cache.h
+
 // One value as the engine returned it. PostgreSQL cells keep the engine's text in `s` (also for
 // numbers and timestamps) so that an optimistic check can bind back exactly what was read.
 struct Cell {
@@ -133,6 +135,20 @@ class Driver {
   virtual bool ResetForReuse() = 0;
   // Quotes an identifier for the engine.
   virtual std::string Quote(std::string_view name) const;
+  // From now until ResetForReuse, the statements that only read share one read transaction
+  // where the engine would give each its own (SQLite); see Connection::ShareReadSnapshot. The
+  // default keeps one per statement (PostgreSQL).
+  virtual void ShareReads() {}
+
+  // The counts kept for every connection of the connection string this driver was opened for,
+  // handed over by the pool; null for a driver opened outside it.
+  void set_shared_counts(std::shared_ptr<SharedCounts> counts) { shared_counts_ = std::move(counts); }
+
+ protected:
+  SharedCounts* shared_counts() const { return shared_counts_.get(); }
+
+ private:
+  std::shared_ptr<SharedCounts> shared_counts_;
 };
 
 // What a commit of a transaction in which a statement failed raises.

@@ -247,7 +247,26 @@ class PgDriver final : public Driver {
       return Execute(sql, cells);
     }
     if (snapshot_.empty()) return Execute(sql, cells);
-    return counts_.Answer(sql, cells, {snapshot_, writes_}, writes_, [&] { return Execute(sql, cells); });
+    return AnswerUnderSnapshot(sql, cells);
+  }
+
+  // An answer under the connection's snapshot: this connection's, else the one kept for every
+  // connection of the database (the snapshot is the cluster's: under the same one all of them
+  // count alike), else run, and kept in both when nothing was written through here meanwhile.
+  Result AnswerUnderSnapshot(const std::string& sql, const std::vector<Cell>& cells) {
+    const CountStamp stamp{snapshot_, writes_};
+    if (const Result* kept = counts_.Known(sql, cells, stamp)) return *kept;
+    SharedCounts* shared = shared_counts();
+    if (auto known = shared ? shared->Find(sql, cells, snapshot_) : std::nullopt) {
+      counts_.Keep(sql, cells, stamp, *known);
+      return std::move(*known);
+    }
+    Result r = Execute(sql, cells);
+    if (r.rows.size() == 1 && writes_ == stamp.writes) {
+      counts_.Keep(sql, cells, stamp, r);
+      if (shared) shared->Keep(sql, cells, snapshot_, r);
+    }
+    return r;
   }
 
   // Runs one statement, prepared once per connection; `own` for the driver's reads of the catalog
@@ -591,6 +610,7 @@ class PgDriver final : public Driver {
     if (r.rows.size() != 1 || snapshot.empty()) return r;
     SetSnapshot(std::move(snapshot), epoch, now);
     counts_.Keep(sql, cells, {snapshot_, writes_}, r);
+    if (SharedCounts* shared = shared_counts()) shared->Keep(sql, cells, snapshot_, r);
     return r;
   }
 

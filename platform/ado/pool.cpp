@@ -1,5 +1,6 @@
 // The connection pool. Per connection string: the idle drivers (most recently given back last)
-// and the count of drivers open. A sweeper thread, started with the first lease, closes drivers
+// and the count of drivers open; each driver opened gets the string's kept counts (SharedCounts),
+// which outlive it. A sweeper thread, started with the first lease, closes drivers
 // idle past the limit; drivers are opened and closed outside the pool's lock.
 #include "platform/ado/pool.h"
 
@@ -17,6 +18,7 @@
 
 #include "platform/ado/ado.h"
 #include "platform/ado/connstr.h"
+#include "platform/ado/count_cache.h"
 
 namespace qv::ado {
 namespace detail {
@@ -157,6 +159,9 @@ class Pool {
       }
     }
     cv_.notify_all();
+    closing.clear();
+    // The counts kept for the string go too, with the handle that watches its file.
+    SharedCounts::Release(connstr);
   }
 
   int32_t OpenCount(std::string_view connstr) {
@@ -174,8 +179,10 @@ class Pool {
  private:
   static std::unique_ptr<Driver> Open(const std::string& connstr, int32_t timeout_seconds) {
     const ConnSpec spec = ParseConnectionString(connstr);
-    if (spec.engine == Engine::SQLite) return OpenSqlite(spec.path, timeout_seconds, false);
-    return OpenPostgres(spec.pg, timeout_seconds);
+    std::unique_ptr<Driver> driver = spec.engine == Engine::SQLite ? OpenSqlite(spec.path, timeout_seconds, false)
+                                                                   : OpenPostgres(spec.pg, timeout_seconds);
+    driver->set_shared_counts(SharedCounts::Of(connstr));
+    return driver;
   }
 
   // The sweeper starts with the stop and reload signals blocked (it inherits the mask in force

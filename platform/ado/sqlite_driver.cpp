@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -114,6 +116,116 @@ std::string FileUri(const std::string& path, std::string_view query) {
   return uri;
 }
 
+// Commits of this process to one database file, each counted once it is done.
+using CommitCount = std::atomic<uint64_t>;
+std::shared_ptr<CommitCount> FileCommits(dev_t dev, ino_t ino) {
+  static std::mutex mu;
+  static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<CommitCount>> counts;
+  std::lock_guard<std::mutex> lock(mu);
+  std::erase_if(counts, [](const auto& kv) { return kv.second.expired(); });
+  auto& weak = counts[{dev, ino}];
+  auto strong = weak.lock();
+  if (!strong) {
+    strong = std::make_shared<CommitCount>(0);
+    weak = strong;
+  }
+  return strong;
+}
+
+// Counts a commit of `count` when it goes (the statement that may have committed is done).
+struct CommitMark {
+  CommitCount* count;
+  ~CommitMark() {
+    if (count) count->fetch_add(1, std::memory_order_acq_rel);
+  }
+};
+
+// A statement that only reads: a select (or a values list, or a with that only selects), or
+// one of the pragmas the driver reads its connection's data version and tables with. Never a
+// statement of a transaction's own, nor a pragma that sets something (a no-op in a transaction).
+bool PlainRead(sqlite3_stmt* st) {
+  if (!sqlite3_stmt_readonly(st)) return false;
+  const char* sql = sqlite3_sql(st);
+  if (!sql) return false;
+  std::string_view text(sql);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\n' || text.front() == '\r' ||
+                           text.front() == '\t' || text.front() == '('))
+    text.remove_prefix(1);
+  const auto starts = [&](std::string_view word) {
+    return text.size() > word.size() && IEquals(text.substr(0, word.size()), word) &&
+           !std::isalnum(static_cast<unsigned char>(text[word.size()])) && text[word.size()] != '_';
+  };
+  if (starts("select") || starts("with") || starts("values")) return true;
+  if (!starts("pragma") || text.find('=') != std::string_view::npos) return false;
+  const std::string lower = Lower(text);
+  return lower.find("table_info(") != std::string::npos ||
+         (lower.size() >= 12 && lower.compare(lower.size() - 12, 12, "data_version") == 0);
+}
+
+// The read transaction that the plain reads of one user of a connection share (a page's, see
+// Connection::ShareReadSnapshot), so that the engine takes one snapshot for all of them instead
+// of one per statement. It begins at the first plain read; it ends before any other statement
+// (a write, a transaction's own statement, a script: each then runs as it would without it,
+// never inside the read snapshot), before a read once this process committed to the file since
+// it began (what the user wrote through another connection shows in the next read), and when
+// the user is done. A failure that ends it inside the engine ends it here as well.
+class SharedRead {
+ public:
+  ~SharedRead() {
+    sqlite3_finalize(begin_);
+    sqlite3_finalize(commit_);
+  }
+
+  // Shares the reads from now on; `commits` counts this process's commits to the file.
+  void Start(CommitCount* commits) {
+    on_ = true;
+    commits_ = commits;
+  }
+  // Ends the read transaction, if one is open, and shares no more reads.
+  void Stop(sqlite3* db) {
+    End(db);
+    on_ = false;
+  }
+  // Whether the shared read transaction is open.
+  bool open(sqlite3* db) {
+    if (open_ && sqlite3_get_autocommit(db)) open_ = false;
+    return open_;
+  }
+  // Before `st` runs: ends the read transaction or begins it as the statement needs.
+  void Before(sqlite3* db, sqlite3_stmt* st) {
+    if (!on_) return;
+    const bool read = PlainRead(st);
+    if (open(db) && (!read || commits_->load(std::memory_order_acquire) != epoch_)) End(db);
+    if (!read || open_ || !sqlite3_get_autocommit(db)) return;
+    // Read before the snapshot is taken (at the read's first step): a commit counted after it
+    // may be missing from the snapshot, and ends it at the next read.
+    epoch_ = commits_->load(std::memory_order_acquire);
+    open_ = Run(db, begin_, "BEGIN DEFERRED") == SQLITE_DONE;
+  }
+  // Ends the read transaction, if one is open.
+  void End(sqlite3* db) {
+    if (!open(db)) return;
+    open_ = false;
+    if (Run(db, commit_, "COMMIT") != SQLITE_DONE && !sqlite3_get_autocommit(db))
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+
+ private:
+  static int Run(sqlite3* db, sqlite3_stmt*& st, const char* sql) {
+    if (!st && sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return SQLITE_ERROR;
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc;
+  }
+
+  bool on_ = false;
+  bool open_ = false;
+  CommitCount* commits_ = nullptr;  // the file's, while on_
+  uint64_t epoch_ = 0;              // *commits_ when the transaction began
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+};
+
 class SqliteDriver final : public Driver {
   // A prepared statement for `sql`, from a small cache of recent ones (page windows and the
   // statistics counters repeat their statements), with what is read from its text once.
@@ -132,6 +244,7 @@ class SqliteDriver final : public Driver {
       dev_ = st.st_dev;
       ino_ = st.st_ino;
       writers_ = WriterLock(dev_, ino_);
+      commits_ = FileCommits(dev_, ino_);
     }
   }
   ~SqliteDriver() override {
@@ -151,7 +264,7 @@ class SqliteDriver final : public Driver {
     try {
       const auto deadline = Deadline();
       Cached& cached = Prepare(sql, deadline);
-      if (cached.count && sqlite3_get_autocommit(db_)) return CachedCount(sql, cells);
+      if (cached.count && (sqlite3_get_autocommit(db_) || read_.open(db_))) return CachedCount(sql, cells);
       return Execute(cached, cells, true, deadline);
     } catch (...) {
       if (!sqlite3_get_autocommit(db_)) failed_in_transaction_ = true;
@@ -235,6 +348,8 @@ class SqliteDriver final : public Driver {
       r.columns = cached.columns;
     };
     if (!step) describe();
+    if (step) read_.Before(db_, st);
+    const CommitMark committed{step && !sqlite3_stmt_readonly(st) ? commits_.get() : nullptr};
     if (step && !sqlite3_stmt_readonly(st)) ++writes_;
     // Writers of this process queue on the file's lock instead of polling the engine's busy
     // handler; inside an explicit transaction the busy timeout alone serves.
@@ -298,6 +413,8 @@ class SqliteDriver final : public Driver {
   uint64_t statements_run() const override { return statements_run_; }
 
   void RunScript(const std::string& script) override {
+    read_.End(db_);
+    const CommitMark committed{commits_.get()};
     ++statements_run_;
     const auto deadline = Deadline();
     ++writes_;
@@ -349,6 +466,7 @@ class SqliteDriver final : public Driver {
   }
 
   void Begin() override {
+    read_.End(db_);
     Execute("BEGIN IMMEDIATE", {}, true);
     failed_in_transaction_ = false;
   }
@@ -359,6 +477,7 @@ class SqliteDriver final : public Driver {
       throw vb::ScriptError(err::kStatementFailed, std::string(kFailedTransaction));
     }
     try {
+      const CommitMark committed{commits_.get()};
       Execute("COMMIT", {}, true);
     } catch (...) {
       Rollback();
@@ -374,7 +493,12 @@ class SqliteDriver final : public Driver {
 
   int64_t LastInsertRowid() override { return sqlite3_last_insert_rowid(db_); }
 
+  void ShareReads() override {
+    if (commits_) read_.Start(commits_.get());
+  }
+
   bool ResetForReuse() override {
+    read_.Stop(db_);
     tables_.clear();
     Rollback();
     if (!sqlite3_get_autocommit(db_)) return false;
@@ -399,11 +523,38 @@ class SqliteDriver final : public Driver {
   // any other connection or process (the engine's data version, which sees those). A member's
   // new row therefore shows in the very next count, whichever connection counts.
   Result CachedCount(const std::string& sql, const std::vector<Cell>& cells) {
-    const uint64_t writes = writes_;
-    const Result version_row = Noted("PRAGMA data_version", {}, true);
-    const int64_t version = version_row.rows.empty() ? -1 : version_row.rows[0][0].i;
-    return counts_.Answer(sql, cells, {std::to_string(version), writes}, writes_,
-                          [&] { return Noted(sql, cells, true); });
+    const CountStamp stamp{DataVersion(), writes_};
+    if (const Result* kept = counts_.Known(sql, cells, stamp)) return *kept;
+    return CountOfDatabase(sql, cells, stamp);
+  }
+
+  std::string DataVersion() {
+    const Result version = Noted("PRAGMA data_version", {}, true);
+    return std::to_string(version.rows.empty() ? -1 : version.rows[0][0].i);
+  }
+
+  // A count this connection does not know, asked of the counts kept for every connection of the
+  // database (SharedCounts) under the file's state, read after `stamp`, so that an answer from
+  // there is never older than the stamp it is kept under here. Else it is counted, and kept
+  // there too when the file's state did not move while it ran: the count saw that state. A count
+  // inside the shared read transaction is counted at a snapshot taken after the state was read.
+  Result CountOfDatabase(const std::string& sql, const std::vector<Cell>& cells, CountStamp stamp) {
+    SharedCounts* shared = shared_counts();
+    const std::string state = shared ? shared->FileState(path_) : std::string();
+    if (auto known = shared ? shared->Find(sql, cells, state) : std::nullopt) {
+      counts_.Keep(sql, cells, stamp, *known);
+      return std::move(*known);
+    }
+    if (!state.empty() && read_.open(db_)) {
+      read_.End(db_);
+      stamp.state = DataVersion();  // begins it again
+    }
+    Result r = Noted(sql, cells, true);
+    if (r.rows.size() == 1 && writes_ == stamp.writes) {
+      counts_.Keep(sql, cells, stamp, r);
+      if (!state.empty() && shared->FileState(path_) == state) shared->Keep(sql, cells, state, r);
+    }
+    return r;
   }
 
   Cached& Prepare(const std::string& sql, Clock::time_point deadline) {
@@ -456,6 +607,8 @@ class SqliteDriver final : public Driver {
   std::unordered_map<std::string, Cached> cache_;
   uint64_t writes_ = 0;  // statements run through this handle that may write
   CountCache counts_;
+  std::shared_ptr<CommitCount> commits_;  // this process's commits to the file
+  SharedRead read_;
   std::list<std::string> lru_;
   std::map<std::string, TableInfo> tables_;
 };

@@ -4,6 +4,8 @@
 #include <libpq-fe.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -173,6 +175,91 @@ TEST_P(CountTest, DifferentValuesAreDifferentCounts) {
                 count("select count(*) from items where name=? and note=? and id<>?", {Variant(--fresh)}));
     }
   }
+}
+
+// Counts belong to the database, not to the connection that counted them: after the pool closed
+// every connection for being idle (the idle time at its shortest), a repeated count is answered
+// without counting; a change made meanwhile, by another process or through the pool, and one
+// made after, are counted. (On PostgreSQL the cluster's snapshot moves with every transaction of
+// the tests running beside this one, so only the answers are checked there, not their cost.)
+TEST_P(CountTest, CountsOutliveAConnectionClosedForBeingIdle) {
+  const bool sqlite = GetParam() == Engine::SQLite;
+  Fill(30);
+  const std::string& cs = db_->connstr();
+  const PoolLimits limits = GetPoolLimits();
+  SetPoolLimits({limits.max_per_string, 1});
+  const auto idle_close = [&] {
+    conn_->Close();
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (OpenConnectionCount(cs) > 0 && std::chrono::steady_clock::now() < bound)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(OpenConnectionCount(cs), 0) << "the idle connection was never closed";
+    conn_->Open(cs);
+  };
+  const auto statements = [&] { return conn_->driver().statements_run(); };
+  EXPECT_EQ(Counter(conn_, 10), 20);
+  EXPECT_EQ(ListCount(conn_, 25), 5);
+  uint64_t before = statements();
+  EXPECT_EQ(Counter(conn_, 10), 20);
+  const uint64_t from_memory = statements() - before;
+
+  idle_close();
+  before = statements();
+  EXPECT_EQ(Counter(conn_, 10), 20);
+  if (sqlite) {
+    EXPECT_EQ(statements() - before, from_memory);  // not counted again
+  }
+  EXPECT_EQ(ListCount(conn_, 25), 5);
+
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    int64_t above_10, above_25;
+  } changes[] = {
+      {"another process", [&] { RunOutside(*db_, "insert into items (name, qty) values ('outside', 30)"); }, 21,
+       6},
+      {"another connection of the pool",
+       [&] { db_->Connect()->Execute("delete from items where name = 'outside'"); }, 20, 5},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    idle_close();
+    before = statements();
+    EXPECT_EQ(Counter(conn_, 10), c.above_10);
+    if (sqlite) {
+      EXPECT_GT(statements() - before, from_memory);
+    }
+    EXPECT_EQ(ListCount(conn_, 25), c.above_25);
+  }
+  // And a change through this connection after the idle close.
+  conn_->Execute("delete from items where qty > 28");
+  EXPECT_EQ(Counter(conn_, 10), 18);
+  EXPECT_EQ(ListCount(conn_, 25), 3);
+  SetPoolLimits(limits);
+}
+
+// What the pool keeps for a database goes with ClosePooledConnections, so that its file can be
+// removed or its file system made read-only next: no descriptor of this process is left on it.
+TEST(CountSqlite, ClosingThePooledConnectionsLeavesNoHandleOnTheFile) {
+  testing::TestDatabase db(Engine::SQLite);
+  {
+    auto c = db.Connect();
+    c->ExecuteScript("CREATE TABLE t (id INTEGER PRIMARY KEY); INSERT INTO t (id) VALUES (1)");
+    EXPECT_EQ(c->Execute("select count(*) from t")->Get(0).as_long(), 1);
+  }
+  const auto open_on_file = [&] {
+    int found = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+      if (!ec && target.rfind(db.file().string(), 0) == 0) ++found;  // the file, its log or its index
+    }
+    return found;
+  };
+  EXPECT_GT(open_on_file(), 0);  // the idle connection, at least
+  ClosePooledConnections(db.connstr());
+  EXPECT_EQ(open_on_file(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, CountTest, testing::AllEngines(), testing::EngineName);

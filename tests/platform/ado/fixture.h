@@ -3,11 +3,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ado/ado.h"
+#include "platform/ado/connstr.h"
 #include "platform/ado/testing.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/functions.h"
@@ -74,6 +78,38 @@ class DbTest : public ::testing::TestWithParam<Engine> {
   std::unique_ptr<testing::TestDatabase> db_;
   ConnectionRef conn_;
 };
+
+// Runs `sql` (no values) through a session of its own, outside the pool and this process's
+// connections, as another process would: SQLite a handle of its own, PostgreSQL a libpq session.
+inline void RunOutside(const testing::TestDatabase& db, const std::string& sql) {
+  const detail::ConnSpec spec = detail::ParseConnectionString(db.connstr());
+  if (spec.engine == detail::Engine::SQLite) {
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(spec.path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(handle, 10000);
+    char* msg = nullptr;
+    const int rc = sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, &msg);
+    const std::string text = msg ? msg : "";
+    sqlite3_free(msg);
+    sqlite3_close(handle);
+    ASSERT_EQ(rc, SQLITE_OK) << sql << ": " << text;
+    return;
+  }
+  std::vector<const char*> keys, values;
+  for (const auto& [k, v] : spec.pg) {
+    keys.push_back(k.c_str());
+    values.push_back(v.c_str());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  PGconn* session = PQconnectdbParams(keys.data(), values.data(), 0);
+  PGresult* res = PQexec(session, sql.c_str());
+  const ExecStatusType status = PQresultStatus(res);
+  const std::string text = PQerrorMessage(session);
+  PQclear(res);
+  PQfinish(session);
+  ASSERT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << sql << ": " << text;
+}
 
 // The error a call raises (number 0 when it raises none).
 template <class F>
