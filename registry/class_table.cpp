@@ -35,7 +35,7 @@ long ClassNumber(const frame::PageClass& c) {
 
 struct Index {
   std::vector<const frame::PageClass*> sorted;
-  std::unordered_map<std::string, const frame::PageClass*> by_prog_id;
+  std::unordered_map<std::string, const frame::PageClass*, vb::NoCaseHash, vb::NoCaseEqual> by_prog_id;
   std::unordered_map<std::string, const frame::PageClass*> by_path;
 };
 
@@ -47,7 +47,7 @@ const Index& TheIndex() {
       return ClassNumber(*a) < ClassNumber(*b);
     });
     for (const frame::PageClass* c : ix.sorted) {
-      ix.by_prog_id.emplace(vb::LCase(c->prog_id()), c);
+      ix.by_prog_id.emplace(c->prog_id(), c);
       ix.by_path.emplace(PathKey(c->page_path()), c);
     }
     return ix;
@@ -61,7 +61,7 @@ std::vector<const frame::PageClass*> AllPageClasses() { return TheIndex().sorted
 
 const frame::PageClass* FindByProgId(std::string_view prog_id) {
   const Index& ix = TheIndex();
-  auto it = ix.by_prog_id.find(vb::LCase(prog_id));
+  auto it = ix.by_prog_id.find(prog_id);
   return it == ix.by_prog_id.end() ? nullptr : it->second;
 }
 
