@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "platform/vb/functions.h"
+
 namespace qv::ado::detail {
 
 namespace {
@@ -146,9 +148,7 @@ void CursorState::PrepareUpdatable() {
 
 void CursorState::SetColumns(std::vector<ColumnInfo> cols) {
   columns = std::move(cols);
-  by_name.clear();
-  for (size_t i = hidden; i < columns.size(); ++i)
-    by_name.emplace(Lower(columns[i].name), static_cast<int32_t>(i - hidden));
+  recent_count = 0;
 }
 
 bool OrderEndsInKey(Driver& driver, const Translation& tr) {
@@ -319,8 +319,26 @@ void CursorState::MoveTo(int64_t p) {
 }
 
 int32_t CursorState::Index(std::string_view name) const {
-  auto it = by_name.find(Lower(name));
-  return it == by_name.end() ? -1 : it->second;
+  // A page reads the same few columns on every row: the columns found lately are tried first.
+  // Each held the first column of its name when it was found, so a name equal to it has that
+  // first column too.
+  const size_t visible = columns.size() - hidden;
+  for (uint8_t k = 0; k < recent_count; ++k) {
+    const auto i = static_cast<size_t>(recent[k]);
+    if (i < visible && vb::EqualsIgnoreCase(columns[hidden + i].name, name)) return recent[k];
+  }
+  // Then a scan of the names as the engine gave them, which mostly compares lengths: most sets
+  // are read by a few names only, so anything built per open (a map, the names' hashes) costs
+  // more than it saves.
+  for (size_t i = hidden; i < columns.size(); ++i) {
+    if (!vb::EqualsIgnoreCase(columns[i].name, name)) continue;
+    const auto found = static_cast<int32_t>(i - hidden);
+    recent[recent_next] = found;
+    recent_next = static_cast<uint8_t>((recent_next + 1) % recent.size());
+    if (recent_count < recent.size()) ++recent_count;
+    return found;
+  }
+  return -1;
 }
 
 vb::Variant CursorState::Value(int32_t i) {
