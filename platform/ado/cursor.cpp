@@ -319,13 +319,26 @@ void CursorState::MoveTo(int64_t p) {
 }
 
 int32_t CursorState::Index(std::string_view name) const {
-  // A page reads the same few columns on every row: the columns found lately are tried first.
-  // Each held the first column of its name when it was found, so a name equal to it has that
-  // first column too.
+  // A page reads the same columns in the same order on every row: the columns found so far
+  // are kept in the order they were first asked for, and the one after the last found is tried
+  // first. Each was the first column of its name when it was found, so a name equal to it has
+  // that first column too.
   const size_t visible = columns.size() - hidden;
-  for (uint8_t k = 0; k < recent_count; ++k) {
-    const auto i = static_cast<size_t>(recent[k]);
-    if (i < visible && vb::EqualsIgnoreCase(columns[hidden + i].name, name)) return recent[k];
+  auto matches = [&](int32_t i) {
+    return static_cast<size_t>(i) < visible &&
+           vb::EqualsIgnoreCase(columns[hidden + static_cast<size_t>(i)].name, name);
+  };
+  if (recent_count > 0) {
+    if (matches(recent[recent_next])) {
+      const int32_t found = recent[recent_next];
+      recent_next = static_cast<uint8_t>((recent_next + 1) % recent_count);
+      return found;
+    }
+    for (uint8_t k = 0; k < recent_count; ++k) {
+      if (!matches(recent[k])) continue;
+      recent_next = static_cast<uint8_t>((k + 1) % recent_count);
+      return recent[k];
+    }
   }
   // Then a scan of the names as the engine gave them, which mostly compares lengths: most sets
   // are read by a few names only, so anything built per open (a map, the names' hashes) costs
@@ -333,9 +346,10 @@ int32_t CursorState::Index(std::string_view name) const {
   for (size_t i = hidden; i < columns.size(); ++i) {
     if (!vb::EqualsIgnoreCase(columns[i].name, name)) continue;
     const auto found = static_cast<int32_t>(i - hidden);
-    recent[recent_next] = found;
-    recent_next = static_cast<uint8_t>((recent_next + 1) % recent.size());
-    if (recent_count < recent.size()) ++recent_count;
+    if (recent_count < recent.size()) {
+      recent[recent_count++] = found;
+      recent_next = 0;  // after the last one kept, the first one again (the next row)
+    }
     return found;
   }
   return -1;

@@ -71,9 +71,9 @@ struct CursorState {
 
   std::vector<ColumnInfo> columns;  // hidden key columns first, then the visible ones
   size_t hidden = 0;
-  // The visible columns Index found lately, tried first; whatever replaces `columns` empties
-  // it (SetColumns does).
-  mutable std::array<int32_t, 8> recent{};
+  // The visible columns Index found, in the order first asked for, tried first (`recent_next`
+  // the one expected next); whatever replaces `columns` empties it (SetColumns does).
+  mutable std::array<int32_t, 16> recent{};
   mutable uint8_t recent_count = 0;
   mutable uint8_t recent_next = 0;
 

@@ -1,5 +1,6 @@
 // Record sets on both engines: paging and movement at the boundaries, values and their types,
 // field lookup, forward-only results of Execute, and the dialect as rows.
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -311,7 +312,8 @@ TEST_P(RecordsetTest, FieldsByNameAndIndex) {
 }
 
 // Names read again on every row, in any letter case, more of them than the lookup keeps at
-// hand: each gives its own column on each row, the first of two columns of one name included.
+// hand and not always in one order: each gives its own column on each row, the first of two
+// columns of one name included.
 TEST_P(RecordsetTest, NamesReadOnEveryRowKeepTheirColumns) {
   Fill(30);
   for (int i = 1; i <= 30; ++i)
@@ -331,7 +333,9 @@ TEST_P(RecordsetTest, NamesReadOnEveryRowKeepTheirColumns) {
   };
   int rows = 0;
   for (; !rs->Eof(); rs->MoveNext(), ++rows) {
-    for (const auto& c : kNames) {
+    std::vector<std::remove_cvref_t<decltype(kNames[0])>> order(std::begin(kNames), std::end(kNames));
+    if (rows % 3 == 2) std::reverse(order.begin(), order.end());  // and now and then in another order
+    for (const auto& c : order) {
       EXPECT_EQ(rs->Fields(c.name)->Name(), rs->Fields(c.index)->Name()) << c.name;
       const Variant by_name = rs->Get(c.name), by_index = rs->Get(c.index);
       EXPECT_EQ(by_name.type(), by_index.type()) << c.name << " on row " << rows;
