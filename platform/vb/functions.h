@@ -42,10 +42,12 @@ std::string UCase(std::string_view s);
 inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
+    const char x = a[i], y = b[i];
+    if (x == y) continue;
+    // Otherwise only the two cases of one ASCII letter, which differ in bit 0x20, are equal.
+    if ((x ^ y) != 0x20) return false;
+    const char lower = static_cast<char>(x | 0x20);
+    if (lower < 'a' || lower > 'z') return false;
   }
   return true;
 }
@@ -54,7 +56,9 @@ inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 //   std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> slots;  slots.find(name_view)
 struct NoCaseHash {
   using is_transparent = void;
-  size_t operator()(std::string_view s) const noexcept {
+  // Not noexcept on purpose: libstdc++ then keeps each key's hash in its node, where it would
+  // otherwise hash the keys again while it walks a bucket.
+  size_t operator()(std::string_view s) const {
     uint64_t h = 14695981039346656037ull;  // FNV-1a over the ASCII-lower-cased bytes
     for (char c : s) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
