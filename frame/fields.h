@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "frame/page_object.h"
 
@@ -157,6 +158,18 @@ inline constexpr std::string_view kCounterFieldNames[] = {
     "zixun_all",  "sort_all",          "type_all",   "zixun_datetime", "todayinfo_sale", "todayinfo_buy",
 };
 inline constexpr FieldGroup kCounterFields{kCounterFieldNames};
+
+namespace detail {
+template <size_t N, size_t... I>
+std::array<Field, N> HandlesOf(const std::string_view (&names)[N], std::index_sequence<I...>) {
+  return {Field(names[I])...};
+}
+}  // namespace detail
+
+// Handles of the settings fields, in the order of kSiteConfigFieldNames (for the prologue's
+// loop over the settings row).
+inline const std::array<Field, std::size(kSiteConfigFieldNames)> kSiteConfigHandles =
+    detail::HandlesOf(kSiteConfigFieldNames, std::make_index_sequence<std::size(kSiteConfigFieldNames)>{});
 
 // Handles of the fields above and of the list fields shared by the list blocks.
 namespace f {

@@ -117,8 +117,11 @@ PageClass::PageClass(PageClassSpec spec) : spec_(std::move(spec)) {
     throw std::logic_error(cn + ": page path must start with a backslash");
   prog_id_ = "Quelvarin." + cn;
   for (size_t i = 0; i < spec_.fields.size(); ++i) {
-    if (!slots_.emplace(vb::LCase(spec_.fields[i]), static_cast<int>(i)).second)
+    if (!slots_.emplace(spec_.fields[i], static_cast<int>(i)).second)
       throw std::logic_error(cn + ": field '" + spec_.fields[i] + "' declared twice");
+    const uint32_t id = InternFieldName(spec_.fields[i]);
+    if (id >= slot_by_id_.size()) slot_by_id_.resize(id + 1, -1);
+    slot_by_id_[id] = static_cast<int32_t>(i);
   }
   std::stable_sort(spec_.blocks.begin(), spec_.blocks.end(),
                    [](const Block& a, const Block& b) { return a.number < b.number; });
@@ -132,16 +135,15 @@ PageClass::PageClass(PageClassSpec spec) : spec_(std::move(spec)) {
   for (size_t i = 0; i < spec_.helpers.size(); ++i) {
     const Helper& h = spec_.helpers[i];
     if (h.name.empty() || !h.body) throw std::logic_error(cn + ": helper without a name or body");
-    std::string key = vb::LCase(h.name);
-    if (slots_.count(key) || BlockNumberOf(key) > 0)
+    if (slots_.count(h.name) || BlockNumberOf(h.name) > 0)
       throw std::logic_error(cn + ": helper '" + h.name + "' clashes with a field or block");
-    if (!helpers_.emplace(std::move(key), static_cast<int>(i)).second)
+    if (!helpers_.emplace(h.name, static_cast<int>(i)).second)
       throw std::logic_error(cn + ": helper '" + h.name + "' declared twice");
   }
 }
 
 int PageClass::FieldSlot(std::string_view name) const {
-  auto it = slots_.find(vb::LCase(name));
+  auto it = slots_.find(name);
   return it == slots_.end() ? -1 : it->second;
 }
 
@@ -152,7 +154,7 @@ const Block* PageClass::FindBlock(int n) const {
 }
 
 const Helper* PageClass::FindHelper(std::string_view name) const {
-  auto it = helpers_.find(vb::LCase(name));
+  auto it = helpers_.find(name);
   return it == helpers_.end() ? nullptr : &spec_.helpers[static_cast<size_t>(it->second)];
 }
 
@@ -189,32 +191,19 @@ PageObject::~PageObject() {
 
 std::string PageObject::TypeName() const { return cls_->class_name(); }
 
-int PageObject::ResolveSlot(const Field& f) const {
-  uint32_t id = f.id();
-  if (id < slot_by_id_.size()) {
-    int32_t s = slot_by_id_[id];
-    if (s != -2) return s;
-  } else {
-    slot_by_id_.resize(id + 1, -2);  // -2: not resolved yet
-  }
-  int s = cls_->FieldSlot(f.name());
-  slot_by_id_[id] = s;
-  return s;
-}
-
 Variant& PageObject::operator[](const Field& f) {
-  int s = ResolveSlot(f);
+  int s = cls_->FieldSlot(f);
   if (s < 0) throw vb::ScriptError(kVariableUndefined, "Variable is undefined: '" + f.name() + "'");
   return slots_[static_cast<size_t>(s)];
 }
 
 const Variant& PageObject::operator[](const Field& f) const {
-  int s = ResolveSlot(f);
+  int s = cls_->FieldSlot(f);
   if (s < 0) throw vb::ScriptError(kVariableUndefined, "Variable is undefined: '" + f.name() + "'");
   return slots_[static_cast<size_t>(s)];
 }
 
-bool PageObject::has_field(const Field& f) const { return ResolveSlot(f) >= 0; }
+bool PageObject::has_field(const Field& f) const { return cls_->FieldSlot(f) >= 0; }
 
 Variant& PageObject::field(std::string_view name) {
   Variant* v = find_field(name);

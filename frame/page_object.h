@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/vb/functions.h"
 #include "platform/vb/script_error.h"
 #include "platform/vb/variant.h"
 #include "platform/web/web.h"
@@ -35,6 +36,7 @@ inline bool IsAbort(const vb::ScriptError& e) { return e.number() == kAbortCode;
 // ---- Descriptors -----------------------------------------------------------------------------
 
 class PageObject;
+class Field;
 
 // Arguments of a helper call, each passed by reference: a helper may rewrite them.
 using HelperArgs = std::vector<Variant>;
@@ -82,6 +84,8 @@ struct PageClassSpec {
 
 // An immutable, validated page class. Construction checks the spec (unique field, block and
 // helper names) and throws std::logic_error on a fault, so a broken page file fails at start-up.
+// It also resolves every field name once: to the slot of a Field handle by the handle's id, and
+// to the slot of a name of any letter case by a map that compares without lower-case copies.
 // Safe to share between threads once constructed.
 class PageClass {
  public:
@@ -106,6 +110,8 @@ class PageClass {
 
   // Slot of a field by case-insensitive name; -1 when the class has no such field.
   int FieldSlot(std::string_view name) const;
+  // Slot of the field behind a handle; -1 when the class has no such field.
+  int FieldSlot(const Field& f) const;
   // The block with number `n`, or nullptr when the class does not list it.
   const Block* FindBlock(int n) const;
   // The helper by case-insensitive name, or nullptr.
@@ -114,8 +120,10 @@ class PageClass {
  private:
   PageClassSpec spec_;
   std::string prog_id_;
-  std::unordered_map<std::string, int> slots_;    // lower-cased field name -> slot
-  std::unordered_map<std::string, int> helpers_;  // lower-cased helper name -> index
+  using NameIndex = std::unordered_map<std::string, int, vb::NoCaseHash, vb::NoCaseEqual>;
+  NameIndex slots_;                  // field name (any case) -> slot
+  NameIndex helpers_;                // helper name (any case) -> index
+  std::vector<int32_t> slot_by_id_;  // Field id -> slot, -1 for the ids of other names
 };
 
 // Registers a page class for creation by programmatic identifier and page path. Page files use
@@ -131,8 +139,9 @@ const std::vector<const PageClass*>& RegisteredPageClasses();
 // ---- Field handles ---------------------------------------------------------------------------
 
 // A field name resolved to a slot per class. Declare handles once (namespace-scope constants)
-// and index a page object with them: page[f::conn]. Resolution is a vector lookup after the
-// first use on a class; the handle itself is immutable and shared by all threads.
+// and index a page object with them: page[f::conn]. Names are interned without regard to case,
+// so a handle's id is the id its class resolved when it was constructed, and page[f] is one
+// vector lookup. The handle itself is immutable and shared by all threads.
 class Field {
  public:
   explicit Field(std::string_view name);
@@ -145,6 +154,10 @@ class Field {
   std::string name_;
   uint32_t id_;
 };
+
+inline int PageClass::FieldSlot(const Field& f) const {
+  return f.id() < slot_by_id_.size() ? slot_by_id_[f.id()] : -1;
+}
 
 // ---- Page object -----------------------------------------------------------------------------
 
@@ -212,12 +225,10 @@ class PageObject : public vb::Object {
  private:
   friend class MethodScope;
   const PageClass* cls_;
-  std::vector<Variant> slots_;               // fields in declaration order
-  mutable std::vector<int32_t> slot_by_id_;  // Field id -> slot (-1 absent), filled on use
+  std::vector<Variant> slots_;  // fields in declaration order
   std::string current_method_;
   int32_t passed_over_errors_ = 0;
   friend void RunMethod(PageObject& page, std::string_view method, const std::function<void()>& body);
-  int ResolveSlot(const Field& f) const;
 };
 
 using PageObjectRef = std::shared_ptr<PageObject>;

@@ -141,7 +141,7 @@ void RunPrologue(PageObject& page) {
     // A column the row lacks leaves its field as it was.
     resume_next([&] {
       Variant v = rs->Get(kSiteConfigFieldNames[i]);
-      page.field(kSiteConfigFieldNames[i]) = Variant(v.Text());
+      page[kSiteConfigHandles[i]] = Variant(v.Text());
     });
   }
   resume_next([&] { page[f::userlock] = Variant(static_cast<int16_t>(1)); });

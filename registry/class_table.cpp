@@ -4,6 +4,7 @@
 #include "registry/class_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -27,6 +28,31 @@ std::string PathKey(std::string_view path) {
   return p;
 }
 
+// One character of a page path as PathKey writes it.
+char PathChar(char c) {
+  if (c == '/') return '\\';
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Hash and equality of page paths as PathKey would make them, for lookups without the copy.
+struct PathHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const {
+    uint64_t h = 14695981039346656037ull;  // FNV-1a
+    for (char c : s) h = (h ^ static_cast<unsigned char>(PathChar(c))) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
+};
+struct PathEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (PathChar(a[i]) != PathChar(b[i])) return false;
+    return true;
+  }
+};
+
 long ClassNumber(const frame::PageClass& c) {
   const std::string& n = c.class_name();
   size_t i = n.find_first_of("0123456789");
@@ -35,8 +61,8 @@ long ClassNumber(const frame::PageClass& c) {
 
 struct Index {
   std::vector<const frame::PageClass*> sorted;
-  std::unordered_map<std::string, const frame::PageClass*> by_prog_id;
-  std::unordered_map<std::string, const frame::PageClass*> by_path;
+  std::unordered_map<std::string, const frame::PageClass*, vb::NoCaseHash, vb::NoCaseEqual> by_prog_id;
+  std::unordered_map<std::string, const frame::PageClass*, PathHash, PathEqual> by_path;  // PathKey -> class
 };
 
 const Index& TheIndex() {
@@ -47,7 +73,7 @@ const Index& TheIndex() {
       return ClassNumber(*a) < ClassNumber(*b);
     });
     for (const frame::PageClass* c : ix.sorted) {
-      ix.by_prog_id.emplace(vb::LCase(c->prog_id()), c);
+      ix.by_prog_id.emplace(c->prog_id(), c);
       ix.by_path.emplace(PathKey(c->page_path()), c);
     }
     return ix;
@@ -61,13 +87,15 @@ std::vector<const frame::PageClass*> AllPageClasses() { return TheIndex().sorted
 
 const frame::PageClass* FindByProgId(std::string_view prog_id) {
   const Index& ix = TheIndex();
-  auto it = ix.by_prog_id.find(vb::LCase(prog_id));
+  auto it = ix.by_prog_id.find(prog_id);
   return it == ix.by_prog_id.end() ? nullptr : it->second;
 }
 
 const frame::PageClass* FindByPagePath(std::string_view path) {
   const Index& ix = TheIndex();
-  auto it = ix.by_path.find(PathKey(path));
+  // A path from the site root (the host's) is found as it is; another gets its backslash first.
+  const bool rooted = !path.empty() && (path[0] == '/' || path[0] == '\\');
+  auto it = rooted ? ix.by_path.find(path) : ix.by_path.find(PathKey(path));
   return it == ix.by_path.end() ? nullptr : it->second;
 }
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "platform/vb/functions.h"
+
 namespace qv::ado::detail {
 
 namespace {
@@ -149,9 +151,7 @@ void CursorState::PrepareUpdatable() {
 
 void CursorState::SetColumns(Columns cols) {
   columns = std::move(cols);
-  by_name.clear();
-  for (size_t i = hidden; i < columns.size(); ++i)
-    by_name.emplace(Lower(columns[i].name), static_cast<int32_t>(i - hidden));
+  recent_count = 0;
 }
 
 bool OrderEndsInKey(Driver& driver, const Translation& tr) {
@@ -323,8 +323,40 @@ void CursorState::MoveTo(int64_t p) {
 }
 
 int32_t CursorState::Index(std::string_view name) const {
-  auto it = by_name.find(Lower(name));
-  return it == by_name.end() ? -1 : it->second;
+  // A page reads the same columns in the same order on every row: the columns found so far
+  // are kept in the order they were first asked for, and the one after the last found is tried
+  // first. Each was the first column of its name when it was found, so a name equal to it has
+  // that first column too.
+  const size_t visible = columns.size() - hidden;
+  auto matches = [&](int32_t i) {
+    return static_cast<size_t>(i) < visible &&
+           vb::EqualsIgnoreCase(columns[hidden + static_cast<size_t>(i)].name, name);
+  };
+  if (recent_count > 0) {
+    if (matches(recent[recent_next])) {
+      const int32_t found = recent[recent_next];
+      recent_next = static_cast<uint8_t>((recent_next + 1) % recent_count);
+      return found;
+    }
+    for (uint8_t k = 0; k < recent_count; ++k) {
+      if (!matches(recent[k])) continue;
+      recent_next = static_cast<uint8_t>((k + 1) % recent_count);
+      return recent[k];
+    }
+  }
+  // Then a scan of the names as the engine gave them, which mostly compares lengths: most sets
+  // are read by a few names only, so anything built per open (a map, the names' hashes) costs
+  // more than it saves.
+  for (size_t i = hidden; i < columns.size(); ++i) {
+    if (!vb::EqualsIgnoreCase(columns[i].name, name)) continue;
+    const auto found = static_cast<int32_t>(i - hidden);
+    if (recent_count < recent.size()) {
+      recent[recent_count++] = found;
+      recent_next = 0;  // after the last one kept, the first one again (the next row)
+    }
+    return found;
+  }
+  return -1;
 }
 
 vb::Variant CursorState::Value(int32_t i) {

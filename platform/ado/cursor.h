@@ -5,6 +5,8 @@
 // Belongs to the thread of its Connection.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -69,7 +71,11 @@ struct CursorState {
 
   Columns columns;  // hidden key columns first, then the visible ones (shared with the driver)
   size_t hidden = 0;
-  std::unordered_map<std::string, int32_t> by_name;  // lower-case name -> first visible index
+  // The visible columns Index found, in the order first asked for, tried first (`recent_next`
+  // the one expected next); whatever replaces `columns` empties it (SetColumns does).
+  mutable std::array<int32_t, 16> recent{};
+  mutable uint8_t recent_count = 0;
+  mutable uint8_t recent_next = 0;
 
   int64_t win_start = 0;
   std::vector<Row> win;  // rows win_start .. win_start + win.size() - 1

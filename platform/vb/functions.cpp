@@ -191,10 +191,10 @@ size_t FindAtBoundary(std::string_view s, std::string_view find, size_t from) {
 
 std::string AsciiCase(std::string_view s, bool upper) {
   std::string r(s);
-  for (char& c : r) {
-    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const char from = upper ? 'a' : 'A';
+  const char shift = upper ? 'A' - 'a' : 'a' - 'A';
+  for (char& c : r)
+    if (static_cast<unsigned>(c - from) < 26u) c = static_cast<char>(c + shift);
   return r;
 }
 
@@ -324,17 +324,6 @@ std::string Trim(std::string_view s) {
 
 std::string LCase(std::string_view s) { return AsciiCase(s, false); }
 std::string UCase(std::string_view s) { return AsciiCase(s, true); }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 int32_t Len(std::string_view s) {
   int32_t n = 0;

@@ -5,6 +5,7 @@
 // Clock) and safe to call from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,7 +39,38 @@ std::string RTrim(std::string_view s);
 std::string LCase(std::string_view s);  // ASCII letters only; other characters unchanged
 std::string UCase(std::string_view s);
 // Equal texts when ASCII letters are compared without regard to case (LCase of both equal).
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i], y = b[i];
+    if (x == y) continue;
+    // Otherwise only the two cases of one ASCII letter, which differ in bit 0x20, are equal.
+    if ((x ^ y) != 0x20) return false;
+    const char lower = static_cast<char>(x | 0x20);
+    if (lower < 'a' || lower > 'z') return false;
+  }
+  return true;
+}
+// Hash and equality of names compared as EqualsIgnoreCase compares them, for maps that find a
+// name by any spelling without building a lower-case copy (both are transparent):
+//   std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> slots;  slots.find(name_view)
+struct NoCaseHash {
+  using is_transparent = void;
+  // Not noexcept on purpose: libstdc++ then keeps each key's hash in its node, where it would
+  // otherwise hash the keys again while it walks a bucket.
+  size_t operator()(std::string_view s) const {
+    uint64_t h = 14695981039346656037ull;  // FNV-1a over the ASCII-lower-cased bytes
+    for (char c : s) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return static_cast<size_t>(h);
+  }
+};
+struct NoCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return EqualsIgnoreCase(a, b); }
+};
 int32_t Len(std::string_view s);
 std::string Left(std::string_view s, int32_t n);
 std::string Right(std::string_view s, int32_t n);

@@ -309,6 +309,69 @@ TEST(Dispatch, UnlistedMembersAndWrongArgumentCountsAreRefused) {
   EXPECT_TRUE(h.ErrorLog().empty());  // call errors are the caller's, not the method's
 }
 
+// Two classes that list some of the same names at other slots.
+const PageClass kSlotsA({.class_name = "Class9103",
+                         .page_path = "\\admin\\frametest\\slots_a.asp",
+                         .fields = Fields("first", "Shared", "größe", "onlyA")});
+const PageClass kSlotsB({.class_name = "Class9104",
+                         .page_path = "\\admin\\frametest\\slots_b.asp",
+                         .fields = Fields("SHARED", "other", "first")});
+QV_PAGE_CLASS(kSlotsA);
+QV_PAGE_CLASS(kSlotsB);
+
+// Handles and names reach the slot their class declared, in any letter case, whichever class
+// used them before; a handle made after the classes (as a test or a late page file makes one)
+// too. A name the class does not list is refused as before: 500 through a handle or field(),
+// 438 through the name dispatch, and nothing created.
+TEST(FieldSlots, HandlesAndNamesReachTheDeclaredSlotOfEachClass) {
+  PageHarness h(NoSchema());
+  const Field shared_late{"sHaReD"};
+  const Field unknown_late{"neverDeclaredAnywhere"};
+  const struct {
+    const PageClass& cls;
+    const Field& handle;
+    std::string_view name;
+    int slot;  // -1: not listed
+  } kCases[] = {
+      {kSlotsA, shared_late, "shared", 1},  {kSlotsB, shared_late, "Shared", 0},
+      {kSlotsA, shared_late, "SHARED", 1},  {kSlotsA, f::conn, "conn", -1},
+      {kSlotsB, f::conn, "CONN", -1},       {kSlotsA, unknown_late, "neverdeclaredanywhere", -1},
+      {kSlotsB, unknown_late, "onlyA", -1},
+  };
+  auto number_of = [](auto&& call) {
+    try {
+      call();
+    } catch (const ScriptError& e) {
+      return e.number();
+    }
+    return 0;
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.cls.class_name()) + " " + std::string(c.name));
+    PageObject& p = h.Create(c.cls);
+    EXPECT_EQ(c.cls.FieldSlot(c.name), c.slot);
+    EXPECT_EQ(c.cls.FieldSlot(c.handle), c.slot);
+    EXPECT_EQ(p.has_field(c.handle), c.slot >= 0);
+    if (c.slot < 0) {
+      EXPECT_EQ(number_of([&] { (void)p[c.handle]; }), 500);
+      EXPECT_EQ(number_of([&] { p.field(c.name); }), 500);
+      EXPECT_EQ(number_of([&] { p.SetProperty(c.name, Variant(1)); }), 438);
+      EXPECT_EQ(p.find_field(c.name), nullptr);
+      continue;
+    }
+    p[c.handle] = Variant(std::string(c.name));
+    EXPECT_EQ(&p[c.handle], &p.slot(c.slot));
+    EXPECT_EQ(p.field(c.name).Text(), c.name);
+    EXPECT_EQ(p.GetProperty(c.name).Text(), c.name);
+  }
+  // Only ASCII letters ignore their case, as LCase folds them.
+  PageObject& a = h.Create(kSlotsA);
+  EXPECT_EQ(a.find_field("GRößE"), &a.slot(2));
+  EXPECT_EQ(a.find_field("grÖße"), nullptr);
+  EXPECT_EQ(kSlotsA.FieldSlot("ONLYa"), 3);
+  EXPECT_EQ(kSlotsB.FieldSlot("onlya"), -1);
+}
+
 TEST(Descriptor, FaultsInAPageFileAreRefusedAtConstruction) {
   auto block = [](PageObject&) {};
   EXPECT_THROW(PageClass({.class_name = "Class9190", .page_path = "\\a.asp", .fields = Fields("x", "X")}),

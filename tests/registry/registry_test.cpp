@@ -36,6 +36,9 @@ TEST(ClassTable, FindsClassesByIdentifierAndPathInAnyCase) {
   EXPECT_EQ(FindByPagePath("/admin/frametest/registry.asp"), &kProbe);
   EXPECT_EQ(FindByPagePath("\\ADMIN\\frametest\\Registry.ASP"), &kProbe);
   EXPECT_EQ(FindByPagePath("admin/frametest/registry.asp"), &kProbe);
+  EXPECT_EQ(FindByPagePath("/Admin\\FrameTest/registry.asp"), &kProbe);
+  EXPECT_EQ(FindByPagePath("/admin/frametest/registryXasp"), nullptr);
+  EXPECT_EQ(FindByPagePath("/admin/frametest/registry.asp/"), nullptr);
   EXPECT_EQ(FindByPagePath("/admin/frametest/registry.aspx"), nullptr);
   frame::PageObjectRef p = CreatePage("QUELVARIN.Class9501");
   ASSERT_TRUE(p);

@@ -1,5 +1,6 @@
 // Record sets on both engines: paging and movement at the boundaries, values and their types,
 // field lookup, forward-only results of Execute, and the dialect as rows.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -309,6 +310,44 @@ TEST_P(RecordsetTest, FieldsByNameAndIndex) {
   Variant field(std::static_pointer_cast<vb::Object>(Open("select * from items order by id")->Fields("qty")));
   EXPECT_EQ(field.Value().Text(), "1");
   EXPECT_EQ(field.Text(), "1");
+}
+
+// Names read again on every row, in any letter case, more of them than the lookup keeps at
+// hand and not always in one order: each gives its own column on each row, the first of two
+// columns of one name included.
+TEST_P(RecordsetTest, NamesReadOnEveryRowKeepTheirColumns) {
+  Fill(30);
+  for (int i = 1; i <= 30; ++i)
+    conn_->Execute("insert into owners (id, name, item_id) values (?, ?, ?)",
+                   {Variant(int32_t{i}), Variant("owner" + std::to_string(i)), Variant(int32_t{i})});
+  auto rs =
+      Open("select items.*, owners.name, owners.id as oid from items, owners where owners.item_id = items.id "
+           "order by items.id");
+  // Visible columns: items' 13 (id 0, name 1, qty 2 ... stamp 12), owners.name (13), oid (14).
+  const struct {
+    std::string_view name;
+    int32_t index;
+  } kNames[] = {
+      {"qty", 2},  {"NAME", 1},  {"oid", 14}, {"Id", 0},   {"name", 1},   {"flag", 5},
+      {"note", 6}, {"user", 7},  {"ADD", 8},  {"type", 9}, {"sort", 10},  {"content", 11},
+      {"made", 4}, {"price", 3}, {"Qty", 2},  {"OID", 14}, {"STAMP", 12},
+  };
+  int rows = 0;
+  for (; !rs->Eof(); rs->MoveNext(), ++rows) {
+    std::vector<std::remove_cvref_t<decltype(kNames[0])>> order(std::begin(kNames), std::end(kNames));
+    if (rows % 3 == 2) std::reverse(order.begin(), order.end());  // and now and then in another order
+    for (const auto& c : order) {
+      EXPECT_EQ(rs->Fields(c.name)->Name(), rs->Fields(c.index)->Name()) << c.name;
+      const Variant by_name = rs->Get(c.name), by_index = rs->Get(c.index);
+      EXPECT_EQ(by_name.type(), by_index.type()) << c.name << " on row " << rows;
+      if (!by_index.is_null()) {
+        EXPECT_EQ(by_name.Text(), by_index.Text()) << c.name << " on row " << rows;
+      }
+    }
+    EXPECT_EQ(rs->Get("name").as_string(), "item" + std::to_string(rows + 1));
+    EXPECT_EQ(ErrorOf([&] { rs->Get("owners.name"); }).number(), err::kItemNotFound);
+  }
+  EXPECT_EQ(rows, 30);
 }
 
 TEST_P(RecordsetTest, ExecuteResults) {

@@ -38,6 +38,25 @@ TEST(Case, ChangesAsciiLettersOnly) {
   EXPECT_EQ(UCase("straße"), "STRAßE");
 }
 
+// Every pair of bytes: names compare (and hash) equal exactly when their LCase copies are equal,
+// so a map keyed by NoCaseHash/NoCaseEqual finds what a map of lower-cased names found.
+TEST(Case, CompareAndHashAgreeWithLCaseOnEveryByte) {
+  const NoCaseHash hash;
+  for (int x = 0; x < 256; ++x) {
+    for (int y = 0; y < 256; ++y) {
+      const std::string a = "id" + std::string(1, static_cast<char>(x));
+      const std::string b = "ID" + std::string(1, static_cast<char>(y));
+      const bool same = LCase(a) == LCase(b);
+      ASSERT_EQ(EqualsIgnoreCase(a, b), same) << x << " " << y;
+      if (same) {
+        ASSERT_EQ(hash(a), hash(b)) << x << " " << y;
+      }
+    }
+  }
+  EXPECT_TRUE(NoCaseEqual{}("Qv_WebUrl", "QV_WEBURL"));
+  EXPECT_NE(hash("webname"), hash("webname1"));
+}
+
 TEST(Len, CountsCodePoints) {
   EXPECT_EQ(Len(""), 0);
   EXPECT_EQ(Len("abc"), 3);
