@@ -97,12 +97,35 @@ QV_PAGE_CLASS(kClass566);
 
 constexpr std::string_view kCategoryQuery =
     "select * from Qv_Class_3 where sortid=? and typeid=? and typeid_2=? order by typeid_2 desc";
-// A product without its member row is not listed. No order: rows come as the database returns them.
-constexpr std::string_view kProductsQuery =
+// The approved products of a category with their members; a product without its member row is
+// not listed. No order: rows come as the database returns them, which is the order of the index
+// on (typeid_2, flag) or of the table itself.
+//
+// A list page reads the keys first: the window steps over the rows before the page in the keys
+// of the category's products alone (an index read), and only the page's own products are then
+// read whole with their members. This gives the rows of reading the joined statement page by
+// page because Qv_User.id is the member table's primary key: each product joins at most one
+// member row, so the join neither repeats a product nor adds one, and the keys statement has
+// one row, in the same place, for each row of the joined one. The page's rows are put back in
+// the order of their keys.
+constexpr std::string_view kProductColumns =
     "select productshow.*,Qv_User.id as corid,Qv_User.flag as corflag,Qv_User.qymc,Qv_User.tm,"
     "Qv_User.[user],Qv_User.country,Qv_User.sf,Qv_User.city,Qv_User.web,Qv_User.url,"
-    "Qv_User.trust_score from productshow inner join Qv_User on Qv_User.id=productshow.gsid "
+    "Qv_User.trust_score";
+constexpr std::string_view kProductKeysQuery =
+    "select productshow.id from productshow inner join Qv_User on Qv_User.id=productshow.gsid "
     "where productshow.typeid_2=? and productshow.flag=1";
+
+// The products with the `keys` and their members, in the order of the keys.
+std::string PageRowsQuery(size_t keys) {
+  std::string in, order;
+  for (size_t k = 1; k <= keys; ++k) {
+    in += k == 1 ? "?" : ",?";
+    order += " when ? then " + std::to_string(k);
+  }
+  return std::string(kProductColumns) + " from productshow inner join Qv_User on Qv_User.id=productshow.gsid " +
+         "where productshow.id in (" + in + ") order by case productshow.id" + order + " end";
+}
 
 using frame::kCrLf;
 constexpr std::string_view kEmptyCategory = "<br><br><div align='center' class='s'>此类暂无产品信息</div><br>";
@@ -336,9 +359,9 @@ void ProductList(PageObject& page) {
     }
   }
 
-  // The approved products of the category with their members.
+  // The keys of the approved products of the category with their members.
   page[f::msg_per_page] = Variant(int16_t{20});
-  auto products = ps::OpenReadOnly(page, f::rs, kProductsQuery, {page[ttid].Value()});
+  auto products = ps::OpenReadOnly(page, f::rs, kProductKeysQuery, {page[ttid].Value()});
   const bool has_rows = !products->Eof();
 
   // Paging. With a list page asked for and rows to show, the rest of the block passes over
@@ -354,6 +377,17 @@ void ProductList(PageObject& page) {
     }
     products->SetAbsolutePage(vb::CLng(page[currentPage2]));
     page[f::rowcount] = Variant(products->PageSize());
+    // The page's products whole, in the order of their keys (none when the rows went since they
+    // were counted: the keys' set, at its end, is the page's then).
+    ado::Params keys;
+    for (int32_t k = 0; k < products->PageSize() && !products->Eof(); ++k, products->MoveNext())
+      keys.push_back(products->Get("id"));
+    if (!keys.empty()) {
+      products->Close();
+      ado::Params params = keys;
+      params.insert(params.end(), keys.begin(), keys.end());
+      products = ps::OpenReadOnly(page, f::rs, PageRowsQuery(keys.size()), params);
+    }
     if (!ps::IsBlank(frame::Request()("page2"))) step.PassOverFailures();
   }
 
