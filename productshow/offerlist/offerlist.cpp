@@ -99,15 +99,16 @@ constexpr std::string_view kCategoryQuery =
     "select * from Qv_Class_3 where sortid=? and typeid=? and typeid_2=? order by typeid_2 desc";
 // The approved products of a category with their members; a product without its member row is
 // not listed. No order: rows come as the database returns them, which is the order of the index
-// on (typeid_2, flag) or of the table itself.
+// on the category and review mark, or of the table itself.
 //
-// A list page reads the keys first: the window steps over the rows before the page in the keys
-// of the category's products alone (an index read), and only the page's own products are then
-// read whole with their members. This gives the rows of reading the joined statement page by
-// page because Qv_User.id is the member table's primary key: each product joins at most one
-// member row, so the join neither repeats a product nor adds one, and the keys statement has
-// one row, in the same place, for each row of the joined one. The page's rows are put back in
-// the order of their keys.
+// A list page reads keys first: its window steps over the rows before the page in the products'
+// keys alone, read from that index, and only the page's own products are then read whole with
+// their members, put back in the order of their keys. The keys are those of reading the joined
+// statement page by page because Qv_User.id is the member table's primary key: each product
+// joins at most one member row, so the join repeats no product, and the joined keys statement
+// has one row for each row of the joined statement, in its place. When, moreover, the category
+// has as many approved products as the joined count (every one has its member), the join drops
+// none either, and the keys of a page further in are read from the product table alone.
 constexpr std::string_view kProductColumns =
     "select productshow.*,Qv_User.id as corid,Qv_User.flag as corflag,Qv_User.qymc,Qv_User.tm,"
     "Qv_User.[user],Qv_User.country,Qv_User.sf,Qv_User.city,Qv_User.web,Qv_User.url,"
@@ -115,6 +116,11 @@ constexpr std::string_view kProductColumns =
 constexpr std::string_view kProductKeysQuery =
     "select productshow.id from productshow inner join Qv_User on Qv_User.id=productshow.gsid "
     "where productshow.typeid_2=? and productshow.flag=1";
+constexpr std::string_view kCategoryKeysQuery =
+    "select productshow.id from productshow where productshow.typeid_2=? and productshow.flag=1";
+// The category's approved products, as the category counter counts them (so that one of the two
+// counts is answered from the other's result).
+constexpr std::string_view kCategoryCountQuery = "select count(id) from productshow where typeid_2=? and flag=1";
 
 // The products with the `keys` and their members, in the order of the keys.
 std::string PageRowsQuery(size_t keys) {
@@ -374,6 +380,16 @@ void ProductList(PageObject& page) {
     if ((vb::CLng(page[currentPage2]) - 1) * int64_t{vb::CLng(page[f::msg_per_page])} >=
         vb::CLng(page[f::totalrec])) {
       page[currentPage2] = Variant(int16_t{1});
+    }
+    if (vb::CLng(page[currentPage2]) > 1) {
+      auto counted = ps::PageConnection(page)->Execute(kCategoryCountQuery, {Variant(vb::CLng(page[ttid]))});
+      const bool all_have_members = vb::CLng(counted->Fields(0)->Value()) == vb::CLng(page[f::totalrec]);
+      counted->Close();
+      if (all_have_members) {
+        products->Close();
+        products = ps::OpenReadOnly(page, f::rs, kCategoryKeysQuery, {page[ttid].Value()});
+        products->SetPageSize(vb::CLng(page[f::msg_per_page]));
+      }
     }
     products->SetAbsolutePage(vb::CLng(page[currentPage2]));
     page[f::rowcount] = Variant(products->PageSize());
