@@ -98,8 +98,8 @@ QV_PAGE_CLASS(kClass566);
 constexpr std::string_view kCategoryQuery =
     "select * from Qv_Class_3 where sortid=? and typeid=? and typeid_2=? order by typeid_2 desc";
 // The approved products of a category with their members; a product without its member row is
-// not listed. No order: rows come as the database returns them, which is the order of the index
-// on the category and review mark, or of the table itself.
+// not listed. No order: rows come as the database returns them, in the order of the index that
+// serves the category and review mark (db/schema/*/94_list_indexes.sql) or of the table itself.
 //
 // A list page reads keys first: its window steps over the rows before the page in the products'
 // keys alone, read from that index, and only the page's own products are then read whole with

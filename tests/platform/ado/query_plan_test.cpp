@@ -55,10 +55,13 @@ const PageStatement kStatements[] = {
      "Qv_User.id=productshow.gsid where productshow.typeid_2=? and productshow.flag=1) as qv_count",
      1, false, true},
     // The product list and detail, the member's offers beside a product. The list pages over its
-    // products' keys (from the index alone) and then reads the page's rows by their keys.
+    // products' keys (from the index alone; without the join when every product has its member)
+    // and then reads the page's rows by their keys.
     {"product list",
      "select productshow.id from productshow inner join Qv_User on Qv_User.id=productshow.gsid "
      "where productshow.typeid_2=? and productshow.flag=1",
+     1, false, true, true},
+    {"product list", "select productshow.id from productshow where productshow.typeid_2=? and productshow.flag=1",
      1, false, true, true},
     {"product detail",
      "select id,sortid,typeid,Jysm,Cpbh,typeid_2,gsid,cpmc from productshow "
