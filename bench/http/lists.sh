@@ -52,10 +52,10 @@ $(if [ "$1" = sqlite ]; then echo "ANALYZE;"; fi)
 SQL
 }
 
-# PostgreSQL: the tables vacuumed and analysed as a site's settle. A VACUUM right after the load
-# may leave the new rows' pages unmarked as visible to every transaction (so that the planner
-# takes an index-only read for as dear as reading the table); it is run again until both large
-# tables are marked.
+# PostgreSQL: the tables vacuumed and analysed, as a site's are once they settle. A VACUUM right
+# after the load may leave the new rows' pages unmarked as visible to every transaction (so that
+# the planner prices an index-only read as high as reading the table); it runs again until both
+# large tables are marked.
 pg_settle() {  # database
   local marked
   for _ in $(seq 20); do
