@@ -51,12 +51,18 @@ const PageStatement kStatements[] = {
     // The totals of the two lists, as their record sets count them.
     {"news list", "select count(*) from (select * from news where typeid=3) as qv_count", 0, false, true},
     {"product list",
-     "select count(*) from (select productshow.id from productshow inner join Qv_User on "
-     "Qv_User.id=productshow.gsid where productshow.typeid_2=? and productshow.flag=1) as qv_count",
+     "select count(*) from (select productshow.*,Qv_User.id as corid,Qv_User.flag as corflag,Qv_User.qymc "
+     "from productshow inner join Qv_User on Qv_User.id=productshow.gsid "
+     "where productshow.typeid_2=? and productshow.flag=1) as qv_count",
      1, false, true},
-    // The product list and detail, the member's offers beside a product. The list pages over its
-    // products' keys (from the index alone; without the join when every product has its member)
-    // and then reads the page's rows by their keys.
+    // The product list and detail, the member's offers beside a product. The list reads page 1
+    // from the joined statement; past it, it pages over its products' keys (from the index alone;
+    // without the join when every product has its member) and then reads the page's rows by their
+    // keys.
+    {"product list",
+     "select productshow.*,Qv_User.id as corid,Qv_User.flag as corflag,Qv_User.qymc from productshow "
+     "inner join Qv_User on Qv_User.id=productshow.gsid where productshow.typeid_2=? and productshow.flag=1",
+     1, false, false, true},
     {"product list",
      "select productshow.id from productshow inner join Qv_User on Qv_User.id=productshow.gsid "
      "where productshow.typeid_2=? and productshow.flag=1",
