@@ -104,12 +104,12 @@ constexpr std::string_view kCategoryQuery =
 // Page 1 reads its rows and the count from the joined statement. A page further in reads keys
 // first: its window steps over the rows before the page in the products' keys alone, read from
 // that index, and only the page's own products are then read whole with their members, put back
-// in the order of their keys. The keys are those of reading the joined
-// statement page by page because Qv_User.id is the member table's primary key: each product
-// joins at most one member row, so the join repeats no product, and the joined keys statement
-// has one row for each row of the joined statement, in its place. When, moreover, the category
-// has as many approved products as the joined count (every one has its member), the join drops
-// none either, and the keys are read from the product table alone.
+// in the order of their keys. The keys are those of reading the joined statement page by page
+// because Qv_User.id is the member table's primary key: each product joins at most one member
+// row, so the join repeats no product, and the joined keys statement has one row for each row
+// of the joined statement, in its place. When, moreover, the category has as many approved
+// products as the joined count (every one has its member), the join drops none either, and the
+// keys are read from the product table alone.
 constexpr std::string_view kProductColumns =
     "select productshow.*,Qv_User.id as corid,Qv_User.flag as corflag,Qv_User.qymc,Qv_User.tm,"
     "Qv_User.[user],Qv_User.country,Qv_User.sf,Qv_User.city,Qv_User.web,Qv_User.url,"

@@ -448,13 +448,13 @@ TEST_P(ProductListPage, ProductsWithoutTheirMemberAreNotListed) {
   EXPECT_EQ(Field("Qv_L_TOTALPRO"), "(5)");
 }
 
-// The list reads a page's keys first and then the page's rows. Every page shows the rows, in
-// the order, that reading the joined statement of products and members page by page gives:
-// a category of a few thousand products of three members, with unapproved products, another
-// category's products between them, ids out of the order of insertion and rows rewritten since
-// (PostgreSQL moves a rewritten row to the table's end); first with products of a member that
-// is gone (the member with the lowest id, whose products SQLite's index lists first), then
-// without them.
+// Past page 1 the list reads a page's keys first and then the page's rows. Every page shows the
+// rows, in the order, that reading the joined statement of products and members page by page
+// gives: a category of a few thousand products of three members, with unapproved products,
+// another category's products between them, ids out of the order of insertion and rows
+// rewritten since (PostgreSQL moves a rewritten row to the table's end); first with products of
+// a member that is gone (the member with the lowest id, whose products SQLite's index lists
+// first), then without them.
 TEST_P(ProductListPage, PagesAreThoseOfTheJoinedStatement) {
   PageHarness& h = Fixture();
   for (int id : {502, 503}) {
