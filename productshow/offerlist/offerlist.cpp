@@ -97,12 +97,50 @@ QV_PAGE_CLASS(kClass566);
 
 constexpr std::string_view kCategoryQuery =
     "select * from Qv_Class_3 where sortid=? and typeid=? and typeid_2=? order by typeid_2 desc";
-// A product without its member row is not listed. No order: rows come as the database returns them.
-constexpr std::string_view kProductsQuery =
+// The approved products of a category with their members; a product without its member row is
+// not listed. No order: rows come as the database returns them, in the order of the index that
+// serves the category and review mark (db/schema/*/94_list_indexes.sql) or of the table itself.
+//
+// Page 1 reads its rows and the count from the joined statement. A page further in reads keys
+// first: its window steps over the rows before the page in the products' keys alone, read from
+// that index, and only the page's own products are then read whole with their members, put back
+// in the order of their keys. The keys are those of reading the joined statement page by page
+// because Qv_User.id is the member table's primary key: each product joins at most one member
+// row, so the join repeats no product, and the joined keys statement has one row for each row
+// of the joined statement, in its place. When, moreover, the category has as many approved
+// products as the joined count (every one has its member), the join drops none either, and the
+// keys are read from the product table alone.
+constexpr std::string_view kProductColumns =
     "select productshow.*,Qv_User.id as corid,Qv_User.flag as corflag,Qv_User.qymc,Qv_User.tm,"
     "Qv_User.[user],Qv_User.country,Qv_User.sf,Qv_User.city,Qv_User.web,Qv_User.url,"
-    "Qv_User.trust_score from productshow inner join Qv_User on Qv_User.id=productshow.gsid "
+    "Qv_User.trust_score";
+constexpr std::string_view kProductKeysQuery =
+    "select productshow.id from productshow inner join Qv_User on Qv_User.id=productshow.gsid "
     "where productshow.typeid_2=? and productshow.flag=1";
+constexpr std::string_view kCategoryKeysQuery =
+    "select productshow.id from productshow where productshow.typeid_2=? and productshow.flag=1";
+// The category's approved products, as the category counter counts them (so that one of the two
+// counts is answered from the other's result).
+constexpr std::string_view kCategoryCountQuery = "select count(id) from productshow where typeid_2=? and flag=1";
+
+// The category's approved products with their members: page 1 reads its rows from here.
+const std::string& ProductsQuery() {
+  static const std::string sql = std::string(kProductColumns) +
+                                 " from productshow inner join Qv_User on Qv_User.id=productshow.gsid " +
+                                 "where productshow.typeid_2=? and productshow.flag=1";
+  return sql;
+}
+
+// The products with the `keys` and their members, in the order of the keys.
+std::string PageRowsQuery(size_t keys) {
+  std::string in, order;
+  for (size_t k = 1; k <= keys; ++k) {
+    in += k == 1 ? "?" : ",?";
+    order += " when ? then " + std::to_string(k);
+  }
+  return std::string(kProductColumns) + " from productshow inner join Qv_User on Qv_User.id=productshow.gsid " +
+         "where productshow.id in (" + in + ") order by case productshow.id" + order + " end";
+}
 
 using frame::kCrLf;
 constexpr std::string_view kEmptyCategory = "<br><br><div align='center' class='s'>此类暂无产品信息</div><br>";
@@ -336,9 +374,9 @@ void ProductList(PageObject& page) {
     }
   }
 
-  // The approved products of the category with their members.
+  // The keys of the approved products of the category with their members.
   page[f::msg_per_page] = Variant(int16_t{20});
-  auto products = ps::OpenReadOnly(page, f::rs, kProductsQuery, {page[ttid].Value()});
+  auto products = ps::OpenReadOnly(page, f::rs, ProductsQuery(), {page[ttid].Value()});
   const bool has_rows = !products->Eof();
 
   // Paging. With a list page asked for and rows to show, the rest of the block passes over
@@ -352,7 +390,31 @@ void ProductList(PageObject& page) {
         vb::CLng(page[f::totalrec])) {
       page[currentPage2] = Variant(int16_t{1});
     }
-    products->SetAbsolutePage(vb::CLng(page[currentPage2]));
+    if (vb::CLng(page[currentPage2]) == 1) {
+      products->SetAbsolutePage(1);
+    } else {
+      // A page further in: its keys first, then its products whole, in the order of their keys
+      // (none when the rows went since they were counted: the keys' set, at its end, is the
+      // page's then).
+      auto counted = ps::PageConnection(page)->Execute(kCategoryCountQuery, {Variant(vb::CLng(page[ttid]))});
+      const bool all_have_members = vb::CLng(counted->Fields(0)->Value()) == vb::CLng(page[f::totalrec]);
+      counted->Close();
+      products->Close();
+      products = ps::OpenReadOnly(page, f::rs, all_have_members ? kCategoryKeysQuery : kProductKeysQuery,
+                                  {page[ttid].Value()});
+      products->SetPageSize(vb::CLng(page[f::msg_per_page]));
+      products->SetAbsolutePage(vb::CLng(page[currentPage2]));
+      ado::Params keys;
+      for (int32_t k = 0; k < products->PageSize() && !products->Eof(); ++k, products->MoveNext())
+        keys.push_back(products->Get("id"));
+      if (!keys.empty()) {
+        products->Close();
+        ado::Params params = keys;
+        params.insert(params.end(), keys.begin(), keys.end());
+        products = ps::OpenReadOnly(page, f::rs, PageRowsQuery(keys.size()), params);
+        products->SetPageSize(vb::CLng(page[f::msg_per_page]));
+      }
+    }
     page[f::rowcount] = Variant(products->PageSize());
     if (!ps::IsBlank(frame::Request()("page2"))) step.PassOverFailures();
   }

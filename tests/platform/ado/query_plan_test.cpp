@@ -55,11 +55,20 @@ const PageStatement kStatements[] = {
      "from productshow inner join Qv_User on Qv_User.id=productshow.gsid "
      "where productshow.typeid_2=? and productshow.flag=1) as qv_count",
      1, false, true},
-    // The product list and detail, the member's offers beside a product.
+    // The product list and detail, the member's offers beside a product. The list reads page 1
+    // from the joined statement; past it, it pages over its products' keys (from the index alone;
+    // without the join when every product has its member) and then reads the page's rows by their
+    // keys.
     {"product list",
      "select productshow.*,Qv_User.id as corid,Qv_User.flag as corflag,Qv_User.qymc from productshow "
      "inner join Qv_User on Qv_User.id=productshow.gsid where productshow.typeid_2=? and productshow.flag=1",
      1, false, false, true},
+    {"product list",
+     "select productshow.id from productshow inner join Qv_User on Qv_User.id=productshow.gsid "
+     "where productshow.typeid_2=? and productshow.flag=1",
+     1, false, true, true},
+    {"product list", "select productshow.id from productshow where productshow.typeid_2=? and productshow.flag=1",
+     1, false, true, true},
     {"product detail",
      "select id,sortid,typeid,Jysm,Cpbh,typeid_2,gsid,cpmc from productshow "
      "where sortid=? and typeid=? and typeid_2=? and id=? and flag=1 order by idate",

@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/productshow/fixture.h"
@@ -445,6 +446,78 @@ TEST_P(ProductListPage, ProductsWithoutTheirMemberAreNotListed) {
   EXPECT_EQ(Shown(Field("Qv_L_BODY")).size(), 3u);
   EXPECT_TRUE(Contains(Field("Qv_L_BODY"), "共 3 条信息"));
   EXPECT_EQ(Field("Qv_L_TOTALPRO"), "(5)");
+}
+
+// Past page 1 the list reads a page's keys first and then the page's rows. Every page shows the
+// rows, in the order, that reading the joined statement of products and members page by page
+// gives: a category of a few thousand products of three members, with unapproved products,
+// another category's products between them, ids out of the order of insertion and rows
+// rewritten since (PostgreSQL moves a rewritten row to the table's end); first with products of
+// a member that is gone (the member with the lowest id, whose products SQLite's index lists
+// first), then without them.
+TEST_P(ProductListPage, PagesAreThoseOfTheJoinedStatement) {
+  PageHarness& h = Fixture();
+  for (int id : {502, 503}) {
+    Member m;
+    m.id = id;
+    m.user = "member" + std::to_string(id);
+    m.qymc = "公司" + std::to_string(id);
+    AddMember(h, m);
+  }
+  constexpr int kRows = 3000;
+  std::string sql;
+  for (int k = 0; k < kRows; ++k) {
+    const int id = 2001 + (k * 7919) % kRows;
+    const int category = k % 7 == 3 ? 912 : 911;
+    const int member = k % 37 == 5 ? 500 : 501 + k % 3;
+    const int flag = k % 11 == 4 ? 0 : 1;
+    sql += sql.empty() ? "insert into productshow (id, cpmc, picture, picture_summ, Sortid, typeid, typeid_2, "
+                         "gsid, flag) values "
+                       : ",";
+    sql += "(" + std::to_string(id) + ",'产品" + std::to_string(id) + "','','',9,91," + std::to_string(category) +
+           "," + std::to_string(member) + "," + std::to_string(flag) + ")";
+    if (k % 500 == 499) h.Exec(std::exchange(sql, ""));
+  }
+  h.Exec("update productshow set cpgg='新' where id % 5 = 0");
+
+  // The names on list page `page` of the joined statement, read as a list's record set pages.
+  auto joined_page = [&](int page) {
+    ado::Recordset rs;
+    rs.Open("select productshow.*,Qv_User.id as corid,Qv_User.flag as corflag,Qv_User.qymc,Qv_User.tm,"
+            "Qv_User.[user],Qv_User.country,Qv_User.sf,Qv_User.city,Qv_User.web,Qv_User.url,"
+            "Qv_User.trust_score from productshow inner join Qv_User on Qv_User.id=productshow.gsid "
+            "where productshow.typeid_2=? and productshow.flag=1",
+            h.Connect(), ado::adOpenKeyset, ado::adLockReadOnly, {Variant(911)});
+    rs.SetPageSize(20);
+    rs.SetAbsolutePage(page);
+    std::vector<std::string> names;
+    for (int k = 0; k < 20 && !rs.Eof(); ++k, rs.MoveNext()) names.push_back(rs.Get("cpmc").Text());
+    return names;
+  };
+  // With the products of the member that is gone, and without them (then the keys of a page past
+  // the first come from the product table alone).
+  for (bool orphans : {true, false}) {
+    SCOPED_TRACE(orphans ? "some products without their member" : "every product with its member");
+    if (!orphans) h.Exec("delete from productshow where gsid=500");
+    const int total = vb::CLng(h.Scalar("select count(*) from productshow inner join Qv_User on "
+                                        "Qv_User.id=productshow.gsid where productshow.typeid_2=911 and "
+                                        "productshow.flag=1"));
+    const int approved = vb::CLng(h.Scalar("select count(*) from productshow where typeid_2=911 and flag=1"));
+    ASSERT_EQ(approved > total, orphans);
+    const int pages = (total + 19) / 20;
+    ASSERT_GT(pages, 100);
+    ASSERT_NE(total % 20, 0);  // a short last page
+    // The first, a middle, the last pages and pages past the last (which show the first).
+    for (int page : {1, 2, pages / 2, pages - 1, pages, pages + 1, 1000}) {
+      SCOPED_TRACE(page);
+      h.Query(std::string(kCategory) + "&page2=" + std::to_string(page));
+      h.Run(kList);
+      EXPECT_EQ(Shown(Field("Qv_L_BODY")), joined_page(page > pages ? 1 : page));
+      EXPECT_TRUE(Contains(Field("Qv_L_BODY"), "共 " + std::to_string(total) + " 条信息"));
+      EXPECT_EQ(Field("Qv_L_TOTALPRO"), "(" + std::to_string(approved) + ")");
+      EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts().front();
+    }
+  }
 }
 
 // A third-level category whose parent rows are missing: the page fails in the logging mode and
