@@ -88,7 +88,8 @@ const CommandLine kCommands[] = {
       {"--quiet", false}},
      "usage: quelvarin-host serve --site DIR [OPTIONS]\n"
      "Serves the site folder DIR over HTTP. SIGTERM or SIGINT stops it (the requests in progress\n"
-     "are answered first); SIGHUP opens its log files again.\n"
+     "are answered first); SIGHUP opens its log files again and looks at the host page files\n"
+     "again at once (otherwise a changed file is seen within a second).\n"
      "\n"
      "  --site DIR             the site folder (required)\n"
      "  --listen HOST:PORT     where to listen (default: listen= of quelvarin.conf, else\n"
@@ -283,7 +284,8 @@ int Serve(int argc, char** argv) {
   }
   // SIGTERM and SIGINT stop the server: no new connection, the requests in progress are
   // answered (for a few seconds at most), then the pool's connections close. SIGHUP reopens
-  // the logs (the page error log is opened for each line anyway).
+  // the logs (the page error log is opened for each line anyway) and has the host page files
+  // looked at again now.
   std::atomic<bool> serving_done{false};
   std::thread watcher([&] {
     for (;;) {
@@ -291,6 +293,7 @@ int Serve(int argc, char** argv) {
       if (sigwait(&set, &sig) != 0) continue;
       if (sig == SIGHUP && !serving_done) {
         logs.Reopen();
+        server.LookAgain();
         continue;
       }
       if (!serving_done)

@@ -814,6 +814,8 @@ void HostServer::Stop() {
 
 bool HostServer::IsRunning() const { return impl_->http->IsRunning(); }
 
+void HostServer::LookAgain() { impl_->pages.LookAgain(); }
+
 SessionStore& HostServer::sessions() { return impl_->sessions; }
 
 }  // namespace qv::host
