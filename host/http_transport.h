@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "host/forwarded.h"
+#include "host/open_file.h"
 
 namespace qv::host {
 
@@ -46,6 +48,13 @@ struct HttpResponse {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;  // sent in this order
   std::string body;
+  // A body sent from an open file (with sendfile) instead of `body`: `length` bytes from
+  // `offset`. Whoever changes the body reads it first (ReadFileBody).
+  struct FileBody {
+    std::shared_ptr<const OpenFile> file;
+    std::uint64_t offset = 0, length = 0;
+  };
+  std::optional<FileBody> file_body;
 
   // Replaces every header named `name` by one with `value`.
   void Set(std::string_view name, std::string value);
