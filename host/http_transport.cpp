@@ -6,7 +6,6 @@
 // a reset).
 #include "host/http_transport.h"
 
-#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/sendfile.h>
@@ -36,9 +35,6 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-// Responses at least this large give their memory back to the system once sent, so that a
-// worker that built one large page does not keep it.
-constexpr std::size_t kTrimAfter = 1u << 20;
 // What a refused connection still reads from its client before closing, at most.
 constexpr std::chrono::seconds kDrainTime{5};
 constexpr std::uint64_t kDrainBytes = 64u << 20;
@@ -243,12 +239,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
     } else {
       request_.remote_addr = address_;
     }
-    beast::error_code e;
-    const auto local = stream_.socket().local_endpoint(e);
-    if (!e) {
-      request_.local_addr = local.address().to_string();
-      request_.local_port = local.port();
+    // The connection's own end, asked of the socket once.
+    if (!local_known_) {
+      beast::error_code e;
+      const auto local = stream_.socket().local_endpoint(e);
+      if (!e) {
+        local_addr_ = local.address().to_string();
+        local_port_ = local.port();
+      }
+      local_known_ = true;
     }
+    request_.local_addr = local_addr_;
+    request_.local_port = local_port_;
   }
 
   void Dispatch() {
@@ -315,12 +317,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
         owner_->limits.body_deadline_base + std::chrono::milliseconds(size * 1000 / owner_->limits.body_min_rate);
     if (from_file && !head_) return WriteFromFile(*res, std::move(*answer.file_body), deadline, drain);
     stream_.expires_after(deadline);
-    http::async_write(stream_, *res,
-                      [self = shared_from_this(), res, size, drain](beast::error_code ec, std::size_t) {
-                        res->body() = std::string();
-                        if (size >= kTrimAfter) ::malloc_trim(0);
-                        self->Written(ec, drain);
-                      });
+    http::async_write(stream_, *res, [self = shared_from_this(), res, drain](beast::error_code ec, std::size_t) {
+      res->body() = std::string();
+      self->Written(ec, drain);
+    });
   }
 
   // An answer is written (or could not be): the connection reads its next request, drains or
@@ -452,6 +452,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::string address_;
   bool proxy_ = false;
   std::string counted_;  // the client counted for the request in progress ("" when none)
+  bool local_known_ = false;
+  std::string local_addr_;
+  int local_port_ = 0;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   HttpRequest request_;

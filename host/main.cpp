@@ -26,13 +26,22 @@
 
 #include "frame/error_log.h"
 #include "host/accounts.h"
-#include "host/allocator.h"
 #include "host/server.h"
 #include "host/site_config.h"
 #include "host/site_init.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/script_error.h"
 #include "registry/class_table.h"
+
+#ifdef QV_JEMALLOC
+// The allocator's settings (jemalloc reads them when it starts; MALLOC_CONF in the environment
+// adds to them). A background thread gives freed memory back to the system as it ages (after the
+// default ten seconds), also while the host is idle, rather than on the next allocation of the
+// arena that freed it; the worker threads keep their own caches.
+extern "C" {
+const char* malloc_conf = "background_thread:true";
+}
+#endif
 
 namespace fs = std::filesystem;
 using namespace qv::host;
@@ -361,8 +370,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!FindCommand(first)) return Wrong("unknown command " + first);
-  // A serving process runs without the allocator's per-thread caches (host/allocator.h).
-  if (std::strcmp(argv[1], "serve") == 0) ServeWithAllocatorTunables(argv);
   // Before SQLite's first use: no process-wide memory statistics, whose lock every allocation
   // of every connection would otherwise take (it serialises the worker threads).
   sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);

@@ -215,9 +215,18 @@ TEST_F(HostProcess, SigtermUnderLoadAnswersEveryRequestAlreadySentAndExitsZero) 
 TEST_F(HostProcess, SigintStopsAndSighupKeepsServing) {
   const int port = StartServe(site_);
   ASSERT_GT(port, 0);
-  // Started again for its allocator setting, the process keeps the program's name.
+  // The process carries the program's name, for ps, top and pgrep.
   const std::string name = ReadFile("/proc/" + std::to_string(child_) + "/comm");
   EXPECT_EQ(name, "quelvarin-host\n");
+#ifdef QV_JEMALLOC
+  // It allocates with jemalloc, as its settings say: with the thread that gives memory back.
+  EXPECT_NE(ReadFile("/proc/" + std::to_string(child_) + "/maps").find("libjemalloc"), std::string::npos);
+  bool returns_memory = false;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(child_) + "/task")) {
+    returns_memory = returns_memory || ReadFile(task.path() / "comm").starts_with("jemalloc_bg_thd");
+  }
+  EXPECT_TRUE(returns_memory) << "no background thread of the allocator";
+#endif
   ::kill(child_, SIGHUP);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const int fd = Connect(port);

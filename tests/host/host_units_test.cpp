@@ -491,31 +491,6 @@ TEST(AccessLogLine, AddressMethodPathStatusAndTime) {
   EXPECT_EQ(AccessLog::Line("::1", "POST", "/a\r\nGET /b 200", 404, 0.04), "::1 POST /a??GET /b 200 404 0.0ms");
 }
 
-#include "host/allocator.h"
-
-TEST(AllocatorTunables, ServingTurnsThreadCachesOffOnceAndKeepsOtherSettings) {
-  struct Case {
-    const char* current;
-    std::optional<std::string> serving;
-  };
-  const Case cases[] = {
-      {nullptr, "glibc.malloc.tcache_count=0"},
-      {"", "glibc.malloc.tcache_count=0"},
-      {"glibc.malloc.arena_max=4", "glibc.malloc.arena_max=4:glibc.malloc.tcache_count=0"},
-      {"glibc.malloc.tcache_max=512", "glibc.malloc.tcache_max=512:glibc.malloc.tcache_count=0"},
-      // Already in force (the started-again process), or chosen by the operator: left alone.
-      {"glibc.malloc.tcache_count=0", std::nullopt},
-      {"glibc.malloc.arena_max=4:glibc.malloc.tcache_count=3", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(qv::host::ServingAllocatorTunables(c.current), c.serving) << (c.current ? c.current : "(unset)");
-  }
-  // The result is its own fixed point: serving never starts itself again twice.
-  const auto once = qv::host::ServingAllocatorTunables("glibc.malloc.arena_max=4");
-  ASSERT_TRUE(once);
-  EXPECT_EQ(qv::host::ServingAllocatorTunables(once->c_str()), std::nullopt);
-}
-
 #include "host/forwarded.h"
 
 TEST(TrustedProxies, AddressesAndRanges) {
