@@ -84,6 +84,7 @@ struct HttpTransport::Impl {
   TransportLimits limits;
   Handler handler;
   Refusal refusal;
+  QuickHandler quick;
   std::mutex mu;
   std::map<std::string, int> per_address;                 // open connections of each address
   std::map<Connection*, std::weak_ptr<Connection>> live;  // every open connection
@@ -96,7 +97,8 @@ struct HttpTransport::Impl {
   asio::steady_timer stop_timer{acceptor.get_executor()};  // the bound of a stop, on the same strand
   std::optional<asio::thread_pool> workers;
 
-  Impl(TransportLimits l, Handler h, Refusal r) : limits(l), handler(std::move(h)), refusal(std::move(r)) {}
+  Impl(TransportLimits l, Handler h, Refusal r, QuickHandler q)
+      : limits(l), handler(std::move(h)), refusal(std::move(r)), quick(std::move(q)) {}
 
   bool Admit(const std::string& address) {
     std::lock_guard<std::mutex> lock(mu);
@@ -259,6 +261,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
     head_ = parser_->get().method() == http::verb::head;
     stream_.expires_never();
     busy_ = true;
+    if (owner_->quick) {
+      HttpResponse quick;
+      bool answered = false;
+      try {
+        answered = owner_->quick(request_, quick);
+      } catch (...) {
+        answered = false;  // the worker answers it, and tells what went wrong
+      }
+      if (answered) return Write(std::move(quick), false);
+    }
     auto self = shared_from_this();
     asio::post(*owner_->workers, [self, guard = asio::make_work_guard(owner_->io)] {
       auto response = std::make_shared<HttpResponse>();
@@ -531,8 +543,8 @@ void HttpTransport::Impl::ForceCloseAll() {
   for (auto& c : all) asio::post(c->executor(), [c] { c->CloseNow(); });
 }
 
-HttpTransport::HttpTransport(TransportLimits limits, Handler handler, Refusal refusal)
-    : impl_(std::make_unique<Impl>(limits, std::move(handler), std::move(refusal))) {}
+HttpTransport::HttpTransport(TransportLimits limits, Handler handler, Refusal refusal, QuickHandler quick)
+    : impl_(std::make_unique<Impl>(limits, std::move(handler), std::move(refusal), std::move(quick))) {}
 
 HttpTransport::~HttpTransport() { Stop(); }
 

@@ -89,7 +89,11 @@ class HttpTransport {
   // trusted proxy has more requests running than it may have connections.
   using Refusal = std::function<void(int status, const HttpRequest&, HttpResponse&)>;
 
-  HttpTransport(TransportLimits limits, Handler handler, Refusal refusal);
+  // Answers a request on the connection's own I/O thread, without the hand-over to a worker,
+  // when it can be answered at once from the file system (a static file); false leaves it to
+  // `handler` on a worker. It must not wait on anything but the local disk.
+  using QuickHandler = std::function<bool(const HttpRequest&, HttpResponse&)>;
+  HttpTransport(TransportLimits limits, Handler handler, Refusal refusal, QuickHandler quick = nullptr);
   ~HttpTransport();
   HttpTransport(const HttpTransport&) = delete;
   HttpTransport& operator=(const HttpTransport&) = delete;

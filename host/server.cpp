@@ -268,7 +268,8 @@ struct HostServer::Impl {
     public_origin = OriginOfUrl(settings.config.public_origin);
     http = std::make_unique<HttpTransport>(
         limits, [this](const HttpRequest& req, HttpResponse& res) { Handle(req, res); },
-        [this](int status, const HttpRequest& req, HttpResponse& res) { Refused(status, req, res); });
+        [this](int status, const HttpRequest& req, HttpResponse& res) { Refused(status, req, res); },
+        [this](const HttpRequest& req, HttpResponse& res) { return QuickStatic(req, res); });
   }
 
   // Every answer carries these.
@@ -325,6 +326,25 @@ struct HostServer::Impl {
     if (SeenOverHttps(req)) SecureCookies(res);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     access.Write(req.remote_addr, req.method, req.path, res.status, ms);
+  }
+
+  // A static file answered on the connection's thread: a GET or HEAD that Dispatch would give to
+  // ServeStatic, with nothing a login or a session changes in its answer (no address under
+  // /admin/ or /member/, whose HTML gets a bar). False: Handle answers it on a worker.
+  bool QuickStatic(const HttpRequest& req, HttpResponse& res) {
+    if (req.method != "GET" && req.method != "HEAD") return false;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string lower = vb::LCase(req.path);
+    if (lower.empty() || lower.ends_with("/") || lower.ends_with(".asp") || lower.starts_with("/admin/") ||
+        lower.starts_with("/member/") || registry::FindByPagePath(req.path)) {
+      return false;
+    }
+    ServeStatic(req, res);
+    SafetyHeaders(res);
+    if (SeenOverHttps(req)) SecureCookies(res);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    access.Write(req.remote_addr, req.method, req.path, res.status, ms);
+    return true;
   }
 
   // True when the visitor reaches the site over https: the public origin says so, or a trusted
