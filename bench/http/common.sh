@@ -25,10 +25,13 @@ bench_cleanup() {
 }
 trap bench_cleanup EXIT
 
-# The command on the server CPUs (QV_BENCH_SERVER_CPUS), or as it is.
-on_server_cpus() { ${server_cpus:+taskset -c "$server_cpus"} "$@"; }
-# The command on the load generator's CPUs (QV_BENCH_LOAD_CPUS), or as it is.
-on_load_cpus() { ${wrk_cpus:+taskset -c "$wrk_cpus"} "$@"; }
+# Put before a command, these run it on the server CPUs (QV_BENCH_SERVER_CPUS) or on the load
+# generator's (QV_BENCH_LOAD_CPUS), or as it is when they are not set. taskset starts the command
+# in its own place, so `$!` of a server started in the background is the server's process.
+on_server_cpus=()
+[ -z "$server_cpus" ] || on_server_cpus=(taskset -c "$server_cpus")
+on_load_cpus=()
+[ -z "$wrk_cpus" ] || on_load_cpus=(taskset -c "$wrk_cpus")
 
 # A throw-away cluster (scripts/pg-cluster), stopped at exit.
 bench_pg_start() {
