@@ -1,11 +1,15 @@
 // Host page files: static HTML around `<% VelmartoN %>` and `<%= name %>`. Parsing happens once
-// per file; the host then walks the pieces for every request.
+// per version of a file; the host then walks the pieces for every request.
 #include "host/host_page.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/vb/functions.h"
@@ -84,15 +88,51 @@ HostPageTemplate HostPageTemplate::Parse(std::string_view source) {
   return t;
 }
 
-std::shared_ptr<const HostPageTemplate> HostPageCache::Find(std::string_view page_path) {
-  const std::string key = vb::LCase(page_path);
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    auto it = cache_.find(key);
-    if (it != cache_.end()) return it->second;
+namespace {
+
+HostPageCache::Stamp StampOf(const struct stat& st) {
+  HostPageCache::Stamp s;
+  s.device = static_cast<std::uint64_t>(st.st_dev);
+  s.inode = static_cast<std::uint64_t>(st.st_ino);
+  s.size = static_cast<std::int64_t>(st.st_size);
+  s.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.changed_ns = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return s;
+}
+
+// The whole text of the regular file `file`, with its stamp taken before the reading (a file
+// written meanwhile differs from it at the next check); false when it is no regular file or
+// cannot be opened; throws when it cannot be read.
+bool ReadWhole(const std::filesystem::path& file, std::string& text, HostPageCache::Stamp& stamp) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
   }
+  stamp = StampOf(st);
+  text.clear();
+  char buf[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      throw std::runtime_error(file.string() + ": cannot be read");
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
+
+HostPageCache::Entry HostPageCache::Load(std::string_view page_path) const {
+  Entry entry;
   // Walk the folders matching each segment without regard to case.
-  std::shared_ptr<const HostPageTemplate> found;
   std::filesystem::path dir = folder_;
   std::error_code ec;
   std::string_view rest = page_path;
@@ -116,24 +156,66 @@ std::shared_ptr<const HostPageTemplate> HostPageCache::Find(std::string_view pag
     }
     ok = matched;
   }
-  if (ok && std::filesystem::is_regular_file(dir, ec)) {
-    std::ifstream in(dir, std::ios::binary);
-    std::stringstream buf;
-    if (in) buf << in.rdbuf();
-    if (!in || in.bad()) throw std::runtime_error(dir.string() + ": cannot be read");
+  std::string text;
+  if (ok && ReadWhole(dir, text, entry.stamp)) {
     try {
-      found = std::make_shared<HostPageTemplate>(HostPageTemplate::Parse(buf.str()));
+      entry.tmpl = std::make_shared<HostPageTemplate>(HostPageTemplate::Parse(text));
     } catch (const std::runtime_error& e) {
       throw std::runtime_error(dir.string() + ": " + e.what());
     }
+    entry.file = std::move(dir);
   }
+  return entry;
+}
+
+std::shared_ptr<const HostPageTemplate> HostPageCache::Find(std::string_view page_path) {
+  const std::string key = vb::LCase(page_path);
+  const Clock::time_point now = now_();
+  std::optional<Entry> known;
+  std::uint64_t generation = 0;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    generation = generation_;
+    auto it = cache_.find(key);
+    if (it != cache_.end()) {
+      if (it->second.generation == generation && now - it->second.checked < kCheckInterval) {
+        return it->second.tmpl;
+      }
+      known = it->second;
+    }
+  }
+  // Due for a look: a file whose status is as it was read stays; anything else is found anew
+  // (a miss too, since a file may have come).
+  Entry entry;
+  struct stat st {};
+  if (known && known->tmpl && ::stat(known->file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      StampOf(st) == known->stamp) {
+    entry = std::move(*known);
+  } else {
+    entry = Load(page_path);
+  }
+  entry.checked = now;
+  entry.generation = generation;
   std::lock_guard<std::mutex> lock(mu_);
-  if (!found) {
-    if (misses_ >= kMaxMisses) return nullptr;
-    if (cache_.emplace(key, nullptr).second) ++misses_;
-    return nullptr;
+  auto it = cache_.find(key);
+  if (it == cache_.end()) {
+    if (!entry.tmpl) {
+      if (misses_ >= kMaxMisses) return nullptr;
+      ++misses_;
+    }
+    return cache_.emplace(key, std::move(entry)).first->second.tmpl;
   }
-  return cache_.emplace(key, found).first->second;
+  // Another thread may have looked meanwhile; the later look wins, and the count of misses
+  // follows what the path now holds.
+  if (!it->second.tmpl && entry.tmpl) --misses_;
+  if (it->second.tmpl && !entry.tmpl) ++misses_;
+  it->second = std::move(entry);
+  return it->second.tmpl;
+}
+
+void HostPageCache::LookAgain() {
+  std::lock_guard<std::mutex> lock(mu_);
+  ++generation_;
 }
 
 std::size_t HostPageCache::size() const {

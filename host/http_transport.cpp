@@ -6,15 +6,18 @@
 // a reset).
 #include "host/http_transport.h"
 
-#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cctype>
+#include <cerrno>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -32,9 +35,6 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-// Responses at least this large give their memory back to the system once sent, so that a
-// worker that built one large page does not keep it.
-constexpr std::size_t kTrimAfter = 1u << 20;
 // What a refused connection still reads from its client before closing, at most.
 constexpr std::chrono::seconds kDrainTime{5};
 constexpr std::uint64_t kDrainBytes = 64u << 20;
@@ -74,6 +74,7 @@ std::string HttpResponse::Header(std::string_view name) const {
 void HttpResponse::SetContent(int status_code, std::string content, std::string content_type) {
   status = status_code;
   body = std::move(content);
+  file_body.reset();
   Set("Content-Type", std::move(content_type));
 }
 
@@ -83,6 +84,7 @@ struct HttpTransport::Impl {
   TransportLimits limits;
   Handler handler;
   Refusal refusal;
+  QuickHandler quick;
   std::mutex mu;
   std::map<std::string, int> per_address;                 // open connections of each address
   std::map<Connection*, std::weak_ptr<Connection>> live;  // every open connection
@@ -95,7 +97,8 @@ struct HttpTransport::Impl {
   asio::steady_timer stop_timer{acceptor.get_executor()};  // the bound of a stop, on the same strand
   std::optional<asio::thread_pool> workers;
 
-  Impl(TransportLimits l, Handler h, Refusal r) : limits(l), handler(std::move(h)), refusal(std::move(r)) {}
+  Impl(TransportLimits l, Handler h, Refusal r, QuickHandler q)
+      : limits(l), handler(std::move(h)), refusal(std::move(r)), quick(std::move(q)) {}
 
   bool Admit(const std::string& address) {
     std::lock_guard<std::mutex> lock(mu);
@@ -238,12 +241,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
     } else {
       request_.remote_addr = address_;
     }
-    beast::error_code e;
-    const auto local = stream_.socket().local_endpoint(e);
-    if (!e) {
-      request_.local_addr = local.address().to_string();
-      request_.local_port = local.port();
+    // The connection's own end, asked of the socket once.
+    if (!local_known_) {
+      beast::error_code e;
+      const auto local = stream_.socket().local_endpoint(e);
+      if (!e) {
+        local_addr_ = local.address().to_string();
+        local_port_ = local.port();
+      }
+      local_known_ = true;
     }
+    request_.local_addr = local_addr_;
+    request_.local_port = local_port_;
   }
 
   void Dispatch() {
@@ -252,6 +261,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
     head_ = parser_->get().method() == http::verb::head;
     stream_.expires_never();
     busy_ = true;
+    if (owner_->quick) {
+      HttpResponse quick;
+      bool answered = false;
+      try {
+        answered = owner_->quick(request_, quick);
+      } catch (...) {
+        answered = false;  // the worker answers it, and tells what went wrong
+      }
+      if (answered) return Write(std::move(quick), false);
+    }
     auto self = shared_from_this();
     asio::post(*owner_->workers, [self, guard = asio::make_work_guard(owner_->io)] {
       auto response = std::make_shared<HttpResponse>();
@@ -298,28 +317,109 @@ class Connection : public std::enable_shared_from_this<Connection> {
     for (auto& [name, value] : answer.headers) res->insert(name, value);
     // Every answer says when it was made.
     if (res->find(http::field::date) == res->end()) res->set(http::field::date, web::HttpDate(std::time(nullptr)));
-    const std::size_t size = answer.body.size();
-    if (!head_) res->body() = std::move(answer.body);
+    const bool from_file = answer.file_body.has_value();
+    const std::size_t size = from_file ? static_cast<std::size_t>(answer.file_body->length) : answer.body.size();
+    if (!head_ && !from_file) res->body() = std::move(answer.body);
     answer.body = std::string();
     // A 304 has no body, and no length of one.
     if (answer.status != 304) res->content_length(size);
     keep_alive_ = keep_alive_ && !owner_->stopping;
     res->keep_alive(keep_alive_);
-    stream_.expires_after(owner_->limits.body_deadline_base +
-                          std::chrono::milliseconds(size * 1000 / owner_->limits.body_min_rate));
-    http::async_write(stream_, *res,
-                      [self = shared_from_this(), res, size, drain](beast::error_code ec, std::size_t) {
-                        res->body() = std::string();
-                        self->busy_ = false;
-                        if (size >= kTrimAfter) ::malloc_trim(0);
-                        if (ec) return self->Close();
-                        if (drain) return self->Drain();
-                        if (!self->keep_alive_) return self->Close();
-                        // Stopping: the next request is answered only when it is here already.
-                        if (self->owner_->stopping && !self->RequestArrived()) return self->Close();
-                        self->request_ = HttpRequest();
-                        self->ReadHead();
-                      });
+    const auto deadline =
+        owner_->limits.body_deadline_base + std::chrono::milliseconds(size * 1000 / owner_->limits.body_min_rate);
+    if (from_file && !head_) return WriteFromFile(*res, std::move(*answer.file_body), deadline, drain);
+    stream_.expires_after(deadline);
+    http::async_write(stream_, *res, [self = shared_from_this(), res, drain](beast::error_code ec, std::size_t) {
+      res->body() = std::string();
+      self->Written(ec, drain);
+    });
+  }
+
+  // An answer is written (or could not be): the connection reads its next request, drains or
+  // closes.
+  void Written(beast::error_code ec, bool drain) {
+    busy_ = false;
+    if (ec) return Close();
+    if (drain) return Drain();
+    if (!keep_alive_) return Close();
+    // Stopping: the next request is answered only when it is here already.
+    if (owner_->stopping && !RequestArrived()) return Close();
+    request_ = HttpRequest();
+    ReadHead();
+  }
+
+  // The head of `res`, then the file's bytes from its descriptor to the socket (sendfile), as
+  // fast as the client takes them, within `deadline`.
+  void WriteFromFile(const http::response<http::string_body>& res, HttpResponse::FileBody body,
+                     std::chrono::steady_clock::duration deadline, bool drain) {
+    std::string head = "HTTP/1.1 " + std::to_string(res.result_int()) + " ";
+    const auto reason = res.reason();
+    head.append(reason.data(), reason.size());
+    head += "\r\n";
+    for (const auto& f : res) {
+      const auto name = f.name_string();
+      const auto value = f.value();
+      head.append(name.data(), name.size());
+      head += ": ";
+      head.append(value.data(), value.size());
+      head += "\r\n";
+    }
+    head += "\r\n";
+    sending_ = Sending{std::move(head), 0, std::move(body)};
+    beast::error_code e;
+    stream_.socket().native_non_blocking(true, e);
+    if (e) return Written(e, drain);
+    stream_.expires_never();
+    send_timer_.expires_after(deadline);
+    send_timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (!ec && self->sending_) self->Close();  // the client did not take the file in time
+    });
+    SendSome(drain);
+  }
+
+  // Sends what the socket takes now; waits for room for the rest.
+  void SendSome(bool drain) {
+    Sending& s = *sending_;
+    const int socket = stream_.socket().native_handle();
+    auto failed = [&](int error) {
+      sending_.reset();
+      send_timer_.cancel();
+      Written(beast::error_code(error, beast::system_category()), drain);
+    };
+    while (s.head_sent < s.head.size()) {
+      const ssize_t n =
+          ::send(socket, s.head.data() + s.head_sent, s.head.size() - s.head_sent, MSG_NOSIGNAL | MSG_MORE);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return WaitToSend(drain);
+      if (n < 0) return failed(errno);
+      s.head_sent += static_cast<std::size_t>(n);
+    }
+    while (s.body.length > 0) {
+      off_t offset = static_cast<off_t>(s.body.offset);
+      const ssize_t n = ::sendfile(socket, s.body.file->fd(), &offset,
+                                   static_cast<std::size_t>(std::min<std::uint64_t>(s.body.length, 1u << 30)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return WaitToSend(drain);
+      if (n < 0) return failed(errno);
+      if (n == 0) return failed(EIO);  // the file shrank: the length told cannot be kept
+      s.body.offset += static_cast<std::uint64_t>(n);
+      s.body.length -= static_cast<std::uint64_t>(n);
+    }
+    sending_.reset();
+    send_timer_.cancel();
+    Written(beast::error_code(), drain);
+  }
+
+  void WaitToSend(bool drain) {
+    stream_.socket().async_wait(tcp::socket::wait_write, [self = shared_from_this(), drain](beast::error_code ec) {
+      if (!self->sending_) return;
+      if (ec) {
+        self->sending_.reset();
+        self->send_timer_.cancel();
+        return self->Written(ec, drain);
+      }
+      self->SendSome(drain);
+    });
   }
 
   // True when bytes of a request have come: read into the buffer or the parser, or waiting in
@@ -364,6 +464,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::string address_;
   bool proxy_ = false;
   std::string counted_;  // the client counted for the request in progress ("" when none)
+  bool local_known_ = false;
+  std::string local_addr_;
+  int local_port_ = 0;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   HttpRequest request_;
@@ -372,6 +475,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::vector<char> drain_buffer_;
   std::uint64_t drained_ = 0;
   bool busy_ = false;  // a worker runs this connection's request, or its answer is being written
+  // An answer being sent from a file: its head, how much of it went, and the file's bytes to go.
+  struct Sending {
+    std::string head;
+    std::size_t head_sent = 0;
+    HttpResponse::FileBody body;
+  };
+  std::optional<Sending> sending_;
+  asio::steady_timer send_timer_{stream_.get_executor()};
 };
 
 void HttpTransport::Impl::Accept() {
@@ -432,8 +543,8 @@ void HttpTransport::Impl::ForceCloseAll() {
   for (auto& c : all) asio::post(c->executor(), [c] { c->CloseNow(); });
 }
 
-HttpTransport::HttpTransport(TransportLimits limits, Handler handler, Refusal refusal)
-    : impl_(std::make_unique<Impl>(limits, std::move(handler), std::move(refusal))) {}
+HttpTransport::HttpTransport(TransportLimits limits, Handler handler, Refusal refusal, QuickHandler quick)
+    : impl_(std::make_unique<Impl>(limits, std::move(handler), std::move(refusal), std::move(quick))) {}
 
 HttpTransport::~HttpTransport() { Stop(); }
 

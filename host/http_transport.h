@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "host/forwarded.h"
+#include "host/open_file.h"
 
 namespace qv::host {
 
@@ -46,6 +48,13 @@ struct HttpResponse {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;  // sent in this order
   std::string body;
+  // A body sent from an open file (with sendfile) instead of `body`: `length` bytes from
+  // `offset`. Whoever changes the body reads it first (ReadFileBody).
+  struct FileBody {
+    std::shared_ptr<const OpenFile> file;
+    std::uint64_t offset = 0, length = 0;
+  };
+  std::optional<FileBody> file_body;
 
   // Replaces every header named `name` by one with `value`.
   void Set(std::string_view name, std::string value);
@@ -80,7 +89,11 @@ class HttpTransport {
   // trusted proxy has more requests running than it may have connections.
   using Refusal = std::function<void(int status, const HttpRequest&, HttpResponse&)>;
 
-  HttpTransport(TransportLimits limits, Handler handler, Refusal refusal);
+  // Answers a request on the connection's own I/O thread, without the hand-over to a worker,
+  // when it can be answered at once from the file system (a static file); false leaves it to
+  // `handler` on a worker. It must not wait on anything but the local disk.
+  using QuickHandler = std::function<bool(const HttpRequest&, HttpResponse&)>;
+  HttpTransport(TransportLimits limits, Handler handler, Refusal refusal, QuickHandler quick = nullptr);
   ~HttpTransport();
   HttpTransport(const HttpTransport&) = delete;
   HttpTransport& operator=(const HttpTransport&) = delete;

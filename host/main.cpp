@@ -26,13 +26,22 @@
 
 #include "frame/error_log.h"
 #include "host/accounts.h"
-#include "host/allocator.h"
 #include "host/server.h"
 #include "host/site_config.h"
 #include "host/site_init.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/script_error.h"
 #include "registry/class_table.h"
+
+#ifdef QV_JEMALLOC
+// The allocator's settings (jemalloc reads them when it starts; MALLOC_CONF in the environment
+// adds to them). A background thread gives freed memory back to the system as it ages (after the
+// default ten seconds), also while the host is idle, rather than on the next allocation of the
+// arena that freed it; the worker threads keep their own caches.
+extern "C" {
+const char* malloc_conf = "background_thread:true";
+}
+#endif
 
 namespace fs = std::filesystem;
 using namespace qv::host;
@@ -88,7 +97,8 @@ const CommandLine kCommands[] = {
       {"--quiet", false}},
      "usage: quelvarin-host serve --site DIR [OPTIONS]\n"
      "Serves the site folder DIR over HTTP. SIGTERM or SIGINT stops it (the requests in progress\n"
-     "are answered first); SIGHUP opens its log files again.\n"
+     "are answered first); SIGHUP opens its log files again and looks at the host page files\n"
+     "again at once (otherwise a changed file is seen within a second).\n"
      "\n"
      "  --site DIR             the site folder (required)\n"
      "  --listen HOST:PORT     where to listen (default: listen= of quelvarin.conf, else\n"
@@ -283,7 +293,8 @@ int Serve(int argc, char** argv) {
   }
   // SIGTERM and SIGINT stop the server: no new connection, the requests in progress are
   // answered (for a few seconds at most), then the pool's connections close. SIGHUP reopens
-  // the logs (the page error log is opened for each line anyway).
+  // the logs (the page error log is opened for each line anyway) and has the host page files
+  // looked at again now.
   std::atomic<bool> serving_done{false};
   std::thread watcher([&] {
     for (;;) {
@@ -291,6 +302,7 @@ int Serve(int argc, char** argv) {
       if (sigwait(&set, &sig) != 0) continue;
       if (sig == SIGHUP && !serving_done) {
         logs.Reopen();
+        server.LookAgain();
         continue;
       }
       if (!serving_done)
@@ -358,8 +370,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!FindCommand(first)) return Wrong("unknown command " + first);
-  // A serving process runs without the allocator's per-thread caches (host/allocator.h).
-  if (std::strcmp(argv[1], "serve") == 0) ServeWithAllocatorTunables(argv);
   // Before SQLite's first use: no process-wide memory statistics, whose lock every allocation
   // of every connection would otherwise take (it serialises the worker threads).
   sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);

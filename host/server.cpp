@@ -59,6 +59,8 @@ constexpr std::size_t kDefaultBodyLimit = 2u << 20;
 constexpr std::size_t kDefaultFormFields = 1000;
 constexpr std::size_t kDefaultSessionCap = 100000;
 constexpr int kDefaultConnectionsPerAddress = 256;
+// Static files at least this large are sent from their descriptor (sendfile), not read first.
+constexpr std::uint64_t kSendFileFrom = 16 * 1024;
 // The code of the help category pages, which the stand-in sub-category list asks as well.
 constexpr std::string_view kHelpCategoryCode = "92";
 constexpr int kDefaultPoolCap = 16;
@@ -266,7 +268,8 @@ struct HostServer::Impl {
     public_origin = OriginOfUrl(settings.config.public_origin);
     http = std::make_unique<HttpTransport>(
         limits, [this](const HttpRequest& req, HttpResponse& res) { Handle(req, res); },
-        [this](int status, const HttpRequest& req, HttpResponse& res) { Refused(status, req, res); });
+        [this](int status, const HttpRequest& req, HttpResponse& res) { Refused(status, req, res); },
+        [this](const HttpRequest& req, HttpResponse& res) { return QuickStatic(req, res); });
   }
 
   // Every answer carries these.
@@ -323,6 +326,25 @@ struct HostServer::Impl {
     if (SeenOverHttps(req)) SecureCookies(res);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     access.Write(req.remote_addr, req.method, req.path, res.status, ms);
+  }
+
+  // A static file answered on the connection's thread: a GET or HEAD that Dispatch would give to
+  // ServeStatic, with nothing a login or a session changes in its answer (no address under
+  // /admin/ or /member/, whose HTML gets a bar). False: Handle answers it on a worker.
+  bool QuickStatic(const HttpRequest& req, HttpResponse& res) {
+    if (req.method != "GET" && req.method != "HEAD") return false;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string lower = vb::LCase(req.path);
+    if (lower.empty() || lower.ends_with("/") || lower.ends_with(".asp") || lower.starts_with("/admin/") ||
+        lower.starts_with("/member/") || registry::FindByPagePath(req.path)) {
+      return false;
+    }
+    ServeStatic(req, res);
+    SafetyHeaders(res);
+    if (SeenOverHttps(req)) SecureCookies(res);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    access.Write(req.remote_addr, req.method, req.path, res.status, ms);
+    return true;
   }
 
   // True when the visitor reaches the site over https: the public origin says so, or a trusted
@@ -550,6 +572,11 @@ struct HostServer::Impl {
   void AddBarOrRaise(const HttpRequest& req, HttpResponse& res) {
     if (res.status != 200 || !vb::LCase(res.Header("Content-Type")).starts_with("text/html")) return;
     const std::string lower = vb::LCase(req.path);
+    if (!lower.starts_with("/admin/") && !lower.starts_with("/member/")) return;
+    if (res.file_body) {  // a static page: the bar goes into its bytes
+      res.body = ReadFileBytes(*res.file_body->file, res.file_body->offset, res.file_body->length, req.path);
+      res.file_body.reset();
+    }
     if (lower.starts_with("/admin/")) {
       auto admin = logins->ConfirmedAdmin(req);
       res.body = WithBar(std::move(res.body), AdminBar(admin ? admin->name : std::string()));
@@ -576,20 +603,20 @@ struct HostServer::Impl {
   // If-Modified-Since is not before the file's time, is answered 304 without a body. A folder
   // address without its final "/" is redirected (301) to the one with it.
   void ServeStatic(const HttpRequest& req, HttpResponse& res) {
-    auto file = ReadStaticFile(document_root, req.path);
+    auto file = OpenStaticFile(document_root, req.path);
     // A folder of the document root resolves to its index.html.
     const bool folder_index = file && vb::LCase(file->path.filename().string()) == "index.html" &&
                               !vb::LCase(req.path).ends_with("index.html");
     if ((!file || folder_index) && IsFolderWithoutSlash(req.path)) return RedirectToFolder(req, res);
     if (!file) return NotFound(req.path, res);
-    const std::string* type = &file->type;
-    std::string& body = file->body;
+    const std::uint64_t size = file->size;
     const std::time_t seconds = static_cast<std::time_t>(file->modified_ns / 1000000000);
     char tag[64];
-    std::snprintf(tag, sizeof tag, "\"%jx-%llx\"", static_cast<std::uintmax_t>(body.size()),
+    std::snprintf(tag, sizeof tag, "\"%jx-%llx\"", static_cast<std::uintmax_t>(size),
                   static_cast<unsigned long long>(file->modified_ns));
     res.Set("Last-Modified", web::HttpDate(seconds));
     res.Set("ETag", tag);
+    // Told from the file's status: the client's copy is current, its bytes are not read.
     if (NotModified(req, tag, seconds)) {
       res.status = 304;
       return;
@@ -597,18 +624,26 @@ struct HostServer::Impl {
     res.Set("Accept-Ranges", "bytes");
     const std::string range = req.Header("Range");
     if (!range.empty()) {
-      const ByteRange r = ParseByteRange(range, body.size());
+      const ByteRange r = ParseByteRange(range, size);
       if (r.kind == ByteRange::Kind::Unsatisfiable) {
-        res.Set("Content-Range", "bytes */" + std::to_string(body.size()));
+        res.Set("Content-Range", "bytes */" + std::to_string(size));
         return SendHtml(res, 416, MessagePage("416 Range Not Satisfiable", "无法处理此请求。"));
       }
       if (r.kind == ByteRange::Kind::One) {
-        res.Set("Content-Range", "bytes " + std::to_string(r.first) + "-" + std::to_string(r.last) + "/" +
-                                     std::to_string(body.size()));
-        return res.SetContent(206, body.substr(r.first, r.last - r.first + 1), *type);
+        res.Set("Content-Range",
+                "bytes " + std::to_string(r.first) + "-" + std::to_string(r.last) + "/" + std::to_string(size));
+        return res.SetContent(206, ReadFileBytes(*file->file, r.first, r.last - r.first + 1, file->path),
+                              std::move(file->type));
       }
     }
-    res.SetContent(200, std::move(body), *type);
+    // A large file goes from its descriptor to the socket; a small one is read, to go out with
+    // the head in one write.
+    if (size >= kSendFileFrom) {
+      res.SetContent(200, std::string(), std::move(file->type));
+      res.file_body = HttpResponse::FileBody{std::move(file->file), 0, size};
+      return;
+    }
+    res.SetContent(200, ReadFileBytes(*file->file, 0, size, file->path), std::move(file->type));
   }
 
   // True when the client's copy, named by If-None-Match (or, without it, If-Modified-Since), is
@@ -813,6 +848,8 @@ void HostServer::Stop() {
 }
 
 bool HostServer::IsRunning() const { return impl_->http->IsRunning(); }
+
+void HostServer::LookAgain() { impl_->pages.LookAgain(); }
 
 SessionStore& HostServer::sessions() { return impl_->sessions; }
 

@@ -46,6 +46,9 @@ class HostServer {
   void Stop();
   // True while Serve is accepting connections.
   bool IsRunning() const;
+  // The host page files are looked at again on their next use, not only once their check
+  // interval has passed (SIGHUP). Safe to call from any thread.
+  void LookAgain();
 
   // The session store (tests look at it).
   SessionStore& sessions();

@@ -132,7 +132,7 @@ std::optional<std::filesystem::path> ResolveStaticFile(const std::filesystem::pa
   return std::move(found->path);
 }
 
-std::optional<StaticFile> ReadStaticFile(const std::filesystem::path& root, std::string_view url_path) {
+std::optional<StaticFile> OpenStaticFile(const std::filesystem::path& root, std::string_view url_path) {
   auto found = Find(root, url_path);
   if (!found) return std::nullopt;
   auto type = ServedContentTypeAt(url_path, found->path);
@@ -141,24 +141,41 @@ std::optional<StaticFile> ReadStaticFile(const std::filesystem::path& root, std:
   const std::string opened = "/proc/self/fd/" + std::to_string(found->fd->get());
   int raw = ::open(opened.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (raw < 0 && errno == ENOENT) raw = ::open(found->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  const Fd fd(raw);
+  auto file = std::make_shared<const OpenFile>(raw);
   struct stat st {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (file->fd() < 0 || ::fstat(file->fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
     throw std::runtime_error("cannot read " + found->path.string());
   }
-  StaticFile file{std::move(found->path), std::move(*type), std::string(),
-                  static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-  // The size read now, the file being read whole; a file that grows meanwhile is read as it was.
-  file.body.resize(static_cast<std::size_t>(st.st_size));
+  return StaticFile{std::move(found->path),
+                    std::move(*type),
+                    std::string(),
+                    static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                    static_cast<std::uint64_t>(st.st_size),
+                    std::move(file)};
+}
+
+std::string ReadFileBytes(const OpenFile& file, std::uint64_t offset, std::uint64_t length,
+                          const std::filesystem::path& path) {
+  std::string bytes;
+  bytes.resize(static_cast<std::size_t>(length));
   std::size_t done = 0;
-  while (done < file.body.size()) {
-    const ssize_t n = ::read(fd.get(), file.body.data() + done, file.body.size() - done);
+  while (done < bytes.size()) {
+    const ssize_t n =
+        ::pread(file.fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw std::runtime_error("cannot read " + file.path.string());
+    if (n < 0) throw std::runtime_error("cannot read " + path.string());
     if (n == 0) break;  // shrank meanwhile
     done += static_cast<std::size_t>(n);
   }
-  file.body.resize(done);
+  bytes.resize(done);
+  return bytes;
+}
+
+std::optional<StaticFile> ReadStaticFile(const std::filesystem::path& root, std::string_view url_path) {
+  auto file = OpenStaticFile(root, url_path);
+  // The size read when it was opened, the file being read whole; a file that grows meanwhile is
+  // read as it was.
+  if (file) file->body = ReadFileBytes(*file->file, 0, file->size, file->path);
   return file;
 }
 

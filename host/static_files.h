@@ -6,9 +6,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "host/open_file.h"
 
 namespace qv::host {
 
@@ -23,17 +26,26 @@ bool IsForbiddenStaticPath(std::string_view url_path);
 std::optional<std::filesystem::path> ResolveStaticFile(const std::filesystem::path& root,
                                                        std::string_view url_path);
 
-// A static file that is served, read whole: its canonical path, its Content-Type and its bytes.
+// A static file that is served: its canonical path, its Content-Type, its size and time, and the
+// file that was checked, open for reading (its bytes are read from it, or sent from it).
 struct StaticFile {
   std::filesystem::path path;
   std::string type;
-  std::string body;
+  std::string body;              // the bytes, when read (ReadStaticFile)
   std::int64_t modified_ns = 0;  // the file's modification time, in nanoseconds since 1970
+  std::uint64_t size = 0;        // its size when it was opened
+  std::shared_ptr<const OpenFile> file;
 };
-// The file ResolveStaticFile finds, when its type is served (ServedContentTypeAt), read whole from
-// the file that was checked; nullopt when it is not found or not served; throws when it cannot
-// be read.
+// The file ResolveStaticFile finds, when its type is served (ServedContentTypeAt), opened for
+// reading from the file that was checked, its bytes not read; nullopt when it is not found or
+// not served; throws when it cannot be opened.
+std::optional<StaticFile> OpenStaticFile(const std::filesystem::path& root, std::string_view url_path);
+// OpenStaticFile with the file's bytes read whole into `body`; throws when they cannot be read.
 std::optional<StaticFile> ReadStaticFile(const std::filesystem::path& root, std::string_view url_path);
+// `length` bytes of `file` from `offset` (fewer when the file has shrunk since); throws when
+// they cannot be read.
+std::string ReadFileBytes(const OpenFile& file, std::uint64_t offset, std::uint64_t length,
+                          const std::filesystem::path& path);
 
 // The Content-Type of a file that may be served, by its extension: the types of a web site
 // (pages, styles, scripts, images, fonts, and the archives of template packages); nullopt for

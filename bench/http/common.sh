@@ -4,11 +4,15 @@
 # Sets src, host, duration, connections and threads (QV_HOST_BIN, QV_BENCH_DURATION,
 # QV_BENCH_CONNECTIONS, QV_BENCH_THREADS); makes the folder $work, removed at exit together with
 # the processes the script lists in `pids` and the PostgreSQL cluster bench_pg_start started.
+# QV_BENCH_SERVER_CPUS (the host, and nginx where a script runs one) and QV_BENCH_LOAD_CPUS (wrk)
+# pin the programs to those CPUs (taskset lists, e.g. 2-3 and 4-5); unset, they run anywhere.
 src=$PWD
 host=${QV_HOST_BIN:-$src/build/release/host/quelvarin-host}
 duration=${QV_BENCH_DURATION:-5s}
 connections=${QV_BENCH_CONNECTIONS:-64}
 threads=${QV_BENCH_THREADS:-8}
+server_cpus=${QV_BENCH_SERVER_CPUS:-}
+wrk_cpus=${wrk_cpus:-${QV_BENCH_LOAD_CPUS:-}}
 work=$(mktemp -d "/tmp/qv-bench-$1.XXXXXX")
 pids=()
 bench_pg_started=
@@ -20,6 +24,14 @@ bench_cleanup() {
   rm -rf "$work"
 }
 trap bench_cleanup EXIT
+
+# Put before a command, these run it on the server CPUs (QV_BENCH_SERVER_CPUS) or on the load
+# generator's (QV_BENCH_LOAD_CPUS), or as it is when they are not set. taskset starts the command
+# in its own place, so `$!` of a server started in the background is the server's process.
+on_server_cpus=()
+[ -z "$server_cpus" ] || on_server_cpus=(taskset -c "$server_cpus")
+on_load_cpus=()
+[ -z "$wrk_cpus" ] || on_load_cpus=(taskset -c "$wrk_cpus")
 
 # A throw-away cluster (scripts/pg-cluster), stopped at exit.
 bench_pg_start() {

@@ -9,6 +9,7 @@
 #
 #   bench/http/memory.sh
 #   QV_BENCH_DURATION=2m QV_BENCH_SAMPLE=10 bench/http/memory.sh
+#   QV_BENCH_SERVER_CPUS=2-3 QV_BENCH_LOAD_CPUS=4-5 bench/http/memory.sh   # the host on 2-3, wrk on 4-5
 set -euo pipefail
 # --help: the comment above.
 case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
@@ -21,6 +22,8 @@ sample=${QV_BENCH_SAMPLE:-30}
 connections=${QV_BENCH_CONNECTIONS:-64}
 threads=${QV_BENCH_THREADS:-8}
 port=${QV_BENCH_PORT:-18510}
+server_cpus=${QV_BENCH_SERVER_CPUS:-}
+load_cpus=${QV_BENCH_LOAD_CPUS:-}
 password=bench-$RANDOM$RANDOM
 
 work=$(mktemp -d /tmp/qv-bench-memory.XXXXXX)
@@ -39,7 +42,7 @@ seconds() {  # wrk duration (30s, 10m, 1h or plain seconds) -> seconds
 }
 
 "$host" init --site "$work/site" --db-dir "$src/db" --admin-password "$password" >/dev/null
-"$host" serve --site "$work/site" --listen "127.0.0.1:$port" --quiet >"$work/host.log" 2>&1 &
+${server_cpus:+taskset -c "$server_cpus"} "$host" serve --site "$work/site" --listen "127.0.0.1:$port" --quiet >"$work/host.log" 2>&1 &
 host_pid=$!
 pids+=($host_pid)
 up=
@@ -87,10 +90,10 @@ errors_of() {
 }
 
 echo "RSS before the load: $(rss) kB"
-wrk -t"$threads" -c"$connections" -d"$warmup" -s "$work/mixed.lua" "http://127.0.0.1:$port" >"$work/warmup.txt"
+${load_cpus:+taskset -c "$load_cpus"} wrk -t"$threads" -c"$connections" -d"$warmup" -s "$work/mixed.lua" "http://127.0.0.1:$port" >"$work/warmup.txt"
 echo "RSS after the ${warmup} warm-up: $(rss) kB ($(awk '/^Requests\/sec:/ { print $2 }' "$work/warmup.txt") req/s)"
 
-wrk -t"$threads" -c"$connections" -d"$duration" -s "$work/mixed.lua" "http://127.0.0.1:$port" >"$work/load.txt" &
+${load_cpus:+taskset -c "$load_cpus"} wrk -t"$threads" -c"$connections" -d"$duration" -s "$work/mixed.lua" "http://127.0.0.1:$port" >"$work/load.txt" &
 wrk_pid=$!
 pids+=($wrk_pid)
 total=$(seconds "$duration")

@@ -10,6 +10,7 @@
 # product list sends on PostgreSQL.
 #
 #   bench/http/pages.sh       # QV_BENCH_DURATION (default 5s) per measurement, QV_BENCH_CONNECTIONS (64)
+#   QV_BENCH_SERVER_CPUS=2-3 QV_BENCH_LOAD_CPUS=4-5 bench/http/pages.sh   # hosts and nginx on 2-3, wrk on 4-5
 # Needs wrk, nginx and a PostgreSQL server (a throw-away cluster from scripts/pg-cluster).
 set -euo pipefail
 # --help: the comment above.
@@ -25,9 +26,9 @@ psql -X -q -h "$QV_PG_HOST" -U qv -d postgres -c "CREATE DATABASE bench ENCODING
 "$host" init --site "$work/lite" --db-dir "$src/db" --admin-password "$password" >/dev/null
 "$host" init --site "$work/pg" --db-dir "$src/db" --admin-password "$password" \
   --connstr "Provider=PostgreSQL;Host=$QV_PG_HOST;Database=bench;User ID=qv" >/dev/null
-"$host" serve --site "$work/lite" --listen "127.0.0.1:$port" --quiet >"$work/lite.log" 2>&1 &
+"${on_server_cpus[@]}" "$host" serve --site "$work/lite" --listen "127.0.0.1:$port" --quiet >"$work/lite.log" 2>&1 &
 pids+=($!); lite_pid=$!
-"$host" serve --site "$work/pg" --listen "127.0.0.1:$((port + 1))" --quiet >"$work/pg.log" 2>&1 &
+"${on_server_cpus[@]}" "$host" serve --site "$work/pg" --listen "127.0.0.1:$((port + 1))" --quiet >"$work/pg.log" 2>&1 &
 pids+=($!)
 wait_up "$port"; wait_up $((port + 1))
 
@@ -45,7 +46,7 @@ http {
   server { listen 127.0.0.1:$((port + 2)); root $work/lite/www; }
 }
 CONF
-"$nginx" -p "$work" -c "$work/nginx.conf" -g 'daemon off;' &
+"${on_server_cpus[@]}" "$nginx" -p "$work" -c "$work/nginx.conf" -g 'daemon off;' &
 pids+=($!)
 wait_up $((port + 2)) || true
 
@@ -85,8 +86,8 @@ for entry in "${pages[@]}"; do
   status=$(curl -s -o "$work/lite/www/bench/$n.html" -w '%{http_code}' "${lite_auth[@]}" "http://127.0.0.1:$port$path")
   [ "$status" = 200 ] && [ -s "$work/lite/www/bench/$n.html" ] || { echo "$name answered $status, empty or not 200" >&2; exit 1; }
   if grep -q "login.asp';</SCRIPT>" "$work/lite/www/bench/$n.html"; then echo "$name refused the administrator" >&2; exit 1; fi
-  wrk -t2 -c8 -d1s "${lite_auth[@]}" "http://127.0.0.1:$port$path" >/dev/null    # warm-up
-  wrk -t2 -c8 -d1s "${pg_auth[@]}" "http://127.0.0.1:$((port + 1))$path" >/dev/null
+  "${on_load_cpus[@]}" wrk -t2 -c8 -d1s "${lite_auth[@]}" "http://127.0.0.1:$port$path" >/dev/null    # warm-up
+  "${on_load_cpus[@]}" wrk -t2 -c8 -d1s "${pg_auth[@]}" "http://127.0.0.1:$((port + 1))$path" >/dev/null
   read -r lr l50 l99 le < <(run_wrk "http://127.0.0.1:$port$path" "${lite_auth[@]}")
   read -r pr p50 p99 pe < <(run_wrk "http://127.0.0.1:$((port + 1))$path" "${pg_auth[@]}")
   read -r sr s50 s99 se < <(run_wrk "http://127.0.0.1:$port/bench/$n.html")
@@ -116,7 +117,7 @@ QV_HOST_BIN=$host scripts/multi-host --site "$work/pg" --processes 4 --listen "1
   --first-port $((port + 10)) >"$work/multi.log" 2>&1 &
 pids+=($!)
 wait_up $((port + 3))
-wrk -t2 -c8 -d1s "http://127.0.0.1:$((port + 3))$list" >/dev/null
+"${on_load_cpus[@]}" wrk -t2 -c8 -d1s "http://127.0.0.1:$((port + 3))$list" >/dev/null
 read -r four _ _ fe < <(run_wrk "http://127.0.0.1:$((port + 3))$list")
 errors=$((errors + oe + fe))
 awk -v one="$one" -v four="$four" 'BEGIN { printf "\nproduct list on PostgreSQL: one process %d req/s, four behind nginx %d req/s (%.2fx)\n", one, four, four / one }'

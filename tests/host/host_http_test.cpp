@@ -1198,6 +1198,48 @@ TEST_P(HostHttp, StaticFilesAndPrivateFiles) {
   }
 }
 
+// Files large enough to be sent from their descriptor arrive whole, one after another on one
+// connection; HEAD tells their length, a range reads its slice, and an HTML file under /admin/
+// gets the same bar as a small one.
+TEST_P(HostHttp, LargeStaticFilesArriveWholeAndAsSmallOnesDo) {
+  std::string bytes;
+  for (int i = 0; i < 3 << 20; ++i) bytes.push_back(static_cast<char>(i * 31 % 251));  // NULs too
+  WriteFile(site_->docroot() / "images" / "big.png", bytes);
+  const std::string small_html = "<html><body><p>small</p></body></html>";
+  const std::string big_html = "<html><body><p>" + std::string(100000, 'x') + "</p></body></html>";
+  WriteFile(site_->docroot() / "admin" / "small.html", small_html);
+  WriteFile(site_->docroot() / "admin" / "big.html", big_html);
+
+  auto c = site_->Client();
+  c.set_keep_alive(true);
+  for (int round = 0; round < 2; ++round) {
+    auto big = c.Get("/images/big.png");
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->status, 200);
+    EXPECT_EQ(big->get_header_value("Content-Type"), "image/png");
+    EXPECT_FALSE(big->get_header_value("ETag").empty());
+    EXPECT_TRUE(big->body == bytes) << "round " << round << ": " << big->body.size() << " bytes";
+  }
+  auto head = c.Head("/images/big.png");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(bytes.size()));
+  EXPECT_TRUE(head->body.empty());
+  auto slice = c.Get("/images/big.png", {{"Range", "bytes=2000000-2000099"}});
+  ASSERT_TRUE(slice);
+  EXPECT_EQ(slice->status, 206);
+  EXPECT_TRUE(slice->body == bytes.substr(2000000, 100));
+
+  auto small = c.Get("/admin/small.html");
+  auto big = c.Get("/admin/big.html");
+  ASSERT_TRUE(small && big);
+  ASSERT_EQ(small->status, 200);
+  ASSERT_EQ(big->status, 200);
+  EXPECT_GT(small->body.size(), small_html.size()) << "no bar on the small file";
+  EXPECT_EQ(big->body.size() - big_html.size(), small->body.size() - small_html.size());
+  EXPECT_NE(big->body.find(std::string(100000, 'x')), std::string::npos);
+}
+
 // A static file carries Last-Modified and a strong ETag, and a client holding the current copy
 // gets 304; pages' answers stay as the page made them, and every answer has a Date.
 TEST_P(HostHttp, StaticFilesAnswerConditionalRequestsWith304) {

@@ -85,11 +85,10 @@ TEST(Install, TheInstalledHostServesTheDemoFromItsPrefix) {
   EXPECT_NE(ReadFile(fs::path(QV_TEST_BINARY_DIR) / "install_manifest.txt").find("quelvarin-host@.service"),
             std::string::npos);
   for (const char* line :
-       {"Environment=GLIBC_TUNABLES=glibc.malloc.tcache_count=0\n", "PrivateDevices=yes\n",
-        "ProtectKernelTunables=yes\n", "ProtectKernelModules=yes\n", "ProtectControlGroups=yes\n",
-        "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6\n", "\nCapabilityBoundingSet=\n",
-        "SystemCallFilter=@system-service\n", "LockPersonality=yes\n", "RestrictNamespaces=yes\n", "UMask=0077\n",
-        "StateDirectory=quelvarin/%i\n"}) {
+       {"PrivateDevices=yes\n", "ProtectKernelTunables=yes\n", "ProtectKernelModules=yes\n",
+        "ProtectControlGroups=yes\n", "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6\n",
+        "\nCapabilityBoundingSet=\n", "SystemCallFilter=@system-service\n", "LockPersonality=yes\n",
+        "RestrictNamespaces=yes\n", "UMask=0077\n", "StateDirectory=quelvarin/%i\n"}) {
     EXPECT_NE(unit.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(unit.find("\nMemoryDenyWriteExecute="), std::string::npos) << "it would stop the pattern JIT";

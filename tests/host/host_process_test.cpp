@@ -215,9 +215,18 @@ TEST_F(HostProcess, SigtermUnderLoadAnswersEveryRequestAlreadySentAndExitsZero) 
 TEST_F(HostProcess, SigintStopsAndSighupKeepsServing) {
   const int port = StartServe(site_);
   ASSERT_GT(port, 0);
-  // Started again for its allocator setting, the process keeps the program's name.
+  // The process carries the program's name, for ps, top and pgrep.
   const std::string name = ReadFile("/proc/" + std::to_string(child_) + "/comm");
   EXPECT_EQ(name, "quelvarin-host\n");
+#ifdef QV_JEMALLOC
+  // It allocates with jemalloc, as its settings say: with the thread that gives memory back.
+  EXPECT_NE(ReadFile("/proc/" + std::to_string(child_) + "/maps").find("libjemalloc"), std::string::npos);
+  bool returns_memory = false;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(child_) + "/task")) {
+    returns_memory = returns_memory || ReadFile(task.path() / "comm").starts_with("jemalloc_bg_thd");
+  }
+  EXPECT_TRUE(returns_memory) << "no background thread of the allocator";
+#endif
   ::kill(child_, SIGHUP);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const int fd = Connect(port);
@@ -227,6 +236,38 @@ TEST_F(HostProcess, SigintStopsAndSighupKeepsServing) {
   ::close(fd);
   ::kill(child_, SIGINT);
   EXPECT_EQ(WaitServe(), 0) << ReadFile(dir_.path() / "serve.err");
+}
+
+// The body of GET `path`, "" when the host does not answer 200.
+std::string Get(int port, const std::string& path) {
+  const int fd = Connect(port);
+  if (fd < 0) return "";
+  SendAll(fd, "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  const Answer a = ReadAnswer(fd);
+  ::close(fd);
+  return a.status == 200 ? a.body : "";
+}
+
+TEST_F(HostProcess, AChangedHostPageIsServedAtOnceAfterSighupAndWithinASecondOtherwise) {
+  const fs::path pages = dir_.path() / "pages";
+  fs::create_directories(pages / "member");
+  const fs::path file = pages / "member" / "note.asp";
+  std::ofstream(file) << "<p>first</p>";
+  const int port = StartServe(site_, {"--pages", pages.string()});
+  ASSERT_GT(port, 0);
+  EXPECT_EQ(Get(port, "/member/note.asp"), "<p>first</p>");
+  // Well within the second since it was read: only the signal has it looked at again.
+  const auto read = std::chrono::steady_clock::now();
+  std::ofstream(file, std::ios::trunc) << "<p>second version</p>";
+  ::kill(child_, SIGHUP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(Get(port, "/member/note.asp"), "<p>second version</p>");
+  EXPECT_LT(std::chrono::steady_clock::now() - read, std::chrono::milliseconds(900))
+      << "too slow to tell the signal from the interval";
+  // Without a signal, once the interval has passed.
+  std::ofstream(file, std::ios::trunc) << "<p>third</p>";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_EQ(Get(port, "/member/note.asp"), "<p>third</p>");
 }
 
 // Sets the site name of the SQLite database `file`.

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "host/crypto.h"
 #include "host/host_page.h"
@@ -357,6 +359,75 @@ TEST(HostPageCacheTest, MadeUpPathsDoNotGrowTheCacheWithoutBound) {
   EXPECT_EQ(cache.Find("/admin/index.asp"), cache.Find("/ADMIN/Index.asp"));
 }
 
+// The text of the plain host page the cache holds for `path`, "" when none.
+std::string TextOf(HostPageCache& cache, std::string_view path) {
+  auto t = cache.Find(path);
+  if (!t) return "";
+  std::string text;
+  for (const auto& piece : t->pieces()) text += piece.text;
+  return text;
+}
+
+TEST(HostPageCacheTest, LooksAtAFileAgainOnlyAfterTheIntervalOrWhenAskedTo) {
+  TempDir dir;
+  const fs::path file = dir.path() / "member" / "form.asp";
+  WriteFile(file, "<p>one</p>");
+  HostPageCache::Clock::time_point now{};
+  HostPageCache cache(dir.path(), [&] { return now; });
+  EXPECT_EQ(TextOf(cache, "/member/form.asp"), "<p>one</p>");
+
+  // Changed within the interval: the version read stays; once it has passed, the new one.
+  WriteFile(file, "<p>second</p>");
+  now += HostPageCache::kCheckInterval / 2;
+  EXPECT_EQ(TextOf(cache, "/member/form.asp"), "<p>one</p>");
+  now += HostPageCache::kCheckInterval / 2;
+  EXPECT_EQ(TextOf(cache, "/Member/FORM.asp"), "<p>second</p>");
+
+  // LookAgain: at once, whatever the interval says; the same length, a later time.
+  WriteFile(file, "<p>third!</p>");
+  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+  EXPECT_EQ(TextOf(cache, "/member/form.asp"), "<p>second</p>");
+  cache.LookAgain();
+  EXPECT_EQ(TextOf(cache, "/member/form.asp"), "<p>third!</p>");
+
+  // Another file put in the file's place (an editor's save), then the file removed.
+  WriteFile(dir.path() / "new.asp", "<p>fourth</p>");
+  fs::rename(dir.path() / "new.asp", file);
+  now += HostPageCache::kCheckInterval;
+  EXPECT_EQ(TextOf(cache, "/member/form.asp"), "<p>fourth</p>");
+  fs::remove(file);
+  now += HostPageCache::kCheckInterval;
+  EXPECT_EQ(cache.Find("/member/form.asp"), nullptr);
+
+  // A file that was missing is found once it comes, after the interval.
+  EXPECT_EQ(cache.Find("/member/later.asp"), nullptr);
+  WriteFile(dir.path() / "member" / "later.asp", "<p>later</p>");
+  EXPECT_EQ(cache.Find("/member/later.asp"), nullptr);
+  now += HostPageCache::kCheckInterval;
+  EXPECT_EQ(TextOf(cache, "/member/later.asp"), "<p>later</p>");
+
+  // An unchanged file is the same parsed template after its checks.
+  auto before = cache.Find("/member/later.asp");
+  now += 3 * HostPageCache::kCheckInterval;
+  cache.LookAgain();
+  EXPECT_EQ(cache.Find("/member/later.asp"), before);
+}
+
+TEST(HostPageCacheTest, AFileBrokenByAnEditFailsUntilItIsMended) {
+  TempDir dir;
+  const fs::path file = dir.path() / "page.asp";
+  WriteFile(file, "<p>fine</p>");
+  HostPageCache::Clock::time_point now{};
+  HostPageCache cache(dir.path(), [&] { return now; });
+  EXPECT_EQ(TextOf(cache, "/page.asp"), "<p>fine</p>");
+  WriteFile(file, "<p><% nope %></p>");
+  now += HostPageCache::kCheckInterval;
+  EXPECT_THROW(cache.Find("/page.asp"), std::runtime_error);
+  EXPECT_THROW(cache.Find("/page.asp"), std::runtime_error);
+  WriteFile(file, "<p>mended</p>");
+  EXPECT_EQ(TextOf(cache, "/page.asp"), "<p>mended</p>");
+}
+
 TEST(VerifyCodePicture, IsAWellFormedBmp) {
   std::string bmp = RenderVerifyCodeBmp(1234);
   ASSERT_GT(bmp.size(), 54u);
@@ -418,31 +489,6 @@ TEST(AccessLogLine, AddressMethodPathStatusAndTime) {
             "192.0.2.7 GET /admin/about/index.asp 200 3.2ms");
   // Control characters from a decoded path cannot split or forge log lines.
   EXPECT_EQ(AccessLog::Line("::1", "POST", "/a\r\nGET /b 200", 404, 0.04), "::1 POST /a??GET /b 200 404 0.0ms");
-}
-
-#include "host/allocator.h"
-
-TEST(AllocatorTunables, ServingTurnsThreadCachesOffOnceAndKeepsOtherSettings) {
-  struct Case {
-    const char* current;
-    std::optional<std::string> serving;
-  };
-  const Case cases[] = {
-      {nullptr, "glibc.malloc.tcache_count=0"},
-      {"", "glibc.malloc.tcache_count=0"},
-      {"glibc.malloc.arena_max=4", "glibc.malloc.arena_max=4:glibc.malloc.tcache_count=0"},
-      {"glibc.malloc.tcache_max=512", "glibc.malloc.tcache_max=512:glibc.malloc.tcache_count=0"},
-      // Already in force (the started-again process), or chosen by the operator: left alone.
-      {"glibc.malloc.tcache_count=0", std::nullopt},
-      {"glibc.malloc.arena_max=4:glibc.malloc.tcache_count=3", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(qv::host::ServingAllocatorTunables(c.current), c.serving) << (c.current ? c.current : "(unset)");
-  }
-  // The result is its own fixed point: serving never starts itself again twice.
-  const auto once = qv::host::ServingAllocatorTunables("glibc.malloc.arena_max=4");
-  ASSERT_TRUE(once);
-  EXPECT_EQ(qv::host::ServingAllocatorTunables(once->c_str()), std::nullopt);
 }
 
 #include "host/forwarded.h"

@@ -1,0 +1,23 @@
+// OpenFile: the descriptor of a file opened for reading, shared by what reads or sends it (a
+// static file's answer is sent from the descriptor that was checked) and closed with the last.
+#pragma once
+
+#include <unistd.h>
+
+namespace qv::host {
+
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace qv::host
