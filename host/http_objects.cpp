@@ -214,6 +214,8 @@ void HostSession::Release() {
       store_.Save(*entry_);
     } catch (const std::exception& e) {
       std::cerr << "cannot save session: " << e.what() << "\n";
+    } catch (...) {
+      std::cerr << "cannot save session\n";
     }
   }
   if (hold_.owns_lock()) hold_.unlock();

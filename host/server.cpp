@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -288,19 +289,21 @@ struct HostServer::Impl {
     if (!vb::LCase(req.path).starts_with("/member/")) return;
     const std::string cookie = web::ParseCookieHeader(req.Header("Cookie")).Value(kSessionCookie);
     if (cookie.empty()) return;
-    HostSession session(sessions, cookie);
-    const vb::Variant id = session.Get("id");
-    if (id.is_empty() || id.is_null() || id.Text().empty()) return;
-    bool exists = true;  // a database that cannot answer leaves the login to the pages
+    // A database that cannot answer (the session's row, the member's) leaves the login to the
+    // pages.
     try {
+      HostSession session(sessions, cookie);
+      const vb::Variant id = session.Get("id");
+      if (id.is_empty() || id.is_null() || id.Text().empty()) return;
       auto conn = std::make_shared<ado::Connection>();
       conn->Open(settings.config.connstr);
-      exists = !conn->Execute("select id from Qv_User where id=?", {id})->Eof();
+      const bool exists = !conn->Execute("select id from Qv_User where id=?", {id})->Eof();
       conn->Close();
-    } catch (const vb::ScriptError&) {
+      if (exists) return;
+      for (const char* key : {"id", "flag", "user"}) session.Remove(key);
+    } catch (const std::exception& e) {
+      std::cerr << "member of " << req.path << " not checked: " << e.what() << "\n";
     }
-    if (exists) return;
-    for (const char* key : {"id", "flag", "user"}) session.Remove(key);
   }
 
   void Handle(const HttpRequest& req, HttpResponse& res) {
@@ -325,7 +328,22 @@ struct HostServer::Impl {
     SafetyHeaders(res);
     if (SeenOverHttps(req)) SecureCookies(res);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    access.Write(req.remote_addr, req.method, req.path, res.status, ms);
+    // The answer is made (a page may have stored its rows): a line that cannot be written does
+    // not turn it into the transport's 500.
+    AfterTheAnswer(req, "no access line",
+                   [&] { access.Write(req.remote_addr, req.method, req.path, res.status, ms); });
+  }
+
+  // Runs `step`, a part of a request that comes after its page ran; a failure is told on the
+  // standard error and passed over.
+  static void AfterTheAnswer(const HttpRequest& req, const char* what, const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const std::exception& e) {
+      std::cerr << what << " on " << req.path << ": " << e.what() << "\n";
+    } catch (...) {
+      std::cerr << what << " on " << req.path << "\n";
+    }
   }
 
   // A static file answered on the connection's thread: a GET or HEAD that Dispatch would give to
@@ -711,8 +729,10 @@ struct HostServer::Impl {
       throw;
     }
     // The page's work is done: its object goes now, with the connections and the session it
-    // holds, so that no idle worker keeps them.
-    frame::ReleaseCurrentPageObject();
+    // holds, so that no idle worker keeps them. The page may have stored its rows: a failure of
+    // this clean-up (a connection the server cut, a session that cannot be stored) is told on
+    // the standard error, and the page's answer goes out.
+    AfterTheAnswer(req, "page object not released", [] { frame::ReleaseCurrentPageObject(); });
     std::string content_type = kHtmlType;
     for (const auto& [name, value] : response->OutgoingHeaders(std::chrono::system_clock::now())) {
       if (web::EqualsIgnoreCase(name, "Content-Type"))
@@ -721,11 +741,14 @@ struct HostServer::Impl {
         res.Add(name, value);
     }
     std::string body = response->Body();
-    FinishSession(*session, res);
+    AfterTheAnswer(req, "session not stored", [&] { FinishSession(*session, res); });
     res.SetContent(response->StatusCode(), std::move(body), content_type);
   }
 
   // Runs block `n`; false when the page must stop (abort code, response ended or redirected).
+  // Once a block has run, the page may have stored its rows: from then on a failure of any kind
+  // in a block or a field is told on the standard error and the page goes on, as after a script
+  // error, so that the visitor gets the page's answer and not a 500.
   static bool RunBlock(frame::PageObject& page, int n, const web::BufferedResponse& response) {
     if (!page.HasBlock(n)) return !response.IsEnded();
     try {
@@ -733,6 +756,8 @@ struct HostServer::Impl {
     } catch (const vb::ScriptError& e) {
       if (frame::IsAbort(e)) return false;
       std::cerr << page.page_path() << ": Velmarto" << n << ": " << e.description() << "\n";
+    } catch (const std::exception& e) {
+      std::cerr << page.page_path() << ": Velmarto" << n << ": " << e.what() << "\n";
     }
     return !response.IsEnded();
   }
@@ -749,6 +774,8 @@ struct HostServer::Impl {
         case HostPagePiece::Kind::Field: try { response.Write(page.GetProperty(piece.text).Value());
           } catch (const vb::ScriptError& e) {
             std::cerr << page.page_path() << ": field " << piece.text << ": " << e.description() << "\n";
+          } catch (const std::exception& e) {
+            std::cerr << page.page_path() << ": field " << piece.text << ": " << e.what() << "\n";
           }
           break;
       }

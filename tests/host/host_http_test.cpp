@@ -30,6 +30,7 @@
 #include "frame/error_log.h"
 #include "frame/page_object.h"
 #include "frame/pending_removals.h"
+#include "frame/save_failure.h"
 #include "host/accounts.h"
 #include "host/admin_home.h"
 #include "host/crypto.h"
@@ -1737,6 +1738,51 @@ TEST_P(HostHttp, NewsListAndCategoryOrderThroughTheHost) {
   EXPECT_EQ(Scalar(*site_, orders, {qv::vb::Variant(int32_t{2})}).as_long(), 1);
 }
 
+// The server cuts the connection of a member's save: right after its commit (the backend that
+// stored the offer ends itself at its next statement, the host's read of the session after the
+// page ran) the member gets the page's own answer, and the row is stored; inside the insert
+// nothing is stored and the page says so, as for any failed save.
+TEST_P(HostHttpPostgres, AConnectionCutAfterTheCommitKeepsThePagesAnswer) {
+  const std::string member = MemberSession(*site_, site_->init().members.front().first);
+  ASSERT_FALSE(member.empty());
+  {
+    auto db = site_->Db();
+    db->ExecuteScript(
+        "alter table qv_host_session rename to qv_host_session_rows;"
+        "create function cut_if_marked() returns boolean language plpgsql volatile as $$ begin "
+        "if current_setting('qv.cut', true) = 'yes' then perform pg_terminate_backend(pg_backend_pid()); end if; "
+        "return true; end $$;"
+        "create view qv_host_session as select * from qv_host_session_rows where cut_if_marked();"
+        "create function cut_offer() returns trigger language plpgsql as $$ begin "
+        "if NEW.showname = 'cut-after-commit' then perform set_config('qv.cut', 'yes', false); end if; "
+        "if NEW.showname = 'cut-before-commit' then perform pg_terminate_backend(pg_backend_pid()); end if; "
+        "return NEW; end $$;"
+        "create trigger cut_offer after insert on info for each row execute function cut_offer()");
+    db->Close();
+  }
+  const std::string own = "http://127.0.0.1:" + std::to_string(site_->port());
+  const httplib::Headers headers = {{"Cookie", member}, {"Referer", own + "/member/index.asp"}};
+  const struct {
+    const char* subject;
+    bool stored;
+  } cases[] = {{"cut-after-commit", true}, {"cut-before-commit", false}, {"not-cut", true}};
+  auto c = site_->Client();
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.subject);
+    auto r = c.Post("/member/tradeinfo/save_info.asp", headers,
+                    std::string("InfoType=mm&p_z_Z_Type=%E5%8D%96&p_z_Z_Subject=") + one.subject +
+                        "&p_z_Z_RootCategory=1&p_z_Z_CategoryId1=11,111&p_z_Z_Details=d",
+                    kForm);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body.find(qv::frame::kSaveFailedText) == std::string::npos, one.stored) << r->body;
+    EXPECT_NE(r->body.find("返回会员中心"), std::string::npos) << r->body;  // the page, not an error page
+    EXPECT_EQ(
+        Scalar(*site_, "select count(*) from info where showname=?", {qv::vb::Variant(one.subject)}).as_long(),
+        one.stored ? 1 : 0);
+  }
+}
+
 // A picture in a member's text that points at an action page: the administrator or member who
 // views it sends a GET with the values, and nothing changes.
 TEST_P(HostHttp, ViewingAForgedPictureChangesNothing) {
@@ -2188,16 +2234,19 @@ TEST_P(HostHttp, FormsAreFormEncodingsOnlyAndTheirFieldsAreCapped) {
   EXPECT_EQ(StatusOf(Post(few.port(), "/admin/login.asp", kForm, credentials)), 302);
 }
 
-// A page that throws outside the script errors answers 500, and the visitor's next request in
-// the same session is answered: the session lock was released.
-TEST_P(HostHttp, APageThatThrowsReleasesItsSession) {
+// A field that fails outside the script errors, between blocks that may have stored rows, is
+// passed over as a script error is: the page's answer goes out without it (no 500, no detail
+// of the fault), and the visitor's next request in the same session is answered: the session
+// lock was released.
+TEST_P(HostHttp, AFieldThatThrowsLeavesThePagesAnswerAndReleasesItsSession) {
   auto c = site_->Client();
   c.set_read_timeout(5, 0);
   const std::string cookie = SessionCookieOf(c.Get("/login/verifycode.asp"));
   ASSERT_FALSE(cookie.empty());
   auto thrown = c.Get("/hosttest/contract.asp?stop=throw", CookieHeader(cookie));
   ASSERT_TRUE(thrown);
-  EXPECT_EQ(thrown->status, 500);
+  EXPECT_EQ(thrown->status, 200);
+  EXPECT_NE(thrown->body.find("<p>[1]||[4]|"), std::string::npos) << thrown->body;
   EXPECT_EQ(thrown->body.find("a fault outside"), std::string::npos);  // no detail in the page
   auto next = c.Get("/login/verifycode.asp", CookieHeader(cookie));
   ASSERT_TRUE(next);
