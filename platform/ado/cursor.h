@@ -103,7 +103,7 @@ struct CursorState {
   };
   // The text of a window starting after `offset` rows (WindowStatement's), kept for the next read.
   const std::string& Window(int64_t first_rows, int64_t offset);
-  std::array<KeptWindow, 2> windows;     // [0]: LIMIT and OFFSET bound; [1]: the first rows' count
+  std::array<KeptWindow, 2> windows;      // [0]: LIMIT and OFFSET bound; [1]: the first rows' count
   std::optional<bool> order_ends_in_key;  // OrderEndsInKey, once a deep window asked
 
   void Fetch(int64_t offset, int64_t n, bool sequential);

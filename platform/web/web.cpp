@@ -34,9 +34,13 @@ std::string Collection::Joined(const Entry& e) {
   return out;
 }
 
-void Collection::Add(std::string_view key, std::string value) { FindOrAdd(key).values.push_back(std::move(value)); }
+void Collection::Add(std::string_view key, std::string value) {
+  FindOrAdd(key).values.push_back(std::move(value));
+}
 
-void Collection::Set(std::string_view key, std::string value) { FindOrAdd(key).values.assign(1, std::move(value)); }
+void Collection::Set(std::string_view key, std::string value) {
+  FindOrAdd(key).values.assign(1, std::move(value));
+}
 
 bool Collection::Has(std::string_view key) const { return Find(key) != nullptr; }
 

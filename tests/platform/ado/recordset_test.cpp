@@ -166,8 +166,8 @@ TEST_P(RecordsetTest, ASetReadAgainGivesTheSameRows) {
     int32_t page;
   };
   // Far pages start past row 500, near ones before it; page 1 with either page size.
-  const Read reads[] = {{20, 1},  {20, 40}, {20, 2},  {50, 1},  {50, 20}, {20, 26},
-                        {20, 1},  {50, 11}, {20, 40}, {50, 1},  {20, 2},  {50, 20}};
+  const Read reads[] = {{20, 1}, {20, 40}, {20, 2},  {50, 1}, {50, 20}, {20, 26},
+                        {20, 1}, {50, 11}, {20, 40}, {50, 1}, {20, 2},  {50, 20}};
   for (const char* sql : {"select * from items order by id desc", "select * from items order by sort"}) {
     SCOPED_TRACE(sql);
     const bool by_key = std::string_view(sql).find("id desc") != std::string_view::npos;

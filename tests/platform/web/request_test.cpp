@@ -78,7 +78,7 @@ TEST(Names, OnlyAsciiLettersFoldCase) {
       {"typeid", "TypeID", true},
       {"HTTP_X_9", "http_x_9", true},
       {"\xC3\x89t\xC3\xA9", "\xC3\x89T\xC3\xA9", true},  // "Été": only the "t" folds
-      {"\xC3\x89", "\xC3\xA9", false},                     // "É" and "é"
+      {"\xC3\x89", "\xC3\xA9", false},                   // "É" and "é"
       {"a@", "a`", false},
       {"[x]", "{x}", false},
       {"_", "\x7F", false},
