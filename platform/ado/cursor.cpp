@@ -166,24 +166,62 @@ bool OrderEndsInKey(Driver& driver, const Translation& tr) {
   }
 }
 
-std::string WindowStatement(Driver& driver, const Translation& tr, int64_t first_rows, int64_t offset) {
-  const Engine e = driver.engine();
-  std::string sql = tr.sql;
-  // PostgreSQL orders rows that tie on the ORDER BY differently for different LIMITs, so that
-  // two windows of one set could repeat some rows and miss others. The row's physical address
-  // makes the order total for a single table. Where the order already ends in the table's
-  // one-column key it is total without it, and a window far into the set leaves it out: the
-  // server would otherwise sort every row before the window, which its index gives in order.
-  // Finding the key costs a catalog read per page (descriptions last one page), worth it only
-  // there. Leaving it out or not gives the same order. SQLite's sort keeps ties in one order.
-  if (e == Engine::PostgreSQL && tr.single_table && tr.order_by != std::string::npos &&
-      !(offset >= kDeepWindow && OrderEndsInKey(driver, tr)))
-    sql += ", ctid";
-  if (first_rows > 0)
-    sql += " LIMIT " + std::to_string(first_rows);
-  else
-    sql += " LIMIT " + Placeholder(e, tr.params.size() + 1) + " OFFSET " + Placeholder(e, tr.params.size() + 2);
+namespace {
+
+// Whether a window of `tr` starting after `offset` rows orders ties by the row's address.
+// PostgreSQL orders rows that tie on the ORDER BY differently for different LIMITs, so that
+// two windows of one set could repeat some rows and miss others. The row's physical address
+// makes the order total for a single table. Where the order already ends in the table's
+// one-column key it is total without it, and a window far into the set leaves it out: the
+// server would otherwise sort every row before the window, which its index gives in order.
+// Finding the key costs a catalog read (descriptions last one page), worth it only there;
+// `ends_in_key` keeps the answer for the caller that passes it. Leaving it out or not gives the
+// same order. SQLite's sort keeps ties in one order.
+bool TieBreak(Driver& driver, const Translation& tr, int64_t offset, std::optional<bool>* ends_in_key) {
+  if (driver.engine() != Engine::PostgreSQL || !tr.single_table || tr.order_by == std::string::npos) return false;
+  if (offset < kDeepWindow) return true;
+  if (!ends_in_key) return !OrderEndsInKey(driver, tr);
+  if (!*ends_in_key) *ends_in_key = OrderEndsInKey(driver, tr);
+  return !**ends_in_key;
+}
+
+// The window's text: `tr.sql`, the tie-breaker when asked, then the first rows' LIMIT written in
+// the text (`first_rows` > 0) or LIMIT and OFFSET as the two values after the statement's own.
+std::string WindowText(Engine e, const Translation& tr, bool tie_break, int64_t first_rows) {
+  constexpr std::string_view kTie = ", ctid";
+  const std::string limit = first_rows > 0 ? std::to_string(first_rows) : Placeholder(e, tr.params.size() + 1);
+  const std::string offset = first_rows > 0 ? std::string() : Placeholder(e, tr.params.size() + 2);
+  std::string sql;
+  sql.reserve(tr.sql.size() + kTie.size() + 7 + limit.size() + 8 + offset.size());
+  sql += tr.sql;
+  if (tie_break) sql += kTie;
+  sql += " LIMIT ";
+  sql += limit;
+  if (first_rows <= 0) {
+    sql += " OFFSET ";
+    sql += offset;
+  }
   return sql;
+}
+
+}  // namespace
+
+std::string WindowStatement(Driver& driver, const Translation& tr, int64_t first_rows, int64_t offset) {
+  return WindowText(driver.engine(), tr, TieBreak(driver, tr, offset, nullptr), first_rows);
+}
+
+const std::string& CursorState::Window(int64_t first_rows, int64_t offset) {
+  // Every window of a set reads one of two texts, whose parts stay as they are while the set is
+  // open: the first rows' (on PostgreSQL, with its count in the text) and the bound one. Each is
+  // built when first asked for and again only when its count or tie-breaker differs.
+  const bool tie_break = TieBreak(*driver, tr, offset, &order_ends_in_key);
+  KeptWindow& kept = windows[first_rows > 0 ? 1 : 0];
+  if (kept.sql.empty() || kept.tie_break != tie_break || kept.first_rows != first_rows) {
+    kept.sql = WindowText(driver->engine(), tr, tie_break, first_rows);
+    kept.tie_break = tie_break;
+    kept.first_rows = first_rows;
+  }
+  return kept.sql;
 }
 
 // The statement with its window as two more bound values, so that every window of a set runs
@@ -205,7 +243,7 @@ Result CursorState::RunWindow(int64_t limit, int64_t offset, bool describe_only)
       cells.push_back(std::move(c));
     }
   }
-  const std::string sql = WindowStatement(*driver, tr, literal ? limit : 0, offset);
+  const std::string& sql = Window(literal ? limit : 0, offset);
   return describe_only ? driver->DescribeQuery(sql, cells) : driver->RunCells(sql, cells);
 }
 

@@ -67,7 +67,7 @@ struct CursorState {
   int32_t cursor_type = adOpenForwardOnly;
   int32_t lock_type = adLockReadOnly;
   bool closed = false;
-  Translation tr;
+  Translation tr;  // as translated (an updatable set's key columns added at open), then unchanged
 
   Columns columns;  // hidden key columns first, then the visible ones (shared with the driver)
   size_t hidden = 0;
@@ -95,6 +95,17 @@ struct CursorState {
   std::vector<std::optional<Cell>> pending;  // per visible column
 
  private:
+  // A window's text as RunWindow last built it (see Window).
+  struct KeptWindow {
+    std::string sql;  // empty until built
+    bool tie_break = false;
+    int64_t first_rows = 0;
+  };
+  // The text of a window starting after `offset` rows (WindowStatement's), kept for the next read.
+  const std::string& Window(int64_t first_rows, int64_t offset);
+  std::array<KeptWindow, 2> windows;      // [0]: LIMIT and OFFSET bound; [1]: the first rows' count
+  std::optional<bool> order_ends_in_key;  // OrderEndsInKey, once a deep window asked
+
   void Fetch(int64_t offset, int64_t n, bool sequential);
   Result RunWindow(int64_t limit, int64_t offset, bool describe_only);
   void Probe();

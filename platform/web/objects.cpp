@@ -4,6 +4,7 @@
 // looks at the disk, and it refuses any path that climbs above the site root at any step.
 #include "platform/web/objects.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -92,6 +93,7 @@ MemoryRequest::MemoryRequest(RequestParts parts)
     : query_(ParseQueryString(parts.query_string)),
       form_body_(std::move(parts.form_body)),
       cookies_(ParseCookieHeader(parts.cookie_header)) {
+  server_variables_.Reserve(parts.server_variables.size());
   for (auto& [name, value] : parts.server_variables) server_variables_.Set(name, std::move(value));
 }
 
@@ -112,6 +114,10 @@ std::string MemoryRequest::FormText() const { return Form().WholeText(); }
 
 void BufferedResponse::Write(const vb::Variant& value) {
   if (ended_) return;
+  if (value.is_string()) {
+    body_ += value.as_string();  // a page's whole text, mostly: appended without a copy of its own
+    return;
+  }
   body_ += value.Text();
 }
 
@@ -222,24 +228,30 @@ std::string SiteServer::MapPath(std::string_view path) const {
 
 vb::Variant MemorySession::Get(std::string_view key) const {
   std::lock_guard lock(mu_);
-  auto it = values_.find(vb::LCase(key));
+  auto it = values_.find(key);
   return it == values_.end() ? vb::Variant() : it->second;
 }
 
 void MemorySession::Set(std::string_view key, vb::Variant value) {
   std::lock_guard lock(mu_);
-  values_[vb::LCase(key)] = std::move(value);
+  if (auto it = values_.find(key); it != values_.end()) {
+    it->second = std::move(value);
+    return;
+  }
+  values_.emplace(vb::LCase(key), std::move(value));
 }
 
 void MemorySession::Remove(std::string_view key) {
   std::lock_guard lock(mu_);
-  values_.erase(vb::LCase(key));
+  if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
 }
 
 std::vector<std::string> MemorySession::Keys() const {
   std::lock_guard lock(mu_);
   std::vector<std::string> keys;
+  keys.reserve(values_.size());
   for (const auto& [k, v] : values_) keys.push_back(k);
+  std::sort(keys.begin(), keys.end());
   return keys;
 }
 
@@ -247,13 +259,17 @@ std::vector<std::string> MemorySession::Keys() const {
 
 vb::Variant MemoryApplication::Get(std::string_view key) const {
   std::shared_lock lock(mu_);
-  auto it = values_.find(vb::LCase(key));
+  auto it = values_.find(key);
   return it == values_.end() ? vb::Variant() : it->second;
 }
 
 void MemoryApplication::Set(std::string_view key, vb::Variant value) {
   std::unique_lock lock(mu_);
-  values_[vb::LCase(key)] = std::move(value);
+  if (auto it = values_.find(key); it != values_.end()) {
+    it->second = std::move(value);
+    return;
+  }
+  values_.emplace(std::string(key), std::move(value));
 }
 
 }  // namespace qv::web

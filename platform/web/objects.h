@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -144,7 +143,7 @@ class MemorySession : public Session {
 
  private:
   mutable std::mutex mu_;
-  std::map<std::string, vb::Variant> values_;  // key in lower case
+  NoCaseMap<vb::Variant> values_;  // key in lower case
 };
 
 // An application store held in memory: filled at start-up, read by every request.
@@ -158,7 +157,7 @@ class MemoryApplication : public Application {
 
  private:
   mutable std::shared_mutex mu_;
-  std::map<std::string, vb::Variant> values_;  // key in lower case
+  NoCaseMap<vb::Variant> values_;  // key as first set
 };
 
 }  // namespace qv::web

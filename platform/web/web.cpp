@@ -10,48 +10,48 @@ namespace qv::web {
 // ---- Collection ----------------------------------------------------------------------------
 
 const Collection::Entry* Collection::Find(std::string_view key) const {
-  auto it = index_.find(vb::LCase(key));
+  auto it = index_.find(key);
   return it == index_.end() ? nullptr : &entries_[it->second];
 }
 
-Collection::Entry* Collection::Find(std::string_view key) {
-  return const_cast<Entry*>(static_cast<const Collection*>(this)->Find(key));
+Collection::Entry& Collection::FindOrAdd(std::string_view key) {
+  if (auto it = index_.find(key); it != index_.end()) return entries_[it->second];
+  Entry& e = entries_.emplace_back(Entry{std::string(key), {}});
+  index_.emplace(e.key, entries_.size() - 1);
+  return e;
+}
+
+std::string Collection::Joined(const Entry& e) {
+  if (e.values.size() == 1) return e.values.front();
+  size_t size = 0;
+  for (const std::string& v : e.values) size += v.size() + 2;
+  std::string out;
+  out.reserve(size);
+  for (size_t i = 0; i < e.values.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += e.values[i];
+  }
+  return out;
 }
 
 void Collection::Add(std::string_view key, std::string value) {
-  auto [it, fresh] = index_.try_emplace(vb::LCase(key), entries_.size());
-  if (!fresh) {
-    entries_[it->second].values.push_back(std::move(value));
-    return;
-  }
-  entries_.push_back(Entry{std::string(key), {std::move(value)}});
+  FindOrAdd(key).values.push_back(std::move(value));
 }
 
 void Collection::Set(std::string_view key, std::string value) {
-  auto [it, fresh] = index_.try_emplace(vb::LCase(key), entries_.size());
-  if (!fresh) {
-    entries_[it->second].values.assign(1, std::move(value));
-    return;
-  }
-  entries_.push_back(Entry{std::string(key), {std::move(value)}});
+  FindOrAdd(key).values.assign(1, std::move(value));
 }
 
 bool Collection::Has(std::string_view key) const { return Find(key) != nullptr; }
 
 vb::Variant Collection::Item(std::string_view key) const {
-  if (!Has(key)) return vb::Variant();
-  return vb::Variant(ItemText(key));
+  const Entry* e = Find(key);
+  return e ? vb::Variant(Joined(*e)) : vb::Variant();
 }
 
 std::string Collection::ItemText(std::string_view key) const {
   const Entry* e = Find(key);
-  if (!e) return std::string();
-  std::string out;
-  for (size_t i = 0; i < e->values.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += e->values[i];
-  }
-  return out;
+  return e ? Joined(*e) : std::string();
 }
 
 std::vector<std::string> Collection::Values(std::string_view key) const {
@@ -69,12 +69,13 @@ std::vector<std::string> Collection::Keys() const {
 // ---- CookieCollection ------------------------------------------------------------------------
 
 void CookieCollection::Add(std::string_view name, std::string raw_value) {
-  if (!index_.try_emplace(vb::LCase(name), cookies_.size()).second) return;
+  if (index_.find(name) != index_.end()) return;
+  index_.emplace(std::string(name), cookies_.size());
   cookies_.emplace_back(std::string(name), std::move(raw_value));
 }
 
 const std::string* CookieCollection::Find(std::string_view name) const {
-  auto it = index_.find(vb::LCase(name));
+  auto it = index_.find(name);
   return it == index_.end() ? nullptr : &cookies_[it->second].second;
 }
 
@@ -110,11 +111,11 @@ std::vector<std::string> CookieCollection::Names() const {
 std::string Request::ServerVariable(std::string_view name) const { return ServerVariables().ItemText(name); }
 
 vb::Variant Request::Item(std::string_view name) const {
-  if (const Collection& q = QueryString(); q.Has(name)) return q.Item(name);
-  if (const Collection& f = Form(); f.Has(name)) return f.Item(name);
+  // A collection's Item is Empty only for a key it does not hold (a present key reads as text).
+  if (vb::Variant v = QueryString().Item(name); !v.is_empty()) return v;
+  if (vb::Variant v = Form().Item(name); !v.is_empty()) return v;
   if (const CookieCollection& c = Cookies(); c.Has(name)) return vb::Variant(c.Value(name));
-  if (const Collection& s = ServerVariables(); s.Has(name)) return s.Item(name);
-  return vb::Variant();
+  return ServerVariables().Item(name);
 }
 
 // ---- Server --------------------------------------------------------------------------------

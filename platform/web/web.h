@@ -6,6 +6,7 @@
 // requests, so their implementations must allow concurrent calls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,9 +17,15 @@
 #include <vector>
 
 #include "platform/com/com.h"
+#include "platform/vb/functions.h"
 #include "platform/vb/variant.h"
 
 namespace qv::web {
+
+// A map from names to `T` in which a name of any ASCII letter case finds its entry, by a
+// string_view, without a lower-case copy. The key keeps the spelling it was added with.
+template <typename T>
+using NoCaseMap = std::unordered_map<std::string, T, vb::NoCaseHash, vb::NoCaseEqual>;
 
 // An ordered, multi-valued map of text keys to text values: the query string, the form, the
 // server variables. Keys match without regard to ASCII letter case; a key keeps the spelling
@@ -41,6 +48,11 @@ class Collection : public vb::Object {
   std::string ItemText(std::string_view key) const;
   // Every value of `key` in the order given; none when absent.
   std::vector<std::string> Values(std::string_view key) const;
+  // Makes room for `keys` distinct keys in all (a builder that knows their number).
+  void Reserve(size_t keys) {
+    entries_.reserve(keys);
+    index_.reserve(keys);
+  }
   // The number of distinct keys.
   int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
   // The keys in order of first appearance, each in the spelling it first came with.
@@ -61,10 +73,12 @@ class Collection : public vb::Object {
     std::vector<std::string> values;  // in order given
   };
   const Entry* Find(std::string_view key) const;
-  Entry* Find(std::string_view key);
+  // The entry of `key`, added at the end (with no value) when it is new.
+  Entry& FindOrAdd(std::string_view key);
+  static std::string Joined(const Entry& e);
 
-  std::vector<Entry> entries_;                     // in order of first appearance
-  std::unordered_map<std::string, size_t> index_;  // key in lower case -> its entry
+  std::vector<Entry> entries_;  // in order of first appearance
+  NoCaseMap<size_t> index_;     // key (first spelling) -> its entry
   std::string whole_text_;
 };
 
@@ -97,7 +111,7 @@ class CookieCollection : public vb::Object {
   const std::string* Find(std::string_view name) const;  // the raw value, or nullptr
 
   std::vector<std::pair<std::string, std::string>> cookies_;  // name (URL-decoded), raw value
-  std::unordered_map<std::string, size_t> index_;             // name in lower case -> first cookie
+  NoCaseMap<size_t> index_;                                   // name (first spelling) -> first cookie
 };
 
 // The request of one page: query string, posted form, cookies and server variables.

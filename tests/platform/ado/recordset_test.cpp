@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "platform/ado/dialect.h"
@@ -150,6 +151,59 @@ TEST_P(RecordsetTest, DeepPagesWhereTheOrderOnlyLooksLikeTheKey) {
       }
     }
     EXPECT_EQ(seen.size(), 1500u);
+  }
+}
+
+// One set read again and again, its page size changed between reads, far pages and near ones
+// in turn, the first page again (on PostgreSQL each names its own row count in the text), then
+// from the start to the end, then closed and opened again: every page gives the rows it gave
+// the first time, and a list ordered by its key gives them in that order.
+TEST_P(RecordsetTest, ASetReadAgainGivesTheSameRows) {
+  Fill(1500);
+  conn_->Execute("update items set sort = qty - (qty / 3) * 3");
+  struct Read {
+    int32_t page_size;
+    int32_t page;
+  };
+  // Far pages start past row 500, near ones before it; page 1 with either page size.
+  const Read reads[] = {{20, 1}, {20, 40}, {20, 2},  {50, 1}, {50, 20}, {20, 26},
+                        {20, 1}, {50, 11}, {20, 40}, {50, 1}, {20, 2},  {50, 20}};
+  for (const char* sql : {"select * from items order by id desc", "select * from items order by sort"}) {
+    SCOPED_TRACE(sql);
+    const bool by_key = std::string_view(sql).find("id desc") != std::string_view::npos;
+    auto rs = std::make_shared<Recordset>();
+    std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> first_time;
+    for (int open = 1; open <= 2; ++open) {
+      SCOPED_TRACE("open " + std::to_string(open));
+      rs->Open(sql, conn_, adOpenKeyset, adLockReadOnly);
+      for (const Read& r : reads) {
+        SCOPED_TRACE("page " + std::to_string(r.page) + " of " + std::to_string(r.page_size));
+        rs->SetPageSize(r.page_size);
+        rs->SetAbsolutePage(r.page);
+        std::vector<int32_t> rows;
+        for (int32_t n = 0; n < r.page_size && !rs->Eof(); ++n, rs->MoveNext()) rows.push_back(Qty(*rs));
+        ASSERT_EQ(rows.size(), static_cast<size_t>(r.page_size));
+        if (by_key) {
+          for (int32_t n = 0; n < r.page_size; ++n) ASSERT_EQ(rows[n], 1500 - (r.page - 1) * r.page_size - n);
+        }
+        auto [kept, fresh] = first_time.try_emplace({r.page_size, r.page}, rows);
+        if (!fresh) {
+          EXPECT_EQ(rows, kept->second);
+        }
+      }
+      EXPECT_EQ(rs->RecordCount(), 1500);
+      // From the start to the end, one row after the other: every row once, pages as read.
+      rs->MoveFirst();
+      std::vector<int32_t> all;
+      for (; !rs->Eof(); rs->MoveNext()) all.push_back(Qty(*rs));
+      ASSERT_EQ(all.size(), 1500u);
+      EXPECT_EQ(std::set<int32_t>(all.begin(), all.end()).size(), 1500u);
+      for (const auto& [read, rows] : first_time) {
+        const auto from = all.begin() + (read.second - 1) * read.first;
+        EXPECT_TRUE(std::equal(rows.begin(), rows.end(), from)) << read.second << " of " << read.first;
+      }
+      rs->Close();
+    }
   }
 }
 

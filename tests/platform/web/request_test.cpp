@@ -66,6 +66,59 @@ TEST(Form, ManyDistinctKeysKeepOrderCaseAndFirstSpelling) {
   EXPECT_EQ(with_cookies.Cookies().Count(), kKeys);
 }
 
+// Every store of values by name folds the case of ASCII letters and of nothing else: bytes
+// that differ in the letter-case bit but are no ASCII letters (punctuation, the second byte of
+// "É" and "é", bytes of no character) name other keys.
+TEST(Names, OnlyAsciiLettersFoldCase) {
+  struct Pair {
+    const char* first;
+    const char* second;
+    bool same;
+  } pairs[] = {
+      {"typeid", "TypeID", true},
+      {"HTTP_X_9", "http_x_9", true},
+      {"\xC3\x89t\xC3\xA9", "\xC3\x89T\xC3\xA9", true},  // "Été": only the "t" folds
+      {"\xC3\x89", "\xC3\xA9", false},                   // "É" and "é"
+      {"a@", "a`", false},
+      {"[x]", "{x}", false},
+      {"_", "\x7F", false},
+      {"\xC1", "\xE1", false},
+      {"id", "id ", false},
+  };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(std::string(p.first) + " / " + p.second);
+    Collection c;
+    c.Add(p.first, "1");
+    c.Add("other", "x");
+    c.Add(p.second, "2");
+    EXPECT_EQ(c.Count(), p.same ? 2 : 3);
+    EXPECT_EQ(c.Keys().front(), p.first);  // the first spelling, in the first place
+    EXPECT_EQ(c.ItemText(p.second), p.same ? "1, 2" : "2");
+    EXPECT_EQ(c.ItemText(p.first), p.same ? "1, 2" : "1");
+    c.Set(p.second, "3");
+    EXPECT_EQ(c.ItemText(p.first), p.same ? "3" : "1");
+    EXPECT_EQ(c.Keys().front(), p.first);
+
+    CookieCollection jar;
+    jar.Add(p.first, "1");
+    jar.Add(p.second, "2");
+    EXPECT_EQ(jar.Count(), p.same ? 1 : 2);
+    EXPECT_EQ(jar.Value(p.second), p.same ? "1" : "2");
+
+    MemorySession session;
+    session.Set(p.first, "1");
+    session.Set(p.second, "2");
+    EXPECT_EQ(session.Get(p.first).as_string(), p.same ? "2" : "1");
+    EXPECT_EQ(session.Keys().size(), p.same ? 1u : 2u);
+    session.Remove(p.second);
+    EXPECT_EQ(session.Get(p.first).is_empty(), p.same);
+
+    MemoryApplication app;
+    app.Set(p.first, "1");
+    EXPECT_EQ(app.Get(p.second).is_empty(), !p.same);
+  }
+}
+
 TEST(QueryString, WholeTextIsAsReceived) {
   const std::string raw = "name=%E4%B8%AD+%E6%96%87&x=a%26b";
   MemoryRequest req({.query_string = raw});
