@@ -191,10 +191,10 @@ class SharedRead {
     if (open_ && sqlite3_get_autocommit(db)) open_ = false;
     return open_;
   }
-  // Before `st` runs: ends the read transaction or begins it as the statement needs.
-  void Before(sqlite3* db, sqlite3_stmt* st) {
+  // Before a statement runs (`read`: a plain read, PlainRead): ends the read transaction or
+  // begins it as the statement needs.
+  void Before(sqlite3* db, bool read) {
     if (!on_) return;
-    const bool read = PlainRead(st);
     if (open(db) && (!read || commits_->load(std::memory_order_acquire) != epoch_)) End(db);
     if (!read || open_ || !sqlite3_get_autocommit(db)) return;
     // Read before the snapshot is taken (at the read's first step): a commit counted after it
@@ -232,9 +232,10 @@ class SqliteDriver final : public Driver {
   struct Cached {
     sqlite3_stmt* stmt;
     std::list<std::string>::iterator pos;
-    bool count = false;     // a count that may be answered from memory (TraitsOfStatement)
-    int described_at = -1;  // the engine's count of re-preparations when described
-    Columns columns;        // the description then
+    bool count = false;       // a count that may be answered from memory (TraitsOfStatement)
+    bool plain_read = false;  // PlainRead, read once when prepared
+    int described_at = -1;    // the engine's count of re-preparations when described
+    Columns columns;          // the description then
   };
 
  public:
@@ -348,7 +349,7 @@ class SqliteDriver final : public Driver {
       r.columns = cached.columns;
     };
     if (!step) describe();
-    if (step) read_.Before(db_, st);
+    if (step) read_.Before(db_, cached.plain_read);
     const CommitMark committed{step && !sqlite3_stmt_readonly(st) ? commits_.get() : nullptr};
     if (step && !sqlite3_stmt_readonly(st)) ++writes_;
     // Writers of this process queue on the file's lock instead of polling the engine's busy
@@ -588,7 +589,7 @@ class SqliteDriver final : public Driver {
       lru_.pop_back();
     }
     lru_.push_front(sql);
-    return cache_.emplace(sql, Cached{st, lru_.begin(), count, -1, {}}).first->second;
+    return cache_.emplace(sql, Cached{st, lru_.begin(), count, PlainRead(st), -1, {}}).first->second;
   }
 
   // Prepared statements kept per connection, least recently used out first. A mixed load of the
