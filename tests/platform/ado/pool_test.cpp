@@ -189,6 +189,7 @@ TEST_P(PoolTest, TwoStringsUnderThreadsTheSweeperAndClosingOne) {
   std::this_thread::sleep_for(std::chrono::seconds(4));
   stop = true;
   for (auto& t : threads) t.join();
+  SetPoolLimits({3, 3600});  // no sweep from here on, between two counts
 
   EXPECT_EQ(shared.load(), 0) << "a driver was handed to two threads at once";
   EXPECT_EQ(over_bound.load(), 0);
@@ -197,7 +198,6 @@ TEST_P(PoolTest, TwoStringsUnderThreadsTheSweeperAndClosingOne) {
   EXPECT_EQ(OpenConnectionCount(a), IdleConnectionCount(a) + 1);
   EXPECT_EQ(OpenConnectionCount(b), IdleConnectionCount(b) + 1);
 
-  SetPoolLimits({3, 3600});  // no sweep from here on
   const int32_t idle_b = IdleConnectionCount(b);
   ClosePooledConnections(a);
   held_a->Close();
