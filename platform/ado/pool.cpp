@@ -1,17 +1,24 @@
-// The connection pool. Per connection string: the idle drivers (most recently given back last)
-// and the count of drivers open; each driver opened gets the string's kept counts (SharedCounts),
-// which outlive it. A sweeper thread, started with the first lease, closes drivers
-// idle past the limit; drivers are opened and closed outside the pool's lock.
+// The connection pool. Per connection string an entry of its own, with its own lock: the idle
+// drivers (most recently given back last), the count of drivers open and of threads waiting for
+// one. The map from string to entry is read under a shared lock and written only when a string
+// is seen for the first time; entries stay until the pool goes, so a reference to one stays
+// valid. Each driver opened gets the string's kept counts (SharedCounts), which outlive it. A
+// sweeper thread, started with the first lease, closes drivers idle past the limit; drivers are
+// opened, reset and closed outside every lock.
 #include "platform/ado/pool.h"
 
 #include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -33,8 +40,11 @@ struct Idle {
 };
 
 struct PerString {
+  std::mutex mu;               // guards the rest
+  std::condition_variable cv;  // a driver of the string came back or a slot came free
   std::vector<Idle> idle;
   int32_t open = 0;
+  int32_t waiting = 0;  // threads in Acquire waiting on cv
   uint64_t generation = 0;
 };
 
@@ -42,16 +52,27 @@ struct PerString {
 // page object held by a thread_local may give its driver back while the thread ends.)
 thread_local int32_t t_held = 0;
 
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 class Pool {
  public:
   ~Pool() {
     std::vector<std::unique_ptr<Driver>> closing;
     {
-      std::lock_guard<std::mutex> lock(mu_);
+      std::lock_guard<std::mutex> lock(sweep_mu_);
       alive_ = false;
-      for (auto& [key, s] : strings_)
-        for (auto& i : s.idle) closing.push_back(std::move(i.driver));
-      strings_.clear();
+    }
+    {
+      std::shared_lock<std::shared_mutex> map(map_mu_);
+      for (auto& [key, s] : strings_) {
+        std::lock_guard<std::mutex> lock(s->mu);
+        for (auto& i : s->idle) closing.push_back(std::move(i.driver));
+        s->open -= static_cast<int32_t>(s->idle.size());
+        s->idle.clear();
+      }
     }
     sweep_cv_.notify_all();
     if (sweeper_.joinable()) sweeper_.join();
@@ -59,15 +80,15 @@ class Pool {
 
   Lease Acquire(std::string_view connstr, int32_t timeout_seconds) {
     ParseConnectionString(connstr);  // a bad string fails before any wait
-    std::string key(connstr);
     const auto deadline =
         timeout_seconds <= 0 ? Clock::time_point::max() : Clock::now() + std::chrono::seconds(timeout_seconds);
-    std::unique_lock<std::mutex> lock(mu_);
-    StartSweeperLocked();
+    StartSweeper();
+    PerString& s = Entry(connstr);
+    std::string key(connstr);  // allocated before the lock is taken
+    std::unique_lock<std::mutex> lock(s.mu);
     for (;;) {
-      PerString& s = strings_[key];
       if (!s.idle.empty()) {
-        Lease lease{std::move(s.idle.back().driver), key, s.generation};
+        Lease lease{std::move(s.idle.back().driver), std::move(key), s.generation};
         s.idle.pop_back();
         lock.unlock();
         bool usable = false;
@@ -81,28 +102,33 @@ class Pool {
           ++t_held;
           return lease;
         }
+        key = std::move(lease.key);
         lease.driver.reset();
         lock.lock();
-        --strings_[key].open;
+        --s.open;
         continue;
       }
-      if (s.open < limits_.max_per_string || t_held > 0) {
+      if (s.open < max_per_string_.load(std::memory_order_relaxed) || t_held > 0) {
         ++s.open;
         const uint64_t generation = s.generation;
         lock.unlock();
         try {
-          Lease lease{Open(key, timeout_seconds), key, generation};
+          Lease lease{Open(connstr, timeout_seconds), std::move(key), generation};
           ++t_held;
           return lease;
         } catch (...) {
           lock.lock();
-          --strings_[key].open;
+          --s.open;
+          const bool wake = s.waiting > 0;
           lock.unlock();
-          cv_.notify_one();
+          if (wake) s.cv.notify_one();
           throw;
         }
       }
-      if (cv_.wait_until(lock, deadline) == std::cv_status::timeout && Clock::now() >= deadline) {
+      ++s.waiting;
+      const bool timed_out = s.cv.wait_until(lock, deadline) == std::cv_status::timeout;
+      --s.waiting;
+      if (timed_out && Clock::now() >= deadline) {
         throw vb::ScriptError(err::kProvider, "Timeout expired: no connection to the database became free.");
       }
     }
@@ -116,68 +142,85 @@ class Pool {
     } catch (...) {
       reusable = false;
     }
+    const Clock::time_point now = Clock::now();
+    PerString* s = Find(lease.key);
     std::unique_ptr<Driver> closing;
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      auto it = strings_.find(lease.key);
-      if (!alive_ || it == strings_.end()) {
+    bool wake = false;
+    if (s == nullptr) {
+      closing = std::move(lease.driver);
+    } else {
+      std::lock_guard<std::mutex> lock(s->mu);
+      if (!alive_.load(std::memory_order_relaxed)) {
         closing = std::move(lease.driver);
-      } else if (!reusable || it->second.generation != lease.generation) {
-        --it->second.open;
+      } else if (!reusable || s->generation != lease.generation) {
+        --s->open;
         closing = std::move(lease.driver);
       } else {
-        it->second.idle.push_back({std::move(lease.driver), Clock::now()});
+        s->idle.push_back({std::move(lease.driver), now});
       }
+      wake = s->waiting > 0;
     }
-    cv_.notify_one();
+    if (wake) s->cv.notify_one();
     closing.reset();
   }
 
   void SetLimits(const PoolLimits& limits) {
-    std::lock_guard<std::mutex> lock(mu_);
-    limits_.max_per_string = std::max(1, limits.max_per_string);
-    limits_.idle_seconds = std::max(1, limits.idle_seconds);
-    cv_.notify_all();
+    {
+      std::lock_guard<std::mutex> lock(sweep_mu_);
+      max_per_string_ = std::max(1, limits.max_per_string);
+      idle_seconds_ = std::max(1, limits.idle_seconds);
+    }
+    // A higher bound may let waiting threads open one.
+    ForEach([](PerString& s) {
+      { std::lock_guard<std::mutex> lock(s.mu); }
+      s.cv.notify_all();
+    });
     sweep_cv_.notify_all();
   }
 
   PoolLimits Limits() {
-    std::lock_guard<std::mutex> lock(mu_);
-    return limits_;
+    std::lock_guard<std::mutex> lock(sweep_mu_);
+    return {max_per_string_.load(), idle_seconds_};
   }
 
   void CloseIdle(std::string_view connstr) {
     std::vector<std::unique_ptr<Driver>> closing;
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      for (auto& [key, s] : strings_) {
-        if (!connstr.empty() && key != connstr) continue;
+    const auto close = [&closing](PerString& s) {
+      {
+        std::lock_guard<std::mutex> lock(s.mu);
         ++s.generation;
         for (auto& i : s.idle) closing.push_back(std::move(i.driver));
         s.open -= static_cast<int32_t>(s.idle.size());
         s.idle.clear();
       }
+      s.cv.notify_all();
+    };
+    if (connstr.empty()) {
+      ForEach(close);
+    } else if (PerString* s = Find(connstr)) {
+      close(*s);
     }
-    cv_.notify_all();
     closing.clear();
     // The counts kept for the string go too, with the handle that watches its file.
     SharedCounts::Release(connstr);
   }
 
   int32_t OpenCount(std::string_view connstr) {
-    std::lock_guard<std::mutex> lock(mu_);
-    auto it = strings_.find(std::string(connstr));
-    return it == strings_.end() ? 0 : it->second.open;
+    PerString* s = Find(connstr);
+    if (s == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(s->mu);
+    return s->open;
   }
 
   int32_t IdleCount(std::string_view connstr) {
-    std::lock_guard<std::mutex> lock(mu_);
-    auto it = strings_.find(std::string(connstr));
-    return it == strings_.end() ? 0 : static_cast<int32_t>(it->second.idle.size());
+    PerString* s = Find(connstr);
+    if (s == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(s->mu);
+    return static_cast<int32_t>(s->idle.size());
   }
 
  private:
-  static std::unique_ptr<Driver> Open(const std::string& connstr, int32_t timeout_seconds) {
+  static std::unique_ptr<Driver> Open(std::string_view connstr, int32_t timeout_seconds) {
     const ConnSpec spec = ParseConnectionString(connstr);
     std::unique_ptr<Driver> driver = spec.engine == Engine::SQLite ? OpenSqlite(spec.path, timeout_seconds, false)
                                                                    : OpenPostgres(spec.pg, timeout_seconds);
@@ -185,48 +228,77 @@ class Pool {
     return driver;
   }
 
+  // The entry of `connstr`, made when the string is new.
+  PerString& Entry(std::string_view connstr) {
+    if (PerString* s = Find(connstr)) return *s;
+    std::lock_guard<std::shared_mutex> map(map_mu_);
+    auto& s = strings_[std::string(connstr)];
+    if (!s) s = std::make_unique<PerString>();
+    return *s;
+  }
+
+  PerString* Find(std::string_view connstr) {
+    std::shared_lock<std::shared_mutex> map(map_mu_);
+    auto it = strings_.find(connstr);
+    return it == strings_.end() ? nullptr : it->second.get();
+  }
+
+  template <class F>
+  void ForEach(F&& f) {
+    std::shared_lock<std::shared_mutex> map(map_mu_);
+    for (auto& [key, s] : strings_) f(*s);
+  }
+
   // The sweeper starts with the stop and reload signals blocked (it inherits the mask in force
   // here), so that a program's own signal handling gets them, whichever thread opened the pool.
-  void StartSweeperLocked() {
-    if (sweeper_.joinable()) return;
+  void StartSweeper() {
+    if (sweeper_started_.load(std::memory_order_acquire)) return;
+    std::lock_guard<std::mutex> lock(sweep_mu_);
+    if (sweeper_.joinable() || !alive_) return;
     sigset_t blocked, before;
     sigemptyset(&blocked);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&blocked, sig);
     pthread_sigmask(SIG_BLOCK, &blocked, &before);
     sweeper_ = std::thread([this] { Sweep(); });
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    sweeper_started_.store(true, std::memory_order_release);
   }
 
   // Closes drivers idle past the limit, a few times per idle period.
   void Sweep() {
-    std::unique_lock<std::mutex> lock(mu_);
+    std::unique_lock<std::mutex> lock(sweep_mu_);
     while (alive_) {
-      const auto period = std::chrono::seconds(std::max(1, limits_.idle_seconds / 4));
+      const auto period = std::chrono::seconds(std::max(1, idle_seconds_ / 4));
       sweep_cv_.wait_for(lock, period);
       if (!alive_) break;
-      const auto cutoff = Clock::now() - std::chrono::seconds(limits_.idle_seconds);
-      std::vector<std::unique_ptr<Driver>> closing;
-      for (auto& [key, s] : strings_) {
-        // The oldest idle drivers are at the front.
-        auto stale = std::find_if(s.idle.begin(), s.idle.end(), [&](const Idle& i) { return i.since > cutoff; });
-        for (auto it = s.idle.begin(); it != stale; ++it) closing.push_back(std::move(it->driver));
-        s.open -= static_cast<int32_t>(stale - s.idle.begin());
-        s.idle.erase(s.idle.begin(), stale);
-      }
-      if (closing.empty()) continue;
+      const auto cutoff = Clock::now() - std::chrono::seconds(idle_seconds_);
       lock.unlock();
+      std::vector<std::unique_ptr<Driver>> closing;
+      ForEach([&](PerString& s) {
+        size_t before = closing.size();
+        {
+          std::lock_guard<std::mutex> entry(s.mu);
+          // The oldest idle drivers are at the front.
+          auto stale = std::find_if(s.idle.begin(), s.idle.end(), [&](const Idle& i) { return i.since > cutoff; });
+          for (auto it = s.idle.begin(); it != stale; ++it) closing.push_back(std::move(it->driver));
+          s.open -= static_cast<int32_t>(stale - s.idle.begin());
+          s.idle.erase(s.idle.begin(), stale);
+        }
+        if (closing.size() > before) s.cv.notify_all();  // a slot came free
+      });
       closing.clear();
-      cv_.notify_all();
       lock.lock();
     }
   }
 
-  std::mutex mu_;
-  std::condition_variable cv_;        // a driver came back or a slot came free
+  std::shared_mutex map_mu_;  // guards strings_ (not the entries)
+  std::unordered_map<std::string, std::unique_ptr<PerString>, TextHash, std::equal_to<>> strings_;
+  std::atomic<int32_t> max_per_string_{PoolLimits{}.max_per_string};
+  std::atomic<bool> alive_{true};
+  std::atomic<bool> sweeper_started_{false};
+  std::mutex sweep_mu_;               // guards idle_seconds_, the sweeper's start and its wake-ups
   std::condition_variable sweep_cv_;  // the sweeper's wake-up
-  std::unordered_map<std::string, PerString> strings_;
-  PoolLimits limits_;
-  bool alive_ = true;
+  int32_t idle_seconds_ = PoolLimits{}.idle_seconds;
   std::thread sweeper_;
 };
 

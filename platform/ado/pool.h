@@ -1,6 +1,6 @@
 // The per-process connection pool behind Connection.Open and Close. Internal to the data access
-// layer. A driver handed out belongs to the calling thread until it is given back; the pool's
-// own state is guarded by one lock. Thread-safe.
+// layer. A driver handed out belongs to the calling thread until it is given back; each connection
+// string's drivers are guarded by a lock of their own. Thread-safe.
 #pragma once
 
 #include <cstdint>

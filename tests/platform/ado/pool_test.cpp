@@ -1,10 +1,14 @@
 // The connection pool: Close gives a connection back for the next Open of the same string, reset;
 // the bound per string holds under several threads; a connection idle past the idle time is
-// closed; a replaced database file is not reused.
+// closed; a replaced database file is not reused; two strings under many threads, the sweeper and
+// closing one string keep their connections apart and none is lost.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "tests/platform/ado/fixture.h"
 
@@ -124,6 +128,85 @@ TEST_P(PoolTest, AConnectionIdlePastTheIdleTimeIsClosed) {
   conn_ = OpenNew();
   EXPECT_EQ(OpenConnectionCount(cs), 1);
   EXPECT_GE(Count(conn_), 0);
+}
+
+// Threads take and give back connections of two strings at once, some pausing past the idle time
+// so that the sweeper closes connections under them, while another thread keeps closing the pooled
+// connections of the first string. No driver is ever held by two threads, the bound holds, every
+// connection open is held or idle at the end, and the second string keeps what it had: its idle
+// connections and a held one that it takes back when given back (the first string's is closed,
+// its string having been closed since it was taken).
+TEST_P(PoolTest, TwoStringsUnderThreadsTheSweeperAndClosingOne) {
+  testing::TestDatabase other_db(GetParam());
+  other_db.Connect()->ExecuteScript("CREATE TABLE t (id INTEGER PRIMARY KEY); INSERT INTO t (id) VALUES (1)");
+  const std::string& a = db_->connstr();
+  const std::string& b = other_db.connstr();
+  conn_->Close();
+  SetPoolLimits({3, 1});
+  auto held_a = OpenNew();
+  auto held_b = std::make_shared<Connection>();
+  held_b->Open(b);
+
+  std::mutex mu;
+  std::set<const detail::Driver*> in_use;
+  std::atomic<int32_t> shared{0}, over_bound{0}, failed{0};
+  std::atomic<bool> stop{false};
+  const auto work = [&](const std::string& cs, const char* sql, bool pauses) {
+    for (int n = 0; !stop; ++n) {
+      try {
+        auto c = std::make_shared<Connection>();
+        c->SetCommandTimeout(30);
+        c->Open(cs);
+        const detail::Driver* d = &c->driver();
+        {
+          std::lock_guard<std::mutex> lock(mu);
+          if (!in_use.insert(d).second) ++shared;
+        }
+        if (OpenConnectionCount(cs) > 3) ++over_bound;
+        if (vb::CLng(c->Execute(sql)->Get(0)) < 0) ++failed;
+        {
+          std::lock_guard<std::mutex> lock(mu);
+          in_use.erase(d);
+        }
+        c->Close();
+      } catch (const vb::ScriptError&) {
+        ++failed;
+      }
+      if (pauses && n % 50 == 49) std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back(work, a, "select count(*) from items", i == 0);
+    threads.emplace_back(work, b, "select count(*) from t", i == 0);
+  }
+  threads.emplace_back([&] {
+    while (!stop) {
+      ClosePooledConnections(a);
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  stop = true;
+  for (auto& t : threads) t.join();
+  SetPoolLimits({3, 3600});  // no sweep from here on, between two counts
+
+  EXPECT_EQ(shared.load(), 0) << "a driver was handed to two threads at once";
+  EXPECT_EQ(over_bound.load(), 0);
+  EXPECT_EQ(failed.load(), 0);
+  // Held (the one each) or idle: nothing else is open.
+  EXPECT_EQ(OpenConnectionCount(a), IdleConnectionCount(a) + 1);
+  EXPECT_EQ(OpenConnectionCount(b), IdleConnectionCount(b) + 1);
+
+  const int32_t idle_b = IdleConnectionCount(b);
+  ClosePooledConnections(a);
+  held_a->Close();
+  held_b->Close();
+  EXPECT_EQ(OpenConnectionCount(a), 0);
+  EXPECT_EQ(IdleConnectionCount(b), idle_b + 1);
+  EXPECT_EQ(OpenConnectionCount(b), idle_b + 1);
+  ClosePooledConnections(b);
+  EXPECT_EQ(OpenConnectionCount(b), 0);
 }
 
 TEST(PoolSqlite, AReplacedDatabaseFileIsNotReused) {
