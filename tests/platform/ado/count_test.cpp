@@ -278,16 +278,8 @@ class CountPostgresTest : public CountTest {
     }
   };
   std::unique_ptr<Outside> Session() const {
-    const detail::ConnSpec spec = detail::ParseConnectionString(db_->connstr());
-    std::vector<const char*> keys, values;
-    for (const auto& [k, v] : spec.pg) {
-      keys.push_back(k.c_str());
-      values.push_back(v.c_str());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
     auto s = std::make_unique<Outside>();
-    s->conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    s->conn = ConnectOutside(detail::ParseConnectionString(db_->connstr()));
     EXPECT_EQ(PQstatus(s->conn), CONNECTION_OK) << PQerrorMessage(s->conn);
     return s;
   }
