@@ -1,5 +1,6 @@
-// OpenFile: the descriptor of a file opened for reading, shared by what reads or sends it (a
-// static file's answer is sent from the descriptor that was checked) and closed with the last.
+// OpenFile: a file descriptor, closed when it goes. The host's static files are looked up
+// through such descriptors, and a static file's answer is sent from the descriptor that was
+// checked, shared by what reads or sends it and closed with the last.
 #pragma once
 
 #include <unistd.h>

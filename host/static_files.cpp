@@ -63,27 +63,12 @@ bool IsForbiddenStaticPath(std::string_view url_path) {
 
 namespace {
 
-// A file descriptor closed when it goes.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The canonical path of what `fd` (opened with O_PATH) names: the kernel's own name for it,
 // read in one call, with the disk's links resolved as the open followed them. Where /proc is not
 // mounted, the path as the file system reaches it.
-std::optional<std::filesystem::path> PathOf(const Fd& fd, const std::filesystem::path& opened) {
+std::optional<std::filesystem::path> PathOf(const OpenFile& fd, const std::filesystem::path& opened) {
   char buf[PATH_MAX + 1];
-  const std::string link = "/proc/self/fd/" + std::to_string(fd.get());
+  const std::string link = "/proc/self/fd/" + std::to_string(fd.fd());
   const ssize_t n = ::readlink(link.c_str(), buf, PATH_MAX);
   if (n > 0 && n < PATH_MAX && buf[0] == '/')
     return std::filesystem::path(std::string(buf, static_cast<std::size_t>(n)));
@@ -93,24 +78,24 @@ std::optional<std::filesystem::path> PathOf(const Fd& fd, const std::filesystem:
 // The file `url_path` names under `root`, opened without reading (O_PATH: a device or a pipe is
 // not touched), with its canonical path; nullopt as ResolveStaticFile says.
 struct Found {
-  std::unique_ptr<Fd> fd;
+  std::unique_ptr<OpenFile> fd;
   std::filesystem::path path;
 };
 std::optional<Found> Find(const std::filesystem::path& root, std::string_view url_path) {
   if (IsForbiddenStaticPath(url_path)) return std::nullopt;
-  const Fd root_fd(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (root_fd.get() < 0) return std::nullopt;
+  const OpenFile root_fd(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (root_fd.fd() < 0) return std::nullopt;
   const std::optional<std::filesystem::path> base = PathOf(root_fd, root);
   if (!base) return std::nullopt;
   std::filesystem::path candidate = *base;
   for (auto seg : Segments(url_path)) candidate /= std::string(seg);
   struct stat st {};
-  auto fd = std::make_unique<Fd>(::open(candidate.c_str(), O_PATH | O_CLOEXEC));
-  if (fd->get() < 0 || ::fstat(fd->get(), &st) != 0) return std::nullopt;
+  auto fd = std::make_unique<OpenFile>(::open(candidate.c_str(), O_PATH | O_CLOEXEC));
+  if (fd->fd() < 0 || ::fstat(fd->fd(), &st) != 0) return std::nullopt;
   if (S_ISDIR(st.st_mode)) {
     candidate /= "index.html";
-    fd = std::make_unique<Fd>(::openat(fd->get(), "index.html", O_PATH | O_CLOEXEC));
-    if (fd->get() < 0 || ::fstat(fd->get(), &st) != 0) return std::nullopt;
+    fd = std::make_unique<OpenFile>(::openat(fd->fd(), "index.html", O_PATH | O_CLOEXEC));
+    if (fd->fd() < 0 || ::fstat(fd->fd(), &st) != 0) return std::nullopt;
   }
   if (!S_ISREG(st.st_mode)) return std::nullopt;
   std::optional<std::filesystem::path> real = PathOf(*fd, candidate);
@@ -138,7 +123,7 @@ std::optional<StaticFile> OpenStaticFile(const std::filesystem::path& root, std:
   auto type = ServedContentTypeAt(url_path, found->path);
   if (!type) return std::nullopt;
   // The file that was checked, not whatever its name leads to now.
-  const std::string opened = "/proc/self/fd/" + std::to_string(found->fd->get());
+  const std::string opened = "/proc/self/fd/" + std::to_string(found->fd->fd());
   int raw = ::open(opened.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (raw < 0 && errno == ENOENT) raw = ::open(found->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   auto file = std::make_shared<const OpenFile>(raw);
