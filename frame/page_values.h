@@ -13,6 +13,7 @@
 
 #include "frame/page_object.h"
 #include "platform/ado/ado.h"
+#include "platform/web/web.h"
 
 namespace qv::frame {
 
@@ -79,5 +80,13 @@ ado::ConnectionRef PageConnection(PageObject& page);
 // `slot` first (so the page object releases it, also when the open fails) and returns it.
 std::shared_ptr<ado::Recordset> OpenReadOnly(PageObject& page, const Field& slot, std::string_view sql,
                                              const ado::Params& params = {});
+
+// The session keys a member's login sets; a login whose member no longer exists ends with them
+// removed, and the visitor is then one without a login.
+inline constexpr std::string_view kMemberLoginKeys[] = {"id", "flag", "user"};
+// Removes kMemberLoginKeys from `session`.
+inline void EndMemberLogin(web::Session& session) {
+  for (std::string_view key : kMemberLoginKeys) session.Remove(key);
+}
 
 }  // namespace qv::frame

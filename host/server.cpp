@@ -300,7 +300,7 @@ struct HostServer::Impl {
       const bool exists = !conn->Execute("select id from Qv_User where id=?", {id})->Eof();
       conn->Close();
       if (exists) return;
-      for (const char* key : {"id", "flag", "user"}) session.Remove(key);
+      frame::EndMemberLogin(session);
     } catch (const std::exception& e) {
       std::cerr << "member of " << req.path << " not checked: " << e.what() << "\n";
     }

@@ -131,8 +131,7 @@ std::shared_ptr<ado::Recordset> OpenMemberRow(PageObject& page, const Variant& i
 // The session names a member who no longer exists (deleted since the login): the member keys the
 // login set go, and the page answers as it does for a visitor who has not logged in.
 [[noreturn]] void EndLoginOfMissingMember() {
-  web::Session& session = frame::Session();
-  for (std::string_view key : {"id", "flag", "user"}) session.Remove(key);
+  frame::EndMemberLogin(frame::Session());
   RedirectAndAbort(kFrameLoginPage);
 }
 
