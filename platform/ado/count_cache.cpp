@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 
@@ -32,26 +33,38 @@ bool CountCache::ValuesReadNoClock(const std::vector<Cell>& cells) {
 
 // The statement and each value as its kind, then its length and its bytes, so that two different
 // value lists never share a key whatever their texts hold.
+// Written into one buffer sized beforehand: every count of every page builds its key.
 std::string CountCache::Key(const std::string& sql, const std::vector<Cell>& cells) {
-  std::string key;
-  const auto add = [&key](std::string_view bytes) {
-    key += std::to_string(bytes.size());
-    key += ':';
-    key += bytes;
+  constexpr size_t kNumber = 24;  // a kind, a length of at most 2 digits, ':', at most 20 digits
+  size_t size = 21 + sql.size();
+  for (const Cell& c : cells)
+    size += c.kind == Cell::Real || c.kind == Cell::Int || c.kind == Cell::Bool ? kNumber : 22 + c.s.size();
+  std::string key(size, '\0');
+  char* p = key.data();
+  const auto add = [&p](std::string_view bytes) {
+    p = std::to_chars(p, p + 20, bytes.size()).ptr;
+    *p++ = ':';
+    std::memcpy(p, bytes.data(), bytes.size());
+    p += bytes.size();
+  };
+  const auto number = [&add](auto n) {
+    char text[24];
+    add(std::string_view(text, static_cast<size_t>(std::to_chars(text, text + sizeof text, n).ptr - text)));
   };
   add(sql);
   for (const Cell& c : cells) {
-    key += static_cast<char>('0' + static_cast<int>(c.kind));
+    *p++ = static_cast<char>('0' + static_cast<int>(c.kind));
     if (c.kind == Cell::Real) {
       uint64_t bits = 0;
       std::memcpy(&bits, &c.d, sizeof bits);
-      add(std::to_string(bits));
+      number(bits);
     } else if (c.kind == Cell::Int || c.kind == Cell::Bool) {
-      add(std::to_string(c.i));
+      number(c.i);
     } else {
       add(c.s);
     }
   }
+  key.resize(static_cast<size_t>(p - key.data()));
   return key;
 }
 

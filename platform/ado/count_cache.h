@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ado/dialect.h"
 #include "platform/ado/driver.h"
 
 struct sqlite3;
@@ -72,7 +73,7 @@ class CountCache {
   void KeepAt(std::string key, const CountStamp& stamp, const Result& r);
   void EvictOldest();
 
-  std::unordered_map<std::string, Kept> kept_;
+  std::unordered_map<std::string, Kept, TextHash> kept_;
   std::list<std::string> lru_;  // keys of kept_, most recently asked first
   size_t bytes_ = 0;
 };

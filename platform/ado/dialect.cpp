@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <string_view>
@@ -653,11 +654,6 @@ struct Shape {
   size_t user_params = 0;
 };
 
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 constexpr size_t kShapesPerThread = 1024;
 
 // The translation of `shape` with the values of one call.
@@ -755,6 +751,55 @@ bool PlainType(std::string_view t) {
 }
 
 }  // namespace
+
+namespace {
+
+uint64_t Load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+uint64_t Load4(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The two halves of a 128-bit product, folded.
+__extension__ typedef unsigned __int128 Wide;  // GCC's and Clang's 128-bit integer
+uint64_t Fold(uint64_t a, uint64_t b) {
+  const Wide r = static_cast<Wide>(a) * b;
+  return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
+}
+
+}  // namespace
+
+// A multiply-and-fold over 16 bytes at a step (the scheme of wyhash), the last 16 bytes read
+// whole, shorter texts in overlapping pieces.
+size_t TextHash::operator()(std::string_view text) const noexcept {
+  constexpr uint64_t k0 = 0xa0761d6478bd642full, k1 = 0xe7037ed1a0b428dbull, k2 = 0x8ebc6af09c88c6e3ull;
+  const char* p = text.data();
+  const size_t n = text.size();
+  uint64_t seed = Fold(k0 ^ n, k1);
+  uint64_t a = 0, b = 0;
+  if (n <= 16) {
+    if (n >= 4) {
+      const size_t step = (n >> 3) << 2;
+      a = (Load4(p) << 32) | Load4(p + step);
+      b = (Load4(p + n - 4) << 32) | Load4(p + n - 4 - step);
+    } else if (n > 0) {
+      a = (uint64_t{static_cast<uint8_t>(p[0])} << 16) | (uint64_t{static_cast<uint8_t>(p[n >> 1])} << 8) |
+          static_cast<uint8_t>(p[n - 1]);
+    }
+  } else {
+    size_t left = n;
+    for (; left > 16; left -= 16, p += 16) seed = Fold(Load8(p) ^ k1, Load8(p + 8) ^ seed);
+    a = Load8(p + left - 16);
+    b = Load8(p + left - 8);
+  }
+  return static_cast<size_t>(Fold(k1 ^ n, Fold(a ^ k1, b ^ seed ^ k2)));
+}
 
 bool NamesTheClock(std::string_view text) {
   std::string lower = Lower(text);

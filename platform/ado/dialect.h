@@ -73,6 +73,14 @@ struct StatementTraits {
 };
 StatementTraits TraitsOfStatement(std::string_view sql);
 
+// The hash of a statement's text for the caches keyed by it (translations, prepared statements,
+// kept counts): every run of a statement looks its text up, so this reads it sixteen bytes at a
+// step rather than byte by byte. Transparent: a std::string_view finds a std::string key.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const noexcept;
+};
+
 // Whether `text` holds a word that PostgreSQL reads as a moment of the clock ('now', 'today',
 // 'tomorrow', 'yesterday'), in a literal or a bound value compared with a date.
 bool NamesTheClock(std::string_view text);

@@ -624,7 +624,7 @@ class PgDriver final : public Driver {
   int32_t timeout_at_begin_ = -1;
   uint64_t counter_ = 0;
   uint64_t statements_run_ = 0;
-  std::unordered_map<std::string, Statement> prepared_;
+  std::unordered_map<std::string, Statement, TextHash> prepared_;
   std::map<std::string, TableInfo> tables_;
   std::map<uint32_t, std::map<int32_t, std::string>> attnames_;
   uint64_t writes_ = 0;          // statements run through this connection that may write

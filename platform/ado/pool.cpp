@@ -52,11 +52,6 @@ struct PerString {
 // page object held by a thread_local may give its driver back while the thread ends.)
 thread_local int32_t t_held = 0;
 
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 class Pool {
  public:
   ~Pool() {

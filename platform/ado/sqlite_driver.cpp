@@ -201,6 +201,13 @@ class SharedRead {
     // may be missing from the snapshot, and ends it at the next read.
     epoch_ = commits_->load(std::memory_order_acquire);
     open_ = Run(db, begin_, "BEGIN DEFERRED") == SQLITE_DONE;
+    if (open_) ++number_;
+  }
+  // Which read transaction is open and will serve the next plain read (each one begun gets a
+  // number of its own); 0 for none, or for one that the next read ends (a commit of this process
+  // since it began).
+  uint64_t number(sqlite3* db) {
+    return open(db) && commits_->load(std::memory_order_acquire) == epoch_ ? number_ : 0;
   }
   // Ends the read transaction, if one is open.
   void End(sqlite3* db) {
@@ -222,6 +229,7 @@ class SharedRead {
   bool open_ = false;
   CommitCount* commits_ = nullptr;  // the file's, while on_
   uint64_t epoch_ = 0;              // *commits_ when the transaction began
+  uint64_t number_ = 0;             // read transactions begun so far
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
 };
@@ -295,11 +303,14 @@ class SqliteDriver final : public Driver {
 
   Result Execute(Cached& cached, const std::vector<Cell>& cells, bool step, Clock::time_point deadline) {
     sqlite3_stmt* st = cached.stmt;
+    // Text and blobs are bound where the cells hold them: those bindings go with the run, so
+    // that the statement kept keeps no pointer into them (numbers are bound anew by every run).
     struct Reset {
       sqlite3_stmt* st;
+      bool bound_text = false;
       ~Reset() {
         sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
+        if (bound_text) sqlite3_clear_bindings(st);
       }
     } reset{st};
     if (static_cast<size_t>(sqlite3_bind_parameter_count(st)) != cells.size())
@@ -314,9 +325,11 @@ class SqliteDriver final : public Driver {
         case Cell::Bool: sqlite3_bind_int64(st, idx, c.i); break;
         case Cell::Real: sqlite3_bind_double(st, idx, c.d); break;
         case Cell::Text:
+          reset.bound_text = true;
           sqlite3_bind_text(st, idx, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC);
           break;
         case Cell::Blob:
+          reset.bound_text = true;
           sqlite3_bind_blob(st, idx, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC);
           break;
       }
@@ -370,25 +383,33 @@ class SqliteDriver final : public Driver {
         Row row(ncol);
         for (int c = 0; c < ncol; ++c) {
           Cell& cell = row[c];
-          switch (sqlite3_column_type(st, c)) {
+          // One call for the column's value, then the value's own accessors (the column ones
+          // would each look the column up again). The handle is this thread's alone while it
+          // runs, which is what reading such a value asks.
+          sqlite3_value* v = sqlite3_column_value(st, c);
+          switch (sqlite3_value_type(v)) {
             case SQLITE_INTEGER:
               cell.kind = Cell::Int;
-              cell.i = sqlite3_column_int64(st, c);
+              cell.i = sqlite3_value_int64(v);
               break;
             case SQLITE_FLOAT:
               cell.kind = Cell::Real;
-              cell.d = sqlite3_column_double(st, c);
+              cell.d = sqlite3_value_double(v);
               break;
             case SQLITE_TEXT: {
               cell.kind = Cell::Text;
-              const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-              cell.s.assign(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, c)));
+              // UTF-8 text as it is, without the terminating NUL the text accessor may add to
+              // a copy first; text of another encoding converted.
+              const auto* p = sqlite3_value_encoding(v) == SQLITE_UTF8
+                                  ? static_cast<const char*>(sqlite3_value_blob(v))
+                                  : reinterpret_cast<const char*>(sqlite3_value_text(v));
+              cell.s.assign(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v)));
               break;
             }
             case SQLITE_BLOB: {
               cell.kind = Cell::Blob;
-              const auto* p = static_cast<const char*>(sqlite3_column_blob(st, c));
-              cell.s.assign(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, c)));
+              const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+              cell.s.assign(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v)));
               break;
             }
             default: break;
@@ -529,9 +550,15 @@ class SqliteDriver final : public Driver {
     return CountOfDatabase(sql, cells, stamp);
   }
 
+  // The engine's data version, read once per shared read transaction: its snapshot, and so the
+  // version, stays as it is until it ends (a statement that writes ends it first).
   std::string DataVersion() {
+    const uint64_t in_read = read_.number(db_);
+    if (in_read != 0 && in_read == version_read_in_) return version_;
     const Result version = Noted("PRAGMA data_version", {}, true);
-    return std::to_string(version.rows.empty() ? -1 : version.rows[0][0].i);
+    version_ = std::to_string(version.rows.empty() ? -1 : version.rows[0][0].i);
+    version_read_in_ = read_.number(db_);  // the pragma may have begun it
+    return version_;
   }
 
   // A count this connection does not know, asked of the counts kept for every connection of the
@@ -605,11 +632,13 @@ class SqliteDriver final : public Driver {
   int32_t timeout_ = 30;
   bool failed_in_transaction_ = false;  // a statement failed since Begin
   uint64_t statements_run_ = 0;
-  std::unordered_map<std::string, Cached> cache_;
+  std::unordered_map<std::string, Cached, TextHash> cache_;
   uint64_t writes_ = 0;  // statements run through this handle that may write
   CountCache counts_;
   std::shared_ptr<CommitCount> commits_;  // this process's commits to the file
   SharedRead read_;
+  std::string version_;           // DataVersion's last answer
+  uint64_t version_read_in_ = 0;  // the shared read transaction it was read in, 0 for none
   std::list<std::string> lru_;
   std::map<std::string, TableInfo> tables_;
 };

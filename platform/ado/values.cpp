@@ -94,10 +94,30 @@ std::string IsoDateText(vb::DateValue d) {
   }
   int y, m, dd;
   CivilFromDays(days + kSerialEpoch, y, m, dd);
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, dd, static_cast<int>(secs / 3600),
-                static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
-  return buf;
+  const int hh = static_cast<int>(secs / 3600), mi = static_cast<int>(secs / 60 % 60),
+            ss = static_cast<int>(secs % 60);
+  if (y < 0 || y > 9999) {
+    // Years of other than four digits, as printf writes them (a sign, or a fifth digit).
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, dd, hh, mi, ss);
+    return buf;
+  }
+  // Every bound date comes through here: the digits are written in place, not through printf.
+  std::string out(19, '\0');
+  char* p = out.data();
+  const auto two = [&p](int v, char after) {
+    *p++ = static_cast<char>('0' + v / 10);
+    *p++ = static_cast<char>('0' + v % 10);
+    if (after) *p++ = after;
+  };
+  two(y / 100, 0);
+  two(y % 100, '-');
+  two(m, '-');
+  two(dd, ' ');
+  two(hh, ':');
+  two(mi, ':');
+  two(ss, 0);
+  return out;
 }
 
 std::optional<vb::DateValue> ParseIsoDate(std::string_view s) {
@@ -226,7 +246,7 @@ vb::Variant CellToVariant(const Cell& c, const ColumnType& type) {
       if (type.kind == ColKind::DateTime) {
         if (auto d = ParseIsoDate(c.s)) return vb::Variant(*d);
       }
-      return vb::Variant(c.s);
+      return vb::Variant(std::string_view(c.s));
   }
   return vb::Variant(c.i);
 }
