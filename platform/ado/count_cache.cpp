@@ -75,28 +75,44 @@ const Result* CountCache::Find(const std::string& key, const CountStamp& stamp) 
   return it->second.stamp == stamp ? &it->second.result : nullptr;
 }
 
-void CountCache::KeepAt(std::string key, const CountStamp& stamp, const Result& r) {
+void CountCache::KeepAt(const std::string& key, const CountStamp& stamp, const Result& r) {
   const size_t bytes = 2 * key.size() + stamp.state.size() + ResultBytes(r) + sizeof(Kept);
+  // The entry taken out last lends itself to the new one (its node, and the buffers of its key
+  // and rows): the answer kept before for this key, or the last one pushed out for room, so
+  // that a full store keeps a new answer without freeing one and allocating another.
+  Map::node_type spare;
   auto it = kept_.find(key);
   if (it != kept_.end()) {
     bytes_ -= it->second.bytes;
     lru_.erase(it->second.pos);
-    kept_.erase(it);
+    spare = kept_.extract(it);
   }
   // A count of a long text or with long values is not worth its room.
   if (bytes > kBudgetBytes / 16) return;
   // Counts over the clock (a new getdate() value each time) are the first to go.
-  while (!lru_.empty() && (kept_.size() >= kMaxEntries || bytes_ + bytes > kBudgetBytes)) EvictOldest();
-  lru_.push_front(key);
+  while (!lru_.empty() && (kept_.size() >= kMaxEntries || bytes_ + bytes > kBudgetBytes)) spare = TakeOldest();
+  // (Not one much larger than the new answer: its buffers would stay that large.)
+  if (!spare.empty() && spare.mapped().bytes > 2 * bytes + 256) spare = Map::node_type();
+  if (spare.empty()) {
+    it = kept_.emplace(key, Kept{stamp, r, bytes, {}}).first;
+  } else {
+    spare.key() = key;
+    Kept& kept = spare.mapped();
+    kept.stamp = stamp;
+    kept.result = r;
+    kept.bytes = bytes;
+    it = kept_.insert(std::move(spare)).position;
+  }
+  lru_.push_front(&it->first);
+  it->second.pos = lru_.begin();
   bytes_ += bytes;
-  kept_.emplace(std::move(key), Kept{stamp, r, bytes, lru_.begin()});
 }
 
-void CountCache::EvictOldest() {
-  auto it = kept_.find(lru_.back());
+CountCache::Map::node_type CountCache::TakeOldest() {
+  auto it = kept_.find(*lru_.back());
   bytes_ -= it->second.bytes;
-  kept_.erase(it);
   lru_.pop_back();
+  return kept_.extract(it);
 }
 
 namespace {
@@ -172,6 +188,20 @@ void SharedCounts::Keep(const std::string& sql, const std::vector<Cell>& cells, 
   if (state.empty()) return;
   std::lock_guard<std::mutex> lock(mu_);
   counts_.Keep(sql, cells, {state, 0}, r);
+}
+
+std::optional<Result> SharedCounts::Find(const CountKey& key, const std::string& state) {
+  if (state.empty()) return std::nullopt;
+  std::lock_guard<std::mutex> lock(mu_);
+  const Result* kept = counts_.Known(key, {state, 0});
+  if (!kept) return std::nullopt;
+  return *kept;
+}
+
+void SharedCounts::Keep(const CountKey& key, const std::string& state, const Result& r) {
+  if (state.empty() || !key.keepable) return;
+  std::lock_guard<std::mutex> lock(mu_);
+  counts_.Keep(key, {state, 0}, r);
 }
 
 void SharedCounts::CloseWatch() {

@@ -32,8 +32,18 @@ struct CountStamp {
   bool operator==(const CountStamp&) const = default;
 };
 
+// A count's statement and values as the stores look them up, made once for all the looks of one
+// run (this connection's store, the shared one, then keeping the answer in both).
+struct CountKey {
+  std::string text;       // the statement and each value (kind, length, bytes)
+  bool keepable = false;  // no value is a text the engine could read as a moment of the clock
+};
+
 class CountCache {
  public:
+  static CountKey KeyOf(const std::string& sql, const std::vector<Cell>& cells) {
+    return {Key(sql, cells), ValuesReadNoClock(cells)};
+  }
   // The answer to the count `sql` with `cells`: the kept result when it was counted under
   // `stamp`, else what `run` returns, which is kept under `stamp` when it is one row and the
   // driver's writes (read through `writes` after the run) have not moved.
@@ -43,7 +53,7 @@ class CountCache {
     std::string key = Key(sql, cells);
     if (const Result* kept = Find(key, stamp)) return *kept;
     Result r = run();
-    if (r.rows.size() == 1 && writes == stamp.writes && ValuesReadNoClock(cells)) KeepAt(std::move(key), stamp, r);
+    if (r.rows.size() == 1 && writes == stamp.writes && ValuesReadNoClock(cells)) KeepAt(key, stamp, r);
     return r;
   }
   // The kept answer to `sql` with `cells` when it was counted under `stamp`, else null.
@@ -53,6 +63,11 @@ class CountCache {
   // Keeps `r`, the one-row answer to `sql` with `cells` counted under `stamp`.
   void Keep(const std::string& sql, const std::vector<Cell>& cells, const CountStamp& stamp, const Result& r) {
     if (ValuesReadNoClock(cells)) KeepAt(Key(sql, cells), stamp, r);
+  }
+  // As Known and Keep, for a key made by KeyOf.
+  const Result* Known(const CountKey& key, const CountStamp& stamp) { return Find(key.text, stamp); }
+  void Keep(const CountKey& key, const CountStamp& stamp, const Result& r) {
+    if (key.keepable) KeepAt(key.text, stamp, r);
   }
 
   // Bytes the kept counts take at most (keys, stamps and results, roughly), and the most kept.
@@ -64,17 +79,18 @@ class CountCache {
     CountStamp stamp;
     Result result;
     size_t bytes;
-    std::list<std::string>::iterator pos;
+    std::list<const std::string*>::iterator pos;
   };
   static std::string Key(const std::string& sql, const std::vector<Cell>& cells);
   // No value is a text that the engine could read as a moment of the clock ('today').
   static bool ValuesReadNoClock(const std::vector<Cell>& cells);
+  using Map = std::unordered_map<std::string, Kept, TextHash>;
   const Result* Find(const std::string& key, const CountStamp& stamp);
-  void KeepAt(std::string key, const CountStamp& stamp, const Result& r);
-  void EvictOldest();
+  void KeepAt(const std::string& key, const CountStamp& stamp, const Result& r);
+  Map::node_type TakeOldest();  // out of the store, the least recently asked
 
-  std::unordered_map<std::string, Kept, TextHash> kept_;
-  std::list<std::string> lru_;  // keys of kept_, most recently asked first
+  Map kept_;
+  std::list<const std::string*> lru_;  // the keys of kept_ (its nodes stay put), most recently asked first
   size_t bytes_ = 0;
 };
 
@@ -96,6 +112,9 @@ class SharedCounts {
   std::optional<Result> Find(const std::string& sql, const std::vector<Cell>& cells, const std::string& state);
   // Keeps `r`, the one-row answer counted under `state` (nothing for state "").
   void Keep(const std::string& sql, const std::vector<Cell>& cells, const std::string& state, const Result& r);
+  // As Find and Keep, for a key made by CountCache::KeyOf.
+  std::optional<Result> Find(const CountKey& key, const std::string& state);
+  void Keep(const CountKey& key, const std::string& state, const Result& r);
 
   // SQLite: the state of the database file at `path` now, "" when it cannot be read. It is the
   // data version of a handle of the store's own that never writes, so that every commit of any

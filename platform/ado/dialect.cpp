@@ -777,7 +777,7 @@ uint64_t Fold(uint64_t a, uint64_t b) {
 
 // A multiply-and-fold over 16 bytes at a step (the scheme of wyhash), the last 16 bytes read
 // whole, shorter texts in overlapping pieces.
-size_t TextHash::operator()(std::string_view text) const noexcept {
+size_t TextHash::operator()(std::string_view text) const {
   constexpr uint64_t k0 = 0xa0761d6478bd642full, k1 = 0xe7037ed1a0b428dbull, k2 = 0x8ebc6af09c88c6e3ull;
   const char* p = text.data();
   const size_t n = text.size();

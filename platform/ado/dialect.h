@@ -75,10 +75,12 @@ StatementTraits TraitsOfStatement(std::string_view sql);
 
 // The hash of a statement's text for the caches keyed by it (translations, prepared statements,
 // kept counts): every run of a statement looks its text up, so this reads it sixteen bytes at a
-// step rather than byte by byte. Transparent: a std::string_view finds a std::string key.
+// step rather than byte by byte. Transparent: a std::string_view finds a std::string key. Not
+// noexcept, so that the standard maps keep each key's hash with it instead of hashing the keys
+// next to the one they look for again.
 struct TextHash {
   using is_transparent = void;
-  size_t operator()(std::string_view text) const noexcept;
+  size_t operator()(std::string_view text) const;
 };
 
 // Whether `text` holds a word that PostgreSQL reads as a moment of the clock ('now', 'today',

@@ -238,33 +238,37 @@ class PgDriver final : public Driver {
     if ((!count && !st.traits.read) || PQtransactionStatus(conn_) != PQTRANS_IDLE) return Execute(st, sql, cells);
     const uint64_t epoch = g_process_writes.load(std::memory_order_acquire);
     const auto now = std::chrono::steady_clock::now();
+    // The statement found above, unless taking a snapshot may have let it go (prepared anew).
+    Statement* found = &st;
     if (snapshot_.empty()) {
       TakeSnapshot(epoch, now);
+      found = nullptr;
     } else if (epoch != snapshot_epoch_ || now - snapshot_at_ > kSnapshotAge) {
       if (count) return CountWithSnapshot(sql, cells, epoch, now);
       // Another read: run as it is; the page's next count takes the new snapshot with it.
       snapshot_.clear();
-      return Execute(sql, cells);
+      return Execute(st, sql, cells);
     }
-    if (snapshot_.empty()) return Execute(sql, cells);
-    return AnswerUnderSnapshot(sql, cells);
+    if (snapshot_.empty()) return found ? Execute(*found, sql, cells) : Execute(sql, cells);
+    return AnswerUnderSnapshot(found, sql, cells);
   }
 
   // An answer under the connection's snapshot: this connection's, else the one kept for every
   // connection of the database (the snapshot is the cluster's: under the same one all of them
   // count alike), else run, and kept in both when nothing was written through here meanwhile.
-  Result AnswerUnderSnapshot(const std::string& sql, const std::vector<Cell>& cells) {
+  Result AnswerUnderSnapshot(Statement* found, const std::string& sql, const std::vector<Cell>& cells) {
     const CountStamp stamp{snapshot_, writes_};
-    if (const Result* kept = counts_.Known(sql, cells, stamp)) return *kept;
+    const CountKey key = CountCache::KeyOf(sql, cells);
+    if (const Result* kept = counts_.Known(key, stamp)) return *kept;
     SharedCounts* shared = shared_counts();
-    if (auto known = shared ? shared->Find(sql, cells, snapshot_) : std::nullopt) {
-      counts_.Keep(sql, cells, stamp, *known);
+    if (auto known = shared ? shared->Find(key, snapshot_) : std::nullopt) {
+      counts_.Keep(key, stamp, *known);
       return std::move(*known);
     }
-    Result r = Execute(sql, cells);
+    Result r = found ? Execute(*found, sql, cells) : Execute(sql, cells);
     if (r.rows.size() == 1 && writes_ == stamp.writes) {
-      counts_.Keep(sql, cells, stamp, r);
-      if (shared) shared->Keep(sql, cells, snapshot_, r);
+      counts_.Keep(key, stamp, r);
+      if (shared) shared->Keep(key, snapshot_, r);
     }
     return r;
   }
@@ -609,8 +613,9 @@ class PgDriver final : public Driver {
     }
     if (r.rows.size() != 1 || snapshot.empty()) return r;
     SetSnapshot(std::move(snapshot), epoch, now);
-    counts_.Keep(sql, cells, {snapshot_, writes_}, r);
-    if (SharedCounts* shared = shared_counts()) shared->Keep(sql, cells, snapshot_, r);
+    const CountKey key = CountCache::KeyOf(sql, cells);
+    counts_.Keep(key, {snapshot_, writes_}, r);
+    if (SharedCounts* shared = shared_counts()) shared->Keep(key, snapshot_, r);
     return r;
   }
 

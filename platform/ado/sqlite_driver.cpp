@@ -546,8 +546,9 @@ class SqliteDriver final : public Driver {
   // new row therefore shows in the very next count, whichever connection counts.
   Result CachedCount(const std::string& sql, const std::vector<Cell>& cells) {
     const CountStamp stamp{DataVersion(), writes_};
-    if (const Result* kept = counts_.Known(sql, cells, stamp)) return *kept;
-    return CountOfDatabase(sql, cells, stamp);
+    const CountKey key = CountCache::KeyOf(sql, cells);
+    if (const Result* kept = counts_.Known(key, stamp)) return *kept;
+    return CountOfDatabase(sql, cells, key, stamp);
   }
 
   // The engine's data version, read once per shared read transaction: its snapshot, and so the
@@ -566,11 +567,12 @@ class SqliteDriver final : public Driver {
   // there is never older than the stamp it is kept under here. Else it is counted, and kept
   // there too when the file's state did not move while it ran: the count saw that state. A count
   // inside the shared read transaction is counted at a snapshot taken after the state was read.
-  Result CountOfDatabase(const std::string& sql, const std::vector<Cell>& cells, CountStamp stamp) {
+  Result CountOfDatabase(const std::string& sql, const std::vector<Cell>& cells, const CountKey& key,
+                         CountStamp stamp) {
     SharedCounts* shared = shared_counts();
     const std::string state = shared ? shared->FileState(path_) : std::string();
-    if (auto known = shared ? shared->Find(sql, cells, state) : std::nullopt) {
-      counts_.Keep(sql, cells, stamp, *known);
+    if (auto known = shared ? shared->Find(key, state) : std::nullopt) {
+      counts_.Keep(key, stamp, *known);
       return std::move(*known);
     }
     if (!state.empty() && read_.open(db_)) {
@@ -579,8 +581,8 @@ class SqliteDriver final : public Driver {
     }
     Result r = Noted(sql, cells, true);
     if (r.rows.size() == 1 && writes_ == stamp.writes) {
-      counts_.Keep(sql, cells, stamp, r);
-      if (!state.empty() && shared->FileState(path_) == state) shared->Keep(sql, cells, state, r);
+      counts_.Keep(key, stamp, r);
+      if (!state.empty() && shared->FileState(path_) == state) shared->Keep(key, state, r);
     }
     return r;
   }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/ado/connstr.h"
+#include "platform/ado/count_cache.h"
 #include "platform/ado/driver.h"
 #include "tests/platform/ado/fixture.h"
 
@@ -263,6 +264,63 @@ TEST(CountSqlite, ClosingThePooledConnectionsLeavesNoHandleOnTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, CountTest, testing::AllEngines(), testing::EngineName);
+
+// The store itself, full: a new answer takes the room (and the entry) of the least recently
+// asked one, an answer kept again replaces the one before, and each answers only with its own
+// result under its own stamp, whatever entry it took over.
+TEST(CountStore, AFullStoreKeepsTheRecentAnswersEachItsOwn) {
+  using detail::Cell;
+  using detail::CountCache;
+  using detail::CountStamp;
+  using detail::Result;
+  const auto answer = [](int64_t n, size_t text_bytes) {
+    Result r;
+    r.has_rows = true;
+    Cell count;
+    count.kind = Cell::Int;
+    count.i = n;
+    Cell text;
+    text.kind = Cell::Text;
+    text.s = std::string(text_bytes, static_cast<char>('a' + n % 26));
+    r.rows.push_back({count, text});
+    return r;
+  };
+  const auto value = [](int64_t v) {
+    Cell c;
+    c.kind = Cell::Int;
+    c.i = v;
+    return std::vector<Cell>{c};
+  };
+  const std::string sql = "select count(*), max(name) from items where qty > ?";
+  const CountStamp stamp{"7", 0}, later{"8", 0};
+  CountCache cache;
+  const auto expect_kept = [&](int64_t k, const CountStamp& under, int64_t n, size_t text_bytes) {
+    const Result* kept = cache.Known(sql, value(k), under);
+    ASSERT_NE(kept, nullptr) << "value " << k;
+    ASSERT_EQ(kept->rows.size(), 1u);
+    EXPECT_EQ(kept->rows[0][0].i, n) << "value " << k;
+    EXPECT_EQ(kept->rows[0][1].s, std::string(text_bytes, static_cast<char>('a' + n % 26))) << "value " << k;
+  };
+  const int64_t kMax = static_cast<int64_t>(CountCache::kMaxEntries);
+  // Long texts first, so that later short answers take over entries whose buffers were larger.
+  for (int64_t k = 0; k < 3 * kMax; ++k) cache.Keep(sql, value(k), stamp, answer(k, k < kMax ? 100 : 3));
+  for (int64_t k = 0; k < 2 * kMax; ++k) EXPECT_EQ(cache.Known(sql, value(k), stamp), nullptr) << "value " << k;
+  for (int64_t k = 2 * kMax; k < 3 * kMax; ++k) expect_kept(k, stamp, k, 3);
+
+  // Kept again under a later stamp: the new answer, and only under that stamp.
+  const int64_t again = 2 * kMax + 5;
+  cache.Keep(sql, value(again), later, answer(1000, 40));
+  expect_kept(again, later, 1000, 40);
+  EXPECT_EQ(cache.Known(sql, value(again), stamp), nullptr);
+
+  // Asked for, an answer is the most recent: the next new ones push the others out first.
+  expect_kept(2 * kMax, stamp, 2 * kMax, 3);
+  for (int64_t k = 3 * kMax; k < 3 * kMax + 10; ++k) cache.Keep(sql, value(k), stamp, answer(k, 20));
+  expect_kept(2 * kMax, stamp, 2 * kMax, 3);
+  EXPECT_EQ(cache.Known(sql, value(2 * kMax + 1), stamp), nullptr);
+  for (int64_t k = 3 * kMax; k < 3 * kMax + 10; ++k) expect_kept(k, stamp, k, 20);
+  expect_kept(again, later, 1000, 40);
+}
 
 // On PostgreSQL, writers outside this process: libpq sessions of their own.
 class CountPostgresTest : public CountTest {

@@ -100,10 +100,12 @@ TEST_P(BoundDatesTest, StoredFoundAndReadBack) {
     SCOPED_TRACE(c.what);
     const int64_t id = Insert(Variant(c.date));
     EXPECT_EQ(StoredText(id), c.text);
-    EXPECT_EQ(Scalar("select count(*) from items where made = ? and id = ?", {Variant(c.date), Variant(id)}).as_long(),
-              1);
-    EXPECT_EQ(Scalar("select count(*) from items where made = ? and id = ?", {Variant(c.text), Variant(id)}).as_long(),
-              1);
+    EXPECT_EQ(
+        Scalar("select count(*) from items where made = ? and id = ?", {Variant(c.date), Variant(id)}).as_long(),
+        1);
+    EXPECT_EQ(
+        Scalar("select count(*) from items where made = ? and id = ?", {Variant(c.text), Variant(id)}).as_long(),
+        1);
     const Variant read = Scalar("select made from items where id = ?", {Variant(id)});
     ASSERT_EQ(read.type(), vb::VarType::Date);
     EXPECT_EQ(detail::IsoDateText(read.as_date()), c.text);
