@@ -282,7 +282,11 @@ class PgDriver final : public Driver {
   // As above with `sql` prepared as `prepared`.
   Result Execute(Statement& prepared, const std::string& sql, const std::vector<Cell>& cells, bool own = false) {
     const WriteMark mark(!own && prepared.traits.may_write ? &writes_ : nullptr);
-    std::vector<const char*> values(cells.size());
+    // The values' texts, in place for the few values that statements mostly have.
+    constexpr size_t kInPlace = 8;
+    const char* in_place[kInPlace];
+    std::vector<const char*> more(cells.size() > kInPlace ? cells.size() : 0);
+    const char** values = cells.size() > kInPlace ? more.data() : in_place;
     for (size_t k = 0; k < cells.size(); ++k) {
       const Cell& c = cells[k];
       if ((c.kind == Cell::Text || c.kind == Cell::Blob) && c.s.find('\0') != std::string::npos) RefuseNul();
@@ -292,8 +296,8 @@ class PgDriver final : public Driver {
     for (int attempt = 0;; ++attempt) {
       if (!st) st = &Prepared(sql, static_cast<int>(cells.size()));
       ++statements_run_;
-      PGresult* res = PQexecPrepared(conn_, st->name.c_str(), static_cast<int>(cells.size()), values.data(),
-                                     nullptr, nullptr, 0);
+      PGresult* res =
+          PQexecPrepared(conn_, st->name.c_str(), static_cast<int>(cells.size()), values, nullptr, nullptr, 0);
       struct Guard {
         PGresult* r;
         ~Guard() { PQclear(r); }
@@ -517,9 +521,12 @@ class PgDriver final : public Driver {
         Cell& cell = row[c];
         cell.kind = kinds[c];
         cell.s.assign(PQgetvalue(res, i, c), static_cast<size_t>(PQgetlength(res, i, c)));
-        if (cell.kind == Cell::Int)
-          cell.i = std::strtoll(cell.s.c_str(), nullptr, 10);
-        else if (cell.kind == Cell::Real)
+        if (cell.kind == Cell::Int) {
+          // The server writes integers as plain digits; anything else is read as before.
+          const char* end = cell.s.data() + cell.s.size();
+          const auto [at, ec] = std::from_chars(cell.s.data(), end, cell.i);
+          if (ec != std::errc() || at != end) cell.i = std::strtoll(cell.s.c_str(), nullptr, 10);
+        } else if (cell.kind == Cell::Real)
           cell.d = std::strtod(cell.s.c_str(), nullptr);
         else if (cell.kind == Cell::Bool)
           cell.i = cell.s == "t";
