@@ -2,6 +2,7 @@
 // declared type), Variants to bound values, timestamps to and from the script runtime's Date,
 // and the checks that keep a record-set Update from storing what a column cannot take.
 // Nothing here echoes a value into an error description: descriptions name the column only.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -121,6 +122,24 @@ std::string IsoDateText(vb::DateValue d) {
 }
 
 std::optional<vb::DateValue> ParseIsoDate(std::string_view s) {
+  // The form both engines write ("YYYY-MM-DD HH:MM:SS") read straight off its places, every
+  // other form (and any text not all digits there) digit by digit below; both give the same Date.
+  if (s.size() == 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':') {
+    // Two places as a number from 0 to 99, or above 99 when either holds no digit.
+    const auto two = [s](size_t at) {
+      const unsigned hi = static_cast<unsigned char>(s[at]) - unsigned{'0'};
+      const unsigned lo = static_cast<unsigned char>(s[at + 1]) - unsigned{'0'};
+      return hi > 9 || lo > 9 ? 100u : hi * 10 + lo;
+    };
+    const unsigned c = two(0), yy = two(2), m = two(5), d = two(8), hh = two(11), mm = two(14), ss = two(17);
+    if (std::max({c, yy, m, d, hh, mm, ss}) < 100) {
+      const int y = static_cast<int>(c * 100 + yy);
+      if (!DaysInMonthOk(y, static_cast<int>(m), static_cast<int>(d)) || hh > 23 || mm > 59 || ss >= 60)
+        return std::nullopt;
+      return DateOf(y, static_cast<int>(m), static_cast<int>(d), static_cast<int>(hh), static_cast<int>(mm),
+                    static_cast<int>(ss));
+    }
+  }
   size_t i = 0;
   int y, m, d, hh = 0, mm = 0;
   double ss = 0;

@@ -1,5 +1,6 @@
-// Bound dates: the text a Date binds as (what SQLite stores and PostgreSQL reads), at the edges of
-// the calendar and of the day, and what each engine stores, finds and reads back from it.
+// Dates as values: the text a Date binds as (what SQLite stores and PostgreSQL reads), at the edges
+// of the calendar and of the day, the timestamps read back into Dates, and what each engine
+// stores, finds and reads back.
 #include <cstdio>
 #include <string>
 
@@ -77,6 +78,50 @@ TEST(BoundDates, TheCalendarAtWholeSeconds) {
     }
   }
   EXPECT_GT(checked, 0);
+}
+
+// Timestamps as the engines write them and as pages may give them, read into a Date; anything
+// else is no timestamp.
+TEST(ReadDates, TheirForms) {
+  struct Row {
+    const char* text;
+    bool valid;
+    int y, m, d, hh, mi;
+    double ss;
+  } rows[] = {
+      {"2008-05-01 09:05:07", true, 2008, 5, 1, 9, 5, 7},
+      {"2008-05-01 00:00:00", true, 2008, 5, 1, 0, 0, 0},
+      {"1899-12-29 06:00:00", true, 1899, 12, 29, 6, 0, 0},
+      {"0099-03-01 23:59:59", true, 99, 3, 1, 23, 59, 59},
+      {"2000-02-29 12:00:00", true, 2000, 2, 29, 12, 0, 0},
+      {"2008-05-01 09:05:07.25", true, 2008, 5, 1, 9, 5, 7.25},
+      {"2008-05-01 09:05:07+08", true, 2008, 5, 1, 9, 5, 7},
+      {"2008-05-01T09:05:07", true, 2008, 5, 1, 9, 5, 7},
+      {"2008/05/01 09:05:07", true, 2008, 5, 1, 9, 5, 7},
+      {"2008-5-1 9:05:07", true, 2008, 5, 1, 9, 5, 7},
+      {"2008-05-01 09:05", true, 2008, 5, 1, 9, 5, 0},
+      {"2008-05-01", true, 2008, 5, 1, 0, 0, 0},
+      {"1900-02-29 00:00:00", false, 0, 0, 0, 0, 0, 0},
+      {"2008-04-31 00:00:00", false, 0, 0, 0, 0, 0, 0},
+      {"2008-13-01 00:00:00", false, 0, 0, 0, 0, 0, 0},
+      {"2008-00-01 00:00:00", false, 0, 0, 0, 0, 0, 0},
+      {"2008-05-01 24:00:00", false, 0, 0, 0, 0, 0, 0},
+      {"2008-05-01 23:60:00", false, 0, 0, 0, 0, 0, 0},
+      {"2008-05-01 23:59:60", false, 0, 0, 0, 0, 0, 0},
+      {"2008-05-01 09:05:0x", false, 0, 0, 0, 0, 0, 0},
+      {"20a8-05-01 09:05:07", false, 0, 0, 0, 0, 0, 0},
+      {"2008-05-01 09:5:07", false, 0, 0, 0, 0, 0, 0},
+      {"2008-05-01 09:05:07 ", false, 0, 0, 0, 0, 0, 0},
+      {"", false, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    const std::optional<vb::DateValue> got = detail::ParseIsoDate(r.text);
+    ASSERT_EQ(got.has_value(), r.valid);
+    if (r.valid) {
+      EXPECT_EQ(*got, detail::DateOf(r.y, r.m, r.d, r.hh, r.mi, r.ss));
+    }
+  }
 }
 
 class BoundDatesTest : public DbTest {
