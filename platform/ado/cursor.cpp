@@ -89,7 +89,7 @@ std::shared_ptr<CursorState> CursorState::Open(const ConnectionRef& conn, Transl
     // The origins go into a description of this set's own (the driver's stays as it is).
     std::vector<ColumnInfo> resolved = st->columns.Copy();
     st->driver->ResolveOrigins(resolved);
-    st->columns = Columns(std::move(resolved));
+    st->SetColumns(Columns(std::move(resolved)));
     st->target.assign(st->columns.size() - st->hidden, nullptr);
     for (size_t i = st->hidden; i < st->columns.size(); ++i)
       if (!st->columns[i].origin.empty()) st->target[i - st->hidden] = st->table.Find(st->columns[i].origin);
@@ -152,6 +152,7 @@ void CursorState::PrepareUpdatable() {
 void CursorState::SetColumns(Columns cols) {
   columns = std::move(cols);
   recent_count = 0;
+  name_slots.clear();
 }
 
 bool OrderEndsInKey(Driver& driver, const Translation& tr) {
@@ -370,17 +371,22 @@ int32_t CursorState::Index(std::string_view name) const {
     return static_cast<size_t>(i) < visible &&
            vb::EqualsIgnoreCase(columns[hidden + static_cast<size_t>(i)].name, name);
   };
-  if (recent_count > 0) {
-    if (matches(recent[recent_next])) {
-      const int32_t found = recent[recent_next];
-      recent_next = static_cast<uint8_t>((recent_next + 1) % recent_count);
-      return found;
-    }
-    for (uint8_t k = 0; k < recent_count; ++k) {
-      if (!matches(recent[k])) continue;
-      recent_next = static_cast<uint8_t>((k + 1) % recent_count);
-      return recent[k];
-    }
+  if (recent_count > 0 && matches(recent[recent_next])) {
+    const int32_t found = recent[recent_next];
+    recent_next = static_cast<uint8_t>((recent_next + 1) % recent_count);
+    return found;
+  }
+  if (!name_slots.empty()) return FindByName(name);
+  for (uint8_t k = 0; k < recent_count; ++k) {
+    if (!matches(recent[k])) continue;
+    recent_next = static_cast<uint8_t>((k + 1) % recent_count);
+    return recent[k];
+  }
+  // A set read by more names than the columns kept (a row of settings read once, name by
+  // name): its names go into a table once, and each is then found by its hash.
+  if (recent_count == recent.size()) {
+    IndexNames();
+    return FindByName(name);
   }
   // Then a scan of the names as the engine gave them, which mostly compares lengths: most sets
   // are read by a few names only, so anything built per open (a map, the names' hashes) costs
@@ -388,13 +394,40 @@ int32_t CursorState::Index(std::string_view name) const {
   for (size_t i = hidden; i < columns.size(); ++i) {
     if (!vb::EqualsIgnoreCase(columns[i].name, name)) continue;
     const auto found = static_cast<int32_t>(i - hidden);
-    if (recent_count < recent.size()) {
-      recent[recent_count++] = found;
-      recent_next = 0;  // after the last one kept, the first one again (the next row)
-    }
+    recent[recent_count++] = found;
+    recent_next = 0;  // after the last one kept, the first one again (the next row)
     return found;
   }
   return -1;
+}
+
+void CursorState::IndexNames() const {
+  const size_t visible = columns.size() - hidden;
+  size_t n = 16;
+  while (n < 2 * visible) n *= 2;
+  name_slots.assign(n, -1);
+  const size_t mask = n - 1;
+  for (size_t c = 0; c < visible; ++c) {
+    const std::string& col = columns[hidden + c].name;
+    for (size_t i = vb::NoCaseHash{}(col)&mask;; i = (i + 1) & mask) {
+      const int32_t held = name_slots[i];
+      if (held < 0) {
+        name_slots[i] = static_cast<int32_t>(c);
+        break;
+      }
+      // A later column of a name already held is never found by that name: the first wins.
+      if (vb::EqualsIgnoreCase(columns[hidden + static_cast<size_t>(held)].name, col)) break;
+    }
+  }
+}
+
+int32_t CursorState::FindByName(std::string_view name) const {
+  const size_t mask = name_slots.size() - 1;
+  for (size_t i = vb::NoCaseHash{}(name)&mask;; i = (i + 1) & mask) {
+    const int32_t held = name_slots[i];
+    if (held < 0) return -1;
+    if (vb::EqualsIgnoreCase(columns[hidden + static_cast<size_t>(held)].name, name)) return held;
+  }
 }
 
 vb::Variant CursorState::Value(int32_t i) {

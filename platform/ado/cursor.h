@@ -76,6 +76,10 @@ struct CursorState {
   mutable std::array<int32_t, 16> recent{};
   mutable uint8_t recent_count = 0;
   mutable uint8_t recent_next = 0;
+  // Once more names are asked for than `recent` holds: every visible column by the hash of its
+  // name folded to lower case (open addressing, -1 empty), the first column of each name only.
+  // Built at most once per description (SetColumns empties it).
+  mutable std::vector<int32_t> name_slots;
 
   int64_t win_start = 0;
   std::vector<Row> win;  // rows win_start .. win_start + win.size() - 1
@@ -111,6 +115,8 @@ struct CursorState {
   void Probe();
   bool Empty();  // no rows at all (reads the first window when nothing is known)
   void SetColumns(Columns cols);
+  void IndexNames() const;                          // fills name_slots
+  int32_t FindByName(std::string_view name) const;  // in name_slots: visible index or -1
   void PrepareUpdatable();
   std::optional<Row> Reread(const Row& hidden_key);
   void Insert();
