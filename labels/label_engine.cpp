@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -92,9 +93,10 @@ class LabelIndex {
 
 class StepText {
  public:
-  // `text` must outlive the object; `found` are the step's matches in `text`.
+  // `text` must outlive the object, unchanged until the object is done with it or OwnText was
+  // called; `found` are the step's matches in `text`.
   StepText(std::string_view text, const std::vector<detail::LabelMatch>& found, Budget& budget)
-      : budget_(budget), size_(text.size()), index_(found.size()) {
+      : budget_(budget), size_(text.size()), index_(found.size()), input_(text) {
     pieces_.reserve(2 * found.size() + 1);
     entries_.reserve(found.size());
     size_t at = 0;
@@ -143,7 +145,7 @@ class StepText {
     if (id < 0) return;
     store_.push_back(std::move(value));
     std::string_view v = store_.back();
-    const bool has_brace = std::any_of(v.begin(), v.end(), [](char c) { return c == '{' || c == '}'; });
+    const bool has_brace = memchr(v.data(), '{', v.size()) || memchr(v.data(), '}', v.size());
     while (id >= 0) {
       const int next = pieces_[static_cast<size_t>(id)].next_same;
       Piece& p = pieces_[static_cast<size_t>(id)];
@@ -156,6 +158,23 @@ class StepText {
       if (has_brace || (left.found && right.found)) Rescan(id, left, right);
       id = next;
     }
+  }
+
+  // Takes a copy of the text the step began with and reads from it from now on, so that the
+  // caller's text may change (a step on a text that the page's own code can reach calls it
+  // before running such code). Once is enough.
+  void OwnText() {
+    if (owned_) return;
+    owned_ = true;
+    store_.emplace_back(input_);
+    const char* from = input_.data();
+    const char* to = store_.back().data();
+    auto rebase = [&](std::string_view& v) {
+      if (!v.empty() && v.data() >= from && v.data() < from + input_.size())
+        v = std::string_view(to + (v.data() - from), v.size());
+    };
+    for (Piece& p : pieces_) rebase(p.text);
+    for (Label& l : labels_) rebase(l.text);
   }
 
   // The text now.
@@ -381,6 +400,8 @@ class StepText {
   LabelIndex index_;               // label text -> distinct label
   std::vector<int> entries_;
   size_t max_len_ = 0;
+  std::string_view input_;  // the text the step began with
+  bool owned_ = false;      // input_ was copied into the store and the views moved there
 };
 
 // ---- Scanning --------------------------------------------------------------------------------
@@ -423,7 +444,10 @@ constexpr size_t kMostArguments = 6;
 // only the page's own code can change (so they are taken again after any of it ran).
 class Resolver {
  public:
-  explicit Resolver(PageObject& page) : page_(page) {}
+  // `before_own_code`, when given, runs before any code that is not the engine's own could
+  // run: a helper body called through the helper table, an object's default value.
+  explicit Resolver(PageObject& page, std::function<void()> before_own_code = nullptr)
+      : page_(page), before_own_code_(std::move(before_own_code)) {}
 
   // A call label's replacement. Only the label functions answer; the page's own helper of that
   // name when it lists one, else ours. A failure gives "" without a log line.
@@ -451,6 +475,7 @@ class Resolver {
       args.reserve(count);
       ForEachArgument(text, [&](std::string_view arg) { args.emplace_back(arg); });
       Variant result;
+      if (before_own_code_) before_own_code_();
       if (!ours) {
         own->body(page_, args, result);
         targets_.reset();  // the page's own code may have changed its switches
@@ -477,7 +502,10 @@ class Resolver {
           text = field->as_string();
         } else {
           // An object's default value is its own code's to give.
-          if (field->is_object()) targets_.reset();
+          if (field->is_object()) {
+            if (before_own_code_) before_own_code_();
+            targets_.reset();
+          }
           text = field->Value().Text();
         }
         // The visitor's own cookie comes back into the page: never as markup.
@@ -533,6 +561,7 @@ class Resolver {
   }
 
   PageObject& page_;
+  std::function<void()> before_own_code_;
   std::array<const frame::Helper*, std::size(kLabelFunctions)> own_{};
   std::array<bool, std::size(kLabelFunctions)> looked_up_{};
   std::optional<detail::LinkTargets> targets_;
@@ -540,10 +569,19 @@ class Resolver {
 
 // ---- The steps -----------------------------------------------------------------------------
 
-std::string CustomStep(PageObject& page, std::string text, Budget& budget) {
-  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Custom, text);
-  if (found.empty()) return text;
-  StepText step(text, found, budget);
+// A step's text: the text the step begins with, and whether the page's own code could change
+// it while the step runs (the caller's value, which a field may be).
+struct StepInput {
+  std::string_view text;
+  bool borrowed = false;
+};
+
+// The custom step on `in`; nullopt when it finds no label (the text stays as it is).
+std::optional<std::string> CustomStep(PageObject& page, StepInput in, Budget& budget) {
+  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Custom, in.text);
+  if (found.empty()) return std::nullopt;
+  // The lookups run no code of the page's own: a borrowed text stays as it is.
+  StepText step(in.text, found, budget);
   for (int d : step.entries()) {
     Variant label(step.label(d));
     step.Replace(d, ReplceCusLabel(page, label).Text());
@@ -551,11 +589,12 @@ std::string CustomStep(PageObject& page, std::string text, Budget& budget) {
   return step.Result();
 }
 
-std::string GeneralStep(PageObject& page, std::string text, Budget& budget) {
-  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Any, text);
-  if (found.empty()) return text;
-  StepText step(text, found, budget);
-  Resolver resolve(page);
+// The general step on `in`; nullopt when it finds no label (the text stays as it is).
+std::optional<std::string> GeneralStep(PageObject& page, StepInput in, Budget& budget) {
+  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Any, in.text);
+  if (found.empty()) return std::nullopt;
+  StepText step(in.text, found, budget);
+  Resolver resolve(page, in.borrowed ? std::function<void()>([&step] { step.OwnText(); }) : nullptr);
   for (int d : step.entries()) {
     std::string_view label = step.label(d);
     if (label.substr(0, kCustomPrefix.size()) == kCustomPrefix) {
@@ -586,12 +625,26 @@ std::string TextOf(const Variant& v) { return v.is_string() ? v.as_string() : v.
 
 namespace {
 
-// One pass on `text`: the custom step, as its own method (its failures are logged under its
-// name and leave an empty text, with which the pass goes on), then the general step.
+// One pass on `in`: the custom step, as its own method (its failures are logged under its
+// name and leave an empty text, with which the pass goes on), then the general step. The
+// pass's text, or nullopt when neither step found a label (the text stays as it is).
+std::optional<std::string> PassOn(PageObject& page, StepInput in, Budget& budget) {
+  std::optional<std::string> custom;
+  bool custom_done = false;
+  frame::RunMethod(page, "Qv_htmlAllCus", [&] {
+    custom = CustomStep(page, in, budget);
+    custom_done = true;
+  });
+  if (!custom_done) custom.emplace();  // the step failed: the pass goes on with ""
+  if (!custom) return GeneralStep(page, in, budget);
+  std::optional<std::string> general = GeneralStep(page, StepInput{*custom, false}, budget);
+  return general ? std::move(general) : std::move(custom);
+}
+
+// One pass on a text of the caller's own.
 std::string PassText(PageObject& page, std::string text, Budget& budget) {
-  std::string custom;
-  frame::RunMethod(page, "Qv_htmlAllCus", [&] { custom = CustomStep(page, std::move(text), budget); });
-  return GeneralStep(page, std::move(custom), budget);
+  std::optional<std::string> done = PassOn(page, StepInput{text, false}, budget);
+  return done ? std::move(*done) : std::move(text);
 }
 
 // One pass of Qv_htmlAll within `budget`.
@@ -602,19 +655,28 @@ void PassBody(PageObject& page, Variant& strText, Variant& result, Budget& budge
   result = Variant(std::move(done));
 }
 
-// Yult_HtmlResult's text: two passes of Qv_htmlAll, each under its own name; the first rewrites
-// `strText`, the second works on the first's result (an empty text when the first failed).
-std::string TwoPasses(PageObject& page, Variant& strText) {
+// Yult_HtmlResult's text: two passes of Qv_htmlAll on `text` (strText's text), each under its
+// own name; the first rewrites `strText`, the second works on the first's result (an empty
+// text when the first failed). The second reads the first's result where `strText` holds it,
+// instead of a copy: only the page's own code could change `strText` meanwhile, and the step
+// takes its own copy before any of it runs.
+std::string TwoPasses(PageObject& page, Variant& strText, std::string text) {
   // Both passes share one bound, taken from the template as the caller gave it.
-  Budget budget(strText.is_string() ? strText.as_string().size() : TextOf(strText).size());
-  std::string first;
+  Budget budget(text.size());
+  bool first_done = false;
   frame::RunMethod(page, "Qv_htmlAll", [&] {
-    std::string done = PassText(page, TextOf(strText), budget);
-    strText = Variant(done);
-    first = std::move(done);
+    strText = Variant(PassText(page, std::move(text), budget));
+    first_done = true;
   });
   std::string second;
-  frame::RunMethod(page, "Qv_htmlAll", [&] { second = PassText(page, std::move(first), budget); });
+  frame::RunMethod(page, "Qv_htmlAll", [&] {
+    if (!first_done) {
+      second = PassText(page, std::string(), budget);
+      return;
+    }
+    std::optional<std::string> done = PassOn(page, StepInput{strText.as_string(), true}, budget);
+    second = done ? std::move(*done) : strText.as_string();
+  });
   return second;
 }
 
@@ -676,7 +738,7 @@ std::vector<LabelMatch> FindLabels(std::string_view text, LabelKind kind) {
 
 void YultHtmlResultBody(PageObject& page, Variant& strText, Variant& result) {
   result = Variant("");
-  result = Variant(TwoPasses(page, strText));
+  result = Variant(TwoPasses(page, strText, TextOf(strText)));
 }
 
 void QvHtmlAllBody(PageObject& page, Variant& strText, Variant& result) {
@@ -688,7 +750,8 @@ void QvHtmlAllCusBody(PageObject& page, Variant& strText, Variant& result) {
   result = Variant("");
   std::string text = TextOf(strText);
   Budget budget(text.size());
-  std::string done = CustomStep(page, std::move(text), budget);
+  std::optional<std::string> custom = CustomStep(page, StepInput{text, false}, budget);
+  std::string done = custom ? std::move(*custom) : std::move(text);
   strText = Variant(done);
   result = Variant(std::move(done));
 }
@@ -779,10 +842,10 @@ Variant RegExpTest(PageObject& page, Variant& patrn, Variant& strng) {
 }
 
 std::string ExpandTemplate(PageObject& page, std::string_view text) {
-  // Yult_HtmlResult's text, without a copy of it into a value.
-  Variant v{std::string(text)};
+  // Yult_HtmlResult's text; the value it rewrites is one of the engine's own.
+  Variant v;
   std::string out;
-  frame::RunMethod(page, "Yult_HtmlResult", [&] { out = TwoPasses(page, v); });
+  frame::RunMethod(page, "Yult_HtmlResult", [&] { out = TwoPasses(page, v, std::string(text)); });
   return out;
 }
 
