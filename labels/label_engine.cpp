@@ -445,7 +445,7 @@ constexpr size_t kMostArguments = 6;
 class Resolver {
  public:
   // `before_own_code`, when given, runs before any code that is not the engine's own could
-  // run: a helper body called through the helper table, an object's default value.
+  // run: the page's own helper for a label function, an object's default value.
   explicit Resolver(PageObject& page, std::function<void()> before_own_code = nullptr)
       : page_(page), before_own_code_(std::move(before_own_code)) {}
 
@@ -475,8 +475,8 @@ class Resolver {
       args.reserve(count);
       ForEachArgument(text, [&](std::string_view arg) { args.emplace_back(arg); });
       Variant result;
-      if (before_own_code_) before_own_code_();
       if (!ours) {
+        if (before_own_code_) before_own_code_();
         own->body(page_, args, result);
         targets_.reset();  // the page's own code may have changed its switches
       } else {
@@ -675,7 +675,10 @@ std::string TwoPasses(PageObject& page, Variant& strText, std::string text) {
       return;
     }
     std::optional<std::string> done = PassOn(page, StepInput{strText.as_string(), true}, budget);
-    second = done ? std::move(*done) : strText.as_string();
+    if (done)
+      second = std::move(*done);
+    else
+      second = strText.as_string();  // no label: no code of the page's own ran, strText stands
   });
   return second;
 }
