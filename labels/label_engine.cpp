@@ -93,10 +93,11 @@ class LabelIndex {
 
 class StepText {
  public:
-  // `text` must outlive the object, unchanged until the object is done with it or OwnText was
-  // called; `found` are the step's matches in `text`.
-  StepText(std::string_view text, const std::vector<detail::LabelMatch>& found, Budget& budget)
-      : budget_(budget), size_(text.size()), index_(found.size()), input_(text) {
+  // `text` must outlive the object; `found` are the step's matches in `text`. With `borrowed`,
+  // `text` is the caller's, which only needs to stay unchanged until OwnText.
+  StepText(std::string_view text, const std::vector<detail::LabelMatch>& found, Budget& budget, bool borrowed)
+      : budget_(budget), size_(text.size()), index_(found.size()) {
+    if (borrowed) borrowed_.push_back(text);
     pieces_.reserve(2 * found.size() + 1);
     entries_.reserve(found.size());
     size_t at = 0;
@@ -122,8 +123,44 @@ class StepText {
   // Whether label `d` occurs in the text now.
   bool Occurs(int d) const { return labels_[static_cast<size_t>(d)].count > 0; }
 
-  // Replaces every present occurrence of label `d` by `value`.
-  void Replace(int d, std::string value) {
+  // Replaces every present occurrence of label `d` by `value`, which the step keeps.
+  void Replace(int d, std::string value) { Replace(d, value, &value); }
+  // As Replace, with a text the caller holds: the step reads it where it stands until OwnText,
+  // so it must stay unchanged until then.
+  void ReplaceBorrowed(int d, std::string_view value) { Replace(d, value, nullptr); }
+
+  // Takes copies of the texts borrowed so far (the one the step began with, when it was the
+  // caller's, and values read where they stand) and reads from them from now on, so that the
+  // texts lent may change: a step calls it before anything that could change them runs (code
+  // of the page's own).
+  void OwnText() {
+    for (std::string_view lent : borrowed_) {
+      if (lent.empty()) continue;
+      store_.emplace_back(lent);
+      const char* from = lent.data();
+      const char* to = store_.back().data();
+      auto rebase = [&](std::string_view& v) {
+        if (!v.empty() && v.data() >= from && v.data() < from + lent.size())
+          v = std::string_view(to + (v.data() - from), v.size());
+      };
+      for (Piece& p : pieces_) rebase(p.text);
+      for (Label& l : labels_) rebase(l.text);
+    }
+    borrowed_.clear();
+  }
+
+  // The text now.
+  std::string Result() const {
+    std::string out;
+    out.reserve(size_);
+    for (int id = head_; id >= 0; id = pieces_[static_cast<size_t>(id)].next)
+      out.append(pieces_[static_cast<size_t>(id)].text);
+    return out;
+  }
+
+ private:
+  // Replace's work; `owned`, when given, holds `value`'s text for the store.
+  void Replace(int d, std::string_view value, std::string* owned) {
     Label& l = labels_[static_cast<size_t>(d)];
     if (value == l.text) return;  // replacing a label by itself changes nothing
     const size_t count = l.count;
@@ -143,8 +180,13 @@ class StepText {
     l.first = l.last = -1;
     l.count = 0;
     if (id < 0) return;
-    store_.push_back(std::move(value));
-    std::string_view v = store_.back();
+    std::string_view v = value;
+    if (owned) {
+      store_.push_back(std::move(*owned));
+      v = store_.back();
+    } else {
+      borrowed_.push_back(v);
+    }
     const bool has_brace = memchr(v.data(), '{', v.size()) || memchr(v.data(), '}', v.size());
     while (id >= 0) {
       const int next = pieces_[static_cast<size_t>(id)].next_same;
@@ -160,33 +202,6 @@ class StepText {
     }
   }
 
-  // Takes a copy of the text the step began with and reads from it from now on, so that the
-  // caller's text may change (a step on a text that the page's own code can reach calls it
-  // before running such code). Once is enough.
-  void OwnText() {
-    if (owned_) return;
-    owned_ = true;
-    store_.emplace_back(input_);
-    const char* from = input_.data();
-    const char* to = store_.back().data();
-    auto rebase = [&](std::string_view& v) {
-      if (!v.empty() && v.data() >= from && v.data() < from + input_.size())
-        v = std::string_view(to + (v.data() - from), v.size());
-    };
-    for (Piece& p : pieces_) rebase(p.text);
-    for (Label& l : labels_) rebase(l.text);
-  }
-
-  // The text now.
-  std::string Result() const {
-    std::string out;
-    out.reserve(size_);
-    for (int id = head_; id >= 0; id = pieces_[static_cast<size_t>(id)].next)
-      out.append(pieces_[static_cast<size_t>(id)].text);
-    return out;
-  }
-
- private:
   struct Piece {
     std::string_view text;
     int label;  // distinct label this piece is an occurrence of, or -1 for plain text
@@ -400,8 +415,7 @@ class StepText {
   LabelIndex index_;               // label text -> distinct label
   std::vector<int> entries_;
   size_t max_len_ = 0;
-  std::string_view input_;  // the text the step began with
-  bool owned_ = false;      // input_ was copied into the store and the views moved there
+  std::vector<std::string_view> borrowed_;  // texts lent by the caller that views still read
 };
 
 // ---- Scanning --------------------------------------------------------------------------------
@@ -492,11 +506,18 @@ class Resolver {
   }
 
   // A value label's replacement: the page field of that name, else a style-sheet slot, else "".
-  // A failure gives "" without a log line.
-  std::string Value(std::string_view label) {
+  // A failure gives "" without a log line. With `held`, a field that holds a string answers
+  // with that string where it stands (`*held` set, "" returned), for a step to borrow.
+  std::string Value(std::string_view label, std::optional<std::string_view>* held = nullptr) {
     std::string_view name = label.substr(1, label.size() - 2);
     try {
       if (Variant* field = page_.find_field(name)) {
+        // The visitor's own cookie comes back into the page: never as markup.
+        const bool cookie = IEquals(name, "Qv_Myworldname");
+        if (field->is_string() && held && !cookie) {
+          *held = std::string_view(field->as_string());
+          return "";
+        }
         std::string text;
         if (field->is_string()) {
           text = field->as_string();
@@ -508,8 +529,7 @@ class Resolver {
           }
           text = field->Value().Text();
         }
-        // The visitor's own cookie comes back into the page: never as markup.
-        if (IEquals(name, "Qv_Myworldname")) return HtmlEscape(text);
+        if (cookie) return HtmlEscape(text);
         return text;
       }
       if (name.size() == 7 && IEquals(name.substr(0, 6), "Qv_css") && name[6] >= '1' && name[6] <= '5')
@@ -581,7 +601,7 @@ std::optional<std::string> CustomStep(PageObject& page, StepInput in, Budget& bu
   std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Custom, in.text);
   if (found.empty()) return std::nullopt;
   // The lookups run no code of the page's own: a borrowed text stays as it is.
-  StepText step(in.text, found, budget);
+  StepText step(in.text, found, budget, in.borrowed);
   for (int d : step.entries()) {
     Variant label(step.label(d));
     step.Replace(d, ReplceCusLabel(page, label).Text());
@@ -593,8 +613,10 @@ std::optional<std::string> CustomStep(PageObject& page, StepInput in, Budget& bu
 std::optional<std::string> GeneralStep(PageObject& page, StepInput in, Budget& budget) {
   std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Any, in.text);
   if (found.empty()) return std::nullopt;
-  StepText step(in.text, found, budget);
-  Resolver resolve(page, in.borrowed ? std::function<void()>([&step] { step.OwnText(); }) : nullptr);
+  StepText step(in.text, found, budget, in.borrowed);
+  // The step reads the texts it borrows (its own, fields' values) where they stand; code of the
+  // page's own could change them, so the step copies them before any of it runs.
+  Resolver resolve(page, [&step] { step.OwnText(); });
   for (int d : step.entries()) {
     std::string_view label = step.label(d);
     if (label.substr(0, kCustomPrefix.size()) == kCustomPrefix) {
@@ -606,7 +628,12 @@ std::optional<std::string> GeneralStep(PageObject& page, StepInput in, Budget& b
     } else if (label.find('(') != std::string_view::npos) {
       step.Replace(d, resolve.Call(label));
     } else {
-      step.Replace(d, resolve.Value(label));
+      std::optional<std::string_view> held;
+      std::string text = resolve.Value(label, &held);
+      if (held)
+        step.ReplaceBorrowed(d, *held);
+      else
+        step.Replace(d, std::move(text));
     }
   }
   return step.Result();

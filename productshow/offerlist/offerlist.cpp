@@ -477,7 +477,16 @@ void ProductList(PageObject& page) {
   body += "</TR>";
   body += "</TBODY>";
   body += "</TABLE>";
-  step([&] { frame::Append(page[Qv_L_BODY], body); });
+  step([&] {
+    // frame::Append's join, without two copies of the rows: an empty field takes them as they are.
+    Variant& field = page[Qv_L_BODY];
+    std::string joined = field.Text();
+    if (joined.empty())
+      joined = std::move(body);
+    else
+      joined += body;
+    field = Variant(std::move(joined));
+  });
 
   // The messenger ids of the rows shown, for the presence script.
   if (has_rows) {
