@@ -9,7 +9,8 @@
 // QV_PROFILE_PAGE picks another demo page as pages.sh asks for it: "trade" (the trade list),
 // "newshome", "newslist", "newsdetail" or "detail" (the product detail); the product count then
 // does not apply. QV_PROFILE_DUMP=FILE writes the body of the warm-up request to FILE (to compare
-// a page's bytes between two builds).
+// a page's bytes between two builds). QV_PROFILE_QUERY replaces the page's query string (say
+// "sortid=9&typeid=91&typeid2=911&page2=15" for a list page further in).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
     AddCategory(h, products);
     query = kAddedQuery;
   }
+  if (const char* asked = std::getenv("QV_PROFILE_QUERY")) query = asked;
   h.Query(std::string(query));
   h.Run(prog_id);
   const std::string first = h.Body();

@@ -376,7 +376,18 @@ int32_t CursorState::Index(std::string_view name) const {
     recent_next = static_cast<uint8_t>((recent_next + 1) % recent_count);
     return found;
   }
-  if (!name_slots.empty()) return FindByName(name);
+  if (!name_slots.empty()) {
+    // Read in the order of the columns, the name is mostly the column after the last one found
+    // here: taken when it is the first column of its name.
+    const auto next = static_cast<size_t>(last_found + 1);
+    if (next < visible && first_of_name[next] && matches(static_cast<int32_t>(next))) {
+      ++last_found;
+      return last_found;
+    }
+    const int32_t found = FindByName(name);
+    if (found >= 0) last_found = found;
+    return found;
+  }
   for (uint8_t k = 0; k < recent_count; ++k) {
     if (!matches(recent[k])) continue;
     recent_next = static_cast<uint8_t>((k + 1) % recent_count);
@@ -386,7 +397,9 @@ int32_t CursorState::Index(std::string_view name) const {
   // name): its names go into a table once, and each is then found by its hash.
   if (recent_count == recent.size()) {
     IndexNames();
-    return FindByName(name);
+    const int32_t found = FindByName(name);
+    if (found >= 0) last_found = found;
+    return found;
   }
   // Then a scan of the names as the engine gave them, which mostly compares lengths: most sets
   // are read by a few names only, so anything built per open (a map, the names' hashes) costs
@@ -406,6 +419,8 @@ void CursorState::IndexNames() const {
   size_t n = 16;
   while (n < 2 * visible) n *= 2;
   name_slots.assign(n, -1);
+  first_of_name.assign(visible, false);
+  last_found = recent[recent_count - 1];
   const size_t mask = n - 1;
   for (size_t c = 0; c < visible; ++c) {
     const std::string& col = columns[hidden + c].name;
@@ -413,6 +428,7 @@ void CursorState::IndexNames() const {
       const int32_t held = name_slots[i];
       if (held < 0) {
         name_slots[i] = static_cast<int32_t>(c);
+        first_of_name[c] = true;
         break;
       }
       // A later column of a name already held is never found by that name: the first wins.

@@ -80,6 +80,8 @@ struct CursorState {
   // name folded to lower case (open addressing, -1 empty), the first column of each name only.
   // Built at most once per description (SetColumns empties it).
   mutable std::vector<int32_t> name_slots;
+  mutable std::vector<bool> first_of_name;  // per visible column, with name_slots
+  mutable int32_t last_found = -1;          // the column the last lookup by name_slots found
 
   int64_t win_start = 0;
   std::vector<Row> win;  // rows win_start .. win_start + win.size() - 1

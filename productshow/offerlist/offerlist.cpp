@@ -277,48 +277,57 @@ std::string ListPager(PageObject& page) {
   page[gopage] = page[currentPage2];
   page[totalpage] = page[mpage2];
   const std::string ids = page[sttid].Text() + "," + page[tytid].Text() + "," + page[ttid].Text();
-  auto link = [&](int64_t n) { return "{Qv_hrefnext(3," + ids + ",0," + std::to_string(n) + ")}"; };
-
   std::string bar;
+  // A link's label: {Qv_hrefnext(3,<ids>,0,<n>)}.
+  auto link = [&](int64_t n) { Put(bar, "{Qv_hrefnext(3,", ids, ",0,", std::to_string(n), ")}"); };
+  // About 60 bytes for each page choice, besides the rest.
+  bar.reserve(1024 + 64 * static_cast<size_t>(std::clamp<int64_t>(pages, 0, 100000)));
+
   int64_t block = 10 * ((current - 1) / 10) + 1;
   if (block == 1) {
-    bar += "<span disabled>【←前10页</span>&nbsp;";
+    Put(bar, "<span disabled>【←前10页</span>&nbsp;");
   } else {
-    bar += "<span disabled>【</span><a href=" + link(block - 10) + ">←前10页</a>&nbsp;";
+    Put(bar, "<span disabled>【</span><a href=");
+    link(block - 10);
+    Put(bar, ">←前10页</a>&nbsp;");
   }
   for (int i = 1; i <= 10 && block <= pages; ++i, ++block) {
     page[f::i] = Variant(int32_t{i});
     if (block == current) {
-      bar += "<font color=#FF0000>[<b>" + std::to_string(block) + "</b>]</font>";
+      Put(bar, "<font color=#FF0000>[<b>", std::to_string(block), "</b>]</font>");
     } else {
-      bar += " <a href=" + link(block) + ">[" + std::to_string(block) + "]</a> ";
+      Put(bar, " <a href=");
+      link(block);
+      Put(bar, ">[", std::to_string(block), "]</a> ");
     }
   }
   page[blockPage] = Variant(block);
   if (block > pages) {
-    bar += "&nbsp;<span disabled>后10页→】";
+    Put(bar, "&nbsp;<span disabled>后10页→】");
   } else {
-    bar += "&nbsp;<a href=" + link(block) + ">后10页→</a><span disabled>】";
+    Put(bar, "&nbsp;<a href=");
+    link(block);
+    Put(bar, ">后10页→</a><span disabled>】");
   }
 
-  bar += " 直接到第 ";
-  bar +=
-      "<select onchange=if(this.options[this.selectedIndex].value!=''){location=this.options[this.selectedIndex].value;}>";
+  Put(bar, " 直接到第 ");
+  Put(bar,
+      "<select onchange=if(this.options[this.selectedIndex].value!=''){location=this.options[this.selectedIndex].value;}>");
   for (int64_t n = 1; n <= pages; ++n) {
-    bar += "<option value=" + link(n);
-    if (n == current) bar += "selected";
-    bar += ">" + std::to_string(n) + "</option>";
+    Put(bar, "<option value=");
+    link(n);
+    if (n == current) Put(bar, "selected");
+    Put(bar, ">", std::to_string(n), "</option>");
   }
-  bar += "</select>";
-  bar += " 页<Br><Br>";
+  Put(bar, "</select>");
+  Put(bar, " 页<Br><Br>");
 
   const int64_t first = (current - 1) * per_page + 1;
   const int64_t last = std::min(current * per_page, total);
   page[Startinfo] = Variant(first);
   page[Endinfo] = Variant(last);
-  bar += "&nbsp;&nbsp;共 " + std::to_string(total) + " 条信息 当前显示第 " + std::to_string(first) + " - " +
-         std::to_string(last) + " 条 每页 " + std::to_string(per_page) + " 条信息 共 " + std::to_string(pages) +
-         " 页";
+  Put(bar, "&nbsp;&nbsp;共 ", std::to_string(total), " 条信息 当前显示第 ", std::to_string(first), " - ",
+      std::to_string(last), " 条 每页 ", std::to_string(per_page), " 条信息 共 ", std::to_string(pages), " 页");
   return bar;
 }
 
