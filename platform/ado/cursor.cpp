@@ -22,6 +22,16 @@ constexpr int64_t kDeepWindow = 500;
 
 }  // namespace
 
+// Every visible column of a description by the hash of its name folded to lower case (open
+// addressing, -1 empty), the first column of each name only; and which columns are the first of
+// their names. Never changed once built.
+struct NameTable {
+  Columns columns;  // the description (held, so that no other takes its place while kept)
+  size_t hidden = 0;
+  std::vector<int32_t> slots;
+  std::vector<bool> first_of_name;  // per visible column
+};
+
 void RaiseAdo(int32_t number) {
   const char* text = "";
   switch (number) {
@@ -152,7 +162,7 @@ void CursorState::PrepareUpdatable() {
 void CursorState::SetColumns(Columns cols) {
   columns = std::move(cols);
   recent_count = 0;
-  name_slots.clear();
+  names.reset();
 }
 
 bool OrderEndsInKey(Driver& driver, const Translation& tr) {
@@ -376,11 +386,11 @@ int32_t CursorState::Index(std::string_view name) const {
     recent_next = static_cast<uint8_t>((recent_next + 1) % recent_count);
     return found;
   }
-  if (!name_slots.empty()) {
+  if (names) {
     // Read in the order of the columns, the name is mostly the column after the last one found
     // here: taken when it is the first column of its name.
     const auto next = static_cast<size_t>(last_found + 1);
-    if (next < visible && first_of_name[next] && matches(static_cast<int32_t>(next))) {
+    if (next < visible && names->first_of_name[next] && matches(static_cast<int32_t>(next))) {
       ++last_found;
       return last_found;
     }
@@ -414,33 +424,60 @@ int32_t CursorState::Index(std::string_view name) const {
   return -1;
 }
 
-void CursorState::IndexNames() const {
+namespace {
+
+// The tables this thread built last: a set of a statement opened again (the settings row, read
+// on every page) finds its table built. Thread-local, as the record sets that use them are.
+constexpr size_t kKeptNameTables = 8;
+thread_local std::array<std::shared_ptr<const NameTable>, kKeptNameTables> kept_name_tables;
+thread_local size_t next_kept_name_table = 0;
+
+std::shared_ptr<const NameTable> BuildNameTable(const Columns& columns, size_t hidden) {
+  auto t = std::make_shared<NameTable>();
+  t->columns = columns;
+  t->hidden = hidden;
   const size_t visible = columns.size() - hidden;
   size_t n = 16;
   while (n < 2 * visible) n *= 2;
-  name_slots.assign(n, -1);
-  first_of_name.assign(visible, false);
-  last_found = recent[recent_count - 1];
+  t->slots.assign(n, -1);
+  t->first_of_name.assign(visible, false);
   const size_t mask = n - 1;
   for (size_t c = 0; c < visible; ++c) {
     const std::string& col = columns[hidden + c].name;
     for (size_t i = vb::NoCaseHash{}(col)&mask;; i = (i + 1) & mask) {
-      const int32_t held = name_slots[i];
+      const int32_t held = t->slots[i];
       if (held < 0) {
-        name_slots[i] = static_cast<int32_t>(c);
-        first_of_name[c] = true;
+        t->slots[i] = static_cast<int32_t>(c);
+        t->first_of_name[c] = true;
         break;
       }
       // A later column of a name already held is never found by that name: the first wins.
       if (vb::EqualsIgnoreCase(columns[hidden + static_cast<size_t>(held)].name, col)) break;
     }
   }
+  return t;
+}
+
+}  // namespace
+
+void CursorState::IndexNames() const {
+  last_found = recent[recent_count - 1];
+  for (const auto& t : kept_name_tables) {
+    if (t && t->columns.SameAs(columns) && t->hidden == hidden) {
+      names = t;
+      return;
+    }
+  }
+  names = BuildNameTable(columns, hidden);
+  kept_name_tables[next_kept_name_table] = names;
+  next_kept_name_table = (next_kept_name_table + 1) % kKeptNameTables;
 }
 
 int32_t CursorState::FindByName(std::string_view name) const {
-  const size_t mask = name_slots.size() - 1;
+  const std::vector<int32_t>& slots = names->slots;
+  const size_t mask = slots.size() - 1;
   for (size_t i = vb::NoCaseHash{}(name)&mask;; i = (i + 1) & mask) {
-    const int32_t held = name_slots[i];
+    const int32_t held = slots[i];
     if (held < 0) return -1;
     if (vb::EqualsIgnoreCase(columns[hidden + static_cast<size_t>(held)].name, name)) return held;
   }
