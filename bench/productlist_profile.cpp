@@ -5,6 +5,12 @@
 // page 1 of a category of that many products added first (20 rows, as productshow_bench builds
 // it). One warm-up request runs outside RunPages (it prepares the statements and reads the
 // templates). Prints the time per page as well.
+//
+// QV_PROFILE_PAGE picks another demo page as pages.sh asks for it: "trade" (the trade list),
+// "newshome", "newslist", "newsdetail" or "detail" (the product detail); the product count then
+// does not apply. QV_PROFILE_DUMP=FILE writes the body of the warm-up request to FILE (to compare
+// a page's bytes between two builds). QV_PROFILE_QUERY replaces the page's query string (say
+// "sortid=9&typeid=91&typeid2=911&page2=15" for a list page further in).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +24,19 @@ namespace {
 constexpr std::string_view kList = "Quelvarin.Class566";
 constexpr std::string_view kDemoQuery = "sortid=2&typeid=21&typeid2=211";
 constexpr std::string_view kAddedQuery = "sortid=9&typeid=91&typeid2=911";
+
+// A demo page as pages.sh asks for it, and a text its body must hold.
+struct DemoPage {
+  std::string_view name, prog_id, query, holds;
+};
+constexpr DemoPage kPages[] = {
+    {"list", kList, kDemoQuery, "当前显示第"},
+    {"trade", "Quelvarin.Class567", "sortid=3", ""},  // its host page writes its HTML
+    {"newshome", "Quelvarin.Class400", "", "</html>"},
+    {"newslist", "Quelvarin.Class393", "typeid=2", "</html>"},
+    {"newsdetail", "Quelvarin.Class394", "typeid=1&ttid=1", "</html>"},
+    {"detail", "Quelvarin.Class565", "sortid=2&typeid=21&typeid2=211&ttid=1", "</html>"},
+};
 
 // Adds a third-level category 911 holding `products` approved products of the member vipdemo.
 void AddCategory(qv::frame::testing::PageHarness& h, int products) {
@@ -40,13 +59,14 @@ void AddCategory(qv::frame::testing::PageHarness& h, int products) {
 }
 
 std::string_view query = kDemoQuery;
+std::string_view prog_id = kList;
 
 // Runs the page `count` times; returns the bytes written by the last run.
 [[gnu::noinline]] size_t RunPages(qv::frame::testing::PageHarness& h, int count) {
   size_t bytes = 0;
   for (int i = 0; i < count; ++i) {
     h.Query(std::string(query));
-    h.Run(kList);
+    h.Run(prog_id);
     bytes = h.Body().size();
   }
   return bytes;
@@ -61,17 +81,37 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: productlist_profile [runs [products]]\n");
     return 2;
   }
+  const DemoPage* page = &kPages[0];
+  if (const char* name = std::getenv("QV_PROFILE_PAGE")) {
+    page = nullptr;
+    for (const DemoPage& p : kPages)
+      if (p.name == name) page = &p;
+    if (!page) {
+      std::fprintf(stderr, "QV_PROFILE_PAGE: list, trade, newshome, newslist, newsdetail or detail\n");
+      return 2;
+    }
+  }
+  query = page->query;
+  prog_id = page->prog_id;
   qv::frame::testing::PageHarness h;
-  if (products > 0) {
+  if (products > 0 && page == &kPages[0]) {
     AddCategory(h, products);
     query = kAddedQuery;
   }
+  if (const char* asked = std::getenv("QV_PROFILE_QUERY")) query = asked;
   h.Query(std::string(query));
-  h.Run(kList);
+  h.Run(prog_id);
   const std::string first = h.Body();
-  if (first.find("当前显示第") == std::string::npos || !h.ErrorLog().empty()) {
-    std::fprintf(stderr, "the product list is not the expected page\n");
+  if (first.find(page->holds) == std::string::npos || !h.ErrorLog().empty()) {
+    std::fprintf(stderr, "the %s page is not the expected page\n", std::string(page->name).c_str());
     return 1;
+  }
+  if (const char* dump = std::getenv("QV_PROFILE_DUMP")) {
+    std::FILE* f = std::fopen(dump, "wb");
+    if (!f || std::fwrite(first.data(), 1, first.size(), f) != first.size() || std::fclose(f) != 0) {
+      std::fprintf(stderr, "cannot write %s\n", dump);
+      return 1;
+    }
   }
   const auto start = std::chrono::steady_clock::now();
   const size_t bytes = RunPages(h, count);
@@ -80,6 +120,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the page changed between runs\n");
     return 1;
   }
-  std::printf("%d product list pages of %zu bytes: %.3f ms a page\n", count, bytes, took.count() / count);
+  std::printf("%d %s pages of %zu bytes: %.3f ms a page\n", count, std::string(page->name).c_str(), bytes,
+              took.count() / count);
   return 0;
 }

@@ -2,27 +2,56 @@
 // gives text that cannot leave its context.
 #include "labels/escape.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
-
-#include "platform/web/codec.h"
 
 namespace qv::labels {
 
-std::string LabelSafe(std::string_view text) {
+namespace {
+
+// What a byte becomes in each kind of escaping: its entity, or nothing when it stays.
+using EntityTable = std::array<std::string_view, 256>;
+
+constexpr EntityTable kLabelSafeEntities = [] {
+  EntityTable t{};
+  t['{'] = "&#123;";
+  t['}'] = "&#125;";
+  return t;
+}();
+
+// web::HtmlEscape's entities, then LabelSafe's (the entities hold no braces, so one table does both).
+constexpr EntityTable kHtmlEntities = [] {
+  EntityTable t = kLabelSafeEntities;
+  t['&'] = "&amp;";
+  t['<'] = "&lt;";
+  t['>'] = "&gt;";
+  t['"'] = "&quot;";
+  t['\''] = "&#39;";
+  return t;
+}();
+
+// `text` with every byte that `entities` names replaced, the bytes between appended as runs.
+std::string Escaped(std::string_view text, const EntityTable& entities) {
   std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '{')
-      out += "&#123;";
-    else if (c == '}')
-      out += "&#125;";
-    else
-      out.push_back(c);
+  out.reserve(text.size() + text.size() / 8);
+  size_t run = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const std::string_view e = entities[static_cast<unsigned char>(text[i])];
+    if (e.empty()) continue;
+    out.append(text.data() + run, i - run);
+    out.append(e);
+    run = i + 1;
   }
+  out.append(text.data() + run, text.size() - run);
   return out;
 }
 
-std::string HtmlEscape(std::string_view text) { return LabelSafe(web::HtmlEscape(text)); }
+}  // namespace
+
+std::string LabelSafe(std::string_view text) { return Escaped(text, kLabelSafeEntities); }
+
+std::string HtmlEscape(std::string_view text) { return Escaped(text, kHtmlEntities); }
 
 namespace {
 
@@ -52,29 +81,46 @@ bool IsControlOrBlank(unsigned char c) { return c <= 0x20 || c == 0x7F; }
 std::string DisplayEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  size_t run = 0;  // the first byte not yet written
   for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    switch (c) {
-      case '&': {
-        const size_t reference = CharacterReferenceLength(text.substr(i));
-        if (reference == 0) {
-          out += "&amp;";
-        } else {
-          out.append(text.substr(i, reference));
-          i += reference - 1;
+    std::string_view entity;
+    switch (text[i]) {
+      case '&':
+        if (const size_t reference = CharacterReferenceLength(text.substr(i)); reference > 0) {
+          i += reference - 1;  // kept as it stands, with the run
+          continue;
         }
+        entity = "&amp;";
         break;
-      }
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(c);
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '"': entity = "&quot;"; break;
+      default: continue;
     }
+    out.append(text.data() + run, i - run);
+    out.append(entity);
+    run = i + 1;
   }
+  out.append(text.data() + run, text.size() - run);
   return out;
 }
 
 std::string UrlAttribute(std::string_view url) {
+  // Most addresses hold no blank and no control character: then the address is its own kept
+  // text, and only its scheme is read in lower case.
+  if (std::none_of(url.begin(), url.end(),
+                   [](char c) { return IsControlOrBlank(static_cast<unsigned char>(c)); })) {
+    const size_t colon = url.find(':');
+    const size_t end_of_scheme = url.find_first_of("/?#");
+    if (colon != std::string_view::npos && (end_of_scheme == std::string_view::npos || colon < end_of_scheme)) {
+      std::string scheme(url.substr(0, colon));
+      for (char& c : scheme)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (scheme != "http" && scheme != "https" && scheme != "ftp" && scheme != "mailto" && scheme != "tencent")
+        return "";
+    }
+    return HtmlEscape(url);
+  }
   // Browsers ignore blanks and control characters inside a scheme ("java\tscript:"), so the
   // scheme is read with them taken out.
   std::string probe;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -92,9 +93,11 @@ class LabelIndex {
 
 class StepText {
  public:
-  // `text` must outlive the object; `found` are the step's matches in `text`.
-  StepText(std::string_view text, const std::vector<detail::LabelMatch>& found, Budget& budget)
+  // `text` must outlive the object; `found` are the step's matches in `text`. With `borrowed`,
+  // `text` is the caller's, which only needs to stay unchanged until OwnText.
+  StepText(std::string_view text, const std::vector<detail::LabelMatch>& found, Budget& budget, bool borrowed)
       : budget_(budget), size_(text.size()), index_(found.size()) {
+    if (borrowed) borrowed_.push_back(text);
     pieces_.reserve(2 * found.size() + 1);
     entries_.reserve(found.size());
     size_t at = 0;
@@ -120,8 +123,44 @@ class StepText {
   // Whether label `d` occurs in the text now.
   bool Occurs(int d) const { return labels_[static_cast<size_t>(d)].count > 0; }
 
-  // Replaces every present occurrence of label `d` by `value`.
-  void Replace(int d, std::string value) {
+  // Replaces every present occurrence of label `d` by `value`, which the step keeps.
+  void Replace(int d, std::string value) { Replace(d, value, &value); }
+  // As Replace, with a text the caller holds: the step reads it where it stands until OwnText,
+  // so it must stay unchanged until then.
+  void ReplaceBorrowed(int d, std::string_view value) { Replace(d, value, nullptr); }
+
+  // Takes copies of the texts borrowed so far (the one the step began with, when it was the
+  // caller's, and values read where they stand) and reads from them from now on, so that the
+  // texts lent may change: a step calls it before anything that could change them runs (code
+  // of the page's own).
+  void OwnText() {
+    for (std::string_view lent : borrowed_) {
+      if (lent.empty()) continue;
+      store_.emplace_back(lent);
+      const char* from = lent.data();
+      const char* to = store_.back().data();
+      auto rebase = [&](std::string_view& v) {
+        if (!v.empty() && v.data() >= from && v.data() < from + lent.size())
+          v = std::string_view(to + (v.data() - from), v.size());
+      };
+      for (Piece& p : pieces_) rebase(p.text);
+      for (Label& l : labels_) rebase(l.text);
+    }
+    borrowed_.clear();
+  }
+
+  // The text now.
+  std::string Result() const {
+    std::string out;
+    out.reserve(size_);
+    for (int id = head_; id >= 0; id = pieces_[static_cast<size_t>(id)].next)
+      out.append(pieces_[static_cast<size_t>(id)].text);
+    return out;
+  }
+
+ private:
+  // Replace's work; `owned`, when given, holds `value`'s text for the store.
+  void Replace(int d, std::string_view value, std::string* owned) {
     Label& l = labels_[static_cast<size_t>(d)];
     if (value == l.text) return;  // replacing a label by itself changes nothing
     const size_t count = l.count;
@@ -141,9 +180,14 @@ class StepText {
     l.first = l.last = -1;
     l.count = 0;
     if (id < 0) return;
-    store_.push_back(std::move(value));
-    std::string_view v = store_.back();
-    const bool has_brace = std::any_of(v.begin(), v.end(), [](char c) { return c == '{' || c == '}'; });
+    std::string_view v = value;
+    if (owned) {
+      store_.push_back(std::move(*owned));
+      v = store_.back();
+    } else {
+      borrowed_.push_back(v);
+    }
+    const bool has_brace = memchr(v.data(), '{', v.size()) || memchr(v.data(), '}', v.size());
     while (id >= 0) {
       const int next = pieces_[static_cast<size_t>(id)].next_same;
       Piece& p = pieces_[static_cast<size_t>(id)];
@@ -158,16 +202,6 @@ class StepText {
     }
   }
 
-  // The text now.
-  std::string Result() const {
-    std::string out;
-    out.reserve(size_);
-    for (int id = head_; id >= 0; id = pieces_[static_cast<size_t>(id)].next)
-      out.append(pieces_[static_cast<size_t>(id)].text);
-    return out;
-  }
-
- private:
   struct Piece {
     std::string_view text;
     int label;  // distinct label this piece is an occurrence of, or -1 for plain text
@@ -381,6 +415,7 @@ class StepText {
   LabelIndex index_;               // label text -> distinct label
   std::vector<int> entries_;
   size_t max_len_ = 0;
+  std::vector<std::string_view> borrowed_;  // texts lent by the caller that views still read
 };
 
 // ---- Scanning --------------------------------------------------------------------------------
@@ -423,7 +458,10 @@ constexpr size_t kMostArguments = 6;
 // only the page's own code can change (so they are taken again after any of it ran).
 class Resolver {
  public:
-  explicit Resolver(PageObject& page) : page_(page) {}
+  // `before_own_code`, when given, runs before any code that is not the engine's own could
+  // run: the page's own helper for a label function, an object's default value.
+  explicit Resolver(PageObject& page, std::function<void()> before_own_code = nullptr)
+      : page_(page), before_own_code_(std::move(before_own_code)) {}
 
   // A call label's replacement. Only the label functions answer; the page's own helper of that
   // name when it lists one, else ours. A failure gives "" without a log line.
@@ -452,6 +490,7 @@ class Resolver {
       ForEachArgument(text, [&](std::string_view arg) { args.emplace_back(arg); });
       Variant result;
       if (!ours) {
+        if (before_own_code_) before_own_code_();
         own->body(page_, args, result);
         targets_.reset();  // the page's own code may have changed its switches
       } else {
@@ -467,21 +506,30 @@ class Resolver {
   }
 
   // A value label's replacement: the page field of that name, else a style-sheet slot, else "".
-  // A failure gives "" without a log line.
-  std::string Value(std::string_view label) {
+  // A failure gives "" without a log line. With `held`, a field that holds a string answers
+  // with that string where it stands (`*held` set, "" returned), for a step to borrow.
+  std::string Value(std::string_view label, std::optional<std::string_view>* held = nullptr) {
     std::string_view name = label.substr(1, label.size() - 2);
     try {
       if (Variant* field = page_.find_field(name)) {
+        // The visitor's own cookie comes back into the page: never as markup.
+        const bool cookie = IEquals(name, "Qv_Myworldname");
+        if (field->is_string() && held && !cookie) {
+          *held = std::string_view(field->as_string());
+          return "";
+        }
         std::string text;
         if (field->is_string()) {
           text = field->as_string();
         } else {
           // An object's default value is its own code's to give.
-          if (field->is_object()) targets_.reset();
+          if (field->is_object()) {
+            if (before_own_code_) before_own_code_();
+            targets_.reset();
+          }
           text = field->Value().Text();
         }
-        // The visitor's own cookie comes back into the page: never as markup.
-        if (IEquals(name, "Qv_Myworldname")) return HtmlEscape(text);
+        if (cookie) return HtmlEscape(text);
         return text;
       }
       if (name.size() == 7 && IEquals(name.substr(0, 6), "Qv_css") && name[6] >= '1' && name[6] <= '5')
@@ -533,6 +581,7 @@ class Resolver {
   }
 
   PageObject& page_;
+  std::function<void()> before_own_code_;
   std::array<const frame::Helper*, std::size(kLabelFunctions)> own_{};
   std::array<bool, std::size(kLabelFunctions)> looked_up_{};
   std::optional<detail::LinkTargets> targets_;
@@ -540,10 +589,19 @@ class Resolver {
 
 // ---- The steps -----------------------------------------------------------------------------
 
-std::string CustomStep(PageObject& page, std::string text, Budget& budget) {
-  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Custom, text);
-  if (found.empty()) return text;
-  StepText step(text, found, budget);
+// A step's text: the text the step begins with, and whether the page's own code could change
+// it while the step runs (the caller's value, which a field may be).
+struct StepInput {
+  std::string_view text;
+  bool borrowed = false;
+};
+
+// The custom step on `in`; nullopt when it finds no label (the text stays as it is).
+std::optional<std::string> CustomStep(PageObject& page, StepInput in, Budget& budget) {
+  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Custom, in.text);
+  if (found.empty()) return std::nullopt;
+  // The lookups run no code of the page's own: a borrowed text stays as it is.
+  StepText step(in.text, found, budget, in.borrowed);
   for (int d : step.entries()) {
     Variant label(step.label(d));
     step.Replace(d, ReplceCusLabel(page, label).Text());
@@ -551,11 +609,14 @@ std::string CustomStep(PageObject& page, std::string text, Budget& budget) {
   return step.Result();
 }
 
-std::string GeneralStep(PageObject& page, std::string text, Budget& budget) {
-  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Any, text);
-  if (found.empty()) return text;
-  StepText step(text, found, budget);
-  Resolver resolve(page);
+// The general step on `in`; nullopt when it finds no label (the text stays as it is).
+std::optional<std::string> GeneralStep(PageObject& page, StepInput in, Budget& budget) {
+  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Any, in.text);
+  if (found.empty()) return std::nullopt;
+  StepText step(in.text, found, budget, in.borrowed);
+  // The step reads the texts it borrows (its own, fields' values) where they stand; code of the
+  // page's own could change them, so the step copies them before any of it runs.
+  Resolver resolve(page, [&step] { step.OwnText(); });
   for (int d : step.entries()) {
     std::string_view label = step.label(d);
     if (label.substr(0, kCustomPrefix.size()) == kCustomPrefix) {
@@ -567,7 +628,12 @@ std::string GeneralStep(PageObject& page, std::string text, Budget& budget) {
     } else if (label.find('(') != std::string_view::npos) {
       step.Replace(d, resolve.Call(label));
     } else {
-      step.Replace(d, resolve.Value(label));
+      std::optional<std::string_view> held;
+      std::string text = resolve.Value(label, &held);
+      if (held)
+        step.ReplaceBorrowed(d, *held);
+      else
+        step.Replace(d, std::move(text));
     }
   }
   return step.Result();
@@ -586,12 +652,26 @@ std::string TextOf(const Variant& v) { return v.is_string() ? v.as_string() : v.
 
 namespace {
 
-// One pass on `text`: the custom step, as its own method (its failures are logged under its
-// name and leave an empty text, with which the pass goes on), then the general step.
+// One pass on `in`: the custom step, as its own method (its failures are logged under its
+// name and leave an empty text, with which the pass goes on), then the general step. The
+// pass's text, or nullopt when neither step found a label (the text stays as it is).
+std::optional<std::string> PassOn(PageObject& page, StepInput in, Budget& budget) {
+  std::optional<std::string> custom;
+  bool custom_done = false;
+  frame::RunMethod(page, "Qv_htmlAllCus", [&] {
+    custom = CustomStep(page, in, budget);
+    custom_done = true;
+  });
+  if (!custom_done) custom.emplace();  // the step failed: the pass goes on with ""
+  if (!custom) return GeneralStep(page, in, budget);
+  std::optional<std::string> general = GeneralStep(page, StepInput{*custom, false}, budget);
+  return general ? std::move(general) : std::move(custom);
+}
+
+// One pass on a text of the caller's own.
 std::string PassText(PageObject& page, std::string text, Budget& budget) {
-  std::string custom;
-  frame::RunMethod(page, "Qv_htmlAllCus", [&] { custom = CustomStep(page, std::move(text), budget); });
-  return GeneralStep(page, std::move(custom), budget);
+  std::optional<std::string> done = PassOn(page, StepInput{text, false}, budget);
+  return done ? std::move(*done) : std::move(text);
 }
 
 // One pass of Qv_htmlAll within `budget`.
@@ -602,19 +682,31 @@ void PassBody(PageObject& page, Variant& strText, Variant& result, Budget& budge
   result = Variant(std::move(done));
 }
 
-// Yult_HtmlResult's text: two passes of Qv_htmlAll, each under its own name; the first rewrites
-// `strText`, the second works on the first's result (an empty text when the first failed).
-std::string TwoPasses(PageObject& page, Variant& strText) {
+// Yult_HtmlResult's text: two passes of Qv_htmlAll on `text` (strText's text), each under its
+// own name; the first rewrites `strText`, the second works on the first's result (an empty
+// text when the first failed). The second reads the first's result where `strText` holds it,
+// instead of a copy: only the page's own code could change `strText` meanwhile, and the step
+// takes its own copy before any of it runs.
+std::string TwoPasses(PageObject& page, Variant& strText, std::string text) {
   // Both passes share one bound, taken from the template as the caller gave it.
-  Budget budget(strText.is_string() ? strText.as_string().size() : TextOf(strText).size());
-  std::string first;
+  Budget budget(text.size());
+  bool first_done = false;
   frame::RunMethod(page, "Qv_htmlAll", [&] {
-    std::string done = PassText(page, TextOf(strText), budget);
-    strText = Variant(done);
-    first = std::move(done);
+    strText = Variant(PassText(page, std::move(text), budget));
+    first_done = true;
   });
   std::string second;
-  frame::RunMethod(page, "Qv_htmlAll", [&] { second = PassText(page, std::move(first), budget); });
+  frame::RunMethod(page, "Qv_htmlAll", [&] {
+    if (!first_done) {
+      second = PassText(page, std::string(), budget);
+      return;
+    }
+    std::optional<std::string> done = PassOn(page, StepInput{strText.as_string(), true}, budget);
+    if (done)
+      second = std::move(*done);
+    else
+      second = strText.as_string();  // no label: no code of the page's own ran, strText stands
+  });
   return second;
 }
 
@@ -676,7 +768,7 @@ std::vector<LabelMatch> FindLabels(std::string_view text, LabelKind kind) {
 
 void YultHtmlResultBody(PageObject& page, Variant& strText, Variant& result) {
   result = Variant("");
-  result = Variant(TwoPasses(page, strText));
+  result = Variant(TwoPasses(page, strText, TextOf(strText)));
 }
 
 void QvHtmlAllBody(PageObject& page, Variant& strText, Variant& result) {
@@ -688,7 +780,8 @@ void QvHtmlAllCusBody(PageObject& page, Variant& strText, Variant& result) {
   result = Variant("");
   std::string text = TextOf(strText);
   Budget budget(text.size());
-  std::string done = CustomStep(page, std::move(text), budget);
+  std::optional<std::string> custom = CustomStep(page, StepInput{text, false}, budget);
+  std::string done = custom ? std::move(*custom) : std::move(text);
   strText = Variant(done);
   result = Variant(std::move(done));
 }
@@ -779,10 +872,10 @@ Variant RegExpTest(PageObject& page, Variant& patrn, Variant& strng) {
 }
 
 std::string ExpandTemplate(PageObject& page, std::string_view text) {
-  // Yult_HtmlResult's text, without a copy of it into a value.
-  Variant v{std::string(text)};
+  // Yult_HtmlResult's text; the value it rewrites is one of the engine's own.
+  Variant v;
   std::string out;
-  frame::RunMethod(page, "Yult_HtmlResult", [&] { out = TwoPasses(page, v); });
+  frame::RunMethod(page, "Yult_HtmlResult", [&] { out = TwoPasses(page, v, std::string(text)); });
   return out;
 }
 

@@ -4,11 +4,13 @@
 #include "labels/template_store.h"
 
 #include <iterator>
+#include <unordered_set>
 
 #include "frame/fields.h"
 #include "frame/page_values.h"
 #include "labels/internal.h"
 #include "platform/ado/ado.h"
+#include "platform/vb/functions.h"
 
 namespace qv::labels {
 
@@ -122,9 +124,10 @@ constinit const std::string_view kTemplateSlots[94] = {
 };
 
 bool IsTemplateSlot(std::string_view column) {
-  for (std::string_view s : kTemplateSlots)
-    if (detail::IEquals(s, column)) return true;
-  return false;
+  // The slots by name in any letter case, built once (a read of a template asks on every call).
+  static const std::unordered_set<std::string_view, vb::NoCaseHash, vb::NoCaseEqual> slots(
+      std::begin(kTemplateSlots), std::end(kTemplateSlots));
+  return slots.contains(column);
 }
 
 vb::Variant ReadTemplate(frame::PageObject& page, std::string_view column, const frame::Field* slot) {

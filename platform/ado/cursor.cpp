@@ -22,6 +22,16 @@ constexpr int64_t kDeepWindow = 500;
 
 }  // namespace
 
+// Every visible column of a description by the hash of its name folded to lower case (open
+// addressing, -1 empty), the first column of each name only; and which columns are the first of
+// their names. Never changed once built.
+struct NameTable {
+  Columns columns;  // the description (held, so that no other takes its place while kept)
+  size_t hidden = 0;
+  std::vector<int32_t> slots;
+  std::vector<bool> first_of_name;  // per visible column
+};
+
 void RaiseAdo(int32_t number) {
   const char* text = "";
   switch (number) {
@@ -89,7 +99,7 @@ std::shared_ptr<CursorState> CursorState::Open(const ConnectionRef& conn, Transl
     // The origins go into a description of this set's own (the driver's stays as it is).
     std::vector<ColumnInfo> resolved = st->columns.Copy();
     st->driver->ResolveOrigins(resolved);
-    st->columns = Columns(std::move(resolved));
+    st->SetColumns(Columns(std::move(resolved)));
     st->target.assign(st->columns.size() - st->hidden, nullptr);
     for (size_t i = st->hidden; i < st->columns.size(); ++i)
       if (!st->columns[i].origin.empty()) st->target[i - st->hidden] = st->table.Find(st->columns[i].origin);
@@ -152,6 +162,7 @@ void CursorState::PrepareUpdatable() {
 void CursorState::SetColumns(Columns cols) {
   columns = std::move(cols);
   recent_count = 0;
+  names.reset();
 }
 
 bool OrderEndsInKey(Driver& driver, const Translation& tr) {
@@ -370,17 +381,35 @@ int32_t CursorState::Index(std::string_view name) const {
     return static_cast<size_t>(i) < visible &&
            vb::EqualsIgnoreCase(columns[hidden + static_cast<size_t>(i)].name, name);
   };
-  if (recent_count > 0) {
-    if (matches(recent[recent_next])) {
-      const int32_t found = recent[recent_next];
-      recent_next = static_cast<uint8_t>((recent_next + 1) % recent_count);
-      return found;
+  if (recent_count > 0 && matches(recent[recent_next])) {
+    const int32_t found = recent[recent_next];
+    recent_next = static_cast<uint8_t>((recent_next + 1) % recent_count);
+    return found;
+  }
+  if (names) {
+    // Read in the order of the columns, the name is mostly the column after the last one found
+    // here: taken when it is the first column of its name.
+    const auto next = static_cast<size_t>(last_found + 1);
+    if (next < visible && names->first_of_name[next] && matches(static_cast<int32_t>(next))) {
+      ++last_found;
+      return last_found;
     }
-    for (uint8_t k = 0; k < recent_count; ++k) {
-      if (!matches(recent[k])) continue;
-      recent_next = static_cast<uint8_t>((k + 1) % recent_count);
-      return recent[k];
-    }
+    const int32_t found = FindByName(name);
+    if (found >= 0) last_found = found;
+    return found;
+  }
+  for (uint8_t k = 0; k < recent_count; ++k) {
+    if (!matches(recent[k])) continue;
+    recent_next = static_cast<uint8_t>((k + 1) % recent_count);
+    return recent[k];
+  }
+  // A set read by more names than the columns kept (a row of settings read once, name by
+  // name): its names go into a table once, and each is then found by its hash.
+  if (recent_count == recent.size()) {
+    IndexNames();
+    const int32_t found = FindByName(name);
+    if (found >= 0) last_found = found;
+    return found;
   }
   // Then a scan of the names as the engine gave them, which mostly compares lengths: most sets
   // are read by a few names only, so anything built per open (a map, the names' hashes) costs
@@ -388,13 +417,70 @@ int32_t CursorState::Index(std::string_view name) const {
   for (size_t i = hidden; i < columns.size(); ++i) {
     if (!vb::EqualsIgnoreCase(columns[i].name, name)) continue;
     const auto found = static_cast<int32_t>(i - hidden);
-    if (recent_count < recent.size()) {
-      recent[recent_count++] = found;
-      recent_next = 0;  // after the last one kept, the first one again (the next row)
-    }
+    recent[recent_count++] = found;
+    recent_next = 0;  // after the last one kept, the first one again (the next row)
     return found;
   }
   return -1;
+}
+
+namespace {
+
+// The tables this thread built last: a set of a statement opened again (the settings row, read
+// on every page) finds its table built. Thread-local, as the record sets that use them are.
+constexpr size_t kKeptNameTables = 8;
+thread_local std::array<std::shared_ptr<const NameTable>, kKeptNameTables> kept_name_tables;
+thread_local size_t next_kept_name_table = 0;
+
+std::shared_ptr<const NameTable> BuildNameTable(const Columns& columns, size_t hidden) {
+  auto t = std::make_shared<NameTable>();
+  t->columns = columns;
+  t->hidden = hidden;
+  const size_t visible = columns.size() - hidden;
+  size_t n = 16;
+  while (n < 2 * visible) n *= 2;
+  t->slots.assign(n, -1);
+  t->first_of_name.assign(visible, false);
+  const size_t mask = n - 1;
+  for (size_t c = 0; c < visible; ++c) {
+    const std::string& col = columns[hidden + c].name;
+    for (size_t i = vb::NoCaseHash{}(col)&mask;; i = (i + 1) & mask) {
+      const int32_t held = t->slots[i];
+      if (held < 0) {
+        t->slots[i] = static_cast<int32_t>(c);
+        t->first_of_name[c] = true;
+        break;
+      }
+      // A later column of a name already held is never found by that name: the first wins.
+      if (vb::EqualsIgnoreCase(columns[hidden + static_cast<size_t>(held)].name, col)) break;
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+void CursorState::IndexNames() const {
+  last_found = recent[recent_count - 1];
+  for (const auto& t : kept_name_tables) {
+    if (t && t->columns.SameAs(columns) && t->hidden == hidden) {
+      names = t;
+      return;
+    }
+  }
+  names = BuildNameTable(columns, hidden);
+  kept_name_tables[next_kept_name_table] = names;
+  next_kept_name_table = (next_kept_name_table + 1) % kKeptNameTables;
+}
+
+int32_t CursorState::FindByName(std::string_view name) const {
+  const std::vector<int32_t>& slots = names->slots;
+  const size_t mask = slots.size() - 1;
+  for (size_t i = vb::NoCaseHash{}(name)&mask;; i = (i + 1) & mask) {
+    const int32_t held = slots[i];
+    if (held < 0) return -1;
+    if (vb::EqualsIgnoreCase(columns[hidden + static_cast<size_t>(held)].name, name)) return held;
+  }
 }
 
 vb::Variant CursorState::Value(int32_t i) {

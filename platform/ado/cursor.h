@@ -20,6 +20,8 @@ namespace qv::ado::detail {
 
 [[noreturn]] void RaiseAdo(int32_t number);
 
+struct NameTable;  // a description's columns by name (cursor.cpp)
+
 // Whether `tr` reads one table and its ORDER BY ends in that table's one-column key, named as a
 // column of the table itself (no alias of the select list takes the name) and looked up in the
 // schema the statement names: then no two rows tie on its order.
@@ -76,6 +78,10 @@ struct CursorState {
   mutable std::array<int32_t, 16> recent{};
   mutable uint8_t recent_count = 0;
   mutable uint8_t recent_next = 0;
+  // Once more names are asked for than `recent` holds: the description's name table (built once
+  // per description and thread, see cursor.cpp), and the column it found last.
+  mutable std::shared_ptr<const NameTable> names;
+  mutable int32_t last_found = -1;
 
   int64_t win_start = 0;
   std::vector<Row> win;  // rows win_start .. win_start + win.size() - 1
@@ -111,6 +117,8 @@ struct CursorState {
   void Probe();
   bool Empty();  // no rows at all (reads the first window when nothing is known)
   void SetColumns(Columns cols);
+  void IndexNames() const;                          // sets names
+  int32_t FindByName(std::string_view name) const;  // in names: visible index or -1
   void PrepareUpdatable();
   std::optional<Row> Reread(const Row& hidden_key);
   void Insert();

@@ -173,104 +173,99 @@ ProductRow ReadRow(const ado::Recordset& rs) {
   return r;
 }
 
-// The messenger cell's lines; `n` is the row's number among the rows with a messenger id.
-std::string MessengerCell(const ProductRow& r, const std::string& n, const std::string& k) {
-  std::string cell = "<TD class=text13 align=middle width=12%><div align=center>";
-  cell += kCrLf;
-  if (r.tm.empty()) {
-    cell += "<a href=";
-    cell += kMessagePage;
-    cell += r.id + " target=_blank class='lh15 S'>未使用TM通讯<br>请用网站留言</a>";
-    cell += kCrLf;
-  } else {
-    const std::string send = std::string(kMessenger) + r.tm + "')";
-    const std::string box = "document.getElementById('T" + n + "').style.display";
-    cell += "<script>";
-    cell += kCrLf;
-    cell += "if (online[" + k + "]==0)";
-    cell += kCrLf;
-    cell += "document.write(\"<a href=javascript:void(null) class='lh15 s' onClick=\\\"if(" + box + "!='block'){" +
-            box + "='block'}else{" + box +
-            "='none'}\\\">"
-            "<img SRC=/images/list_mytlogo_offline.gif border=0><br>发送留言</a><br>"
-            "<div id=T" +
-            n +
-            " style='display:none'>"
-            "<table width=80 border=0 cellspacing=1 cellpadding=4 bgcolor=#000000><tr bgcolor=#FFFFCC>"
-            "<td align=center class=s><a href=" +
-            std::string(kMessagePage) + r.id +
-            " target=_blank>网站留言</a></td>"
-            "<td align=center class=s><a href=" +
-            send + ">用TM留言</a></td></tr></table></div>\");";
-    cell += kCrLf;
-    cell += "else";
-    cell += kCrLf;
-    cell += "document.write(\"<a href=" + send +
-            " class='lh15 s'><img SRC=/images/list_mytlogo_online.gif border=0><br>立即洽谈</a>\");";
-    cell += kCrLf;
-    cell += "</SCRIPT>";
-    cell += kCrLf;
-  }
-  cell += "</div></TD>";
-  return cell;
+// Appends each of `parts` to `out`, in order.
+template <class... Parts>
+void Put(std::string& out, const Parts&... parts) {
+  (out.append(std::string_view(parts)), ...);
 }
 
-// One product's small table.
-std::string RowHtml(const ProductRow& r, bool white, const std::string& web_url, const std::string& n,
-                    const std::string& k) {
-  const std::string& d = r.detail_label;
-  std::string html = "<TABLE width=100% height=85 border=0 align=center cellPadding=0 cellSpacing=1>";
-  html += "<TBODY>";
-  html += "<TR";
-  html += white ? " bgColor=#ffffff" : " bgColor=#f6f6f6";
-  html += ">";
-
-  html += "<TD align=middle width=15%\\>";
-  html += "<TABLE class=porductborder height=64 cellSpacing=0 cellPadding=0 width=64 border=0>";
-  html += "<TBODY>";
-  html += "<TR>";
-  html += "<TD align=middle>";
-  if (!r.thumb.empty()) {
-    html += "<A href='../offerdetail/" + d + "' target=_blank class=s><IMG src=../../picture/" + r.thumb +
-            " border=0>" + "</A>";
-  } else if (!r.picture.empty()) {
-    html += "<A class=s href=../offerdetail/" + d + " target=_blank>";
-    html += "<IMG src=../../picture/" + r.picture +
-            " onload=\"javascript:if(this.height>this.width){this.height=64}else{this.width=64}\"" +
-            " border=0> </A>";
+// Appends the messenger cell's lines; `n` is the row's number among the rows with a messenger id.
+void PutMessengerCell(std::string& cell, const ProductRow& r, std::string_view n, std::string_view k) {
+  Put(cell, "<TD class=text13 align=middle width=12%><div align=center>", kCrLf);
+  if (r.tm.empty()) {
+    Put(cell, "<a href=", kMessagePage, r.id, " target=_blank class='lh15 S'>未使用TM通讯<br>请用网站留言</a>",
+        kCrLf);
   } else {
-    html += "<FONT class=C color=#cecfce>无图</FONT>";
+    // The send address: kMessenger, the number, "')".
+    auto send = [&] { Put(cell, kMessenger, r.tm, "')"); };
+    // The display style of the row's message box: document.getElementById('Tn').style.display
+    auto box = [&] { Put(cell, "document.getElementById('T", n, "').style.display"); };
+    Put(cell, "<script>", kCrLf);
+    Put(cell, "if (online[", k, "]==0)", kCrLf);
+    Put(cell, "document.write(\"<a href=javascript:void(null) class='lh15 s' onClick=\\\"if(");
+    box();
+    Put(cell, "!='block'){");
+    box();
+    Put(cell, "='block'}else{");
+    box();
+    Put(cell,
+        "='none'}\\\">"
+        "<img SRC=/images/list_mytlogo_offline.gif border=0><br>发送留言</a><br>"
+        "<div id=T",
+        n,
+        " style='display:none'>"
+        "<table width=80 border=0 cellspacing=1 cellpadding=4 bgcolor=#000000><tr bgcolor=#FFFFCC>"
+        "<td align=center class=s><a href=",
+        kMessagePage, r.id,
+        " target=_blank>网站留言</a></td>"
+        "<td align=center class=s><a href=");
+    send();
+    Put(cell, ">用TM留言</a></td></tr></table></div>\");", kCrLf);
+    Put(cell, "else", kCrLf);
+    Put(cell, "document.write(\"<a href=");
+    send();
+    Put(cell, " class='lh15 s'><img SRC=/images/list_mytlogo_online.gif border=0><br>立即洽谈</a>\");", kCrLf);
+    Put(cell, "</SCRIPT>", kCrLf);
   }
-  html += "</TD></TR></TBODY></TABLE></TD>";
+  Put(cell, "</div></TD>");
+}
 
-  const std::string home = labels::UrlAttribute("/" + r.url);
-  html += "<TD class=cate width=40%>";
-  html += "<A class=M href=\"../offerdetail/" + d + "\" target=_blank><SPAN class=lh15>" + r.cpmc + "</SPAN></A>";
-  html += "<BR>";
-  html += "<FONT color=#009900>";
-  if (r.paid_member) {
-    html += "<A href=\"" + home + "\" target=_blank><FONT color=#666666>" + r.qymc + "</FONT></A>";
-  }
-  html += "<FONT color=#666666><BR>";
-  if (r.paid_member) {
-    html += "<A href=\"" + home + "\" target=_blank><FONT color=#666666>该会员所有产品</FONT></A> ";
-    html += "<A href=\"" + labels::UrlAttribute(ps::MemberSiteUrl(web_url, r.url)) +
-            "\" target=_blank><FONT color=#666666>查看该会员企业网站</FONT></A>";
-  }
-  html += "</FONT></FONT></TD>";
+// Appends one product's small table.
+void PutRow(std::string& html, const ProductRow& r, bool white, const std::string& web_url, std::string_view n,
+            std::string_view k) {
+  const std::string& d = r.detail_label;
+  Put(html, "<TABLE width=100% height=85 border=0 align=center cellPadding=0 cellSpacing=1>", "<TBODY>", "<TR",
+      white ? " bgColor=#ffffff" : " bgColor=#f6f6f6", ">");
 
-  html += "<TD align=middle width=10%\\>";
-  if (r.paid_member) {
-    html += "<IMG height=14 alt=Zuv指数 src=/images/trust1.gif width=22 align=absMiddle border=0><BR>";
-    html += "<a href=" + ps::UnquotedUrl("/" + r.url) + " target=_blank title=Zuv指数><FONT class=c><b>" +
-            r.trust_score + "</b></FONT></A>";
+  Put(html, "<TD align=middle width=15%\\>",
+      "<TABLE class=porductborder height=64 cellSpacing=0 cellPadding=0 width=64 border=0>", "<TBODY>", "<TR>",
+      "<TD align=middle>");
+  if (!r.thumb.empty()) {
+    Put(html, "<A href='../offerdetail/", d, "' target=_blank class=s><IMG src=../../picture/", r.thumb,
+        " border=0>", "</A>");
+  } else if (!r.picture.empty()) {
+    Put(html, "<A class=s href=../offerdetail/", d, " target=_blank>");
+    Put(html, "<IMG src=../../picture/", r.picture,
+        " onload=\"javascript:if(this.height>this.width){this.height=64}else{this.width=64}\"", " border=0> </A>");
+  } else {
+    Put(html, "<FONT class=C color=#cecfce>无图</FONT>");
   }
-  html += "</TD>";
+  Put(html, "</TD></TR></TBODY></TABLE></TD>");
 
-  html += "<TD class=s align=middle width=15%\\><div align=center>" + r.place + "</div></TD>";
-  html += MessengerCell(r, n, k);
-  html += "</TR></TBODY></TABLE><br>";
-  return html;
+  const std::string home = r.paid_member ? labels::UrlAttribute("/" + r.url) : std::string();
+  Put(html, "<TD class=cate width=40%>");
+  Put(html, "<A class=M href=\"../offerdetail/", d, "\" target=_blank><SPAN class=lh15>", r.cpmc, "</SPAN></A>");
+  Put(html, "<BR>", "<FONT color=#009900>");
+  if (r.paid_member) Put(html, "<A href=\"", home, "\" target=_blank><FONT color=#666666>", r.qymc, "</FONT></A>");
+  Put(html, "<FONT color=#666666><BR>");
+  if (r.paid_member) {
+    Put(html, "<A href=\"", home, "\" target=_blank><FONT color=#666666>该会员所有产品</FONT></A> ");
+    Put(html, "<A href=\"", labels::UrlAttribute(ps::MemberSiteUrl(web_url, r.url)),
+        "\" target=_blank><FONT color=#666666>查看该会员企业网站</FONT></A>");
+  }
+  Put(html, "</FONT></FONT></TD>");
+
+  Put(html, "<TD align=middle width=10%\\>");
+  if (r.paid_member) {
+    Put(html, "<IMG height=14 alt=Zuv指数 src=/images/trust1.gif width=22 align=absMiddle border=0><BR>");
+    Put(html, "<a href=", ps::UnquotedUrl("/" + r.url), " target=_blank title=Zuv指数><FONT class=c><b>",
+        r.trust_score, "</b></FONT></A>");
+  }
+  Put(html, "</TD>");
+
+  Put(html, "<TD class=s align=middle width=15%\\><div align=center>", r.place, "</div></TD>");
+  PutMessengerCell(html, r, n, k);
+  Put(html, "</TR></TBODY></TABLE><br>");
 }
 
 // The pager of the list: blocks of ten page numbers, a page choice and the totals.
@@ -282,48 +277,57 @@ std::string ListPager(PageObject& page) {
   page[gopage] = page[currentPage2];
   page[totalpage] = page[mpage2];
   const std::string ids = page[sttid].Text() + "," + page[tytid].Text() + "," + page[ttid].Text();
-  auto link = [&](int64_t n) { return "{Qv_hrefnext(3," + ids + ",0," + std::to_string(n) + ")}"; };
-
   std::string bar;
+  // A link's label: {Qv_hrefnext(3,<ids>,0,<n>)}.
+  auto link = [&](int64_t n) { Put(bar, "{Qv_hrefnext(3,", ids, ",0,", std::to_string(n), ")}"); };
+  // About 60 bytes for each page choice, besides the rest.
+  bar.reserve(1024 + 64 * static_cast<size_t>(std::clamp<int64_t>(pages, 0, 100000)));
+
   int64_t block = 10 * ((current - 1) / 10) + 1;
   if (block == 1) {
-    bar += "<span disabled>【←前10页</span>&nbsp;";
+    Put(bar, "<span disabled>【←前10页</span>&nbsp;");
   } else {
-    bar += "<span disabled>【</span><a href=" + link(block - 10) + ">←前10页</a>&nbsp;";
+    Put(bar, "<span disabled>【</span><a href=");
+    link(block - 10);
+    Put(bar, ">←前10页</a>&nbsp;");
   }
   for (int i = 1; i <= 10 && block <= pages; ++i, ++block) {
     page[f::i] = Variant(int32_t{i});
     if (block == current) {
-      bar += "<font color=#FF0000>[<b>" + std::to_string(block) + "</b>]</font>";
+      Put(bar, "<font color=#FF0000>[<b>", std::to_string(block), "</b>]</font>");
     } else {
-      bar += " <a href=" + link(block) + ">[" + std::to_string(block) + "]</a> ";
+      Put(bar, " <a href=");
+      link(block);
+      Put(bar, ">[", std::to_string(block), "]</a> ");
     }
   }
   page[blockPage] = Variant(block);
   if (block > pages) {
-    bar += "&nbsp;<span disabled>后10页→】";
+    Put(bar, "&nbsp;<span disabled>后10页→】");
   } else {
-    bar += "&nbsp;<a href=" + link(block) + ">后10页→</a><span disabled>】";
+    Put(bar, "&nbsp;<a href=");
+    link(block);
+    Put(bar, ">后10页→</a><span disabled>】");
   }
 
-  bar += " 直接到第 ";
-  bar +=
-      "<select onchange=if(this.options[this.selectedIndex].value!=''){location=this.options[this.selectedIndex].value;}>";
+  Put(bar, " 直接到第 ");
+  Put(bar,
+      "<select onchange=if(this.options[this.selectedIndex].value!=''){location=this.options[this.selectedIndex].value;}>");
   for (int64_t n = 1; n <= pages; ++n) {
-    bar += "<option value=" + link(n);
-    if (n == current) bar += "selected";
-    bar += ">" + std::to_string(n) + "</option>";
+    Put(bar, "<option value=");
+    link(n);
+    if (n == current) Put(bar, "selected");
+    Put(bar, ">", std::to_string(n), "</option>");
   }
-  bar += "</select>";
-  bar += " 页<Br><Br>";
+  Put(bar, "</select>");
+  Put(bar, " 页<Br><Br>");
 
   const int64_t first = (current - 1) * per_page + 1;
   const int64_t last = std::min(current * per_page, total);
   page[Startinfo] = Variant(first);
   page[Endinfo] = Variant(last);
-  bar += "&nbsp;&nbsp;共 " + std::to_string(total) + " 条信息 当前显示第 " + std::to_string(first) + " - " +
-         std::to_string(last) + " 条 每页 " + std::to_string(per_page) + " 条信息 共 " + std::to_string(pages) +
-         " 页";
+  Put(bar, "&nbsp;&nbsp;共 ", std::to_string(total), " 条信息 当前显示第 ", std::to_string(first), " - ",
+      std::to_string(last), " 条 每页 ", std::to_string(per_page), " 条信息 共 ", std::to_string(pages), " 页");
   return bar;
 }
 
@@ -441,13 +445,15 @@ void ProductList(PageObject& page) {
     step([&] { page[next_id_slot] = Variant(int32_t{1}); });
     step([&] { page[tmon] = Variant(int32_t{0}); });
     const int32_t rows = page[f::rowcount].as_long();
+    // A row's table is some 2,500 bytes; the pager's frame follows.
+    body.reserve(2600 * static_cast<size_t>(std::max(rows, 0)) + 4096);
     for (int32_t shown = 0; shown < rows; ++shown) {
       // The end test and the move: once failures are passed over, a cursor failure ends the loop.
       if (!step.Test([&] { return !products->Eof(); }, /*on_failure=*/false)) break;
       step([&] {
         const ProductRow r = ReadRow(*products);
         const bool white = page[icolor].is_empty() || vb::Equals(page[icolor], Variant(int32_t{0}));
-        body += RowHtml(r, white, web_url, page[next_id_slot].Text(), page[tmon].Text());
+        PutRow(body, r, white, web_url, page[next_id_slot].Text(), page[tmon].Text());
         if (!r.tm.empty()) {
           ps::ArraySlot(page[messenger_ids], vb::CLng(page[next_id_slot])) = Variant(r.tm);
           page[next_id_slot] = Variant(vb::CLng(page[next_id_slot]) + 1);
@@ -480,7 +486,16 @@ void ProductList(PageObject& page) {
   body += "</TR>";
   body += "</TBODY>";
   body += "</TABLE>";
-  step([&] { frame::Append(page[Qv_L_BODY], body); });
+  step([&] {
+    // frame::Append's join, without two copies of the rows: an empty field takes them as they are.
+    Variant& field = page[Qv_L_BODY];
+    std::string joined = field.Text();
+    if (joined.empty())
+      joined = std::move(body);
+    else
+      joined += body;
+    field = Variant(std::move(joined));
+  });
 
   // The messenger ids of the rows shown, for the presence script.
   if (has_rows) {

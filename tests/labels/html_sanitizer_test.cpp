@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -290,6 +291,103 @@ TEST(EscapeTest, Contexts) {
   EXPECT_EQ(ScriptString("中\xE2\x80\xA8文"), "中\\u2028文");
   EXPECT_EQ(DigitsOnly("12345');alert(1);//"), "123451");
   EXPECT_EQ(DigitsOnly(""), "");
+}
+
+// The escaping functions on generated texts against their rules stated byte by byte: a slip in
+// a run of kept bytes (a byte dropped, doubled or left unescaped at a run's edge) or in the
+// scheme test of an address shows on some text.
+TEST(EscapeTest, GeneratedTextsFollowTheRules) {
+  const std::vector<std::string> parts = {"a",    "Z",    "9",          " ",      "\t",      "\x01", "\x7F", "&",
+                                          "<",    ">",    "\"",         "'",      "{",       "}",    ";",    "#",
+                                          ":",    "/",    "?",          "&amp;",  "&#39;",   "&#;",  "&x1;", "中",
+                                          "http", "HTTP", "JavaScript", "mailto", "Tencent", "data"};
+  auto html = [](std::string_view text) {
+    std::string out;
+    for (char c : text) {
+      switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        case '{': out += "&#123;"; break;
+        case '}': out += "&#125;"; break;
+        default: out += c;
+      }
+    }
+    return out;
+  };
+  auto label_safe = [](std::string_view text) {
+    std::string out;
+    for (char c : text)
+      out += c == '{' ? std::string("&#123;") : c == '}' ? std::string("&#125;") : std::string(1, c);
+    return out;
+  };
+  auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  // "&name;" (a letter, then letters and digits) or "&#digits;" at `at`: its length, else 0.
+  auto reference = [&](std::string_view t, size_t at) -> size_t {
+    size_t i = at + 1;
+    if (i < t.size() && t[i] == '#') {
+      size_t d = ++i;
+      while (i < t.size() && is_digit(t[i])) ++i;
+      if (i == d) return 0;
+    } else {
+      if (i >= t.size() || !is_alpha(t[i])) return 0;
+      while (i < t.size() && (is_alpha(t[i]) || is_digit(t[i]))) ++i;
+    }
+    return i < t.size() && t[i] == ';' ? i + 1 - at : 0;
+  };
+  auto display = [&](std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '&' && reference(text, i) > 0) {
+        out += text.substr(i, reference(text, i));
+        i += reference(text, i) - 1;
+      } else if (c == '&') {
+        out += "&amp;";
+      } else if (c == '<') {
+        out += "&lt;";
+      } else if (c == '>') {
+        out += "&gt;";
+      } else if (c == '"') {
+        out += "&quot;";
+      } else {
+        out += c;
+      }
+    }
+    return out;
+  };
+  auto url = [&](std::string_view text) -> std::string {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; };
+    std::string seen, kept;  // without blanks and controls, lower case; without controls
+    for (char c : text) {
+      if (!blank(c)) seen += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+      if (!blank(c) || c == ' ') kept += c;
+    }
+    const size_t colon = seen.find(':'), end = seen.find_first_of("/?#");
+    if (colon != std::string::npos && (end == std::string::npos || colon < end)) {
+      const std::string scheme = seen.substr(0, colon);
+      if (scheme != "http" && scheme != "https" && scheme != "ftp" && scheme != "mailto" && scheme != "tencent")
+        return "";
+    }
+    const size_t b = kept.find_first_not_of(' ');
+    if (b == std::string::npos) return "";
+    return html(kept.substr(b, kept.find_last_not_of(' ') - b + 1));
+  };
+  std::mt19937 rng(40);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int n = static_cast<int>(rng() % 12);
+    for (int k = 0; k < n; ++k) text += parts[rng() % parts.size()];
+    if (round % 3 == 0) text = parts[24 + rng() % 6] + ":" + text;  // an address with a scheme
+    SCOPED_TRACE(text);
+    ASSERT_EQ(HtmlEscape(text), html(text));
+    ASSERT_EQ(LabelSafe(text), label_safe(text));
+    ASSERT_EQ(DisplayEscape(text), display(text));
+    ASSERT_EQ(UrlAttribute(text), url(text));
+  }
 }
 
 }  // namespace

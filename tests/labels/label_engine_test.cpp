@@ -65,6 +65,24 @@ const frame::PageClass& SwitchingPage() {
   return cls;
 }
 
+// A page whose own Qv_custom rewrites the template's field and the field Qv_b: a pass then runs
+// on while the text it began on and a value it brought in change.
+const frame::PageClass& RewritingPage() {
+  static const frame::PageClass cls({
+      .class_name = "LabelRewritingPage",
+      .page_path = "\\test\\rewriting.asp",
+      .fields = frame::Fields(frame::kPrologueFields, "pencat", "Qv_a", "Qv_b"),
+      .helpers = Helpers(EngineHelpers(), frame::Helper{"Qv_custom",
+                                                        {"n"},
+                                                        [](frame::PageObject& p, frame::HelperArgs&, Variant& r) {
+                                                          p.field("pencat") = Variant(std::string(300, 'x'));
+                                                          p.field("Qv_b") = Variant(std::string(300, 'y'));
+                                                          r = Variant("<own>");
+                                                        }}),
+  });
+  return cls;
+}
+
 class LabelEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -156,6 +174,23 @@ TEST_F(LabelEngineTest, TheCallersTextHoldsTheFirstPass) {
   Variant result = Yult_HtmlResult(h_.Page(), text);
   EXPECT_EQ(text.Text(), "{Qv_L_SORT}");
   EXPECT_EQ(result.Text(), "<a href='/tradeinfo/trade/{Qv_href(1,3,0,0,0)}'>机械</a>");
+}
+
+TEST_F(LabelEngineTest, ThePagesOwnCodeMayRewriteFieldsTheExpansionRead) {
+  // The first pass brings in a call of the page's own Qv_custom and a value label around it; the
+  // second replaces the value label, then calls that helper, which replaces the field the first
+  // pass wrote and the value just put in: the text reads as the fields stood when read.
+  frame::PageObject& p = h_.Create(RewritingPage());
+  p.field("Qv_a") = Variant("{Qv_b} before, {Qv_custom(1)}, {Qv_b} after");
+  p.field("Qv_b") = Variant("the value of b, long enough");
+  p.field("pencat") = Variant("<div class='list'>{Qv_a}</div><p>the template's own tail, long enough</p>");
+  Variant result = Yult_HtmlResult(p, p.field("pencat"));
+  EXPECT_EQ(result.Text(),
+            "<div class='list'>the value of b, long enough before, <own>, the value of b, long enough after</div>"
+            "<p>the template's own tail, long enough</p>");
+  EXPECT_EQ(p.field("pencat").Text(), std::string(300, 'x'));  // the helper's writes stand
+  EXPECT_EQ(p.field("Qv_b").Text(), std::string(300, 'y'));
+  EXPECT_TRUE(h_.ErrorLog().empty());
 }
 
 // ---- The replacement rule against a reference ------------------------------------------------

@@ -404,6 +404,36 @@ TEST_P(RecordsetTest, NamesReadOnEveryRowKeepTheirColumns) {
   EXPECT_EQ(rows, 30);
 }
 
+// A row read once, name by name, by more names than the lookup keeps at hand (as a row of
+// settings is): each name gives the first column of that name in any letter case and order, a
+// name no column has stays missing, and a later column of a name is never the one found.
+TEST_P(RecordsetTest, ARowReadByManyNamesGivesTheFirstColumnOfEach) {
+  // Columns v0 .. v29 holding 100 .. 129, then a second v3 (7) and a second V17 (8).
+  std::string sql = "select ";
+  for (int n = 0; n < 30; ++n) sql += std::to_string(100 + n) + " as v" + std::to_string(n) + ", ";
+  sql += "7 as v3, 8 as V17";
+  auto value = [](const std::shared_ptr<Recordset>& rs, std::string_view name) { return vb::CLng(rs->Get(name)); };
+  {
+    // In the order of the columns, as the settings are read, in changing letter case.
+    auto rs = Open(sql);
+    for (int n = 0; n < 30; ++n) EXPECT_EQ(value(rs, (n % 2 ? "V" : "v") + std::to_string(n)), 100 + n) << n;
+    EXPECT_EQ(value(rs, "v3"), 103);
+    EXPECT_EQ(value(rs, "v17"), 117);
+    EXPECT_EQ(ErrorOf([&] { rs->Get("v30"); }).number(), err::kItemNotFound);
+    EXPECT_EQ(value(rs, "V29"), 129);
+  }
+  {
+    // Backwards, a missing name among the first ones asked for, the doubled names last.
+    auto rs = Open(sql);
+    EXPECT_EQ(ErrorOf([&] { rs->Get("missing"); }).number(), err::kItemNotFound);
+    for (int n = 29; n >= 0; --n) EXPECT_EQ(value(rs, "v" + std::to_string(n)), 100 + n) << n;
+    EXPECT_EQ(ErrorOf([&] { rs->Get("v"); }).number(), err::kItemNotFound);
+    EXPECT_EQ(value(rs, "V3"), 103);
+    EXPECT_EQ(value(rs, "v17"), 117);
+    EXPECT_EQ(rs->Fields("V17")->Name(), rs->Fields(17)->Name());
+  }
+}
+
 TEST_P(RecordsetTest, ExecuteResults) {
   Fill(3);
   EXPECT_EQ(conn_->Execute("update items set flag=1 where qty>=?", {Variant(2)}), nullptr);
