@@ -89,9 +89,11 @@ std::string IsoDateText(vb::DateValue d) {
   double frac = std::fabs(serial - day);
   int64_t secs = std::llround(frac * 86400.0);
   int64_t days = static_cast<int64_t>(day);
+  // A time that rounds up to midnight is the start of the next day in the calendar, on either
+  // side of day 0 (before it, the serial's sign belongs to the day, not to the time).
   if (secs >= 86400) {
     secs -= 86400;
-    days += serial >= 0 ? 1 : -1;
+    days += 1;
   }
   int y, m, dd;
   CivilFromDays(days + kSerialEpoch, y, m, dd);

@@ -1,6 +1,7 @@
 // Dates as values: the text a Date binds as (what SQLite stores and PostgreSQL reads), at the edges
 // of the calendar and of the day, the timestamps read back into Dates, and what each engine
 // stores, finds and reads back.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -42,6 +43,10 @@ const DateCase kDates[] = {
     {"a fraction rounded up", detail::DateOf(2008, 5, 1, 12, 0, 0.6), "2008-05-01 12:00:01"},
     {"a fraction into the next day", detail::DateOf(2008, 12, 31, 23, 59, 59.7), "2009-01-01 00:00:00"},
     {"a fraction before 1900", detail::DateOf(1850, 6, 15, 10, 30, 15.6), "1850-06-15 10:30:16"},
+    {"a fraction into the next day before 1900", detail::DateOf(1899, 12, 28, 23, 59, 59.8),
+     "1899-12-29 00:00:00"},
+    {"a fraction into the next day from day 0, whose serial is below 0", vb::DateValue{-0.999998},
+     "1899-12-31 00:00:00"},
 };
 
 TEST(BoundDates, TheirText) {
@@ -157,9 +162,11 @@ TEST_P(BoundDatesTest, StoredFoundAndReadBack) {
     EXPECT_EQ(read.as_date(), *detail::ParseIsoDate(c.text));
   }
   // Ordered by the bound dates, the stored ones sort as the dates do.
+  const auto before_1900 = std::count_if(std::begin(kDates), std::end(kDates),
+                                         [](const DateCase& c) { return c.text < std::string("1900"); });
   EXPECT_EQ(Scalar("select count(*) from items where made < ?", {Variant(detail::DateOf(1900, 1, 1, 0, 0, 0))})
                 .as_long(),
-            7);
+            before_1900);
   for (const Variant& none : {Variant::Null(), Variant()}) {
     const int64_t id = Insert(none);
     EXPECT_TRUE(Scalar("select made from items where id = ?", {Variant(id)}).is_null());
