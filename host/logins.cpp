@@ -115,20 +115,17 @@ std::optional<frame::AdminCookie> Logins::SignedAdmin(const HttpRequest& req) co
   return c;
 }
 
-std::optional<frame::AdminCookie> Logins::ConfirmedAdmin(const HttpRequest& req) const {
-  auto c = SignedAdmin(req);
-  if (c && !accounts_.AdminLoginLive(Sha256Hex(c->sign), c->name)) return std::nullopt;
-  return c;
+Logins::AdminOfRequest Logins::AdminOf(const HttpRequest& req) const {
+  AdminOfRequest admin;
+  admin.cookie = SignedAdmin(req);
+  admin.live = admin.cookie && accounts_.AdminLoginLive(Sha256Hex(admin.cookie->sign), admin.cookie->name);
+  return admin;
 }
 
-bool Logins::AdminCookieLive(const HttpRequest& req) const {
-  auto c = SignedAdmin(req);
-  return !c || accounts_.AdminLoginLive(Sha256Hex(c->sign), c->name);
-}
-
-void Logins::AdminLogin(const HttpRequest& req, const std::string& form, HttpResponse& res) {
+void Logins::AdminLogin(const HttpRequest& req, const std::optional<frame::AdminCookie>& admin,
+                        const std::string& form, HttpResponse& res) {
   if (req.method != "POST") {
-    if (auto admin = ConfirmedAdmin(req)) return SendHtml(res, 200, AdminHomePage(admin->name, admin->list));
+    if (admin) return SendHtml(res, 200, AdminHomePage(admin->name, admin->list));
     return SendHtml(res, 200, AdminLoginPage(""));
   }
   web::Collection fields = ParsedForm(form);
