@@ -105,10 +105,7 @@ Logins::Logins(const SiteConfig& config, SessionStore& sessions)
 }
 
 std::optional<frame::AdminCookie> Logins::SignedAdmin(const HttpRequest& req) const {
-  auto cookies = web::ParseCookieHeader(req.Header("Cookie"));
-  const std::string name(frame::kAdminCookieName);
-  frame::AdminCookie c{cookies.Value(name, frame::kAdminNameKey), cookies.Value(name, frame::kAdminListKey),
-                       cookies.Value(name, frame::kAdminIssuedKey), cookies.Value(name, frame::kAdminSignKey)};
+  frame::AdminCookie c = frame::AdminCookieOf(web::ParseCookieHeader(req.Header("Cookie")));
   if (!frame::ConfirmAdminCookie(config_.admin_cookie_key, c, frame::IssueTimeNow(), cookie_lifetime_)) {
     return std::nullopt;
   }
