@@ -189,7 +189,7 @@ void RunPrologue(PageObject& page) {
 
   // The URL parameter check.
   resume_next([&] { page[f::Fy_In] = Variant(kUrlPatternList); });
-  std::vector<std::string> patterns = vb::Split(kUrlPatternList, "|");
+  static const std::vector<std::string> patterns = vb::Split(kUrlPatternList, "|");  // the list is a constant
   resume_next([&] {
     std::vector<Variant> items(patterns.begin(), patterns.end());
     page[f::Fy_Inf] = Variant(std::move(items));
