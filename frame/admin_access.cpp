@@ -147,13 +147,8 @@ int64_t CookieLifetime() {
 
 // The confirmed permission list, or nullopt when no administrator is logged in.
 std::optional<std::string> ConfirmedList() {
-  const web::Request& req = Request();
-  AdminCookie c;
-  c.name = req.Cookie(kAdminCookieName, kAdminNameKey);
-  c.list = req.Cookie(kAdminCookieName, kAdminListKey);
+  const AdminCookie c = AdminCookieOf(Request().Cookies());
   if (c.name.empty() || c.list.empty()) return std::nullopt;
-  c.issued = req.Cookie(kAdminCookieName, kAdminIssuedKey);
-  c.sign = req.Cookie(kAdminCookieName, kAdminSignKey);
   std::string key = Application().Get("AdminCookieKey").Text();
   if (key.empty()) return std::nullopt;  // no key: nobody is logged in
   if (!ConfirmAdminCookie(key, c, IssueTimeNow(), CookieLifetime())) return std::nullopt;

@@ -28,6 +28,23 @@ std::string SignedText(std::string_view name, std::string_view list, std::string
   return s;
 }
 
+// The four values of a cookie as one text, each length-prefixed, for the comparisons of what a
+// thread keeps.
+std::string Joined(const AdminCookie& c) { return SignedText(c.name, c.list, c.issued) + c.sign; }
+
+// The last cookie value decoded on this thread, and the last signature checked.
+struct DecodedCookie {
+  std::string raw;
+  AdminCookie cookie;
+};
+thread_local DecodedCookie t_decoded;
+struct CheckedSignature {
+  std::string key;
+  std::string values;  // Joined
+  bool holds = false;
+};
+thread_local CheckedSignature t_checked;
+
 bool AllDigits(std::string_view s) {
   if (s.empty() || s.size() > 18) return false;
   for (char c : s) {
@@ -88,11 +105,27 @@ AdminCookie IssueAdminCookie(std::string_view key, std::string_view name, std::s
   return c;
 }
 
+AdminCookie AdminCookieOf(const web::CookieCollection& cookies) {
+  if (!cookies.HasKeys(kAdminCookieName)) return {};
+  const std::string raw = cookies.Value(kAdminCookieName);  // as sent, since it holds keys
+  if (!t_decoded.raw.empty() && web::ConstantTimeEquals(raw, t_decoded.raw)) return t_decoded.cookie;
+  AdminCookie c{web::KeyedCookieValue(raw, kAdminNameKey).value_or(std::string()),
+                web::KeyedCookieValue(raw, kAdminListKey).value_or(std::string()),
+                web::KeyedCookieValue(raw, kAdminIssuedKey).value_or(std::string()),
+                web::KeyedCookieValue(raw, kAdminSignKey).value_or(std::string())};
+  t_decoded = {raw, c};
+  return c;
+}
+
 bool ConfirmAdminCookie(std::string_view key, const AdminCookie& cookie, int64_t now, int64_t lifetime) {
   if (key.empty() || cookie.name.empty() || cookie.list.empty()) return false;
   if (!AllDigits(cookie.issued)) return false;
-  std::string expected = AdminCookieSignature(key, cookie.name, cookie.list, cookie.issued);
-  if (!web::ConstantTimeEquals(cookie.sign, expected)) return false;
+  std::string values = Joined(cookie);
+  if (t_checked.values.empty() || t_checked.key != key || !web::ConstantTimeEquals(values, t_checked.values)) {
+    const std::string expected = AdminCookieSignature(key, cookie.name, cookie.list, cookie.issued);
+    t_checked = {std::string(key), std::move(values), web::ConstantTimeEquals(cookie.sign, expected)};
+  }
+  if (!t_checked.holds) return false;
   int64_t issued = std::stoll(cookie.issued);
   // A cookie from the future (beyond small clock drift) or past its lifetime fails.
   constexpr int64_t kAllowedDrift = 300;

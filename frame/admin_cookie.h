@@ -2,7 +2,8 @@
 // the permission list (masterflag, codes separated by ",") the cookie carries its issue time
 // and an HMAC-SHA256 over name, list and issue time under a key only the server holds (the
 // application value "AdminCookieKey"). No key: nobody is logged in. Lifetime: the application
-// value "AdminCookieLifetime" in seconds, default 8 hours. Pure functions; thread-safe.
+// value "AdminCookieLifetime" in seconds, default 8 hours. Pure functions (what they keep is
+// the calling thread's own); thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/web/web.h"
 
 namespace qv::frame {
 
@@ -43,8 +46,17 @@ AdminCookie IssueAdminCookie(std::string_view key, std::string_view name, std::s
 // The current time on the runtime clock (tests fix it), in seconds since 1970-01-01.
 int64_t IssueTimeNow();
 
+// The four keys of the cookie kAdminCookieName among `cookies`, each URL-decoded as
+// Cookies().Value(name, key) reads it: "" for a key the cookie lacks, all "" when there is no
+// such cookie or it holds no keys. The last cookie decoded on the calling thread is kept (and
+// compared in constant time), so that the host's check and the page's of one request decode it
+// once.
+AdminCookie AdminCookieOf(const web::CookieCollection& cookies);
+
 // True when the four values are what IssueAdminCookie issued under `key`, not older than
 // `lifetime` seconds at `now`. False for an empty key, name or list. Constant-time comparison.
+// The outcome of the last signature checked on the calling thread is kept for the same key and
+// values (compared in constant time); the time is checked on every call.
 bool ConfirmAdminCookie(std::string_view key, const AdminCookie& cookie, int64_t now,
                         int64_t lifetime = kAdminCookieDefaultLifetime);
 

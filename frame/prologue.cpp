@@ -9,6 +9,8 @@
 #include "frame/prologue.h"
 
 #include <array>
+#include <memory>
+#include <optional>
 
 #include "frame/fields.h"
 #include "frame/helpers.h"
@@ -81,6 +83,35 @@ void LogAttack(ado::Connection& conn, std::string_view key) {
   if (newest > rows) conn.Execute(kLogPrune, {Variant(newest - rows)});
 }
 
+// The connection the last prologue on this thread opened, for the page it opened it for. A page
+// that runs the prologue a second time (its block list says so) keeps that connection when it is
+// still the page's, nothing else holds it (no record set, no other field or variable: no one could
+// tell it from a new object), and it is open on the same connection string with the prologue's
+// timeout and no transaction. A new one would be the pool's session given back and taken out
+// again, whose reads would differ only by being a snapshot later, while the page's reads are to
+// share one snapshot (ShareReadSnapshot); a write between the two still shows in the reads after
+// it, as on any connection.
+struct OpenedByPrologue {
+  const PageObject* page = nullptr;
+  std::weak_ptr<ado::Connection> conn;
+  std::string connstr;
+};
+thread_local OpenedByPrologue t_opened;
+
+// The connection in the page's field `conn` when the page's previous prologue opened it for
+// `connstr` and it is as the prologue left it; null otherwise.
+std::shared_ptr<ado::Connection> KeptConnection(PageObject& page, const std::string& connstr) {
+  if (t_opened.page != &page || t_opened.connstr != connstr) return nullptr;
+  std::shared_ptr<ado::Connection> kept = t_opened.conn.lock();
+  if (!kept || page[f::conn].TryAs<ado::Connection>().get() != kept.get()) return nullptr;
+  if (kept.use_count() != 2) return nullptr;  // held here and by the page's field only
+  if (kept->State() != ado::adStateOpen || kept->InTransaction() ||
+      kept->CommandTimeout() != kPageCommandTimeout) {
+    return nullptr;
+  }
+  return kept;
+}
+
 // The prologue after the optional guard: application values, connection, settings, the URL
 // check, the display fields.
 void RunPrologue(PageObject& page) {
@@ -90,19 +121,25 @@ void RunPrologue(PageObject& page) {
   page[f::db] = Application().Get("db");
 
   // From here on every statement passes over its own failure.
-  // The page's connection.
-  bool failed = false;
-  failed |= !resume_next([&] { page[f::conn] = Variant(Server().CreateObject("ADODB.Connection")); });
-  failed |= !resume_next([&] { page[f::conn].As<ado::Connection>()->SetCommandTimeout(20); });
-  failed |= !resume_next([&] { page[f::conn].As<ado::Connection>()->Open(page[f::connstr].Text()); });
-  if (failed) {
-    resume_next([&] { page[f::conn] = Variant::Nothing(); });
-    resume_next([] { Write(kConnectionMessage); });
-    resume_next([] { Response().End(); });
-    return;
+  // The page's connection: the one its previous prologue opened, else a new one.
+  std::string connstr;
+  const bool kept = resume_next([&] { connstr = page[f::connstr].Text(); }) && KeptConnection(page, connstr);
+  if (!kept) {
+    t_opened = OpenedByPrologue();
+    bool failed = false;
+    failed |= !resume_next([&] { page[f::conn] = Variant(Server().CreateObject("ADODB.Connection")); });
+    failed |= !resume_next([&] { page[f::conn].As<ado::Connection>()->SetCommandTimeout(kPageCommandTimeout); });
+    failed |= !resume_next([&] { page[f::conn].As<ado::Connection>()->Open(page[f::connstr].Text()); });
+    if (failed) {
+      resume_next([&] { page[f::conn] = Variant::Nothing(); });
+      resume_next([] { Write(kConnectionMessage); });
+      resume_next([] { Response().End(); });
+      return;
+    }
+    // The page's reads see one snapshot, taken at the first of them (a write ends it first).
+    resume_next([&] { page[f::conn].As<ado::Connection>()->ShareReadSnapshot(); });
+    resume_next([&] { t_opened = {&page, page[f::conn].As<ado::Connection>(), connstr}; });
   }
-  // The page's reads see one snapshot, taken at the first of them (a write ends it first).
-  resume_next([&] { page[f::conn].As<ado::Connection>()->ShareReadSnapshot(); });
 
   // The settings row.
   resume_next([&] { page[f::sqlconfig] = Variant(kSettingsQuery); });
@@ -152,7 +189,7 @@ void RunPrologue(PageObject& page) {
 
   // The URL parameter check.
   resume_next([&] { page[f::Fy_In] = Variant(kUrlPatternList); });
-  std::vector<std::string> patterns = vb::Split(kUrlPatternList, "|");
+  static const std::vector<std::string> patterns = vb::Split(kUrlPatternList, "|");  // the list is a constant
   resume_next([&] {
     std::vector<Variant> items(patterns.begin(), patterns.end());
     page[f::Fy_Inf] = Variant(std::move(items));
@@ -164,13 +201,13 @@ void RunPrologue(PageObject& page) {
     resume_next([&] { keys = Request().QueryString().Keys(); });
     for (const std::string& key : keys) {
       resume_next([&] { page[f::Fy_Get] = Variant(key); });
+      // The value in lower case, once for all the patterns; nullopt when it cannot be read.
+      std::optional<std::string> value;
+      resume_next([&] { value = vb::LCase(Request().QueryString().ItemText(key)); });
       for (int16_t x = 0; x < static_cast<int16_t>(patterns.size()); ++x) {
         resume_next([&] { page[f::Fy_Xh] = Variant(x); });
-        bool hit = true;  // a value that cannot be read or searched counts as a hit
-        resume_next([&] {
-          std::string value = vb::LCase(Request().QueryString().ItemText(key));
-          hit = value.find(patterns[static_cast<size_t>(x)]) != std::string::npos;
-        });
+        // A value that cannot be read counts as a hit.
+        const bool hit = !value || value->find(patterns[static_cast<size_t>(x)]) != std::string::npos;
         if (!hit) continue;
         resume_next([&] { LogAttack(*page[f::conn].As<ado::Connection>(), key); });
         resume_next([] { Response().Redirect(kAttackRedirect); });

@@ -19,6 +19,8 @@ inline constexpr std::string_view kConnectionMessage =
     "<br><br><br><br><br><br><br><div align='center'>数据库连接出错!请检查连接数据库的参数及字符串设置是否正确！</div>";
 inline constexpr std::string_view kSettingsMessage =
     "<br><br><br><br><br><br><br><div align='center'>网站配置数据丢失！系统无法正常运行！</div>";
+// The command timeout, in seconds, of the connection the prologue opens for its page.
+inline constexpr int32_t kPageCommandTimeout = 20;
 // The settings query.
 inline constexpr std::string_view kSettingsQuery = "select * from Qv_web_config";
 // The URL parameter check's pattern list (18 entries when split at "|").

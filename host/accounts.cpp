@@ -6,6 +6,7 @@
 #include <future>
 #include <iostream>
 
+#include "frame/prologue.h"
 #include "host/crypto.h"
 #include "platform/ado/ado.h"
 
@@ -77,7 +78,11 @@ void Accounts::RecordAdminLogin(const std::string& login_id, const std::string& 
 }
 
 bool Accounts::AdminLoginLive(const std::string& login_id, const std::string& user) const {
-  auto conn = Open(connstr_);
+  // Asked on every request of an administrator, on a connection of the pool the pages share: with
+  // the pages' command timeout the pooled connection is not set to another one and back each time.
+  auto conn = std::make_shared<ado::Connection>();
+  conn->SetCommandTimeout(frame::kPageCommandTimeout);
+  conn->Open(connstr_);
   auto rs = conn->Execute("select username from Qv_host_admin_login where login_id=?", {vb::Variant(login_id)});
   const bool live = rs && !rs->Eof() && rs->Get(0).Text() == user;
   conn->Close();

@@ -105,30 +105,24 @@ Logins::Logins(const SiteConfig& config, SessionStore& sessions)
 }
 
 std::optional<frame::AdminCookie> Logins::SignedAdmin(const HttpRequest& req) const {
-  auto cookies = web::ParseCookieHeader(req.Header("Cookie"));
-  const std::string name(frame::kAdminCookieName);
-  frame::AdminCookie c{cookies.Value(name, frame::kAdminNameKey), cookies.Value(name, frame::kAdminListKey),
-                       cookies.Value(name, frame::kAdminIssuedKey), cookies.Value(name, frame::kAdminSignKey)};
+  frame::AdminCookie c = frame::AdminCookieOf(web::ParseCookieHeader(req.Header("Cookie")));
   if (!frame::ConfirmAdminCookie(config_.admin_cookie_key, c, frame::IssueTimeNow(), cookie_lifetime_)) {
     return std::nullopt;
   }
   return c;
 }
 
-std::optional<frame::AdminCookie> Logins::ConfirmedAdmin(const HttpRequest& req) const {
-  auto c = SignedAdmin(req);
-  if (c && !accounts_.AdminLoginLive(Sha256Hex(c->sign), c->name)) return std::nullopt;
-  return c;
+Logins::AdminOfRequest Logins::AdminOf(const HttpRequest& req) const {
+  AdminOfRequest admin;
+  admin.cookie = SignedAdmin(req);
+  admin.live = admin.cookie && accounts_.AdminLoginLive(Sha256Hex(admin.cookie->sign), admin.cookie->name);
+  return admin;
 }
 
-bool Logins::AdminCookieLive(const HttpRequest& req) const {
-  auto c = SignedAdmin(req);
-  return !c || accounts_.AdminLoginLive(Sha256Hex(c->sign), c->name);
-}
-
-void Logins::AdminLogin(const HttpRequest& req, const std::string& form, HttpResponse& res) {
+void Logins::AdminLogin(const HttpRequest& req, const std::optional<frame::AdminCookie>& admin,
+                        const std::string& form, HttpResponse& res) {
   if (req.method != "POST") {
-    if (auto admin = ConfirmedAdmin(req)) return SendHtml(res, 200, AdminHomePage(admin->name, admin->list));
+    if (admin) return SendHtml(res, 200, AdminHomePage(admin->name, admin->list));
     return SendHtml(res, 200, AdminLoginPage(""));
   }
   web::Collection fields = ParsedForm(form);

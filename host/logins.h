@@ -25,10 +25,27 @@ class Logins {
  public:
   Logins(const SiteConfig& config, SessionStore& sessions);
 
-  // GET: the login form, or the home page of an administrator whose cookie holds (the menu
-  // entries whose permission the login holds); POST (with
+  // What the administrator cookie of one request says, found once per request: whether it is
+  // signed by the site and still valid, and whether its login is recorded and not revoked. The
+  // login check, the host's own pages and the bar of that request all read this one answer.
+  struct AdminOfRequest {
+    std::optional<frame::AdminCookie> cookie;  // the signed, valid cookie; nullopt when none
+    bool live = false;                         // its login recorded and not revoked
+    // The cookie when its login is live: the administrator the request is made by.
+    std::optional<frame::AdminCookie> Confirmed() const { return live ? cookie : std::nullopt; }
+    // False when the request carries a signed cookie whose login was revoked (or was never
+    // recorded): the pages must not see that cookie.
+    bool CookieLive() const { return !cookie || live; }
+  };
+  // The administrator of `req`: the cookie's signature and time checked, then (for a signed
+  // cookie) its login looked up in the database, once.
+  AdminOfRequest AdminOf(const HttpRequest& req) const;
+
+  // GET: the login form, or the home page of the request's confirmed administrator `admin`
+  // (AdminOf(req).Confirmed(): the menu entries whose permission the login holds); POST (with
   // the url-encoded `form`): the cookie and a redirect, or the form with its message.
-  void AdminLogin(const HttpRequest& req, const std::string& form, HttpResponse& res);
+  void AdminLogin(const HttpRequest& req, const std::optional<frame::AdminCookie>& admin, const std::string& form,
+                  HttpResponse& res);
   // Revokes the login of the request's cookie, and removes the cookie.
   void AdminLogout(const HttpRequest& req, HttpResponse& res);
   // GET: the form; POST: a fresh session and the welcome page, or the form with its message.
@@ -36,13 +53,6 @@ class Logins {
   // Ends the member's session of the request (the store forgets it, the cookie is removed) and
   // leads to the member login, as the administrator's logout does for its login.
   void MemberLogout(const HttpRequest& req, HttpResponse& res);
-
-  // The administrator cookie of `req` when it is signed by the site, still valid, and its
-  // login not revoked.
-  std::optional<frame::AdminCookie> ConfirmedAdmin(const HttpRequest& req) const;
-  // False when `req` carries an administrator cookie whose login was revoked (or was never
-  // recorded): the pages must not see that cookie.
-  bool AdminCookieLive(const HttpRequest& req) const;
 
  private:
   // The signed cookie of `req`, without the check of its login.

@@ -310,15 +310,18 @@ struct HostServer::Impl {
     const auto start = std::chrono::steady_clock::now();
     try {
       EndLoginOfAMissingMember(req);
-      if (logins->AdminCookieLive(req)) {
-        Dispatch(req, res);
-        AddBar(req, res);
+      // The administrator cookie is confirmed once: the login check, the host's own pages and
+      // the bar of this request agree.
+      const Logins::AdminOfRequest admin = logins->AdminOf(req);
+      if (admin.CookieLive()) {
+        Dispatch(req, admin, res);
+        AddBar(req, admin, res);
       } else {
         // A cookie of a revoked login: the pages see a visitor without one.
         HttpRequest without = req;
         RemoveAdminCookie(without);
-        Dispatch(without, res);
-        AddBar(without, res);
+        Dispatch(without, {}, res);
+        AddBar(without, {}, res);
       }
     } catch (const std::exception& e) {
       Failed(req, e.what(), res);
@@ -425,7 +428,8 @@ struct HostServer::Impl {
     return !own.empty() && OriginOfUrl(source) == own;
   }
 
-  void Dispatch(const HttpRequest& req, HttpResponse& res) {
+  // `admin`: what the request's administrator cookie says (Logins::AdminOf of `req`).
+  void Dispatch(const HttpRequest& req, const Logins::AdminOfRequest& admin, HttpResponse& res) {
     const std::string& path = req.path;
     const std::string lower = vb::LCase(path);
     const bool post = req.method == "POST";
@@ -444,14 +448,14 @@ struct HostServer::Impl {
         return SendHtml(res, form.status, MessagePage("400 Bad Request", "无法处理此请求。"));
       }
     }
-    if (lower.ends_with("/")) return FolderAddress(req, res);
+    if (lower.ends_with("/")) return FolderAddress(req, admin, res);
     if (lower == "/index.asp") return FrontPageOf(res);
     if (lower == "/admin/index.asp") {
-      if (logins->ConfirmedAdmin(req)) return logins->AdminLogin(req, "", res);
+      if (admin.Confirmed()) return logins->AdminLogin(req, admin.Confirmed(), "", res);
       return Redirect(res, "/admin/login.asp");
     }
     if (lower.starts_with("/admin/") && lower.ends_with("/login.asp")) {
-      return logins->AdminLogin(req, form.text, res);
+      return logins->AdminLogin(req, admin.Confirmed(), form.text, res);
     }
     if (lower == "/admin/logout.asp") return logins->AdminLogout(req, res);
     if (lower == "/login/logout.asp") return logins->MemberLogout(req, res);
@@ -463,8 +467,8 @@ struct HostServer::Impl {
       return SendHtml(res, 200, ChkLoginPage(web::ParseQueryString(req.query).ItemText("login")));
     }
     if (lower == "/login/verifycode.asp") return VerifyCodeImage(req, res);
-    if (lower == "/admin/ad/list.asp") return AdList(req, res);
-    if (lower == "/admin/help/type.asp") return HelpTypeList(req, res);
+    if (lower == "/admin/ad/list.asp") return AdList(admin.Confirmed(), res);
+    if (lower == "/admin/help/type.asp") return HelpTypeList(req, admin.Confirmed(), res);
     if (const frame::PageClass* cls = registry::FindByPagePath(path)) {
       return RunPage(*cls, req, std::move(form.text), res);
     }
@@ -519,13 +523,13 @@ struct HostServer::Impl {
 
   // A folder address answers its default document, as a server-page site does; a folder
   // without one answers 404.
-  void FolderAddress(const HttpRequest& req, HttpResponse& res) {
+  void FolderAddress(const HttpRequest& req, const Logins::AdminOfRequest& admin, HttpResponse& res) {
     for (const char* name : kDefaultDocuments) {
       const std::string candidate = req.path + name;
       if (!HasDocument(candidate)) continue;
       HttpRequest inner = req;
       inner.path = candidate;
-      return Dispatch(inner, res);
+      return Dispatch(inner, admin, res);
     }
     NotFound(req.path, res, req.method == "POST");
   }
@@ -577,9 +581,10 @@ struct HostServer::Impl {
   // The administrator's bar on every HTML page under /admin/, the member's under /member/. The
   // page has run and may have stored its rows: a bar that cannot be made (the database went
   // away meanwhile) leaves the page's answer as it is, without a bar, rather than a 500.
-  void AddBar(const HttpRequest& req, HttpResponse& res) {
+  // `admin`: what the request's administrator cookie says, as the request's login check found it.
+  void AddBar(const HttpRequest& req, const Logins::AdminOfRequest& admin, HttpResponse& res) {
     try {
-      AddBarOrRaise(req, res);
+      AddBarOrRaise(req, admin, res);
     } catch (const std::exception& e) {
       std::cerr << "no bar on " << req.path << ": " << e.what() << "\n";
     } catch (...) {
@@ -587,7 +592,7 @@ struct HostServer::Impl {
     }
   }
 
-  void AddBarOrRaise(const HttpRequest& req, HttpResponse& res) {
+  void AddBarOrRaise(const HttpRequest& req, const Logins::AdminOfRequest& admin, HttpResponse& res) {
     if (res.status != 200 || !vb::LCase(res.Header("Content-Type")).starts_with("text/html")) return;
     const std::string lower = vb::LCase(req.path);
     if (!lower.starts_with("/admin/") && !lower.starts_with("/member/")) return;
@@ -596,8 +601,8 @@ struct HostServer::Impl {
       res.file_body.reset();
     }
     if (lower.starts_with("/admin/")) {
-      auto admin = logins->ConfirmedAdmin(req);
-      res.body = WithBar(std::move(res.body), AdminBar(admin ? admin->name : std::string()));
+      const std::optional<frame::AdminCookie> confirmed = admin.Confirmed();
+      res.body = WithBar(std::move(res.body), AdminBar(confirmed ? confirmed->name : std::string()));
     } else if (lower.starts_with("/member/")) {
       HostSession session(sessions, web::ParseCookieHeader(req.Header("Cookie")).Value(kSessionCookie));
       const std::string user = session.Get("user").Text();
@@ -801,10 +806,10 @@ struct HostServer::Impl {
     return false;
   }
 
-  // The stand-in advertisement list, for a logged-in administrator who may keep the
-  // advertisements; one who may not is sent to the error page as the advertisement pages send him.
-  void AdList(const HttpRequest& req, HttpResponse& res) {
-    const std::optional<frame::AdminCookie> admin = logins->ConfirmedAdmin(req);
+  // The stand-in advertisement list, for a logged-in administrator (`admin`, the request's
+  // confirmed one) who may keep the advertisements; one who may not is sent to the error page as
+  // the advertisement pages send him.
+  void AdList(const std::optional<frame::AdminCookie>& admin, HttpResponse& res) {
     if (!admin) return Redirect(res, "/admin/login.asp");
     if (!ad_code.empty() && !Holds(*admin, ad_code)) return Redirect(res, "../err.asp");
     auto conn = std::make_shared<ado::Connection>();
@@ -820,10 +825,9 @@ struct HostServer::Impl {
 
   // ---- the stand-in help sub-category list ----------------------------------------------
 
-  // The sub-categories of the category "sortid", for an administrator who may keep the help
-  // categories (the code of the category pages).
-  void HelpTypeList(const HttpRequest& req, HttpResponse& res) {
-    const std::optional<frame::AdminCookie> admin = logins->ConfirmedAdmin(req);
+  // The sub-categories of the category "sortid", for an administrator (`admin`, the request's
+  // confirmed one) who may keep the help categories (the code of the category pages).
+  void HelpTypeList(const HttpRequest& req, const std::optional<frame::AdminCookie>& admin, HttpResponse& res) {
     if (!admin) return Redirect(res, "/admin/login.asp");
     if (!Holds(*admin, kHelpCategoryCode)) return SendHtml(res, 403, AdminPermissionErrorPage());
     const std::optional<int32_t> sortid = frame::WholeLong(web::ParseQueryString(req.query).ItemText("sortid"));

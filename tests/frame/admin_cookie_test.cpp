@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/web/codec.h"
+#include "platform/web/web.h"
 
 namespace qv::frame {
 namespace {
@@ -65,6 +66,56 @@ TEST(AdminCookie, TheCookieValueReadsBackKeyByKey) {
   EXPECT_EQ(web::KeyedCookieValue(raw, "issued"), c.issued);
   EXPECT_EQ(web::KeyedCookieValue(raw, "sign"), c.sign);
   EXPECT_EQ(JoinAdminCodes({"01", "121"}), "01,121");
+}
+
+// What a thread keeps of the last cookie decoded and the last signature checked never changes an
+// answer: each cookie reads as the request's cookies read it, and each check answers as a first
+// one would, in any order and repeated.
+TEST(AdminCookie, WhatAThreadKeepsChangesNoAnswer) {
+  const AdminCookie issued = IssueAdminCookie("key", "管理员 a&b", "01,02", kNow);
+  const AdminCookie other = IssueAdminCookie("key", "other", "03", kNow);
+  const std::string headers[] = {
+      "Velmarto=" + issued.CookieValue(),
+      "a=1; Velmarto=" + other.CookieValue(),
+      "velmarto=" + issued.CookieValue() + "; Velmarto=x",  // the name in another case, the first wins
+      "Velmarto=SIGN=abc&velmartomaster=x",                 // keys in another case, two missing
+      "Velmarto=plain",                                     // no keys
+      "other=1",                                            // no such cookie
+      "",
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string& header : headers) {
+      const web::CookieCollection jar = web::ParseCookieHeader(header);
+      const AdminCookie c = AdminCookieOf(jar);
+      EXPECT_EQ(c.name, jar.Value(kAdminCookieName, kAdminNameKey)) << header;
+      EXPECT_EQ(c.list, jar.Value(kAdminCookieName, kAdminListKey)) << header;
+      EXPECT_EQ(c.issued, jar.Value(kAdminCookieName, kAdminIssuedKey)) << header;
+      EXPECT_EQ(c.sign, jar.Value(kAdminCookieName, kAdminSignKey)) << header;
+    }
+  }
+  EXPECT_EQ(AdminCookieOf(web::ParseCookieHeader(headers[0])).name, "管理员 a&b");
+
+  AdminCookie forged = issued;
+  forged.sign[0] = forged.sign[0] == '0' ? '1' : '0';
+  struct Check {
+    const char* what;
+    std::string_view key;
+    const AdminCookie& cookie;
+    int64_t now;
+    bool holds;
+  } checks[] = {
+      {"issued", "key", issued, kNow, true},
+      {"the same again", "key", issued, kNow, true},
+      {"the same past its lifetime", "key", issued, kNow + kAdminCookieDefaultLifetime + 1, false},
+      {"the same in time again", "key", issued, kNow + 1, true},
+      {"its signature changed", "key", forged, kNow, false},
+      {"the issued one after the forged one", "key", issued, kNow, true},
+      {"the same under another key", "another key", issued, kNow, false},
+      {"the same under its key again", "key", issued, kNow, true},
+      {"another administrator's", "key", other, kNow, true},
+      {"the forged one again", "key", forged, kNow, false},
+  };
+  for (const Check& c : checks) EXPECT_EQ(ConfirmAdminCookie(c.key, c.cookie, c.now), c.holds) << c.what;
 }
 
 }  // namespace

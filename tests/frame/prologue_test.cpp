@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "frame/fields.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/clock.h"
@@ -432,6 +436,63 @@ TEST_P(Prologue, EachRunChecksAgainAndReloadsTheSettings) {
   clean.RunBlock(2);
   EXPECT_EQ(clean.Page()[f::WebName].Text(), "全球商贸网");
   EXPECT_NE(clean.Page()[f::conn].TryAs<ado::Connection>(), first) << "a second connection";
+}
+
+// A second run keeps the connection of the first only where no one could tell it from a new one:
+// nothing else holds it, and it is open with the prologue's timeout and no transaction. Either way
+// the second run reads the settings as they are then, a write between included.
+TEST_P(Prologue, ASecondRunKeepsTheFirstConnectionOnlyWhereNothingCouldTellThemApart) {
+  using Between = std::function<void(PageObject&, std::vector<Variant> & held)>;
+  auto conn = [](PageObject& p) { return p[f::conn].As<ado::Connection>(); };
+  struct Case {
+    const char* what;
+    Between between;
+    bool kept;
+    const char* name_after;  // WebName after the second run
+  } cases[] = {
+      {"nothing between", [](PageObject&, std::vector<Variant>&) {}, true, "全球商贸网"},
+      {"a write between, through it",
+       [&](PageObject& p, std::vector<Variant>&) {
+         conn(p)->Execute("update Qv_web_config set WebName = 'written between'");
+       },
+       true, "written between"},
+      {"a record set left open on it",
+       [&](PageObject& p, std::vector<Variant>& held) {
+         held.emplace_back(conn(p)->Execute("select WebName from Qv_web_config"));
+       },
+       false, "全球商贸网"},
+      {"another field holds it", [](PageObject& p, std::vector<Variant>&) { p[f::rsconfig] = p[f::conn]; }, false,
+       "全球商贸网"},
+      {"a transaction left open on it, which the new connection does not see",
+       [&](PageObject& p, std::vector<Variant>&) {
+         conn(p)->BeginTrans();
+         conn(p)->Execute("update Qv_web_config set WebName = 'not committed'");
+       },
+       false, "全球商贸网"},
+      {"closed", [&](PageObject& p, std::vector<Variant>&) { conn(p)->Close(); }, false, "全球商贸网"},
+      {"another command timeout", [&](PageObject& p, std::vector<Variant>&) { conn(p)->SetCommandTimeout(5); },
+       false, "全球商贸网"},
+  };
+  for (const Case& c : cases) {
+    PageHarness h(Options());
+    h.Create("Class9123");
+    ASSERT_TRUE(h.RunBlock(1)) << c.what;
+    std::weak_ptr<ado::Connection> first = h.Page()[f::conn].TryAs<ado::Connection>();
+    std::vector<Variant> held;
+    c.between(h.Page(), held);
+    ASSERT_TRUE(h.RunBlock(2)) << c.what;
+    auto second = h.Page()[f::conn].TryAs<ado::Connection>();
+    ASSERT_TRUE(second) << c.what;
+    EXPECT_EQ(second->State(), ado::adStateOpen) << c.what;
+    EXPECT_EQ(second->CommandTimeout(), kPageCommandTimeout) << c.what;
+    EXPECT_FALSE(second->InTransaction()) << c.what;
+    EXPECT_EQ(second == first.lock(), c.kept) << c.what;
+    EXPECT_EQ(h.Page()[f::WebName].Text(), c.name_after) << c.what;
+    EXPECT_EQ(h.Page()[f::Qv_Webname].Text(), c.name_after) << c.what;
+    EXPECT_EQ(h.Body(), "") << c.what;
+    EXPECT_TRUE(h.ErrorLog().empty()) << c.what;
+    held.clear();
+  }
 }
 
 TEST_P(Prologue, TheGuardedFormStopsAtARefusalAndThePageGoesOn) {

@@ -1884,6 +1884,60 @@ TEST_P(HostHttp, LogoutAndNewPasswordRevokeTheCookie) {
   EXPECT_TRUE(logged_in(site_->AdminCookie()));
 }
 
+// One check of the cookie and its login serves the whole request: the pages, the host's own pages
+// and the bar agree on it. A login that ended before the request (logout, a new password) or was
+// never recorded is refused everywhere, and no bar then names the administrator.
+TEST_P(HostHttp, ThePagesAndTheBarFollowTheRequestsOneLoginCheck) {
+  const SiteConfig config = SiteConfig::Load(SiteConfig::PathIn(site_->root()));
+  auto c = site_->Client();
+  const std::string never_recorded =
+      "Velmarto=" +
+      qv::frame::IssueAdminCookie(config.admin_cookie_key, "admin", "03,04,05", qv::frame::IssueTimeNow())
+          .CookieValue();
+
+  // Whether each address let the administrator in, from its answer.
+  struct Address {
+    const char* path;
+    std::function<bool(const httplib::Result&)> let_in;
+  } addresses[] = {
+      {"/admin/about/index.asp",
+       [](const httplib::Result& r) {
+         return r->status == 200 && r->body.find(kUpLoginScript) == std::string::npos;
+       }},
+      {"/admin/index.asp", [](const httplib::Result& r) { return r->status == 200; }},
+      {"/admin/login.asp",
+       [](const httplib::Result& r) { return r->body.find("href=\"/admin/logout.asp\"") != std::string::npos; }},
+      {"/admin/ad/list.asp", [](const httplib::Result& r) { return r->status == 200; }},
+  };
+  auto run = [&](const char* what, const std::string& cookie, bool admitted) {
+    for (const Address& a : addresses) {
+      auto r = cookie.empty() ? c.Get(a.path) : c.Get(a.path, CookieHeader(cookie));
+      ASSERT_TRUE(r) << what << " " << a.path;
+      EXPECT_EQ(a.let_in(r), admitted) << what << " " << a.path;
+      // The bar names the administrator exactly where the check let him in (a refusal's login
+      // script and a redirect carry no bar at all).
+      EXPECT_EQ(r->body.find("当前管理员：admin") != std::string::npos, admitted) << what << " " << a.path;
+      if (admitted) {
+        EXPECT_EQ(r->body.find("您还没有登录"), std::string::npos) << what << " " << a.path;
+      }
+    }
+  };
+  run("no cookie", "", false);
+  run("signed by the site, its login never recorded", never_recorded, false);
+  const std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  run("a live login", cookie, true);
+  ASSERT_TRUE(c.Get("/admin/logout.asp", CookieHeader(cookie)));
+  run("logged out before the request", cookie, false);
+  // A new password ends every login of the administrator.
+  const std::string again = site_->AdminCookie();
+  run("a live login again", again, true);
+  std::string codes;
+  for (const auto& code : AllAdminPermissionCodes()) codes += (codes.empty() ? "" : ",") + code;
+  Accounts(config.connstr).SetAdmin("admin", kAdminPassword, codes);
+  run("its password changed before the request", again, false);
+}
+
 // The error log keeps its line format and is rotated at its size limit, one older copy kept.
 TEST_P(HostHttp, ErrorLogIsRotatedAtItsLimit) {
   Site site(GetParam(), nullptr, {{"ErrorLogLimit", "2000"}});
