@@ -603,6 +603,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (ec) return Close();
     if (drain) return Drain();
     if (!keep_alive_) return Close();
+    // The answered request's parser no longer tells whether a next request has begun.
+    parser_.reset();
     // Stopping: the next request is answered only when it is here already.
     if (owner_->stopping && !RequestArrived()) return Close();
     request_ = HttpRequest();
@@ -613,9 +615,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // fast as the client takes them, within `deadline`.
   void WriteFromFile(HttpResponse::FileBody body, std::chrono::steady_clock::duration deadline, bool drain) {
     sending_ = Sending{0, std::move(body)};
-    beast::error_code e;
-    stream_.socket().native_non_blocking(true, e);
-    if (e) return Written(e, drain);
+    if (!non_blocking_) {  // once for the connection (an ioctl)
+      beast::error_code e;
+      stream_.socket().native_non_blocking(true, e);
+      if (e) return Written(e, drain);
+      non_blocking_ = true;
+    }
     stream_.expires_never();
     send_timer_.expires_after(deadline);
     send_timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
@@ -733,6 +738,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     HttpResponse::FileBody body;
   };
   std::optional<Sending> sending_;
+  bool non_blocking_ = false;  // the socket's sends return at once when it is full
   asio::steady_timer send_timer_{stream_.get_executor()};
 };
 
