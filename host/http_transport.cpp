@@ -97,20 +97,26 @@ class WorkerPool {
   // Runs `task` on a worker, preferably one of shard `shard` (taken modulo the shards).
   void Post(std::size_t shard, Task task) {
     Shard& own = shards_[shard % count_];
+    Sleeper* woken;
     {
       std::lock_guard<std::mutex> lock(own.mu);
       own.tasks.push_back(std::move(task));
       own.queued.store(own.tasks.size(), std::memory_order_relaxed);
-      if (Claim(own)) return;
+      woken = Claim(own);
     }
+    // Woken after the lock is let go, so that the worker does not wake only to wait for it.
+    if (woken) return woken->cv.notify_one();
     // Every worker of the shard is busy. A worker about to sleep sees this count change and looks
     // again; one asleep already is woken here.
     pushes_.fetch_add(1);
     for (std::size_t k = 1; k < count_; ++k) {
       Shard& other = shards_[(shard + k) % count_];
       if (other.idle_hint.load() == 0) continue;
-      std::lock_guard<std::mutex> lock(other.mu);
-      if (Claim(other)) return;
+      {
+        std::lock_guard<std::mutex> lock(other.mu);
+        woken = Claim(other);
+      }
+      if (woken) return woken->cv.notify_one();
     }
   }
 
@@ -119,32 +125,37 @@ class WorkerPool {
     for (std::size_t i = 0; i < count_; ++i) {
       std::lock_guard<std::mutex> lock(shards_[i].mu);
       shards_[i].stopping = true;
-      shards_[i].cv.notify_all();
+      for (Sleeper* s : shards_[i].sleepers) s->cv.notify_one();
     }
     for (auto& t : threads_) t.join();
     threads_.clear();
   }
 
  private:
+  // A worker's own wake-up, which lives as long as its thread: a worker is woken by name, so a
+  // wake-up meant for it cannot be taken by another worker that has just begun to wait.
+  struct Sleeper {
+    std::condition_variable cv;
+    bool woken = false;  // under its shard's lock
+  };
   struct alignas(64) Shard {
     std::mutex mu;
-    std::condition_variable cv;
-    std::deque<Task> tasks;              // under mu
-    int idle = 0;                        // under mu: workers asleep and not yet woken
-    int wakeups = 0;                     // under mu: workers woken, to take a task
-    bool stopping = false;               // under mu
-    std::atomic<std::size_t> queued{0};  // tasks.size(), read without the lock
-    std::atomic<int> idle_hint{0};       // idle, read without the lock
+    std::deque<Task> tasks;                 // under mu
+    std::vector<Sleeper*> sleepers;         // under mu: the workers asleep, the last to sleep last
+    bool stopping = false;                  // under mu
+    std::atomic<std::size_t> queued{0};     // tasks.size(), read without the lock
+    std::atomic<std::size_t> idle_hint{0};  // sleepers.size(), read without the lock
   };
 
-  // Wakes a sleeping worker of `s` (its lock held); false when none sleeps.
-  static bool Claim(Shard& s) {
-    if (s.idle == 0) return false;
-    --s.idle;
-    s.idle_hint.store(s.idle);
-    ++s.wakeups;
-    s.cv.notify_one();
-    return true;
+  // Takes a sleeping worker of `s` (its lock held), for the caller to notify once it has let
+  // the lock go; null when none sleeps.
+  static Sleeper* Claim(Shard& s) {
+    if (s.sleepers.empty()) return nullptr;
+    Sleeper* w = s.sleepers.back();
+    s.sleepers.pop_back();
+    s.idle_hint.store(s.sleepers.size());
+    w->woken = true;
+    return w;
   }
 
   static bool TakeFrom(Shard& s, Task& task) {
@@ -156,16 +167,17 @@ class WorkerPool {
   }
 
   void Run(Shard& own) {
+    Sleeper me;
     Task task;
-    while (Take(own, task)) {
+    while (Take(own, me, task)) {
       task();
       task = nullptr;
     }
   }
 
-  // The next task for a worker of `own`: its own shard's first, else another's; waits for one.
-  // False once the pool is stopping and nothing is queued.
-  bool Take(Shard& own, Task& task) {
+  // The next task for worker `me` of `own`: its own shard's first, else another's; sleeps until
+  // there is one. False once the pool is stopping and nothing is queued.
+  bool Take(Shard& own, Sleeper& me, Task& task) {
     for (;;) {
       const auto seen = pushes_.load();
       {
@@ -181,20 +193,19 @@ class WorkerPool {
       std::unique_lock<std::mutex> lock(own.mu);
       if (TakeFrom(own, task)) return true;
       if (own.stopping) return false;
-      ++own.idle;
-      own.idle_hint.store(own.idle);
+      me.woken = false;
+      own.sleepers.push_back(&me);
+      own.idle_hint.store(own.sleepers.size());
       if (pushes_.load() != seen) {
-        // A request went to a busy shard while this one looked: look again.
-        --own.idle;
-        own.idle_hint.store(own.idle);
+        // A request went to a busy shard while this worker looked: look again.
+        own.sleepers.pop_back();
+        own.idle_hint.store(own.sleepers.size());
         continue;
       }
-      own.cv.wait(lock, [&] { return own.wakeups > 0 || own.stopping; });
-      if (own.wakeups > 0) {
-        --own.wakeups;
-      } else {
-        --own.idle;
-        own.idle_hint.store(own.idle);
+      me.cv.wait(lock, [&] { return me.woken || own.stopping; });
+      if (!me.woken) {  // stopping: no longer asleep
+        std::erase(own.sleepers, &me);
+        own.idle_hint.store(own.sleepers.size());
       }
     }
   }
