@@ -1,27 +1,35 @@
-// The connections of the host. Each connection lives on its own strand of the I/O context: it
-// reads a request head under the header deadline, checks it, reads the body under a deadline in
-// proportion to its length, then posts the whole request to the worker pool; the worker's answer
-// comes back to the strand to be written. A refused request is answered, then the connection is
+// The connections of the host. Each I/O thread runs an event loop (an I/O context) of its own,
+// and the acceptor gives the connections to them in turn; a connection lives on its loop alone,
+// so its handlers never run at the same time. It reads a request head under the header deadline,
+// checks it, reads the body under a deadline in proportion to its length, then hands the whole
+// request to the worker pool's shard of its loop; the worker's answer comes back to the loop to
+// be written, head and body in one write. A refused request is answered, then the connection is
 // closed after draining what the client still sends (so the client reads the answer instead of
 // a reset).
 #include "host/http_transport.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
+#include <ctime>
+#include <deque>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/web/codec.h"
@@ -38,6 +46,175 @@ namespace {
 // What a refused connection still reads from its client before closing, at most.
 constexpr std::chrono::seconds kDrainTime{5};
 constexpr std::uint64_t kDrainBytes = 64u << 20;
+
+// The I/O threads: as configured, or one for each CPU the process may run on, at least 2.
+std::size_t IoThreadCount(int configured) {
+  if (configured > 0) return static_cast<std::size_t>(configured);
+  int cpus = 0;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+  if (cpus <= 0) cpus = static_cast<int>(std::thread::hardware_concurrency());
+  return static_cast<std::size_t>(std::max(2, cpus));
+}
+
+// The Date header's text for now; made once a second on each thread that writes answers.
+const std::string& DateNow() {
+  thread_local std::time_t second = -1;
+  thread_local std::string text;
+  const std::time_t now = std::time(nullptr);
+  if (now != second) {
+    text = web::HttpDate(now);
+    second = now;
+  }
+  return text;
+}
+
+// `value` without the spaces and tabs around it (as a header field's value is sent).
+std::string_view TrimmedValue(std::string_view value) {
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  return value;
+}
+
+// The threads that run requests, in shards: one for each I/O thread (fewer when there are fewer
+// workers), each with its own lock, queue and workers, so that the I/O threads do not meet on one
+// lock to hand requests over. As with one queue, no request waits while a worker sleeps: a
+// request handed to a shard whose workers are all busy wakes a sleeping worker of another shard,
+// and a worker takes from the other shards' queues before it sleeps.
+class WorkerPool {
+ public:
+  using Task = std::function<void()>;
+
+  WorkerPool(std::size_t threads, std::size_t shards)
+      : count_(std::max<std::size_t>(1, std::min(shards, threads))), shards_(new Shard[count_]) {
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this, i] { Run(shards_[i % count_]); });
+  }
+  ~WorkerPool() { Join(); }
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // Runs `task` on a worker, preferably one of shard `shard` (taken modulo the shards).
+  void Post(std::size_t shard, Task task) {
+    Shard& own = shards_[shard % count_];
+    Sleeper* woken;
+    {
+      std::lock_guard<std::mutex> lock(own.mu);
+      own.tasks.push_back(std::move(task));
+      own.queued.store(own.tasks.size(), std::memory_order_relaxed);
+      woken = Claim(own);
+    }
+    // Woken after the lock is let go, so that the worker does not wake only to wait for it.
+    if (woken) return woken->cv.notify_one();
+    // Every worker of the shard is busy. A worker about to sleep sees this count change and looks
+    // again; one asleep already is woken here.
+    pushes_.fetch_add(1);
+    for (std::size_t k = 1; k < count_; ++k) {
+      Shard& other = shards_[(shard + k) % count_];
+      if (other.idle_hint.load() == 0) continue;
+      {
+        std::lock_guard<std::mutex> lock(other.mu);
+        woken = Claim(other);
+      }
+      if (woken) return woken->cv.notify_one();
+    }
+  }
+
+  // Once nothing more is posted: lets the workers run out what is queued, and ends them.
+  void Join() {
+    for (std::size_t i = 0; i < count_; ++i) {
+      std::lock_guard<std::mutex> lock(shards_[i].mu);
+      shards_[i].stopping = true;
+      for (Sleeper* s : shards_[i].sleepers) s->cv.notify_one();
+    }
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+  }
+
+ private:
+  // A worker's own wake-up, which lives as long as its thread: a worker is woken by name, so a
+  // wake-up meant for it cannot be taken by another worker that has just begun to wait.
+  struct Sleeper {
+    std::condition_variable cv;
+    bool woken = false;  // under its shard's lock
+  };
+  struct alignas(64) Shard {
+    std::mutex mu;
+    std::deque<Task> tasks;                 // under mu
+    std::vector<Sleeper*> sleepers;         // under mu: the workers asleep, the last to sleep last
+    bool stopping = false;                  // under mu
+    std::atomic<std::size_t> queued{0};     // tasks.size(), read without the lock
+    std::atomic<std::size_t> idle_hint{0};  // sleepers.size(), read without the lock
+  };
+
+  // Takes a sleeping worker of `s` (its lock held), for the caller to notify once it has let
+  // the lock go; null when none sleeps.
+  static Sleeper* Claim(Shard& s) {
+    if (s.sleepers.empty()) return nullptr;
+    Sleeper* w = s.sleepers.back();
+    s.sleepers.pop_back();
+    s.idle_hint.store(s.sleepers.size());
+    w->woken = true;
+    return w;
+  }
+
+  static bool TakeFrom(Shard& s, Task& task) {
+    if (s.tasks.empty()) return false;
+    task = std::move(s.tasks.front());
+    s.tasks.pop_front();
+    s.queued.store(s.tasks.size(), std::memory_order_relaxed);
+    return true;
+  }
+
+  void Run(Shard& own) {
+    Sleeper me;
+    Task task;
+    while (Take(own, me, task)) {
+      task();
+      task = nullptr;
+    }
+  }
+
+  // The next task for worker `me` of `own`: its own shard's first, else another's; sleeps until
+  // there is one. False once the pool is stopping and nothing is queued.
+  bool Take(Shard& own, Sleeper& me, Task& task) {
+    for (;;) {
+      const auto seen = pushes_.load();
+      {
+        std::lock_guard<std::mutex> lock(own.mu);
+        if (TakeFrom(own, task)) return true;
+      }
+      for (std::size_t k = 0; k < count_; ++k) {
+        Shard& other = shards_[k];
+        if (&other == &own || other.queued.load(std::memory_order_relaxed) == 0) continue;
+        std::lock_guard<std::mutex> lock(other.mu);
+        if (TakeFrom(other, task)) return true;
+      }
+      std::unique_lock<std::mutex> lock(own.mu);
+      if (TakeFrom(own, task)) return true;
+      if (own.stopping) return false;
+      me.woken = false;
+      own.sleepers.push_back(&me);
+      own.idle_hint.store(own.sleepers.size());
+      if (pushes_.load() != seen) {
+        // A request went to a busy shard while this worker looked: look again.
+        own.sleepers.pop_back();
+        own.idle_hint.store(own.sleepers.size());
+        continue;
+      }
+      me.cv.wait(lock, [&] { return me.woken || own.stopping; });
+      if (!me.woken) {  // stopping: no longer asleep
+        std::erase(own.sleepers, &me);
+        own.idle_hint.store(own.sleepers.size());
+      }
+    }
+  }
+
+  std::size_t count_;
+  std::unique_ptr<Shard[]> shards_;
+  std::atomic<std::uint64_t> pushes_{0};  // requests posted to a shard with no worker asleep
+  std::vector<std::thread> threads_;
+};
 
 }  // namespace
 
@@ -90,15 +267,40 @@ struct HttpTransport::Impl {
   std::map<Connection*, std::weak_ptr<Connection>> live;  // every open connection
   std::atomic<bool> running{false};
   std::atomic<bool> stopping{false};
-  // Declared after what connections use in their destructors: destroying the context destroys
-  // the connections its pending handlers hold.
-  asio::io_context io;
-  tcp::acceptor acceptor{asio::make_strand(io)};           // used on its own strand only, once serving
-  asio::steady_timer stop_timer{acceptor.get_executor()};  // the bound of a stop, on the same strand
-  std::optional<asio::thread_pool> workers;
+  // Declared after what connections use in their destructors: destroying a context destroys
+  // the connections its pending handlers hold. One for each I/O thread, each run by that thread
+  // alone; the first is run by Serve's own thread and holds the acceptor.
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  // Keep every context running while serving, also when a context's connections all wait for
+  // their workers; let go (under mu) once a stop has closed every connection.
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> serving;
+  bool released = false;          // under mu: `serving` let go
+  std::size_t next_context = 0;   // the context of the next connection accepted (on the acceptor's)
+  tcp::acceptor acceptor;         // used on the first context's thread only, once serving
+  asio::steady_timer stop_timer;  // the bound of a stop, on the same thread
+  std::optional<WorkerPool> workers;
 
   Impl(TransportLimits l, Handler h, Refusal r, QuickHandler q)
-      : limits(l), handler(std::move(h)), refusal(std::move(r)), quick(std::move(q)) {}
+      : limits(l),
+        handler(std::move(h)),
+        refusal(std::move(r)),
+        quick(std::move(q)),
+        contexts(MakeContexts(IoThreadCount(l.io_threads))),
+        acceptor(contexts[0]->get_executor()),
+        stop_timer(contexts[0]->get_executor()) {}
+
+  static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(std::size_t n) {
+    std::vector<std::unique_ptr<asio::io_context>> out;
+    for (std::size_t i = 0; i < n; ++i) out.push_back(std::make_unique<asio::io_context>(1));
+    return out;
+  }
+
+  // Lets the contexts end once their last handlers ran (mu held).
+  void Release() {
+    if (released) return;
+    released = true;
+    for (auto& guard : serving) guard.reset();
+  }
 
   bool Admit(const std::string& address) {
     std::lock_guard<std::mutex> lock(mu);
@@ -115,12 +317,15 @@ struct HttpTransport::Impl {
   void Leave(Connection* c, const std::string& address) {
     std::lock_guard<std::mutex> lock(mu);
     if (c) live.erase(c);
-    if (address.empty()) return;
-    auto it = per_address.find(address);
-    if (it != per_address.end() && --it->second <= 0) per_address.erase(it);
+    if (!address.empty()) {
+      auto it = per_address.find(address);
+      if (it != per_address.end() && --it->second <= 0) per_address.erase(it);
+    }
     // The last connection of a stop: its bound has nothing left to wait for.
-    if (stopping && running && live.empty())
+    if (stopping && running && live.empty()) {
       asio::post(stop_timer.get_executor(), [this] { stop_timer.cancel(); });
+      Release();
+    }
   }
 
   void Accept();
@@ -132,8 +337,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
  public:
   // `address`: the peer's address, counted against the cap unless `proxy` (a trusted proxy,
   // whose clients are counted per request instead).
-  Connection(HttpTransport::Impl* owner, tcp::socket socket, std::string address, bool proxy)
-      : owner_(owner), stream_(std::move(socket)), address_(std::move(address)), proxy_(proxy) {}
+  // `shard`: the worker shard of the connection's I/O context.
+  Connection(HttpTransport::Impl* owner, tcp::socket socket, std::string address, bool proxy, std::size_t shard)
+      : owner_(owner), stream_(std::move(socket)), address_(std::move(address)), proxy_(proxy), shard_(shard) {}
   ~Connection() {
     LeaveRequest();
     owner_->Leave(this, proxy_ ? std::string() : address_);
@@ -227,7 +433,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     const auto q = request_.target.find('?');
     request_.path = web::PercentDecode(std::string_view(request_.target).substr(0, q), web::Plus::kLiteral);
     if (q != std::string::npos) request_.query = request_.target.substr(q + 1);
-    request_.version = "HTTP/" + std::to_string(msg.version() / 10) + "." + std::to_string(msg.version() % 10);
+    if (msg.version() == 11) {
+      request_.version = "HTTP/1.1";
+    } else {
+      request_.version = "HTTP/" + std::to_string(msg.version() / 10) + "." + std::to_string(msg.version() % 10);
+    }
     for (const auto& f : msg) {
       request_.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
       if (request_.headers.size() > owner_->limits.max_header_fields) break;
@@ -269,25 +479,28 @@ class Connection : public std::enable_shared_from_this<Connection> {
       } catch (...) {
         answered = false;  // the worker answers it, and tells what went wrong
       }
-      if (answered) return Write(std::move(quick), false);
+      if (answered) return Write(quick, false);
     }
-    auto self = shared_from_this();
-    asio::post(*owner_->workers, [self, guard = asio::make_work_guard(owner_->io)] {
-      auto response = std::make_shared<HttpResponse>();
+    // The worker owns request_ and answer_ until its answer is posted back; the connection's
+    // own thread touches neither meanwhile (busy_).
+    owner_->workers->Post(shard_, [self = shared_from_this()] {
+      HttpResponse& response = self->answer_;
+      response = HttpResponse();
       auto failed = [&](const std::string& what) {
         std::cerr << "error serving " << self->request_.path << " to " << self->request_.remote_addr << ": "
                   << what << "\n";
-        *response = HttpResponse();
-        self->owner_->refusal(500, self->request_, *response);
+        response = HttpResponse();
+        self->owner_->refusal(500, self->request_, response);
       };
       try {
-        self->owner_->handler(self->request_, *response);
+        self->owner_->handler(self->request_, response);
       } catch (const std::exception& e) {
         failed(e.what());
       } catch (...) {
         failed("an exception that is not a std::exception");
       }
-      asio::post(self->stream_.get_executor(), [self, response] { self->Write(std::move(*response), false); });
+      auto executor = self->stream_.get_executor();
+      asio::post(executor, [self = std::move(self)] { self->Write(self->answer_, false); });
     });
   }
 
@@ -305,34 +518,93 @@ class Connection : public std::enable_shared_from_this<Connection> {
     owner_->refusal(status, request_, response);
     keep_alive_ = false;
     head_ = false;
-    Write(std::move(response), true);
+    Write(response, true);
   }
 
-  void Write(HttpResponse answer, bool drain) {
+  // Writes `answer` (taking its body and file): its head and body in one write, or the head and
+  // then the file.
+  void Write(HttpResponse& answer, bool drain) {
     busy_ = true;    // until the answer is written
     LeaveRequest();  // before the answer goes out, so the client's next request finds it counted out
-    auto res = std::make_shared<http::response<http::string_body>>();
-    res->result(static_cast<unsigned>(answer.status));
-    res->version(11);
-    for (auto& [name, value] : answer.headers) res->insert(name, value);
-    // Every answer says when it was made.
-    if (res->find(http::field::date) == res->end()) res->set(http::field::date, web::HttpDate(std::time(nullptr)));
     const bool from_file = answer.file_body.has_value();
     const std::size_t size = from_file ? static_cast<std::size_t>(answer.file_body->length) : answer.body.size();
-    if (!head_ && !from_file) res->body() = std::move(answer.body);
-    answer.body = std::string();
-    // A 304 has no body, and no length of one.
-    if (answer.status != 304) res->content_length(size);
     keep_alive_ = keep_alive_ && !owner_->stopping;
-    res->keep_alive(keep_alive_);
+    WriteHead(answer, size);
     const auto deadline =
         owner_->limits.body_deadline_base + std::chrono::milliseconds(size * 1000 / owner_->limits.body_min_rate);
-    if (from_file && !head_) return WriteFromFile(*res, std::move(*answer.file_body), deadline, drain);
+    if (from_file && !head_) {
+      HttpResponse::FileBody file = std::move(*answer.file_body);
+      answer = HttpResponse();
+      return WriteFromFile(std::move(file), deadline, drain);
+    }
+    if (!head_ && !from_file) body_ = std::move(answer.body);
+    answer = HttpResponse();
     stream_.expires_after(deadline);
-    http::async_write(stream_, *res, [self = shared_from_this(), res, drain](beast::error_code ec, std::size_t) {
-      res->body() = std::string();
+    const std::array<asio::const_buffer, 2> buffers{asio::buffer(head_text_), asio::buffer(body_)};
+    asio::async_write(stream_, buffers, [self = shared_from_this(), drain](beast::error_code ec, std::size_t) {
+      self->body_ = std::string();
       self->Written(ec, drain);
     });
+  }
+
+  // The status line and header of `answer` into head_text_, with the fields the transport adds:
+  // the Date when the answer has none, the Content-Length of `size` bytes (none for a 304, which
+  // has no body), and "Connection: close" when the connection closes after it. A value is sent
+  // without the spaces and tabs around it.
+  void WriteHead(const HttpResponse& answer, std::size_t size) {
+    std::string& h = head_text_;
+    h.clear();
+    const unsigned code = static_cast<unsigned>(answer.status);
+    if (code > 999) throw std::invalid_argument("invalid status-code");
+    h += "HTTP/1.1 ";
+    h += static_cast<char>('0' + code / 100);
+    h += static_cast<char>('0' + code / 10 % 10);
+    h += static_cast<char>('0' + code % 10);
+    h += ' ';
+    const auto reason = http::obsolete_reason(static_cast<http::status>(code));
+    h.append(reason.data(), reason.size());
+    h += "\r\n";
+    const bool sized = answer.status != 304;
+    bool dated = false;
+    const std::string* connection = nullptr;  // the answer's own Connection field, if any
+    for (const auto& [name, value] : answer.headers) {
+      if (sized && web::EqualsIgnoreCase(name, "Content-Length")) continue;  // the transport's own
+      if (web::EqualsIgnoreCase(name, "Connection")) {
+        if (!connection) connection = &value;
+        continue;
+      }
+      if (!dated && web::EqualsIgnoreCase(name, "Date")) dated = true;
+      h += name;
+      h += ": ";
+      h += TrimmedValue(value);
+      h += "\r\n";
+    }
+    if (!dated) {
+      h += "Date: ";
+      h += DateNow();
+      h += "\r\n";
+    }
+    if (sized) {
+      h += "Content-Length: ";
+      h += std::to_string(size);
+      h += "\r\n";
+    }
+    if (connection) {
+      // The answer's own tokens, with "close" or "keep-alive" made to say what happens.
+      http::response<http::empty_body> fields;
+      fields.version(11);
+      fields.set(http::field::connection, std::string(TrimmedValue(*connection)));
+      fields.keep_alive(keep_alive_);
+      const auto tokens = fields[http::field::connection];
+      if (!tokens.empty()) {
+        h += "Connection: ";
+        h.append(tokens.data(), tokens.size());
+        h += "\r\n";
+      }
+    } else if (!keep_alive_) {
+      h += "Connection: close\r\n";
+    }
+    h += "\r\n";
   }
 
   // An answer is written (or could not be): the connection reads its next request, drains or
@@ -342,33 +614,24 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (ec) return Close();
     if (drain) return Drain();
     if (!keep_alive_) return Close();
+    // The answered request's parser no longer tells whether a next request has begun.
+    parser_.reset();
     // Stopping: the next request is answered only when it is here already.
     if (owner_->stopping && !RequestArrived()) return Close();
     request_ = HttpRequest();
     ReadHead();
   }
 
-  // The head of `res`, then the file's bytes from its descriptor to the socket (sendfile), as
+  // The head in head_text_, then the file's bytes from its descriptor to the socket (sendfile), as
   // fast as the client takes them, within `deadline`.
-  void WriteFromFile(const http::response<http::string_body>& res, HttpResponse::FileBody body,
-                     std::chrono::steady_clock::duration deadline, bool drain) {
-    std::string head = "HTTP/1.1 " + std::to_string(res.result_int()) + " ";
-    const auto reason = res.reason();
-    head.append(reason.data(), reason.size());
-    head += "\r\n";
-    for (const auto& f : res) {
-      const auto name = f.name_string();
-      const auto value = f.value();
-      head.append(name.data(), name.size());
-      head += ": ";
-      head.append(value.data(), value.size());
-      head += "\r\n";
+  void WriteFromFile(HttpResponse::FileBody body, std::chrono::steady_clock::duration deadline, bool drain) {
+    sending_ = Sending{0, std::move(body)};
+    if (!non_blocking_) {  // once for the connection (an ioctl)
+      beast::error_code e;
+      stream_.socket().native_non_blocking(true, e);
+      if (e) return Written(e, drain);
+      non_blocking_ = true;
     }
-    head += "\r\n";
-    sending_ = Sending{std::move(head), 0, std::move(body)};
-    beast::error_code e;
-    stream_.socket().native_non_blocking(true, e);
-    if (e) return Written(e, drain);
     stream_.expires_never();
     send_timer_.expires_after(deadline);
     send_timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
@@ -386,9 +649,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
       send_timer_.cancel();
       Written(beast::error_code(error, beast::system_category()), drain);
     };
-    while (s.head_sent < s.head.size()) {
+    const std::string& head = head_text_;
+    while (s.head_sent < head.size()) {
       const ssize_t n =
-          ::send(socket, s.head.data() + s.head_sent, s.head.size() - s.head_sent, MSG_NOSIGNAL | MSG_MORE);
+          ::send(socket, head.data() + s.head_sent, head.size() - s.head_sent, MSG_NOSIGNAL | MSG_MORE);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return WaitToSend(drain);
       if (n < 0) return failed(errno);
@@ -463,6 +727,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   beast::tcp_stream stream_;
   std::string address_;
   bool proxy_ = false;
+  std::size_t shard_ = 0;
   std::string counted_;  // the client counted for the request in progress ("" when none)
   bool local_known_ = false;
   std::string local_addr_;
@@ -470,23 +735,28 @@ class Connection : public std::enable_shared_from_this<Connection> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   HttpRequest request_;
+  HttpResponse answer_;    // a worker's answer, posted back to be written
+  std::string head_text_;  // the status line and header of the answer being written
+  std::string body_;       // its body, unless it comes from a file
   bool keep_alive_ = false;
   bool head_ = false;
   std::vector<char> drain_buffer_;
   std::uint64_t drained_ = 0;
   bool busy_ = false;  // a worker runs this connection's request, or its answer is being written
-  // An answer being sent from a file: its head, how much of it went, and the file's bytes to go.
+  // An answer being sent from a file: how much of its head went, and the file's bytes to go.
   struct Sending {
-    std::string head;
     std::size_t head_sent = 0;
     HttpResponse::FileBody body;
   };
   std::optional<Sending> sending_;
+  bool non_blocking_ = false;  // the socket's sends return at once when it is full
   asio::steady_timer send_timer_{stream_.get_executor()};
 };
 
 void HttpTransport::Impl::Accept() {
-  acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+  const std::size_t index = next_context;
+  next_context = (next_context + 1) % contexts.size();
+  acceptor.async_accept(contexts[index]->get_executor(), [this, index](beast::error_code ec, tcp::socket socket) {
     if (ec) {
       if (!acceptor.is_open() || stopping) return;
       return Accept();
@@ -499,12 +769,13 @@ void HttpTransport::Impl::Accept() {
       socket.close(e);
     } else {
       socket.set_option(tcp::no_delay(true), e);
-      auto c = std::make_shared<Connection>(this, std::move(socket), address, proxy);
+      auto c = std::make_shared<Connection>(this, std::move(socket), address, proxy, index);
       {
         std::lock_guard<std::mutex> lock(mu);
         live.emplace(c.get(), c);
       }
-      c->Start();
+      // On its own context's thread, before anything a stop posts there for it.
+      asio::post(c->executor(), [c] { c->Start(); });
     }
     if (!stopping) Accept();
   });
@@ -519,6 +790,7 @@ void HttpTransport::Impl::CloseAll() {
     for (auto& [p, w] : live) {
       if (auto c = w.lock()) all.push_back(std::move(c));
     }
+    if (live.empty()) Release();  // else the last connection to close lets go
   }
   for (auto& c : all) asio::post(c->executor(), [c] { c->StopNow(); });
   if (all.empty()) return;
@@ -583,16 +855,18 @@ bool HttpTransport::Serve() {
   sigemptyset(&stop_signals);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop_signals, sig);
   pthread_sigmask(SIG_BLOCK, &stop_signals, &before);
-  impl_->workers.emplace(static_cast<std::size_t>(std::max(1, impl_->limits.workers)));
+  auto& contexts = impl_->contexts;
+  impl_->workers.emplace(static_cast<std::size_t>(std::max(1, impl_->limits.workers)), contexts.size());
+  for (auto& context : contexts) impl_->serving.push_back(asio::make_work_guard(*context));
   impl_->Accept();
   impl_->running = true;
-  // A few I/O threads carry every connection; the workers carry the requests.
+  // One I/O thread for each context carries its connections; the workers carry the requests.
   std::vector<std::thread> io_threads;
-  for (int i = 0; i < 2; ++i) io_threads.emplace_back([this] { impl_->io.run(); });
+  for (std::size_t i = 1; i < contexts.size(); ++i) io_threads.emplace_back([c = contexts[i].get()] { c->run(); });
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  impl_->io.run();  // returns once the acceptor and every connection are closed
+  contexts[0]->run();  // returns once the acceptor and every connection are closed
   for (auto& t : io_threads) t.join();
-  impl_->workers->join();
+  impl_->workers->Join();
   impl_->running = false;
   return true;
 }

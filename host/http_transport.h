@@ -1,6 +1,7 @@
 // HttpTransport: the host's HTTP/1.1 connections, on Boost.Beast over Asio. Connections are
-// read and written by a few event-driven I/O threads; only a request that has arrived whole is
-// handed to a worker thread of the pool, so a client that sends slowly holds no worker, and is
+// read and written by event-driven I/O threads (one for each CPU, each with the connections it
+// was given when they were accepted); only a request that has arrived whole is handed to a
+// worker thread of the pool, so a client that sends slowly holds no worker, and is
 // cut when its request has not arrived by its deadline (the header within `header_deadline`,
 // the body within a time in proportion to its length). The transport refuses on its own, with
 // the page that `refusal` writes: more header fields or header bytes than allowed (431), a body
@@ -67,7 +68,10 @@ struct HttpResponse {
 };
 
 struct TransportLimits {
-  int workers = 64;                                     // threads that run requests
+  int workers = 64;  // threads that run requests
+  // Threads that read and write the connections, each with its own event loop; 0: one for each
+  // CPU the process may run on, at least 2.
+  int io_threads = 0;
   std::chrono::milliseconds header_deadline{10000};     // for the whole header
   std::chrono::milliseconds body_deadline_base{10000};  // for a body, plus its length at...
   std::uint64_t body_min_rate = 16 * 1024;              // ...this many bytes a second

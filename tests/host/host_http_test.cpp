@@ -16,10 +16,12 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -2411,6 +2413,178 @@ TEST(HostTransport, ConnectionsPerAddressAreCapped) {
   for (int fd : held) ::close(fd);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(StatusOf(RawExchange(t.port(), "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")), 200);
+}
+
+namespace {
+
+// One whole answer read from the open connection `fd` (head and Content-Length bytes of body);
+// what came within 5 s when it is not whole.
+std::string ReadAnswer(int fd) {
+  timeval tv{};
+  tv.tv_sec = 5;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) {
+    out.append(buf, static_cast<size_t>(n));
+    const auto head_end = out.find("\r\n\r\n");
+    if (head_end == std::string::npos) continue;
+    const auto cl = out.find("Content-Length: ");
+    const size_t body = cl < head_end ? std::stoul(out.substr(cl + 16)) : 0;
+    if (out.size() >= head_end + 4 + body) break;
+  }
+  return out;
+}
+
+// Requests held by their worker until the test lets them all go.
+class Gate {
+ public:
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mu_);
+    ++waiting_;
+    cv_.notify_all();
+    cv_.wait(lock, [&] { return open_; });
+  }
+  // True once `n` requests are held (within 5 s).
+  bool Holds(int n) {
+    std::unique_lock<std::mutex> lock(mu_);
+    return cv_.wait_for(lock, std::chrono::seconds(5), [&] { return waiting_ >= n; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(mu_);
+    open_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int waiting_ = 0;
+  bool open_ = false;
+};
+
+}  // namespace
+
+// Connections spread over several I/O threads, with fewer workers than threads: each is
+// answered; while two workers hold requests the third runs the requests of every connection,
+// whichever I/O thread carries it; a stop closes the idle connections at once and answers the
+// held requests with "Connection: close" before Serve returns.
+TEST(HostTransport, ConnectionsOnEveryIoThreadAreAnsweredAndStopped) {
+  TransportLimits limits;
+  limits.io_threads = 4;
+  limits.workers = 3;
+  Gate gate;
+  HttpTransport http(
+      limits,
+      [&](const HttpRequest& req, HttpResponse& res) {
+        if (req.path == "/held") gate.Wait();
+        res.SetContent(200, "ok:" + req.path, "text/plain");
+      },
+      [](int status, const HttpRequest&, HttpResponse& res) { res.SetContent(status, "refused", "text/plain"); });
+  const int port = http.Bind("127.0.0.1", 0);
+  ASSERT_GT(port, 0);
+  std::atomic<bool> served{false};
+  std::thread serving([&] {
+    http.Serve();
+    served = true;
+  });
+  for (int i = 0; i < 500 && !http.IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  // Eight connections, given to the I/O threads in turn: each answered, and kept open.
+  std::vector<int> fds;
+  for (int i = 0; i < 8; ++i) {
+    const int fd = OpenAndSend(port, "GET /a" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_GE(fd, 0);
+    fds.push_back(fd);
+    const std::string answer = ReadAnswer(fd);
+    EXPECT_EQ(StatusOf(answer), 200) << i;
+    EXPECT_EQ(BodyOf(answer), "ok:/a" + std::to_string(i));
+  }
+  for (int i : {0, 1}) ::send(fds[i], "GET /held HTTP/1.1\r\nHost: x\r\n\r\n", 32, MSG_NOSIGNAL);
+  ASSERT_TRUE(gate.Holds(2));
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 2; i < 8; ++i) {
+      const std::string path = "/b" + std::to_string(i);
+      const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
+      ::send(fds[i], request.data(), request.size(), MSG_NOSIGNAL);
+      const std::string answer = ReadAnswer(fds[i]);
+      EXPECT_EQ(StatusOf(answer), 200) << i;
+      EXPECT_EQ(BodyOf(answer), "ok:" + path);
+    }
+  }
+
+  http.Stop();
+  for (int i = 2; i < 8; ++i) EXPECT_TRUE(ClosedWithin(fds[i], std::chrono::milliseconds(2000))) << i;
+  EXPECT_FALSE(served);  // the held requests are still to be answered
+  gate.Open();
+  for (int i : {0, 1}) {
+    const std::string answer = ReadAnswer(fds[i]);
+    EXPECT_EQ(StatusOf(answer), 200) << i;
+    EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos) << answer;
+    EXPECT_EQ(BodyOf(answer), "ok:/held");
+    EXPECT_TRUE(ClosedWithin(fds[i], std::chrono::milliseconds(2000))) << i;
+  }
+  serving.join();
+  EXPECT_TRUE(served);
+  for (int fd : fds) ::close(fd);
+}
+
+// The head the transport writes around a handler's fields: the values without the spaces
+// around them, the handler's Content-Length replaced by the body's length (kept on a 304), a
+// Date added when the handler set none, and the handler's Connection tokens told whether the
+// connection stays open.
+TEST(HostTransport, TheHeadKeepsTheHandlersFieldsAndTellsLengthAndConnection) {
+  TransportLimits limits;
+  HttpTransport http(
+      limits,
+      [](const HttpRequest& req, HttpResponse& res) {
+        res.SetContent(req.path == "/304" ? 304 : 200, req.path == "/304" ? "" : "body", "text/plain");
+        res.Add("X-Pad", " \tpadded\t ");
+        res.Add("content-length", "999");
+        if (req.path == "/dated") res.Add("date", "Thu, 01 Jan 1970 00:00:00 GMT");
+        if (req.path == "/upgrade") res.Add("Connection", "Upgrade, keep-alive");
+      },
+      [](int status, const HttpRequest&, HttpResponse& res) { res.SetContent(status, "refused", "text/plain"); });
+  const int port = http.Bind("127.0.0.1", 0);
+  ASSERT_GT(port, 0);
+  std::thread serving([&] { http.Serve(); });
+  for (int i = 0; i < 500 && !http.IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The head's lines after the status line, the Date's value left out.
+  auto head = [&](const std::string& request) {
+    const std::string answer = RawExchange(port, request);
+    std::string lines = answer.substr(0, answer.find("\r\n\r\n") + 2);
+    const auto date = lines.find("\r\nDate: ");
+    if (date != std::string::npos && lines.compare(date + 8, 29, "Thu, 01 Jan 1970 00:00:00 GMT") != 0) {
+      const auto end = lines.find("\r\n", date + 2);
+      EXPECT_TRUE(qv::web::ParseHttpDate(lines.substr(date + 8, end - date - 8))) << lines;
+      lines.replace(date + 8, end - date - 8, "(now)");
+    }
+    return lines;
+  };
+  const struct {
+    std::string request, head;
+  } cases[] = {
+      {"GET / HTTP/1.1\r\nHost: x\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-Pad: padded\r\nDate: (now)\r\nContent-Length: 4\r\n"},
+      {"GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-Pad: padded\r\nDate: (now)\r\nContent-Length: 4\r\n"
+       "Connection: close\r\n"},
+      {"GET /304 HTTP/1.1\r\nHost: x\r\n\r\n",
+       "HTTP/1.1 304 Not Modified\r\nContent-Type: text/plain\r\nX-Pad: padded\r\ncontent-length: 999\r\n"
+       "Date: (now)\r\n"},
+      {"GET /dated HTTP/1.1\r\nHost: x\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-Pad: padded\r\ndate: Thu, 01 Jan 1970 00:00:00 GMT\r\n"
+       "Content-Length: 4\r\n"},
+      {"GET /upgrade HTTP/1.1\r\nHost: x\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-Pad: padded\r\nDate: (now)\r\nContent-Length: 4\r\n"
+       "Connection: Upgrade\r\n"},
+      {"GET /upgrade HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-Pad: padded\r\nDate: (now)\r\nContent-Length: 4\r\n"
+       "Connection: Upgrade, close\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(head(c.request), c.head) << c.request;
+  http.Stop();
+  serving.join();
 }
 
 // ---- The demo site as a visitor meets it -----------------------------------------------------
