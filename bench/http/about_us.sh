@@ -34,15 +34,6 @@ else
   bench_pg_start
 fi
 
-# The administrator's cookie on a site.
-admin_cookie() {  # port
-  local c
-  c=$(curl -s -o /dev/null -D - -d "username=admin&password=$password" "http://127.0.0.1:$1/admin/login.asp" |
-    sed -n 's/^Set-Cookie: \(Velmarto=[^;]*\).*/\1/Ip' | tr -d '\r')
-  [ -n "$c" ] || { echo "administrator login on port $1 failed" >&2; exit 1; }
-  echo "$c"
-}
-
 cookies=()
 for i in "${!bins[@]}"; do
   bin=${bins[$i]}

@@ -46,6 +46,16 @@ wait_up() {
   exit 1
 }
 
+# The administrator's session cookie ("Velmarto=...") on the site at the port, logged in with the
+# script's $password; stops the benchmark when the login fails.
+admin_cookie() {  # port
+  local c
+  c=$(curl -s -o /dev/null -D - -d "username=admin&password=$password" "http://127.0.0.1:$1/admin/login.asp" |
+    sed -n 's/^Set-Cookie: \(Velmarto=[^;]*\).*/\1/Ip' | tr -d '\r')
+  [ -n "$c" ] || { echo "administrator login on port $1 failed" >&2; exit 1; }
+  echo "$c"
+}
+
 # wrk on the url with the run's threads, connections and duration, more wrk arguments after it;
 # prints "requests/s p50-ms p99-ms errors" (socket errors plus non-2xx/3xx answers) and keeps
 # wrk's own output in $work/wrk.txt. With wrk_cpus set, wrk runs on those CPUs only.

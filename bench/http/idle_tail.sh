@@ -47,9 +47,7 @@ pids+=($!)
 wait_up "$port" || { cat "$work/site.log" >&2; exit 1; }
 auth=()
 if [ "${QV_IDLE_ADMIN:-0}" = 1 ]; then
-  cookie=$(curl -s -o /dev/null -D - -d "username=admin&password=$password" "http://127.0.0.1:$port/admin/login.asp" |
-    sed -n 's/^Set-Cookie: \(Velmarto=[^;]*\).*/\1/Ip' | tr -d '\r')
-  [ -n "$cookie" ] || { echo "administrator login failed" >&2; exit 1; }
+  cookie=$(admin_cookie "$port")
   auth=(-H "Cookie: $cookie")
 fi
 status=$(curl -s -o "$work/page.html" -w '%{http_code}' "${auth[@]}" "http://127.0.0.1:$port$path")

@@ -50,14 +50,7 @@ CONF
 pids+=($!)
 wait_up $((port + 2)) || true
 
-# The administrator's session cookie on a site (the about-us list needs the login).
-admin_cookie() {  # port
-  local c
-  c=$(curl -s -o /dev/null -D - -d "username=admin&password=$password" "http://127.0.0.1:$1/admin/login.asp" |
-    sed -n 's/^Set-Cookie: \(Velmarto=[^;]*\).*/\1/Ip' | tr -d '\r')
-  [ -n "$c" ] || { echo "administrator login on port $1 failed" >&2; exit 1; }
-  echo "$c"
-}
+# The administrator's session cookie on each site (the about-us list needs the login).
 lite_cookie=$(admin_cookie "$port")
 pg_cookie=$(admin_cookie $((port + 1)))
 
