@@ -210,6 +210,7 @@ struct HostServer::Impl {
 
   HostSettings settings;
   fs::path document_root;
+  StaticRoot static_root{document_root};  // the document root, kept open for the static files
   SessionStore sessions;
   HostPageCache pages;
   AccessLog access;
@@ -621,24 +622,26 @@ struct HostServer::Impl {
   // If-Modified-Since is not before the file's time, is answered 304 without a body. A folder
   // address without its final "/" is redirected (301) to the one with it.
   void ServeStatic(const HttpRequest& req, HttpResponse& res) {
-    auto file = OpenStaticFile(document_root, req.path);
+    auto file = OpenStaticFile(static_root, req.path);
     // A folder of the document root resolves to its index.html.
-    const bool folder_index = file && vb::LCase(file->path.filename().string()) == "index.html" &&
-                              !vb::LCase(req.path).ends_with("index.html");
+    const auto ends_with = [](std::string_view text, std::string_view end) {
+      return text.size() >= end.size() && web::EqualsIgnoreCase(text.substr(text.size() - end.size()), end);
+    };
+    const bool folder_index =
+        file && ends_with(file->path.native(), "/index.html") && !ends_with(req.path, "index.html");
     if ((!file || folder_index) && IsFolderWithoutSlash(req.path)) return RedirectToFolder(req, res);
     if (!file) return NotFound(req.path, res);
     const std::uint64_t size = file->size;
     const std::time_t seconds = static_cast<std::time_t>(file->modified_ns / 1000000000);
-    char tag[64];
-    std::snprintf(tag, sizeof tag, "\"%jx-%llx\"", static_cast<std::uintmax_t>(size),
-                  static_cast<unsigned long long>(file->modified_ns));
-    res.Set("Last-Modified", web::HttpDate(seconds));
-    res.Set("ETag", tag);
+    std::string tag = EntityTag(*file);
+    res.Set("Last-Modified", LastModifiedText(*file));
     // Told from the file's status: the client's copy is current, its bytes are not read.
     if (NotModified(req, tag, seconds)) {
+      res.Set("ETag", std::move(tag));
       res.status = 304;
       return;
     }
+    res.Set("ETag", std::move(tag));
     res.Set("Accept-Ranges", "bytes");
     const std::string range = req.Header("Range");
     if (!range.empty()) {
