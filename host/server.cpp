@@ -627,8 +627,7 @@ struct HostServer::Impl {
     const auto ends_with = [](std::string_view text, std::string_view end) {
       return text.size() >= end.size() && web::EqualsIgnoreCase(text.substr(text.size() - end.size()), end);
     };
-    const bool folder_index =
-        file && ends_with(file->path.native(), "/index.html") && !ends_with(req.path, "index.html");
+    const bool folder_index = file && ends_with(file->path, "/index.html") && !ends_with(req.path, "index.html");
     if ((!file || folder_index) && IsFolderWithoutSlash(req.path)) return RedirectToFolder(req, res);
     if (!file) return NotFound(req.path, res);
     const std::uint64_t size = file->size;

@@ -150,7 +150,7 @@ StaticFile OpenFound(Found found, std::string type) {
   if (file->fd() < 0 || ::fstat(file->fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
     throw std::runtime_error("cannot read " + found.path.string());
   }
-  return StaticFile{std::move(found.path),
+  return StaticFile{found.path.native(),
                     std::move(type),
                     std::string(),
                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
@@ -304,7 +304,7 @@ std::optional<StaticFile> OpenStaticFile(const StaticRoot& root, std::string_vie
     switch (FindBeneath(*opened, url_path, true, found)) {
       case Beneath::kFound:
         return StaticFile{
-            std::filesystem::path(std::move(found.path)),
+            std::move(found.path),
             std::move(found.type),
             std::string(),
             static_cast<std::int64_t>(found.st.st_mtim.tv_sec) * 1000000000 + found.st.st_mtim.tv_nsec,
@@ -362,7 +362,7 @@ std::string LastModifiedText(const StaticFile& file) {
 }
 
 std::string ReadFileBytes(const OpenFile& file, std::uint64_t offset, std::uint64_t length,
-                          const std::filesystem::path& path) {
+                          std::string_view path) {
   std::string bytes;
   bytes.resize(static_cast<std::size_t>(length));
   std::size_t done = 0;
@@ -370,7 +370,7 @@ std::string ReadFileBytes(const OpenFile& file, std::uint64_t offset, std::uint6
     const ssize_t n =
         ::pread(file.fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw std::runtime_error("cannot read " + path.string());
+    if (n < 0) throw std::runtime_error("cannot read " + std::string(path));
     if (n == 0) break;  // shrank meanwhile
     done += static_cast<std::size_t>(n);
   }

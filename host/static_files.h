@@ -65,7 +65,7 @@ std::optional<std::filesystem::path> ResolveStaticFile(const std::filesystem::pa
 // A static file that is served: its canonical path, its Content-Type, its size and time, and the
 // file that was checked, open for reading (its bytes are read from it, or sent from it).
 struct StaticFile {
-  std::filesystem::path path;
+  std::string path;
   std::string type;
   std::string body;              // the bytes, when read (ReadStaticFile)
   std::int64_t modified_ns = 0;  // the file's modification time, in nanoseconds since 1970
@@ -90,8 +90,7 @@ std::string LastModifiedText(const StaticFile& file);
 
 // `length` bytes of `file` from `offset` (fewer when the file has shrunk since); throws when
 // they cannot be read.
-std::string ReadFileBytes(const OpenFile& file, std::uint64_t offset, std::uint64_t length,
-                          const std::filesystem::path& path);
+std::string ReadFileBytes(const OpenFile& file, std::uint64_t offset, std::uint64_t length, std::string_view path);
 
 // The Content-Type of a file that may be served, by its extension: the types of a web site
 // (pages, styles, scripts, images, fonts, and the archives of template packages); nullopt for
