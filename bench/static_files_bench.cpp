@@ -21,7 +21,8 @@ const fs::path& Site() {
     fs::create_directories(r / "productshow" / "offerlist" / "saved");
     std::ofstream(r / "productshow" / "offerlist" / "saved" / "offerlist.html") << std::string(13600, 'x');
     std::ofstream(r / "productshow" / "offerlist" / "index.html") << std::string(2000, 'y');
-    std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("qv-static-bench-" + std::to_string(::getpid()))); });
+    std::atexit(
+        [] { fs::remove_all(fs::temp_directory_path() / ("qv-static-bench-" + std::to_string(::getpid()))); });
     return r;
   }();
   return root;
@@ -36,8 +37,12 @@ void Read(benchmark::State& state, StaticRoot::Lookup lookup, const char* path) 
   }
 }
 
-void BM_FileBeneath(benchmark::State& s) { Read(s, StaticRoot::Lookup::kBeneath, "/productshow/offerlist/saved/offerlist.html"); }
-void BM_FileStepwise(benchmark::State& s) { Read(s, StaticRoot::Lookup::kStepwise, "/productshow/offerlist/saved/offerlist.html"); }
+void BM_FileBeneath(benchmark::State& s) {
+  Read(s, StaticRoot::Lookup::kBeneath, "/productshow/offerlist/saved/offerlist.html");
+}
+void BM_FileStepwise(benchmark::State& s) {
+  Read(s, StaticRoot::Lookup::kStepwise, "/productshow/offerlist/saved/offerlist.html");
+}
 void BM_FolderBeneath(benchmark::State& s) { Read(s, StaticRoot::Lookup::kBeneath, "/productshow/offerlist"); }
 void BM_FolderStepwise(benchmark::State& s) { Read(s, StaticRoot::Lookup::kStepwise, "/productshow/offerlist"); }
 

@@ -630,6 +630,7 @@ struct HostServer::Impl {
     const bool folder_index = file && ends_with(file->path, "/index.html") && !ends_with(req.path, "index.html");
     if ((!file || folder_index) && IsFolderWithoutSlash(req.path)) return RedirectToFolder(req, res);
     if (!file) return NotFound(req.path, res);
+    res.headers.reserve(res.headers.size() + 8);  // this answer's and the safety headers, without regrowing
     const std::uint64_t size = file->size;
     const std::time_t seconds = static_cast<std::time_t>(file->modified_ns / 1000000000);
     std::string tag = EntityTag(*file);
