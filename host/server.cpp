@@ -60,8 +60,6 @@ constexpr std::size_t kDefaultBodyLimit = 2u << 20;
 constexpr std::size_t kDefaultFormFields = 1000;
 constexpr std::size_t kDefaultSessionCap = 100000;
 constexpr int kDefaultConnectionsPerAddress = 256;
-// Static files at least this large are sent from their descriptor (sendfile), not read first.
-constexpr std::uint64_t kSendFileFrom = 16 * 1024;
 // The code of the help category pages, which the stand-in sub-category list asks as well.
 constexpr std::string_view kHelpCategoryCode = "92";
 constexpr int kDefaultPoolCap = 16;
@@ -657,14 +655,10 @@ struct HostServer::Impl {
                               std::move(file->type));
       }
     }
-    // A large file goes from its descriptor to the socket; a small one is read, to go out with
-    // the head in one write.
-    if (size >= kSendFileFrom) {
-      res.SetContent(200, std::string(), std::move(file->type));
-      res.file_body = HttpResponse::FileBody{std::move(file->file), 0, size};
-      return;
-    }
-    res.SetContent(200, ReadFileBytes(*file->file, 0, size, file->path), std::move(file->type));
+    // The file goes from its descriptor to the socket after the head, whatever its size: reading
+    // even a file of a few hundred bytes into the body to send it with the head costs more.
+    res.SetContent(200, std::string(), std::move(file->type));
+    res.file_body = HttpResponse::FileBody{std::move(file->file), 0, size};
   }
 
   // True when the client's copy, named by If-None-Match (or, without it, If-Modified-Since), is
