@@ -33,7 +33,7 @@ class StaticRoot {
  public:
   enum class Lookup {
     kBeneath,   // openat2 beneath the root's descriptor first
-    kStepwise,  // always step by step (for the tests of that way)
+    kStepwise,  // always step by step (one lookup by the root's name, and the tests of that way)
   };
   explicit StaticRoot(std::filesystem::path root, Lookup lookup = Lookup::kBeneath);
   ~StaticRoot();
@@ -47,6 +47,7 @@ class StaticRoot {
   // elsewhere; null when the name leads to no folder.
   struct Opened;
   std::shared_ptr<const Opened> Current() const;
+  // How its files are found.
   Lookup lookup() const { return lookup_; }
 
  private:
