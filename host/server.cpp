@@ -60,8 +60,6 @@ constexpr std::size_t kDefaultBodyLimit = 2u << 20;
 constexpr std::size_t kDefaultFormFields = 1000;
 constexpr std::size_t kDefaultSessionCap = 100000;
 constexpr int kDefaultConnectionsPerAddress = 256;
-// Static files at least this large are sent from their descriptor (sendfile), not read first.
-constexpr std::uint64_t kSendFileFrom = 16 * 1024;
 // The code of the help category pages, which the stand-in sub-category list asks as well.
 constexpr std::string_view kHelpCategoryCode = "92";
 constexpr int kDefaultPoolCap = 16;
@@ -210,6 +208,7 @@ struct HostServer::Impl {
 
   HostSettings settings;
   fs::path document_root;
+  StaticRoot static_root{document_root};  // the document root, kept open for the static files
   SessionStore sessions;
   HostPageCache pages;
   AccessLog access;
@@ -626,24 +625,26 @@ struct HostServer::Impl {
   // If-Modified-Since is not before the file's time, is answered 304 without a body. A folder
   // address without its final "/" is redirected (301) to the one with it.
   void ServeStatic(const HttpRequest& req, HttpResponse& res) {
-    auto file = OpenStaticFile(document_root, req.path);
+    auto file = OpenStaticFile(static_root, req.path);
     // A folder of the document root resolves to its index.html.
-    const bool folder_index = file && vb::LCase(file->path.filename().string()) == "index.html" &&
-                              !vb::LCase(req.path).ends_with("index.html");
+    const auto ends_with = [](std::string_view text, std::string_view end) {
+      return text.size() >= end.size() && web::EqualsIgnoreCase(text.substr(text.size() - end.size()), end);
+    };
+    const bool folder_index = file && ends_with(file->path, "/index.html") && !ends_with(req.path, "index.html");
     if ((!file || folder_index) && IsFolderWithoutSlash(req.path)) return RedirectToFolder(req, res);
     if (!file) return NotFound(req.path, res);
+    res.headers.reserve(res.headers.size() + 8);  // this answer's and the safety headers, without regrowing
     const std::uint64_t size = file->size;
     const std::time_t seconds = static_cast<std::time_t>(file->modified_ns / 1000000000);
-    char tag[64];
-    std::snprintf(tag, sizeof tag, "\"%jx-%llx\"", static_cast<std::uintmax_t>(size),
-                  static_cast<unsigned long long>(file->modified_ns));
-    res.Set("Last-Modified", web::HttpDate(seconds));
-    res.Set("ETag", tag);
+    std::string tag = EntityTag(*file);
+    res.Set("Last-Modified", LastModifiedText(*file));
     // Told from the file's status: the client's copy is current, its bytes are not read.
     if (NotModified(req, tag, seconds)) {
+      res.Set("ETag", std::move(tag));
       res.status = 304;
       return;
     }
+    res.Set("ETag", std::move(tag));
     res.Set("Accept-Ranges", "bytes");
     const std::string range = req.Header("Range");
     if (!range.empty()) {
@@ -659,14 +660,10 @@ struct HostServer::Impl {
                               std::move(file->type));
       }
     }
-    // A large file goes from its descriptor to the socket; a small one is read, to go out with
-    // the head in one write.
-    if (size >= kSendFileFrom) {
-      res.SetContent(200, std::string(), std::move(file->type));
-      res.file_body = HttpResponse::FileBody{std::move(file->file), 0, size};
-      return;
-    }
-    res.SetContent(200, ReadFileBytes(*file->file, 0, size, file->path), std::move(file->type));
+    // The file goes from its descriptor to the socket after the head, whatever its size: reading
+    // even a file of a few hundred bytes into the body to send it with the head costs more.
+    res.SetContent(200, std::string(), std::move(file->type));
+    res.file_body = HttpResponse::FileBody{std::move(file->file), 0, size};
   }
 
   // True when the client's copy, named by If-None-Match (or, without it, If-Modified-Since), is

@@ -1,14 +1,18 @@
 // Unit tests of the host's pieces that need no web server: secrets, the configuration file, the
 // static-file guard, host page parsing, the verification-code picture, the forwarded headers of
 // trusted proxies and the login throttle.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <thread>
 
 #include "host/crypto.h"
 #include "host/host_page.h"
@@ -292,6 +296,211 @@ TEST(StaticFiles, ReadsTheCheckedFileWhole) {
   for (const char* refused : {"/pics/notes.txt", "/away.gif", "/pipe.html", "/missing.png", "/pics"}) {
     EXPECT_FALSE(ReadStaticFile(root, refused).has_value()) << refused;
   }
+}
+
+// Both ways of finding a file give the same answers: the one-call lookup beneath the root's
+// descriptor, and the step-by-step lookup it leaves links (and kernels without openat2) to.
+class StaticLookup : public ::testing::TestWithParam<StaticRoot::Lookup> {};
+
+TEST_P(StaticLookup, ServesAndRefusesTheSameFiles) {
+  TempDir dir;
+  const fs::path root = dir.path() / "site";
+  WriteFile(root / "index.html", "home");
+  WriteFile(root / "images" / "a.gif", "GIF");
+  WriteFile(root / "Upper" / "Page.HTML", "upper");
+  WriteFile(root / "docs" / "index.html", "docs home");
+  WriteFile(root / "empty" / "note.css", "css");
+  WriteFile(root / "robots.txt", "robots");
+  WriteFile(root / "sub" / "notes.txt", "below the top");
+  WriteFile(root / "sub" / "site.DB", "db");
+  WriteFile(root / ".hidden.html", "hidden");
+  WriteFile(root / "data" / "quelvarin.db", "db");
+  WriteFile(root / "data" / "page.html", "in the data folder");
+  WriteFile(root / "quelvarin.conf", "conf");
+  WriteFile(dir.path() / "outside.gif", "secret");
+  WriteFile(dir.path() / "outside" / "index.html", "secret home");
+  fs::create_directories(root / "linked");
+  fs::create_symlink("images/a.gif", root / "relative.gif");              // relative, inside
+  fs::create_symlink(root / "images" / "a.gif", root / "absolute.gif");   // absolute, inside
+  fs::create_directory_symlink("images", root / "alias");                 // a folder link inside
+  fs::create_symlink(dir.path() / "outside.gif", root / "away.gif");      // leads out
+  fs::create_directory_symlink(dir.path() / "outside", root / "abroad");  // a folder that leads out
+  fs::create_symlink("data/quelvarin.db", root / "innocent.gif");         // a private file, renamed
+  fs::create_symlink("quelvarin.conf", root / "settings.html");
+  fs::create_symlink("data/page.html", root / "datapage.html");
+  fs::create_directory_symlink("data", root / "store");  // the data folder under another name
+  fs::create_symlink("/dev/null", root / "null.html");   // a device
+  fs::create_symlink(dir.path() / "outside" / "index.html", root / "linked" / "index.html");
+  fs::create_symlink("missing.gif", root / "dangling.gif");
+  ASSERT_EQ(::mkfifo((root / "pipe.html").c_str(), 0600), 0);
+  fs::create_symlink("pipe.html", root / "pipelink.html");
+
+  const fs::path real = fs::canonical(root);
+  struct Case {
+    const char* path;
+    const char* serves;  // the file under the root, or nullptr when nothing is served
+  } cases[] = {
+      {"/images/a.gif", "images/a.gif"},        // a plain file
+      {"/", "index.html"},                      // the root's index
+      {"/docs", "docs/index.html"},             // a folder's index
+      {"//docs//", "docs/index.html"},          // empty segments count for nothing
+      {"/empty", nullptr},                      // a folder without index.html
+      {"/relative.gif", "images/a.gif"},        // a relative link inside the site
+      {"/absolute.gif", "images/a.gif"},        // an absolute link back into the site
+      {"/alias/a.gif", "images/a.gif"},         // through a folder link inside
+      {"/away.gif", nullptr},                   // a link out of the site
+      {"/abroad/index.html", nullptr},          // through a folder link out of it
+      {"/abroad", nullptr},                     // its index too
+      {"/linked", nullptr},                     // a folder whose index.html leads out
+      {"/innocent.gif", nullptr},               // a link to the database
+      {"/settings.html", nullptr},              // a link to the configuration
+      {"/datapage.html", nullptr},              // a link into the data folder
+      {"/store/page.html", nullptr},            // through a folder link to the data folder
+      {"/null.html", nullptr},                  // a device through a link
+      {"/pipe.html", nullptr},                  // a pipe: never opened, never waited on
+      {"/pipelink.html", nullptr},              // a pipe through a link
+      {"/dangling.gif", nullptr},               // a link to nothing
+      {"/missing.gif", nullptr},                // nothing there
+      {"/images/a.gif/x", nullptr},             // a file used as a folder
+      {"/.hidden.html", nullptr},               // hidden
+      {"/data/page.html", nullptr},             // the data folder
+      {"/DATA/page.html", nullptr},             // in any letter case
+      {"/data", nullptr},                       // and the folder itself
+      {"/quelvarin.conf", nullptr},             // the configuration
+      {"/sub/site.DB", nullptr},                // a database file in any letter case
+      {"/sub/SITE.db", nullptr},                // (missing on a case-sensitive disk anyway)
+      {"/Upper/Page.HTML", "Upper/Page.HTML"},  // letter case as on the disk
+      {"/upper/page.html", nullptr},            // another case is another name here
+      {"/../outside.gif", nullptr},             // climbing
+      {"/images/../images/a.gif", nullptr},     // climbing back is still climbing
+  };
+  const StaticRoot static_root(root, GetParam());
+  for (const auto& c : cases) {
+    const auto found = ResolveStaticFile(static_root, c.path);
+    if (c.serves == nullptr) {
+      EXPECT_EQ(found, std::nullopt) << c.path;
+      EXPECT_FALSE(OpenStaticFile(static_root, c.path).has_value()) << c.path;
+      continue;
+    }
+    EXPECT_EQ(found, real / c.serves) << c.path;
+    auto file = ReadStaticFile(static_root, c.path);
+    ASSERT_TRUE(file.has_value()) << c.path;
+    EXPECT_EQ(file->path, real / c.serves) << c.path;
+    std::ifstream in(real / c.serves, std::ios::binary);
+    EXPECT_EQ(file->body, std::string(std::istreambuf_iterator<char>(in), {})) << c.path;
+    EXPECT_EQ(file->size, file->body.size()) << c.path;
+  }
+  // Plain text only at the top, as the top file's own name.
+  EXPECT_EQ(ReadStaticFile(static_root, "/robots.txt")->type, "text/plain; charset=utf-8");
+  EXPECT_EQ(ReadStaticFile(static_root, "/ROBOTS.TXT"), std::nullopt);  // no such file
+  EXPECT_EQ(ReadStaticFile(static_root, "/sub/notes.txt"), std::nullopt);
+  EXPECT_EQ(ResolveStaticFile(static_root, "/sub/notes.txt"), real / "sub/notes.txt");  // found, not served
+  EXPECT_EQ(ReadStaticFile(static_root, "/Upper/Page.HTML")->type, "text/html; charset=utf-8");
+}
+
+// True once thread `tid` of this process waits in an open call (or after a moment, where the
+// kernel does not tell).
+void AwaitBlockedInOpen(pid_t tid) {
+  const std::string file = "/proc/self/task/" + std::to_string(tid) + "/syscall";
+  for (int i = 0; i < 400; ++i) {
+    std::ifstream in(file);
+    long number = -1;
+    if (!(in >> number)) {  // "running", or not told
+      if (!in.is_open()) break;
+    } else if (number == SYS_openat || number == SYS_open) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// A pipe in the site is never opened for reading: a writer waiting for a reader keeps waiting.
+TEST_P(StaticLookup, NeverOpensAPipe) {
+  TempDir dir;
+  const fs::path root = dir.path() / "site";
+  fs::create_directories(root / "folder");
+  ASSERT_EQ(::mkfifo((root / "pipe.html").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((root / "folder" / "index.html").c_str(), 0600), 0);
+  const StaticRoot static_root(root, GetParam());
+  const std::pair<const char*, fs::path> cases[] = {{"/pipe.html", root / "pipe.html"},
+                                                    {"/folder", root / "folder" / "index.html"}};
+  for (const auto& [path, pipe] : cases) {
+    std::atomic<pid_t> tid{0};
+    std::atomic<bool> opened{false};
+    std::thread writer([&, pipe = pipe] {
+      tid = static_cast<pid_t>(::syscall(SYS_gettid));
+      const int fd = ::open(pipe.c_str(), O_WRONLY);  // waits for a reader
+      opened = true;
+      if (fd >= 0) ::close(fd);
+    });
+    while (tid == 0) std::this_thread::yield();
+    AwaitBlockedInOpen(tid);
+    EXPECT_FALSE(OpenStaticFile(static_root, path).has_value()) << path;
+    EXPECT_EQ(ResolveStaticFile(static_root, path), std::nullopt) << path;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(opened) << path << " was opened for reading";
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);  // lets the writer go
+    writer.join();
+    ::close(reader);
+  }
+}
+
+// The root is found by its name: a folder put in its place is served from the next request on,
+// a root moved away serves nothing, and one put back serves again.
+TEST_P(StaticLookup, FollowsTheRootsName) {
+  TempDir dir;
+  const fs::path root = dir.path() / "www";
+  WriteFile(root / "page.html", "first");
+  const StaticRoot static_root(root, GetParam());
+  EXPECT_EQ(ReadStaticFile(static_root, "/page.html")->body, "first");
+  fs::rename(root, dir.path() / "www.old");
+  EXPECT_EQ(ReadStaticFile(static_root, "/page.html"), std::nullopt);
+  WriteFile(root / "page.html", "second");
+  auto second = ReadStaticFile(static_root, "/page.html");
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->body, "second");
+  EXPECT_EQ(second->path, fs::canonical(root / "page.html"));
+  fs::remove_all(root);
+  fs::rename(dir.path() / "www.old", root);
+  EXPECT_EQ(ReadStaticFile(static_root, "/page.html")->body, "first");
+  // A root reached through a link follows the link as it is now.
+  fs::rename(root, dir.path() / "one");
+  WriteFile(dir.path() / "two" / "page.html", "two");
+  fs::create_directory_symlink("one", root);
+  EXPECT_EQ(ReadStaticFile(static_root, "/page.html")->body, "first");
+  fs::remove(root);
+  fs::create_directory_symlink("two", root);
+  auto two = ReadStaticFile(static_root, "/page.html");
+  ASSERT_TRUE(two.has_value());
+  EXPECT_EQ(two->body, "two");
+  EXPECT_EQ(two->path, fs::canonical(dir.path() / "two" / "page.html"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, StaticLookup,
+                         ::testing::Values(StaticRoot::Lookup::kBeneath, StaticRoot::Lookup::kStepwise),
+                         [](const auto& info) {
+                           return info.param == StaticRoot::Lookup::kBeneath ? "Beneath" : "Stepwise";
+                         });
+
+// The validators of a file's copy, from its size and time.
+TEST(StaticFiles, TagAndLastModified) {
+  StaticFile file;
+  file.size = 500;
+  file.modified_ns = 0x17a2b3c4d5e6f708;
+  EXPECT_EQ(EntityTag(file), "\"1f4-17a2b3c4d5e6f708\"");
+  file.size = 0;
+  file.modified_ns = 0;
+  EXPECT_EQ(EntityTag(file), "\"0-0\"");
+  EXPECT_EQ(LastModifiedText(file), "Thu, 01 Jan 1970 00:00:00 GMT");
+  // Each time its own text, however the texts made before are kept.
+  file.modified_ns = 784111777'000000000 + 999999999;
+  EXPECT_EQ(LastModifiedText(file), "Sun, 06 Nov 1994 08:49:37 GMT");
+  file.modified_ns = 951782400'000000000;
+  EXPECT_EQ(LastModifiedText(file), "Tue, 29 Feb 2000 00:00:00 GMT");
+  EXPECT_EQ(LastModifiedText(file), "Tue, 29 Feb 2000 00:00:00 GMT");
+  file.modified_ns = 784111777'000000000;
+  EXPECT_EQ(LastModifiedText(file), "Sun, 06 Nov 1994 08:49:37 GMT");
 }
 
 TEST(StaticFiles, ContentTypes) {
