@@ -506,7 +506,7 @@ struct HostServer::Impl {
       return true;
     }
     if (registry::FindByPagePath(path) || pages.Find(path)) return true;
-    auto file = ResolveStaticFile(document_root, path);
+    auto file = ResolveStaticFile(static_root, path);
     return file && ServedContentTypeAt(path, *file);
   }
 
