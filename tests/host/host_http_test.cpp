@@ -238,6 +238,22 @@ class Site {
   std::thread thread_;
 };
 
+// One whole answer read from the connection `fd`: its head and Content-Length bytes of body, or
+// what came before the connection ended (or its receive timeout passed).
+std::string ReadWholeAnswer(int fd) {
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) {
+    out.append(buf, static_cast<size_t>(n));
+    const auto head_end = out.find("\r\n\r\n");
+    if (head_end == std::string::npos) continue;
+    const auto cl = out.find("Content-Length: ");
+    const size_t body = cl < head_end ? std::stoul(out.substr(cl + 16)) : 0;
+    if (out.size() >= head_end + 4 + body) break;
+  }
+  return out;
+}
+
 // Sends `request` as it stands on a fresh connection and returns all that comes back.
 std::string RawExchange(int port, const std::string& request) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -249,17 +265,9 @@ std::string RawExchange(int port, const std::string& request) {
   std::string out;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
       ::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
-    // Read one whole answer (head and Content-Length bytes of body), not up to the close: the
-    // server may keep the connection open for a next request.
-    char buf[4096];
-    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) {
-      out.append(buf, static_cast<size_t>(n));
-      const auto head_end = out.find("\r\n\r\n");
-      if (head_end == std::string::npos) continue;
-      const auto cl = out.find("Content-Length: ");
-      const size_t body = cl < head_end ? std::stoul(out.substr(cl + 16)) : 0;
-      if (out.size() >= head_end + 4 + body) break;
-    }
+    // One whole answer, not up to the close: the server may keep the connection open for a next
+    // request.
+    out = ReadWholeAnswer(fd);
   }
   ::close(fd);
   return out;
@@ -2423,17 +2431,7 @@ std::string ReadAnswer(int fd) {
   timeval tv{};
   tv.tv_sec = 5;
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) {
-    out.append(buf, static_cast<size_t>(n));
-    const auto head_end = out.find("\r\n\r\n");
-    if (head_end == std::string::npos) continue;
-    const auto cl = out.find("Content-Length: ");
-    const size_t body = cl < head_end ? std::stoul(out.substr(cl + 16)) : 0;
-    if (out.size() >= head_end + 4 + body) break;
-  }
-  return out;
+  return ReadWholeAnswer(fd);
 }
 
 // Requests held by their worker until the test lets them all go.
