@@ -24,6 +24,7 @@ namespace qv::pages {
 namespace {
 
 using frame::testing::Engine;
+using frame::testing::FormBody;
 using frame::testing::PageHarness;
 using vb::Variant;
 
@@ -109,14 +110,6 @@ Post ReadForm(const std::string& html) {
   return post;
 }
 
-std::string Encode(const Post& post) {
-  std::string body;
-  for (const auto& [k, v] : post) {
-    if (!body.empty()) body += "&";
-    body += web::UrlEncode(k) + "=" + web::UrlEncode(v);
-  }
-  return body;
-}
 void SetValue(Post& post, const std::string& name, const std::string& value) {
   for (auto& [k, v] : post) {
     if (k == name) {
@@ -160,7 +153,7 @@ std::string GetForm(Site& site) {
   return EditorOutput(site);
 }
 std::string Save(Site& site, const Post& post) {
-  site.h.Query("action=save").Form(Encode(post)).Method("POST");
+  site.h.Query("action=save").Form(FormBody(post)).Method("POST");
   return EditorOutput(site);
 }
 
@@ -337,13 +330,13 @@ TEST_P(SettingsTest, DispatchesOnTheAction) {
   } cases[] = {
       {"", "", true, false},
       {"action=", "", true, false},
-      {"action=save", Encode(full), false, true},
-      {"", Encode(full) + "&action=save", false, true},        // found in the form
+      {"action=save", FormBody(full), false, true},
+      {"", FormBody(full) + "&action=save", false, true},      // found in the form
       {"action=save", "", false, false},                       // a link, not a post
       {"action=save", "WebName=x&Stopreadme=", false, false},  // not this page's form
-      {"action=Save", Encode(full), false, false},
-      {"action=save%20", Encode(full), false, false},
-      {"action=list", Encode(full), false, false},
+      {"action=Save", FormBody(full), false, false},
+      {"action=save%20", FormBody(full), false, false},
+      {"action=list", FormBody(full), false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query + " | " + c.body.substr(0, 30));

@@ -14,24 +14,18 @@
 #include "platform/ado/testing.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
+#include "tests/admin/ad/ad_fixture.h"
 #include "tests/support/harness.h"
 
 namespace qv::pages {
 namespace {
 
 using frame::testing::Engine;
+using frame::testing::FormBody;
 using frame::testing::PageHarness;
 using vb::Variant;
 
 constexpr std::string_view kNotStored = "保存失败：信息未能保存，请稍后再试。";
-
-// A form body from names and values, each URL-encoded.
-std::string Encode(const std::vector<std::pair<std::string, std::string>>& fields) {
-  std::string body;
-  for (const auto& [k, v] : fields)
-    body += (body.empty() ? "" : "&") + web::UrlEncode(k) + "=" + web::UrlEncode(v);
-  return body;
-}
 
 // The smallest key of a table, as text.
 std::string First(PageHarness& h, const std::string& column, const std::string& table) {
@@ -86,18 +80,7 @@ const std::vector<SavePage>& SavePages() {
        "Quelvarin.Class13",
        {"141"},
        Fixed(""),
-       Fixed(Encode({{"Name", "新广告"},
-                     {"ADType", "1"},
-                     {"ADSrc", "/UploadFile/aduppic/b.gif"},
-                     {"ADHeight", "60"},
-                     {"ADWidth", "468"},
-                     {"ADLink", "http://www.example.com/"},
-                     {"ADAlt", "提示"},
-                     {"ADStopViews", "0"},
-                     {"ADStopHits", "0"},
-                     {"ADStopDate", "2008-8-5"},
-                     {"ADNote", "注释"},
-                     {"AddAD", "添 加"}})),
+       Fixed(FormBody(ad_test::AddPost("新广告"))),
        "INSERT",
        "Qv_ad",
        {"Qv_ad"}},
@@ -106,19 +89,19 @@ const std::vector<SavePage>& SavePages() {
        {"113"},
        [](PageHarness& h) { return "id=" + First(h, "id", "Qv_ad"); },
        [](PageHarness& h) {
-         return Encode({{"id", First(h, "id", "Qv_ad")},
-                        {"Name", "改过的广告"},
-                        {"ADType", "1"},
-                        {"ADSrc", "/a.gif"},
-                        {"ADHeight", "60"},
-                        {"ADWidth", "468"},
-                        {"ADLink", "http://www.example.com/"},
-                        {"ADAlt", "新提示"},
-                        {"ADStopViews", "10"},
-                        {"ADStopHits", "10"},
-                        {"ADStopDate", "2009-1-1"},
-                        {"ADNote", "新注释"},
-                        {"ChangeAD", "确 定"}});
+         return FormBody({{"id", First(h, "id", "Qv_ad")},
+                          {"Name", "改过的广告"},
+                          {"ADType", "1"},
+                          {"ADSrc", "/a.gif"},
+                          {"ADHeight", "60"},
+                          {"ADWidth", "468"},
+                          {"ADLink", "http://www.example.com/"},
+                          {"ADAlt", "新提示"},
+                          {"ADStopViews", "10"},
+                          {"ADStopHits", "10"},
+                          {"ADStopDate", "2009-1-1"},
+                          {"ADNote", "新注释"},
+                          {"ChangeAD", "确 定"}});
        },
        "UPDATE",
        "Qv_ad",
@@ -145,7 +128,7 @@ const std::vector<SavePage>& SavePages() {
        "Quelvarin.Class62",
        {"92"},
        Fixed("action=add_help_sort_ok"),
-       Fixed(Encode({{"class_name", "新类别"}})),
+       Fixed(FormBody({{"class_name", "新类别"}})),
        "INSERT",
        "help_sort",
        {"help_sort"}},
@@ -153,7 +136,7 @@ const std::vector<SavePage>& SavePages() {
        "Quelvarin.Class62",
        {"92"},
        Fixed("action=savedit_1"),
-       Fixed(Encode({{"id", "1"}, {"help_sort_name", "改名"}})),
+       Fixed(FormBody({{"id", "1"}, {"help_sort_name", "改名"}})),
        "UPDATE",
        "help_sort",
        {"help_sort"}},
@@ -170,7 +153,7 @@ const std::vector<SavePage>& SavePages() {
        "Quelvarin.Class62",
        {"92"},
        Fixed("action=add_help_type_ok"),
-       Fixed(Encode({{"help_sort_id", "1"}, {"help_type_name", "新二级"}})),
+       Fixed(FormBody({{"help_sort_id", "1"}, {"help_type_name", "新二级"}})),
        "INSERT",
        "help_type",
        {"help_type"}},
@@ -178,7 +161,7 @@ const std::vector<SavePage>& SavePages() {
        "Quelvarin.Class62",
        {"92"},
        Fixed("action=savedit_2&sortid=1"),
-       Fixed(Encode({{"id", "1"}, {"help_type_name", "改名"}})),
+       Fixed(FormBody({{"id", "1"}, {"help_type_name", "改名"}})),
        "UPDATE",
        "help_type",
        {"help_type"}},
@@ -194,23 +177,23 @@ const std::vector<SavePage>& SavePages() {
        "Quelvarin.Class47",
        {"82"},
        Fixed("action=add"),
-       Fixed(Encode({{"title", "新展会"},
-                     {"holdCountry", "CN"},
-                     {"beginDate", "2008-10-01"},
-                     {"endDate", "2008-10-03"},
-                     {"expireDate", "2008-09-20"},
-                     {"place", "广州琶洲展馆"},
-                     {"frontFor", "贸促会"},
-                     {"brief", "秋季展会"},
-                     {"product", "机械"},
-                     {"linkman", "张伟"},
-                     {"country1", "中国"},
-                     {"province", "广东"},
-                     {"city", "广州"},
-                     {"address", "阅江中路"},
-                     {"zip", "510335"},
-                     {"phone", "020-89100000"},
-                     {"sh", "1"}})),
+       Fixed(FormBody({{"title", "新展会"},
+                       {"holdCountry", "CN"},
+                       {"beginDate", "2008-10-01"},
+                       {"endDate", "2008-10-03"},
+                       {"expireDate", "2008-09-20"},
+                       {"place", "广州琶洲展馆"},
+                       {"frontFor", "贸促会"},
+                       {"brief", "秋季展会"},
+                       {"product", "机械"},
+                       {"linkman", "张伟"},
+                       {"country1", "中国"},
+                       {"province", "广东"},
+                       {"city", "广州"},
+                       {"address", "阅江中路"},
+                       {"zip", "510335"},
+                       {"phone", "020-89100000"},
+                       {"sh", "1"}})),
        "INSERT",
        "expo",
        {"expo"}},

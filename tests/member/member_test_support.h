@@ -20,17 +20,8 @@ using frame::testing::Engine;
 using frame::testing::PageHarness;
 using vb::Variant;
 
-using FormFields = std::vector<std::pair<std::string, std::string>>;
-
-// "a=1&b=%E5%8D%96" from the pairs, each part URL-encoded as a browser sends it.
-inline std::string FormBody(const FormFields& fields) {
-  std::string body;
-  for (const auto& [k, v] : fields) {
-    if (!body.empty()) body += '&';
-    body += web::UrlEncode(k) + "=" + web::UrlEncode(v);
-  }
-  return body;
-}
+using frame::testing::FormBody;
+using frame::testing::FormFields;
 
 // `fields` with `name` set to `value` (added when missing).
 inline FormFields With(FormFields fields, const std::string& name, const std::string& value) {

@@ -398,4 +398,13 @@ void RefuseWrites(PageHarness& h, std::string_view event, const std::string& tab
   }
 }
 
+std::string FormBody(const FormFields& fields) {
+  std::string body;
+  for (const auto& [k, v] : fields) {
+    if (!body.empty()) body += '&';
+    body += web::UrlEncode(k) + "=" + web::UrlEncode(v);
+  }
+  return body;
+}
+
 }  // namespace qv::frame::testing

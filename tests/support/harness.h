@@ -149,4 +149,9 @@ std::vector<int> ListedBlocks(const PageClass& cls);
 void RefuseWrites(PageHarness& h, std::string_view event, const std::string& table, const std::string& column,
                   int value);
 
+// A form's fields as the body a browser posts ("a=1&b=%E5%8D%96"): each name and value
+// URL-encoded, the pairs joined with "&".
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+std::string FormBody(const FormFields& fields);
+
 }  // namespace qv::frame::testing

@@ -82,12 +82,24 @@ inline std::vector<int> StoredNumbers(PageHarness& h) {
   return out;
 }
 
-// A form body: each value URL-encoded.
-using Post = std::vector<std::pair<std::string, std::string>>;
-inline std::string Encode(const Post& post) {
-  std::string body;
-  for (const auto& [k, v] : post) body += (body.empty() ? "" : "&") + web::UrlEncode(k) + "=" + web::UrlEncode(v);
-  return body;
+// A form's fields, posted as FormBody.
+using Post = frame::testing::FormFields;
+using frame::testing::FormBody;
+
+// A complete, clean post of the add form for `name`.
+inline Post AddPost(const std::string& name) {
+  return {{"Name", name},
+          {"ADType", "1"},
+          {"ADSrc", "/UploadFile/aduppic/b.gif"},
+          {"ADHeight", "60"},
+          {"ADWidth", "468"},
+          {"ADLink", "http://www.example.com/"},
+          {"ADAlt", "提示"},
+          {"ADStopViews", "0"},
+          {"ADStopHits", "0"},
+          {"ADStopDate", "2008-8-5"},
+          {"ADNote", "注释"},
+          {"AddAD", "添 加"}};
 }
 
 // The text between the first `from` and the next `to` after it ("" when either is missing).

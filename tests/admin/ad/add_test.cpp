@@ -27,21 +27,6 @@ class AdAddTest : public ::testing::TestWithParam<Engine> {
   void SetUp() override { QV_REQUIRE_ENGINE(GetParam()); }
 };
 
-// A complete, clean post of the add form for `name`.
-Post AddPost(const std::string& name) {
-  return {{"Name", name},
-          {"ADType", "1"},
-          {"ADSrc", "/UploadFile/aduppic/b.gif"},
-          {"ADHeight", "60"},
-          {"ADWidth", "468"},
-          {"ADLink", "http://www.example.com/"},
-          {"ADAlt", "提示"},
-          {"ADStopViews", "0"},
-          {"ADStopHits", "0"},
-          {"ADStopDate", "2008-8-5"},
-          {"ADNote", "注释"},
-          {"AddAD", "添 加"}};
-}
 void Set(Post& post, const std::string& key, const std::string& value) {
   for (auto& [k, v] : post) {
     if (k == key) v = value;
@@ -54,7 +39,7 @@ struct Outcome {
   bool aborted;
 };
 Outcome RunAdd(PageHarness& h, const Post& post, std::string method = "POST") {
-  h.Form(Encode(post)).Method(std::move(method)).AdminLogin("admin", {"141"});
+  h.Form(FormBody(post)).Method(std::move(method)).AdminLogin("admin", {"141"});
   const auto run = h.Run(kAdd);
   return {h.Body(), run.blocks_run, run.aborted};
 }

@@ -201,7 +201,7 @@ TEST_P(AdEditTest, UnchangedSaveStoresTheValuesAgain) {
     const int id = StoreAd(h, Awkward(30, kind));
     const auto before = StoredAd(h, 30);
     const Post post = SubmittedForm(FormOf(RunEdit(h, IdQuery(id))), "ChangeAD");
-    const Edit saved = RunEdit(h, IdQuery(id), Encode(post));
+    const Edit saved = RunEdit(h, IdQuery(id), FormBody(post));
     EXPECT_EQ(saved.before, "");
     EXPECT_EQ(saved.editor, kSaved);
     EXPECT_TRUE(saved.run.ended);
@@ -211,7 +211,7 @@ TEST_P(AdEditTest, UnchangedSaveStoresTheValuesAgain) {
   PageHarness h(GetParam());
   const int id = StoreAd(h, {.adid = 31, .note = Variant("it's the note")});
   const Post post = SubmittedForm(FormOf(RunEdit(h, IdQuery(id))), "ChangeAD");
-  const Edit saved = RunEdit(h, IdQuery(id), Encode(post));
+  const Edit saved = RunEdit(h, IdQuery(id), FormBody(post));
   EXPECT_EQ(saved.before, kGuardLine);  // the apostrophe is one of the guard's words
   EXPECT_EQ(saved.editor, kSaved);
   EXPECT_EQ(StoredAd(h, 31)["ADNote"], "it\"s the note");
@@ -234,7 +234,7 @@ TEST_P(AdEditTest, SaveCleansEveryColumnAsTheEditCleansIt) {
                      {"ADStopDate", "2009-1-2"},
                      {"ADNote", " it's\r\n "},
                      {"ChangeAD", "确 定"}};
-  const Edit saved = RunEdit(h, IdQuery(id), Encode(post));
+  const Edit saved = RunEdit(h, IdQuery(id), FormBody(post));
   EXPECT_EQ(saved.before, kGuardLine);
   EXPECT_EQ(saved.editor, kSaved);
   auto row = StoredAd(h, 30);
@@ -276,7 +276,7 @@ TEST_P(AdEditTest, CountersAreResetOnlyForYes) {
       if (k == "ADAlt") v = "新提示";
     }
     post.insert(post.end(), c.extra.begin(), c.extra.end());
-    const Edit e = RunEdit(h, IdQuery(id), Encode(post), c.method);
+    const Edit e = RunEdit(h, IdQuery(id), FormBody(post), c.method);
     auto row = StoredAd(h, 30);
     EXPECT_EQ(row["ADViews"], c.reset ? "0" : "30");
     EXPECT_EQ(row["ADHits"], c.reset ? "0" : "4");
@@ -304,7 +304,7 @@ TEST_P(AdEditTest, SavesThatStoreNothingReportTheError) {
     for (auto& [name, value] : missing) {
       if (name == "id") value = "9999";
     }
-    const Edit e = RunEdit(h, IdQuery(9999), Encode(missing), method);
+    const Edit e = RunEdit(h, IdQuery(9999), FormBody(missing), method);
     EXPECT_EQ(e.editor, std::string(kErrorLine) + "没有找到此条信息。");
     EXPECT_TRUE(e.run.ended);
     EXPECT_EQ(e.run.blocks_run.back(), 6);  // no footer after the ended response
@@ -329,7 +329,7 @@ TEST_P(AdEditTest, SavesThatStoreNothingReportTheError) {
       if (k == "ADAlt") v = "新提示";  // changed too, and must stay unstored
       if (k == c.key) v = c.value;
     }
-    const Edit e = RunEdit(h, IdQuery(id), Encode(post));
+    const Edit e = RunEdit(h, IdQuery(id), FormBody(post));
     EXPECT_EQ(
         e.editor,
         "<script language='javascript'>alert('保存失败：信息未能保存，请稍后再试。');history.back();</script>");
@@ -378,13 +378,13 @@ TEST_P(AdEditTest, TheSavedRowIsNamedByThePostedFormOnly) {
   for (auto& [name, value] : post) {
     if (name == "name") value = "改过的名字";
   }
-  const Edit saved = RunEdit(h, IdQuery(first), Encode(post));
+  const Edit saved = RunEdit(h, IdQuery(first), FormBody(post));
   EXPECT_EQ(saved.editor, kSaved);
   EXPECT_EQ(StoredAd(h, 30), first_before);
   EXPECT_EQ(StoredAd(h, 31)["Name"], "改过的名字");
 
   post.erase(std::remove_if(post.begin(), post.end(), named), post.end());
-  const Edit unnamed = RunEdit(h, IdQuery(first), Encode(post));
+  const Edit unnamed = RunEdit(h, IdQuery(first), FormBody(post));
   EXPECT_EQ(unnamed.editor.rfind("没有指明要编辑的ID。", 0), 0u) << unnamed.editor;
   EXPECT_EQ(StoredAd(h, 30), first_before);
 }

@@ -21,6 +21,7 @@ namespace qv::pages::webtemp_test {
 namespace {
 
 using frame::testing::Engine;
+using frame::testing::FormBody;
 using frame::testing::PageHarness;
 using vb::Variant;
 
@@ -55,12 +56,6 @@ std::string RunEditor(PageHarness& h, const EditorCase& e, const std::string& qu
 }
 
 using Post = std::vector<std::pair<std::string, std::string>>;
-
-std::string Encode(const Post& post) {
-  std::string body;
-  for (const auto& [k, v] : post) body += (body.empty() ? "" : "&") + web::UrlEncode(k) + "=" + web::UrlEncode(v);
-  return body;
-}
 
 // ---- The stored row --------------------------------------------------------------------------
 
@@ -115,7 +110,7 @@ TEST_P(TemplateEditorTest, EachEditorWritesItsFormAndItsSave) {
     Post post;
     for (const std::string& c : e.form_order) post.emplace_back(c, "saved " + c);
     post.emplace_back("B1", "确定修改设置");
-    EXPECT_EQ(RunEditor(h, e, "action=saveedit", Encode(post)), ResultTable(e));
+    EXPECT_EQ(RunEditor(h, e, "action=saveedit", FormBody(post)), ResultTable(e));
     EXPECT_EQ(h.FieldValue("sql").Text(), Statement(e.select_order, 1));
     EXPECT_TRUE(h.FieldValue("conn").is_nothing()) << "the save closes the connection";
     for (const std::string& c : e.select_order) {
@@ -132,7 +127,7 @@ TEST_P(TemplateEditorTest, EachEditorWritesItsFormAndItsSave) {
 TEST_P(TemplateEditorTest, GuardLineStandsAboveTheResultAndTheSaveGoesAhead) {
   const EditorCase& e = Editor("Quelvarin.Class244");
   PageHarness& h = Site({"73"});
-  h.Query("action=saveedit").Form(Encode({{"css1", "body{color:red;}"}, {"css2", "a(b)"}})).Method("POST");
+  h.Query("action=saveedit").Form(FormBody({{"css1", "body{color:red;}"}, {"css2", "a(b)"}})).Method("POST");
   h.Run(e.prog_id);
   const std::string body = h.Body();
   ASSERT_EQ(body.substr(0, kGuardLine.size()), kGuardLine);
@@ -243,7 +238,7 @@ TEST_P(TemplateEditorTest, ShowingAndPostingBackAnUnchangedFormStoresTheSameText
     EXPECT_EQ(names, e.form_order) << "one edit field per slot, in form order";
     post.emplace_back("B1", "确定修改设置");
 
-    EXPECT_EQ(RunEditor(h, e, "action=saveedit", Encode(post)), ResultTable(e));
+    EXPECT_EQ(RunEditor(h, e, "action=saveedit", FormBody(post)), ResultTable(e));
     std::map<std::string, std::string> expected = before;
     for (const std::string& c : e.select_order) {
       if (expected[c] == "NULL") expected[c] = "''";  // an empty field stores the empty text
@@ -319,7 +314,7 @@ TEST_P(TemplateEditorTest, APartialPostKeepsTheSlotsItLacks) {
     PageHarness& h = Site({"121"});
     Store(h, "info_list", Variant("old list"));
     Store(h, "info_detail", Variant("old detail"));
-    EXPECT_EQ(RunEditor(h, e, "action=saveedit", Encode({{"info_list", "new list"}})), ResultTable(e));
+    EXPECT_EQ(RunEditor(h, e, "action=saveedit", FormBody({{"info_list", "new list"}})), ResultTable(e));
     EXPECT_EQ(h.Scalar("select info_list from Qv_pelk_Temp where id=1").Text(), "new list");
     EXPECT_EQ(h.Scalar("select info_detail from Qv_pelk_Temp where id=1").Text(), "old detail");
     EXPECT_EQ(h.FieldValue("info_list").Text(), "new list");
@@ -329,7 +324,7 @@ TEST_P(TemplateEditorTest, APartialPostKeepsTheSlotsItLacks) {
     const EditorCase& e = Editor("Quelvarin.Class246");
     PageHarness& h = Site({"72"});
     std::map<std::string, std::string> expected = StoredRow(h);
-    EXPECT_EQ(RunEditor(h, e, "action=saveedit", Encode({{"custom_name3", "第三块"}, {"custom20", ""}})),
+    EXPECT_EQ(RunEditor(h, e, "action=saveedit", FormBody({{"custom_name3", "第三块"}, {"custom20", ""}})),
               ResultTable(e));
     expected["custom_name3"] = "'第三块'";
     expected["custom20"] = "''";
@@ -350,12 +345,12 @@ TEST_P(TemplateEditorTest, FieldsOfOtherColumnsAreIgnored) {
                         {"css1 from Qv_User --", "x"},
                         {"css6", "x"},
                         {"sql", "delete from Qv_User"}};
-  EXPECT_EQ(RunEditor(h, e, "action=saveedit", Encode(foreign)), "");
+  EXPECT_EQ(RunEditor(h, e, "action=saveedit", FormBody(foreign)), "");
   EXPECT_EQ(StoredRow(h), expected);
 
   Post post = foreign;
   post.emplace_back("CSS1", "new sheet");  // the platform's form keys ignore letter case
-  EXPECT_EQ(RunEditor(h, e, "action=saveedit", Encode(post)), ResultTable(e));
+  EXPECT_EQ(RunEditor(h, e, "action=saveedit", FormBody(post)), ResultTable(e));
   expected["css1"] = "'new sheet'";
   EXPECT_EQ(StoredRow(h), expected);
   EXPECT_EQ(h.Scalar("select count(*) from Qv_pelk_Temp where id=1").Text(), "1");
@@ -374,7 +369,7 @@ TEST_P(TemplateEditorTest, EachTextLandsInItsOwnColumnWhateverTheOrders) {
     std::map<std::string, std::string> expected = StoredRow(h);
     Post post;
     for (const std::string& c : e.form_order) post.emplace_back(c, "文本 of " + c);
-    EXPECT_EQ(RunEditor(h, e, "action=saveedit", Encode(post)), ResultTable(e));
+    EXPECT_EQ(RunEditor(h, e, "action=saveedit", FormBody(post)), ResultTable(e));
     for (const std::string& c : e.form_order) expected[c] = "'文本 of " + c + "'";
     EXPECT_EQ(StoredRow(h), expected);
 
@@ -390,9 +385,9 @@ TEST_P(TemplateEditorTest, EachTextLandsInItsOwnColumnWhateverTheOrders) {
   Store(h, "info_hot", Variant("hot news"));
   const EditorCase& old_editor = Editor("Quelvarin.Class251");
   EXPECT_EQ(RunEditor(h, old_editor, "action=saveedit",
-                      Encode({{"info_list", "list from the older editor"},
-                              {"info_detail", "detail from the older editor"},
-                              {"info_hot", "not the older editor's"}})),
+                      FormBody({{"info_list", "list from the older editor"},
+                                {"info_detail", "detail from the older editor"},
+                                {"info_hot", "not the older editor's"}})),
             ResultTable(old_editor));
   EXPECT_NE(ResultTable(old_editor).find("<a href='tarvoni_info.asp'>"), std::string::npos);
   std::vector<FormField> shown = BrowserFields(RunEditor(h, Editor("Quelvarin.Class250"), ""));
@@ -414,7 +409,7 @@ TEST_P(TemplateEditorTest, MissingRowWritesAndStoresNothingAndLogsOneLine) {
     EXPECT_EQ(RunEditor(h, e, ""), "");
     Post post;
     for (const std::string& c : e.form_order) post.emplace_back(c, "x");
-    EXPECT_EQ(RunEditor(h, e, "action=saveedit", Encode(post)), "");
+    EXPECT_EQ(RunEditor(h, e, "action=saveedit", FormBody(post)), "");
     const std::vector<std::string> log = h.ErrorLogTexts();
     ASSERT_EQ(log.size(), 2u);
     for (const std::string& line : log) EXPECT_EQ(line.substr(0, prefix.size()), prefix) << line;
@@ -436,7 +431,7 @@ TEST_P(TemplateEditorTest, RefusedUpdateStoresNothingSaysSoAndLogsOneLine) {
         "FUNCTION refuse_templates();");
   }
   std::map<std::string, std::string> before = StoredRow(h);
-  const std::string result = RunEditor(h, e, "action=saveedit", Encode({{"info_index", "new home"}}));
+  const std::string result = RunEditor(h, e, "action=saveedit", FormBody({{"info_index", "new home"}}));
   // The result table tells it, and its link steps back to the form as it was typed.
   EXPECT_NE(result.find("<br><br>保存失败：信息未能保存，请稍后再试。</div>"), std::string::npos) << result;
   EXPECT_NE(result.find("<a href='javascript:history.back()'>&lt;&lt; 返回上一页</a>"), std::string::npos)
@@ -499,7 +494,7 @@ TEST_P(TemplateEditorTest, EachNewsEditorTakesItsOwnCode) {
     EXPECT_FALSE(h.Redirected());
     EXPECT_EQ(RunEditor(h, c.refuses, ""), "");
     EXPECT_EQ(h.Location(), "../err.asp");
-    EXPECT_EQ(RunEditor(h, c.refuses, "action=saveedit", Encode({{"info_list", "refused"}})), "");
+    EXPECT_EQ(RunEditor(h, c.refuses, "action=saveedit", FormBody({{"info_list", "refused"}})), "");
     EXPECT_NE(h.Scalar("select info_list from Qv_pelk_Temp where id=1").Text(), "refused");
   }
 }
