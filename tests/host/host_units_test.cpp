@@ -9,10 +9,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <sstream>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "host/crypto.h"
 #include "host/host_page.h"
@@ -698,6 +702,83 @@ TEST(AccessLogLine, AddressMethodPathStatusAndTime) {
             "192.0.2.7 GET /admin/about/index.asp 200 3.2ms");
   // Control characters from a decoded path cannot split or forge log lines.
   EXPECT_EQ(AccessLog::Line("::1", "POST", "/a\r\nGET /b 200", 404, 0.04), "::1 POST /a??GET /b 200 404 0.0ms");
+}
+
+namespace {
+
+// A stream's text that one thread may read while another writes it.
+class SharedText : public std::streambuf {
+ public:
+  std::string Text() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return text_;
+  }
+
+ protected:
+  int overflow(int c) override {
+    if (c != traits_type::eof()) {
+      std::lock_guard<std::mutex> lock(mu_);
+      text_.push_back(static_cast<char>(c));
+    }
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::lock_guard<std::mutex> lock(mu_);
+    text_.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+
+ private:
+  std::mutex mu_;
+  std::string text_;
+};
+
+}  // namespace
+
+// A line reaches the stream while the log lives, without a next request to push it out; the
+// lines of requests on many threads each arrive once and whole, each thread's in its order, and
+// none queued is lost when the log goes.
+TEST(AccessLogLine, LinesArriveSoonWholeInOrderAndAllAtTheEnd) {
+  SharedText text;
+  std::ostream out(&text);
+  {
+    AccessLog log(out);
+    log.Write("192.0.2.1", "GET", "/first.html", 200, 1.0);
+    std::string seen;
+    for (int i = 0; i < 500 && seen.empty(); ++i) {
+      seen = text.Text();
+      if (seen.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(seen, "192.0.2.1 GET /first.html 200 1.0ms\n") << "the line waits for something else";
+  }
+  constexpr int kThreads = 8, kLines = 2000;
+  {
+    AccessLog log(out);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&log, t] {
+        for (int n = 0; n < kLines; ++n)
+          log.Write("10.0.0." + std::to_string(t), "GET", "/" + std::to_string(n), 200, 0.0);
+      });
+    }
+    for (auto& th : threads) th.join();
+  }
+  std::istringstream lines(text.Text());
+  std::string line;
+  std::getline(lines, line);  // the first test's line
+  int next[kThreads] = {};
+  int count = 0;
+  while (std::getline(lines, line)) {
+    ++count;
+    int t = -1, n = -1;
+    char tail[16] = {};
+    ASSERT_EQ(std::sscanf(line.c_str(), "10.0.0.%d GET /%d 200 %15s", &t, &n, tail), 3) << line;
+    ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+    EXPECT_EQ(std::string(tail), "0.0ms") << line;
+    EXPECT_EQ(n, next[t]) << "thread " << t << "'s lines out of order or lost";
+    next[t] = n + 1;
+  }
+  EXPECT_EQ(count, kThreads * kLines);
 }
 
 #include "host/forwarded.h"
