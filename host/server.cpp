@@ -23,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "frame/admin_access.h"
 #include "frame/admin_cookie.h"
@@ -63,6 +64,8 @@ constexpr int kDefaultConnectionsPerAddress = 256;
 // The code of the help category pages, which the stand-in sub-category list asks as well.
 constexpr std::string_view kHelpCategoryCode = "92";
 constexpr int kDefaultPoolCap = 16;
+// A static file smaller than this is answered from its bytes read, not sent with sendfile.
+constexpr std::uint64_t kReadIntoTheBodyBelow = 8 * 1024;
 
 // A whole positive number from the configuration, else `fallback`.
 std::size_t Setting(const SiteConfig& config, const char* name, std::size_t fallback) {
@@ -113,6 +116,15 @@ std::string OriginOfUrl(std::string_view url) {
   const bool has_port = port_colon != std::string::npos && (bracket == std::string::npos || port_colon > bracket);
   if (!has_port) authority += scheme == "https" ? ":443" : ":80";
   return scheme + "://" + authority;
+}
+
+// True when `text` starts (ends) with `part`, ASCII letters compared without regard to case, as
+// vb::LCase would compare them; `part` is in lower case.
+bool StartsWithNoCase(std::string_view text, std::string_view part) {
+  return text.size() >= part.size() && vb::EqualsIgnoreCase(text.substr(0, part.size()), part);
+}
+bool EndsWithNoCase(std::string_view text, std::string_view part) {
+  return text.size() >= part.size() && vb::EqualsIgnoreCase(text.substr(text.size() - part.size()), part);
 }
 
 // "\admin\about\index.asp" as a site path "/admin/about/index.asp".
@@ -219,6 +231,17 @@ struct HostServer::Impl {
   std::unique_ptr<HttpTransport> http;
   // The permission code of the advertisement pages, which their stand-in list asks as well.
   std::string ad_code;
+  // True when a page class answers an address that does not end in ".asp": only then may a
+  // static-looking address be a page's.
+  bool page_paths_beyond_asp = false;
+  // What every request of a page class shares, made once: the class's site path (its host page
+  // file's) and its Server object, which holds the document root and the page's path and nothing
+  // of a request (its members are const), so the workers share it.
+  struct PageSetting {
+    std::string site_path;
+    std::shared_ptr<web::SiteServer> server;
+  };
+  std::unordered_map<const frame::PageClass*, PageSetting> page_settings;
 
   explicit Impl(HostSettings s)
       : settings(std::move(s)),
@@ -257,6 +280,10 @@ struct HostServer::Impl {
       if (check) ad_code = std::string(check->code);
     }
     logins = std::make_unique<Logins>(settings.config, sessions);
+    for (const frame::PageClass* cls : registry::AllPageClasses()) {
+      if (!EndsWithNoCase(cls->page_path(), ".asp")) page_paths_beyond_asp = true;
+      page_settings.emplace(cls, SettingOf(*cls));
+    }
 
     TransportLimits limits;
     limits.workers = std::max(1, settings.threads);
@@ -272,11 +299,22 @@ struct HostServer::Impl {
         [this](const HttpRequest& req, HttpResponse& res) { return QuickStatic(req, res); });
   }
 
-  // Every answer carries these.
+  // Every answer carries these, in place of any the page set. An answer without any of them (most)
+  // gets them added, where replacing would have put them too, after one look at its headers.
   static void SafetyHeaders(HttpResponse& res) {
-    res.Set("X-Content-Type-Options", "nosniff");
-    res.Set("X-Frame-Options", "SAMEORIGIN");
-    res.Set("Referrer-Policy", "same-origin");
+    const bool has_one = std::any_of(res.headers.begin(), res.headers.end(), [](const auto& h) {
+      return vb::EqualsIgnoreCase(h.first, "X-Content-Type-Options") ||
+             vb::EqualsIgnoreCase(h.first, "X-Frame-Options") || vb::EqualsIgnoreCase(h.first, "Referrer-Policy");
+    });
+    if (has_one) {
+      res.Set("X-Content-Type-Options", "nosniff");
+      res.Set("X-Frame-Options", "SAMEORIGIN");
+      res.Set("Referrer-Policy", "same-origin");
+    } else {
+      res.Add("X-Content-Type-Options", "nosniff");
+      res.Add("X-Frame-Options", "SAMEORIGIN");
+      res.Add("Referrer-Policy", "same-origin");
+    }
   }
 
   // ---- one request ----------------------------------------------------------------------------
@@ -285,7 +323,7 @@ struct HostServer::Impl {
   // no member, so the pages and the bar treat the visitor as one who has not logged in. (The
   // save pages test the member again in the transaction of their write.)
   void EndLoginOfAMissingMember(const HttpRequest& req) {
-    if (!vb::LCase(req.path).starts_with("/member/")) return;
+    if (!StartsWithNoCase(req.path, "/member/")) return;
     const std::string cookie = web::ParseCookieHeader(req.Header("Cookie")).Value(kSessionCookie);
     if (cookie.empty()) return;
     // A database that cannot answer (the session's row, the member's) leaves the login to the
@@ -354,9 +392,9 @@ struct HostServer::Impl {
   bool QuickStatic(const HttpRequest& req, HttpResponse& res) {
     if (req.method != "GET" && req.method != "HEAD") return false;
     const auto start = std::chrono::steady_clock::now();
-    const std::string lower = vb::LCase(req.path);
-    if (lower.empty() || lower.ends_with("/") || lower.ends_with(".asp") || lower.starts_with("/admin/") ||
-        lower.starts_with("/member/") || registry::FindByPagePath(req.path)) {
+    const std::string_view path = req.path;
+    if (path.empty() || path.back() == '/' || EndsWithNoCase(path, ".asp") || StartsWithNoCase(path, "/admin/") ||
+        StartsWithNoCase(path, "/member/") || (page_paths_beyond_asp && registry::FindByPagePath(path))) {
       return false;
     }
     ServeStatic(req, res);
@@ -430,7 +468,9 @@ struct HostServer::Impl {
   // `admin`: what the request's administrator cookie says (Logins::AdminOf of `req`).
   void Dispatch(const HttpRequest& req, const Logins::AdminOfRequest& admin, HttpResponse& res) {
     const std::string& path = req.path;
-    const std::string lower = vb::LCase(path);
+    const auto is = [&](std::string_view lower) { return vb::EqualsIgnoreCase(path, lower); };
+    const auto starts = [&](std::string_view lower) { return StartsWithNoCase(path, lower); };
+    const auto ends = [&](std::string_view lower) { return EndsWithNoCase(path, lower); };
     const bool post = req.method == "POST";
     if (req.method != "GET" && req.method != "HEAD" && !post) {
       res.Set("Allow", "GET, HEAD, POST");
@@ -447,31 +487,31 @@ struct HostServer::Impl {
         return SendHtml(res, form.status, MessagePage("400 Bad Request", "无法处理此请求。"));
       }
     }
-    if (lower.ends_with("/")) return FolderAddress(req, admin, res);
-    if (lower == "/index.asp") return FrontPageOf(res);
-    if (lower == "/admin/index.asp") {
+    if (path.ends_with('/')) return FolderAddress(req, admin, res);
+    if (is("/index.asp")) return FrontPageOf(res);
+    if (is("/admin/index.asp")) {
       if (admin.Confirmed()) return logins->AdminLogin(req, admin.Confirmed(), "", res);
       return Redirect(res, "/admin/login.asp");
     }
-    if (lower.starts_with("/admin/") && lower.ends_with("/login.asp")) {
+    if (starts("/admin/") && ends("/login.asp")) {
       return logins->AdminLogin(req, admin.Confirmed(), form.text, res);
     }
-    if (lower == "/admin/logout.asp") return logins->AdminLogout(req, res);
-    if (lower == "/login/logout.asp") return logins->MemberLogout(req, res);
-    if (lower.starts_with("/admin/") && lower.ends_with("/err.asp")) {
+    if (is("/admin/logout.asp")) return logins->AdminLogout(req, res);
+    if (is("/login/logout.asp")) return logins->MemberLogout(req, res);
+    if (starts("/admin/") && ends("/err.asp")) {
       return SendHtml(res, 403, AdminPermissionErrorPage());
     }
-    if (lower.ends_with("/login/login1.asp")) return logins->MemberLogin(req, form.text, res);
-    if (lower.ends_with("/login/chklogin.asp")) {
+    if (ends("/login/login1.asp")) return logins->MemberLogin(req, form.text, res);
+    if (ends("/login/chklogin.asp")) {
       return SendHtml(res, 200, ChkLoginPage(web::ParseQueryString(req.query).ItemText("login")));
     }
-    if (lower == "/login/verifycode.asp") return VerifyCodeImage(req, res);
-    if (lower == "/admin/ad/list.asp") return AdList(admin.Confirmed(), res);
-    if (lower == "/admin/help/type.asp") return HelpTypeList(req, admin.Confirmed(), res);
+    if (is("/login/verifycode.asp")) return VerifyCodeImage(req, res);
+    if (is("/admin/ad/list.asp")) return AdList(admin.Confirmed(), res);
+    if (is("/admin/help/type.asp")) return HelpTypeList(req, admin.Confirmed(), res);
     if (const frame::PageClass* cls = registry::FindByPagePath(path)) {
       return RunPage(*cls, req, std::move(form.text), res);
     }
-    if (!post && lower.ends_with(".asp")) return ServePlainHostPage(path, res);
+    if (!post && ends(".asp")) return ServePlainHostPage(path, res);
     if (post) return NotFound(path, res, true);
     ServeStatic(req, res);
   }
@@ -592,17 +632,20 @@ struct HostServer::Impl {
   }
 
   void AddBarOrRaise(const HttpRequest& req, const Logins::AdminOfRequest& admin, HttpResponse& res) {
-    if (res.status != 200 || !vb::LCase(res.Header("Content-Type")).starts_with("text/html")) return;
-    const std::string lower = vb::LCase(req.path);
-    if (!lower.starts_with("/admin/") && !lower.starts_with("/member/")) return;
+    if (res.status != 200) return;
+    const auto type = std::find_if(res.headers.begin(), res.headers.end(),
+                                   [](const auto& h) { return vb::EqualsIgnoreCase(h.first, "Content-Type"); });
+    if (type == res.headers.end() || !StartsWithNoCase(type->second, "text/html")) return;
+    const bool admin_page = StartsWithNoCase(req.path, "/admin/");
+    if (!admin_page && !StartsWithNoCase(req.path, "/member/")) return;
     if (res.file_body) {  // a static page: the bar goes into its bytes
       res.body = ReadFileBytes(*res.file_body->file, res.file_body->offset, res.file_body->length, req.path);
       res.file_body.reset();
     }
-    if (lower.starts_with("/admin/")) {
+    if (admin_page) {
       const std::optional<frame::AdminCookie> confirmed = admin.Confirmed();
       res.body = WithBar(std::move(res.body), AdminBar(confirmed ? confirmed->name : std::string()));
-    } else if (lower.starts_with("/member/")) {
+    } else {
       HostSession session(sessions, web::ParseCookieHeader(req.Header("Cookie")).Value(kSessionCookie));
       const std::string user = session.Get("user").Text();
       session.Release();
@@ -633,22 +676,30 @@ struct HostServer::Impl {
     const bool folder_index = file && ends_with(file->path, "/index.html") && !ends_with(req.path, "index.html");
     if ((!file || folder_index) && IsFolderWithoutSlash(req.path)) return RedirectToFolder(req, res);
     if (!file) return NotFound(req.path, res);
+    // An answer without headers yet (every one but a test's) gets its own added, not replaced.
+    const bool fresh = res.headers.empty();
+    const auto put = [&](std::string_view name, std::string value) {
+      if (fresh)
+        res.Add(std::string(name), std::move(value));
+      else
+        res.Set(name, std::move(value));
+    };
     res.headers.reserve(res.headers.size() + 8);  // this answer's and the safety headers, without regrowing
     const std::uint64_t size = file->size;
     const std::time_t seconds = static_cast<std::time_t>(file->modified_ns / 1000000000);
+    const ConditionalHeaders asked = ConditionalHeadersOf(req);
     std::string tag = EntityTag(*file);
-    res.Set("Last-Modified", LastModifiedText(*file));
+    put("Last-Modified", LastModifiedText(*file));
     // Told from the file's status: the client's copy is current, its bytes are not read.
-    if (NotModified(req, tag, seconds)) {
-      res.Set("ETag", std::move(tag));
+    if (NotModified(asked, tag, seconds)) {
+      put("ETag", std::move(tag));
       res.status = 304;
       return;
     }
-    res.Set("ETag", std::move(tag));
-    res.Set("Accept-Ranges", "bytes");
-    const std::string range = req.Header("Range");
-    if (!range.empty()) {
-      const ByteRange r = ParseByteRange(range, size);
+    put("ETag", std::move(tag));
+    put("Accept-Ranges", "bytes");
+    if (asked.range && !asked.range->empty()) {
+      const ByteRange r = ParseByteRange(*asked.range, size);
       if (r.kind == ByteRange::Kind::Unsatisfiable) {
         res.Set("Content-Range", "bytes */" + std::to_string(size));
         return SendHtml(res, 416, MessagePage("416 Range Not Satisfiable", "无法处理此请求。"));
@@ -660,17 +711,40 @@ struct HostServer::Impl {
                               std::move(file->type));
       }
     }
-    // The file goes from its descriptor to the socket after the head, whatever its size: reading
-    // even a file of a few hundred bytes into the body to send it with the head costs more.
+    // A small file is read into the body and goes out with the head in one write; a larger one
+    // goes from its descriptor to the socket after the head (sendfile), which costs less from
+    // about 8 KB on (the host's CPU time per answer, measured both ways). HEAD reads nothing.
+    if (size < kReadIntoTheBodyBelow && req.method != "HEAD") {
+      return res.SetContent(200, ReadFileBytes(*file->file, 0, size, file->path), std::move(file->type));
+    }
     res.SetContent(200, std::string(), std::move(file->type));
     res.file_body = HttpResponse::FileBody{std::move(file->file), 0, size};
   }
 
+  // The request's first If-None-Match, If-Modified-Since and Range headers (null: none), found in
+  // one pass over its headers.
+  struct ConditionalHeaders {
+    const std::string* none_match = nullptr;
+    const std::string* modified_since = nullptr;
+    const std::string* range = nullptr;
+  };
+  static ConditionalHeaders ConditionalHeadersOf(const HttpRequest& req) {
+    ConditionalHeaders found;
+    for (const auto& [name, value] : req.headers) {
+      const std::string** slot = vb::EqualsIgnoreCase(name, "If-None-Match")       ? &found.none_match
+                                 : vb::EqualsIgnoreCase(name, "If-Modified-Since") ? &found.modified_since
+                                 : vb::EqualsIgnoreCase(name, "Range")             ? &found.range
+                                                                                   : nullptr;
+      if (slot && !*slot) *slot = &value;
+    }
+    return found;
+  }
+
   // True when the client's copy, named by If-None-Match (or, without it, If-Modified-Since), is
   // the file's current one.
-  static bool NotModified(const HttpRequest& req, std::string_view tag, std::time_t modified) {
-    if (req.HasHeader("If-None-Match")) {
-      const std::string list = req.Header("If-None-Match");
+  static bool NotModified(const ConditionalHeaders& asked, std::string_view tag, std::time_t modified) {
+    if (asked.none_match) {
+      const std::string& list = *asked.none_match;
       std::size_t i = 0;
       while (i < list.size()) {
         std::size_t j = list.find(',', i);
@@ -684,7 +758,8 @@ struct HostServer::Impl {
       }
       return false;
     }
-    const std::optional<std::time_t> since = web::ParseHttpDate(req.Header("If-Modified-Since"));
+    if (!asked.modified_since) return false;
+    const std::optional<std::time_t> since = web::ParseHttpDate(*asked.modified_since);
     return since && modified <= *since;
   }
 
@@ -711,11 +786,18 @@ struct HostServer::Impl {
 
   // ---- page classes -------------------------------------------------------------------------
 
+  PageSetting SettingOf(const frame::PageClass& cls) const {
+    return {SitePath(cls.page_path()), std::make_shared<web::SiteServer>(document_root, cls.page_path())};
+  }
+
   void RunPage(const frame::PageClass& cls, const HttpRequest& req, std::string form, HttpResponse& res) {
-    auto tmpl = pages.Find(SitePath(cls.page_path()));  // a broken host page file throws: 500
+    const auto kept = page_settings.find(&cls);
+    std::optional<PageSetting> made;  // a class the registry did not list when the server was made
+    const PageSetting& setting = kept != page_settings.end() ? kept->second : made.emplace(SettingOf(cls));
+    auto tmpl = pages.Find(setting.site_path);  // a broken host page file throws: 500
     auto request = std::make_shared<web::MemoryRequest>(RequestPartsOf(req, std::move(form)));
     auto response = std::make_shared<web::BufferedResponse>();
-    auto server = std::make_shared<web::SiteServer>(document_root, cls.page_path());
+    const std::shared_ptr<web::SiteServer>& server = setting.server;
     auto session = SessionOf(req);
     try {
       frame::ScopedCallContext context({application, server, session, request, response});

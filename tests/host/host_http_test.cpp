@@ -1328,6 +1328,97 @@ TEST_P(HostHttp, StaticFilesAnswerConditionalRequestsWith304) {
   EXPECT_FALSE(page->has_header("Last-Modified"));
 }
 
+// The whole answer to a static file at sizes on both sides of where its bytes stop being read
+// into the answer and go out from the file instead: the fields in their order, the length, the
+// safety headers, the body; HEAD the same head without a body, a range, a 304 and a 416 theirs.
+// A slip in either way of sending (a field lost, moved or doubled, a length or a byte wrong)
+// shows as a different head or body.
+TEST_P(HostHttp, StaticAnswersAreTheSameWholeAnswerAtEverySize) {
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes.push_back(static_cast<char>(i % 7 == 6 ? '\0' : 'a' + i % 26));
+  const std::size_t sizes[] = {1, 300, 8191, 8192, 20000};
+  for (std::size_t size : sizes) {
+    WriteFile(site_->docroot() / "images" / ("f" + std::to_string(size) + ".css"), bytes.substr(0, size));
+  }
+  const int port = site_->port();
+  // The head of `answer` with the values of Date, ETag and Last-Modified as placeholders (each
+  // checked: a date, the file's one tag); its body in `body`.
+  std::string tag;
+  auto head_of = [&](const std::string& answer, std::string& body) {
+    const std::size_t end = answer.find("\r\n\r\n");
+    if (end == std::string::npos) return answer;
+    body = answer.substr(end + 4);
+    std::string head = answer.substr(0, end + 2);
+    for (const std::string field : {"Date", "Last-Modified", "ETag"}) {
+      const std::size_t at = head.find("\r\n" + field + ": ");
+      if (at == std::string::npos) continue;
+      const std::size_t from = at + 4 + field.size(), to = head.find("\r\n", from);
+      const std::string value = head.substr(from, to - from);
+      if (field == "ETag") {
+        if (tag.empty()) tag = value;
+        EXPECT_EQ(value, tag) << "one file, one tag";
+      } else {
+        EXPECT_TRUE(qv::web::ParseHttpDate(value)) << field << ": " << value;
+      }
+      head.replace(from, to - from, "(" + field + ")");
+    }
+    return head;
+  };
+  const std::string safety =
+      "X-Content-Type-Options: nosniff\r\nX-Frame-Options: SAMEORIGIN\r\nReferrer-Policy: same-origin\r\n";
+  const std::string validators = "Last-Modified: (Last-Modified)\r\nETag: (ETag)\r\n";
+  const std::string css = "Content-Type: text/css; charset=utf-8\r\n";
+  for (std::size_t size : sizes) {
+    tag.clear();
+    const std::string path = "/images/f" + std::to_string(size) + ".css";
+    const std::string file = bytes.substr(0, size);
+    const std::string length = "Content-Length: " + std::to_string(size) + "\r\n";
+    const struct {
+      std::string method, extra, head, body;
+    } cases[] = {
+        {"GET", "Connection: close\r\n",
+         "HTTP/1.1 200 OK\r\n" + validators + "Accept-Ranges: bytes\r\n" + css + safety + "Date: (Date)\r\n" +
+             length + "Connection: close\r\n",
+         file},
+        {"GET", "",  // kept alive
+         "HTTP/1.1 200 OK\r\n" + validators + "Accept-Ranges: bytes\r\n" + css + safety + "Date: (Date)\r\n" +
+             length,
+         file},
+        {"HEAD", "Connection: close\r\n",
+         "HTTP/1.1 200 OK\r\n" + validators + "Accept-Ranges: bytes\r\n" + css + safety + "Date: (Date)\r\n" +
+             length + "Connection: close\r\n",
+         ""},
+        {"GET", "Connection: close\r\nRange: bytes=0-0\r\n",
+         "HTTP/1.1 206 Partial Content\r\n" + validators + "Accept-Ranges: bytes\r\nContent-Range: bytes 0-0/" +
+             std::to_string(size) + "\r\n" + css + safety +
+             "Date: (Date)\r\nContent-Length: 1\r\nConnection: close\r\n",
+         file.substr(0, 1)},
+        {"GET", "Connection: close\r\nIf-None-Match: \"other\", *\r\n",
+         "HTTP/1.1 304 Not Modified\r\n" + validators + safety + "Date: (Date)\r\nConnection: close\r\n", ""},
+        {"GET", "Connection: close\r\nRange: bytes=20000-\r\n",
+         "HTTP/1.1 416 Range Not Satisfiable\r\n" + validators +
+             "Accept-Ranges: bytes\r\nContent-Range: bytes */" + std::to_string(size) +
+             "\r\nCache-Control: no-cache\r\nContent-Type: text/html; charset=utf-8\r\n" + safety +
+             "Date: (Date)\r\n",  // its page's length and the close follow
+         "(the page)"},
+    };
+    for (const auto& c : cases) {
+      const std::string answer =
+          RawExchange(port, c.method + " " + path + " HTTP/1.1\r\nHost: x\r\n" + c.extra + "\r\n");
+      std::string body;
+      const std::string head = head_of(answer, body);
+      const std::string what = c.method + " " + path + " " + c.extra;
+      if (c.body == "(the page)") {
+        EXPECT_EQ(head.substr(0, c.head.size()), c.head) << what;
+        EXPECT_NE(body.find("416 Range Not Satisfiable"), std::string::npos) << what;
+        continue;
+      }
+      EXPECT_EQ(head, c.head) << what;
+      EXPECT_TRUE(body == c.body) << what << ": " << body.size() << " bytes";
+    }
+  }
+}
+
 TEST_P(HostHttp, FolderAddressesWithoutTheirSlashAreRedirectedAndTextFilesAtTheTopServed) {
   WriteFile(site_->docroot() / "docs/index.html", "<html>docs</html>");
   WriteFile(site_->docroot() / "robots.txt", "User-agent: *\nDisallow: /admin/\n");
