@@ -1,9 +1,13 @@
 // Access log lines. The path is written as requested, without the query string, so values such
 // as passwords in a query never reach the log; control characters are replaced. The lines of the
 // requests answered at the same time go out in one write: a flush per line (a system call each,
-// under one lock that every request thread takes) cost more than the rest of a static answer.
+// under one lock that every request thread takes) cost more than the rest of a static answer, and
+// so did waking the writer for each line. So a request wakes the writer only when it sleeps for
+// want of lines; after a write the writer gathers the lines of the next few milliseconds (or
+// until a batch is full) before it writes again.
 #include "host/access_log.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace qv::host {
@@ -12,6 +16,9 @@ namespace {
 
 // A request waits for the writer only when this much is queued (a stream that takes nothing).
 constexpr std::size_t kMaxQueued = 1u << 20;
+// After a write, the writer waits this long for more lines, or until this much is queued.
+constexpr std::chrono::milliseconds kGather{10};
+constexpr std::size_t kBatch = 64u << 10;
 
 }  // namespace
 
@@ -49,23 +56,29 @@ void AccessLog::Write(std::string_view address, std::string_view method, std::st
   if (!enabled_) return;
   std::string line = Line(address, method, path, status, ms);
   line.push_back('\n');
-  bool was_empty = false;
+  bool wake = false;
   {
     std::unique_lock<std::mutex> lock(mu_);
     room_.wait(lock, [&] { return queue_.size() < kMaxQueued || stopping_; });
-    was_empty = queue_.empty();
     queue_ += line;
+    // The writer is woken once: from its sleep without lines, or from gathering a full batch.
+    wake = idle_ || (queue_.size() >= kBatch && queue_.size() - line.size() < kBatch);
+    idle_ = false;
   }
-  // A writer that found the queue empty sleeps; one that has not taken these lines yet will.
-  if (was_empty) queued_.notify_one();
+  if (wake) queued_.notify_one();
 }
 
 void AccessLog::WriteQueued() {
   std::string lines;
   std::unique_lock<std::mutex> lock(mu_);
   for (;;) {
-    queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-    if (queue_.empty()) return;  // stopping, and everything written
+    if (queue_.empty()) {
+      if (stopping_) return;  // everything written
+      idle_ = true;
+      queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      idle_ = false;
+      continue;
+    }
     lines.swap(queue_);
     lock.unlock();
     room_.notify_all();
@@ -73,6 +86,7 @@ void AccessLog::WriteQueued() {
     out_.flush();
     lines.clear();
     lock.lock();
+    queued_.wait_for(lock, kGather, [&] { return stopping_ || queue_.size() >= kBatch; });
   }
 }
 

@@ -1,7 +1,8 @@
 // AccessLog: one line per request on standard output (or another stream): the client's
 // address, method, path, status and the time taken in milliseconds. Thread-safe: a request's
 // line is queued whole under a lock, and the log's own thread writes what is queued, in the
-// order it was queued, with one write and flush for all the lines that came meanwhile; a
+// order it was queued, with one write and flush for all the lines that came meanwhile (at most
+// some 10 ms of them while requests keep coming; a line after a quiet spell goes out at once); a
 // request never waits for the stream unless the queue is full (the stream takes nothing).
 #pragma once
 
@@ -40,6 +41,7 @@ class AccessLog {
   std::condition_variable queued_;  // lines are waiting, or the log stops
   std::condition_variable room_;    // the queue was taken by the writer
   std::string queue_;               // whole lines, each with its '\n'
+  bool idle_ = false;               // the writer sleeps until a line comes
   bool stopping_ = false;
   std::thread writer_;  // runs WriteQueued while enabled
 };
