@@ -105,6 +105,10 @@ const qv::frame::PageClass& ContractClass() {
                const auto& vars = qv::frame::Request().ServerVariables();
                Write("<" + vars.ItemText("REMOTE_ADDR") + "|" + vars.ItemText("REMOTE_HOST") + ">");
              }
+             if (qv::frame::Request().QueryString().ItemText("show") == "framed") {
+               qv::frame::Response().AddHeader("x-frame-options", "DENY");
+               qv::frame::Response().AddHeader("X-Page", "kept");
+             }
            }},
       }});
   return cls;
@@ -2355,6 +2359,22 @@ TEST_P(HostHttp, EveryAnswerCarriesTheSafetyHeaders) {
     ASSERT_NE(StatusOf(answer), 0) << what;
     ExpectSafetyHeaders(answer.substr(0, answer.find("\r\n\r\n") + 2), what);
   }
+}
+
+// A page that sets one of the safety headers itself gets the host's value in its place, once and
+// after the page's own headers, as one that sets none gets them.
+TEST_P(HostHttp, APagesOwnSafetyHeaderIsReplacedByTheHosts) {
+  const std::string framed = Get(site_->port(), "/hosttest/contract.asp?show=framed");
+  const std::string head = framed.substr(0, framed.find("\r\n\r\n") + 2);
+  EXPECT_EQ(head.find("DENY"), std::string::npos) << head;
+  EXPECT_EQ(head.find("x-frame-options"), std::string::npos) << head;
+  const std::size_t page = head.find("X-Page: kept\r\n");
+  const std::size_t safety = head.find(
+      "X-Content-Type-Options: nosniff\r\nX-Frame-Options: SAMEORIGIN\r\nReferrer-Policy: same-origin\r\n");
+  ASSERT_NE(page, std::string::npos) << head;
+  ASSERT_NE(safety, std::string::npos) << head;
+  EXPECT_LT(page, safety) << head;
+  EXPECT_EQ(head.find("X-Frame-Options", safety + 40), std::string::npos) << "twice: " << head;
 }
 
 // Only form encodings are parsed as forms, in any letter case; the number of fields is capped
