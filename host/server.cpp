@@ -676,7 +676,8 @@ struct HostServer::Impl {
     const bool folder_index = file && ends_with(file->path, "/index.html") && !ends_with(req.path, "index.html");
     if ((!file || folder_index) && IsFolderWithoutSlash(req.path)) return RedirectToFolder(req, res);
     if (!file) return NotFound(req.path, res);
-    // An answer without headers yet (every one but a test's) gets its own added, not replaced.
+    // An answer with no headers yet (as Dispatch and QuickStatic hand it over) gets these added,
+    // where replacing them would have put them too.
     const bool fresh = res.headers.empty();
     const auto put = [&](std::string_view name, std::string value) {
       if (fresh)
