@@ -2665,15 +2665,17 @@ TEST(HostTransport, AStopFinishesTheAnswersBeingWrittenAndCutsOneNotTakenInTime)
   TransportLimits limits;
   limits.io_threads = 2;
   limits.workers = 4;
-  limits.body_deadline_base = std::chrono::milliseconds(2000);
-  limits.body_min_rate = 1u << 30;  // about 2 s for every answer here
+  limits.body_deadline_base = std::chrono::milliseconds(1000);
+  limits.body_min_rate = 4u << 20;  // 8 MB: 3 s, 24 MB: 7 s
   limits.stop_grace = std::chrono::seconds(30);
   SizedAnswers t(limits);
-  const std::size_t size = 16u << 20;  // more than the sockets hold
-  const std::string request = "GET /" + std::to_string(size) + "/big HTTP/1.1\r\nHost: x\r\n\r\n";
+  // Both more than the sockets hold; the one not read has the shorter deadline.
+  const std::size_t unread_size = 8u << 20, size = 24u << 20;
   const auto start = std::chrono::steady_clock::now();
-  const int unread = OpenAndSend(t.port(), request);
+  const int unread =
+      OpenAndSend(t.port(), "GET /" + std::to_string(unread_size) + "/big HTTP/1.1\r\nHost: x\r\n\r\n");
   ASSERT_GE(unread, 0);
+  const std::string request = "GET /" + std::to_string(size) + "/big HTTP/1.1\r\nHost: x\r\n\r\n";
   std::vector<std::pair<int, std::string>> reading;  // a connection and what came of its answer
   for (int i = 0; i < 3; ++i) {
     const int fd = OpenAndSend(t.port(), request);
@@ -2683,21 +2685,32 @@ TEST(HostTransport, AStopFinishesTheAnswersBeingWrittenAndCutsOneNotTakenInTime)
     reading.emplace_back(fd, std::move(first));
   }
   t.Stop();
-  for (auto& [fd, answer] : reading) {
-    auto [rest, closed] = ReadToClose(fd);
-    EXPECT_TRUE(closed);
-    answer += rest;
-    EXPECT_EQ(StatusOf(answer), 200);
-    EXPECT_EQ(BodyOf(answer).size(), size + 3);
-    EXPECT_TRUE(BodyOf(answer) == "big" + std::string(size, '.'));
-    ::close(fd);
+  // Each read at once, well within its deadline.
+  std::vector<std::thread> readers;
+  std::vector<char> finished(reading.size(), false);
+  for (std::size_t i = 0; i < reading.size(); ++i) {
+    readers.emplace_back([&, i] {
+      auto [rest, ended] = ReadToClose(reading[i].first);
+      reading[i].second += rest;
+      finished[i] = ended;
+    });
+  }
+  for (auto& r : readers) r.join();
+  for (std::size_t i = 0; i < reading.size(); ++i) {
+    const std::string& answer = reading[i].second;
+    EXPECT_TRUE(finished[i]) << i;
+    EXPECT_EQ(StatusOf(answer), 200) << i;
+    const std::string body = BodyOf(answer);
+    EXPECT_EQ(body.size(), size + 3) << i;
+    EXPECT_TRUE(body.starts_with("big") && body.find_first_not_of('.', 3) == std::string::npos) << i;
+    ::close(reading[i].first);
   }
   t.Join();
   EXPECT_TRUE(t.served());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));  // not the stop's grace
   auto [got, closed] = ReadToClose(unread);
   EXPECT_TRUE(closed);
-  EXPECT_LT(got.size(), size);
+  EXPECT_LT(got.size(), unread_size);
   ::close(unread);
 }
 
