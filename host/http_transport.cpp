@@ -167,6 +167,16 @@ class WorkerPool {
   }
 
   void Run(Shard& own) {
+    // The workers run as batch threads: one that is woken does not take the CPU from the thread
+    // that woke it. An I/O thread wakes a worker for every request it hands over; as an ordinary
+    // thread, the woken worker took the I/O thread's CPU at once, and the I/O thread, with the
+    // answers and requests of all its connections, waited behind the workers of that CPU for
+    // their time slices (which also cut a handler's run into slices). A batch thread keeps its
+    // weight, so the workers get as much of the CPUs as before; they run when the I/O thread
+    // waits, and a handler mostly runs to its end. Refused (a kernel without the policy): as
+    // before.
+    sched_param normal{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &normal);
     Sleeper me;
     Task task;
     while (Take(own, me, task)) {

@@ -20,12 +20,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "frame/admin_access.h"
 #include "frame/admin_cookie.h"
@@ -2636,6 +2639,190 @@ TEST(HostTransport, ConnectionsOnEveryIoThreadAreAnsweredAndStopped) {
   serving.join();
   EXPECT_TRUE(served);
   for (int fd : fds) ::close(fd);
+}
+
+namespace {
+
+// What the server sends on `fd` until it closes the connection (or nothing comes for 5 s), with
+// whether it closed.
+std::pair<std::string, bool> ReadToClose(int fd) {
+  timeval tv{};
+  tv.tv_sec = 5;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  std::string out;
+  std::vector<char> buf(64 * 1024);
+  for (;;) {
+    const ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
+    if (n > 0) {
+      out.append(buf.data(), static_cast<std::size_t>(n));
+      continue;
+    }
+    return {out, n == 0 || errno == ECONNRESET};
+  }
+}
+
+// One answer read from the open connection `fd`: its head (up to the blank line) and its
+// Content-Length bytes of body; false when the connection ended or stalled for 5 s first.
+bool ReadHeadAndBody(int fd, std::string& head, std::string& body) {
+  timeval tv{};
+  tv.tv_sec = 5;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  std::string in;
+  std::vector<char> buf(64 * 1024);
+  std::size_t head_end = std::string::npos, length = 0;
+  for (;;) {
+    if (head_end == std::string::npos && (head_end = in.find("\r\n\r\n")) != std::string::npos) {
+      head = in.substr(0, head_end + 4);
+      const auto cl = head.find("Content-Length: ");
+      length = cl == std::string::npos ? 0 : std::stoul(head.substr(cl + 16));
+    }
+    if (head_end != std::string::npos && in.size() >= head_end + 4 + length) {
+      body = in.substr(head_end + 4, length);
+      return true;
+    }
+    const ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
+    if (n <= 0) return false;
+    in.append(buf.data(), static_cast<std::size_t>(n));
+  }
+}
+
+// A transport serving "/<size>/<tag>" with the tag and then `size` dots, so that an answer tells
+// which request it belongs to; `on_request` runs first.
+class SizedAnswers {
+ public:
+  SizedAnswers(TransportLimits limits, std::function<void()> on_request = nullptr)
+      : http_(
+            limits,
+            [on_request](const HttpRequest& req, HttpResponse& res) {
+              if (on_request) on_request();
+              const auto slash = req.path.find('/', 1);
+              const std::size_t size = std::stoul(req.path.substr(1, slash - 1));
+              res.SetContent(200, req.path.substr(slash + 1) + std::string(size, '.'), "text/plain");
+            },
+            [](int status, const HttpRequest&, HttpResponse& res) {
+              res.SetContent(status, "refused", "text/plain");
+            }) {
+    port_ = http_.Bind("127.0.0.1", 0);
+    thread_ = std::thread([this] {
+      http_.Serve();
+      served_ = true;
+    });
+    for (int i = 0; i < 500 && !http_.IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ~SizedAnswers() {
+    http_.Stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  int port() const { return port_; }
+  void Stop() { http_.Stop(); }
+  void Join() { thread_.join(); }
+  bool served() const { return served_; }
+
+ private:
+  HttpTransport http_;
+  int port_ = -1;
+  std::atomic<bool> served_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+// Many connections on several I/O threads, each sending one request after another with answers
+// from empty to larger than a socket takes at once: every answer goes whole to the connection
+// that asked for it, in order.
+TEST(HostTransport, ConnectionsServedAtOnceEachGetTheirOwnAnswers) {
+  TransportLimits limits;
+  limits.io_threads = 4;
+  limits.workers = 6;
+  SizedAnswers t(limits);
+  constexpr int kClients = 16, kRequests = 20;
+  const std::size_t sizes[] = {0, 1500, 70000, 1u << 20};
+  std::mutex mu;
+  std::vector<std::string> wrong;
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      int fd = -1;
+      for (int r = 0; r < kRequests; ++r) {
+        const std::size_t size = sizes[(c + r) % 4];
+        const std::string tag = "c" + std::to_string(c) + "r" + std::to_string(r);
+        const std::string request = "GET /" + std::to_string(size) + "/" + tag + " HTTP/1.1\r\nHost: x\r\n\r\n";
+        if (fd < 0) {
+          fd = OpenAndSend(t.port(), request);
+        } else if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+                   static_cast<ssize_t>(request.size())) {
+          ::close(fd);
+          fd = -1;
+        }
+        std::string head, body;
+        if (fd < 0 || !ReadHeadAndBody(fd, head, body) || StatusOf(head) != 200 ||
+            body != tag + std::string(size, '.')) {
+          std::lock_guard<std::mutex> lock(mu);
+          wrong.push_back(tag + ": " + head.substr(0, 40) + " with " + std::to_string(body.size()) + " bytes");
+          break;
+        }
+      }
+      if (fd >= 0) ::close(fd);
+    });
+  }
+  for (auto& c : clients) c.join();
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first " << wrong.front();
+}
+
+// Answers still being written when the server stops: each goes out whole and its connection
+// closes after it; an answer its client does not take is cut at its deadline, not left to the
+// stop's grace.
+TEST(HostTransport, AStopFinishesTheAnswersBeingWrittenAndCutsOneNotTakenInTime) {
+  TransportLimits limits;
+  limits.io_threads = 2;
+  limits.workers = 4;
+  limits.body_deadline_base = std::chrono::milliseconds(1000);
+  limits.body_min_rate = 4u << 20;  // 8 MB: 3 s, 24 MB: 7 s
+  limits.stop_grace = std::chrono::seconds(30);
+  SizedAnswers t(limits);
+  // Both more than the sockets hold; the one not read has the shorter deadline.
+  const std::size_t unread_size = 8u << 20, size = 24u << 20;
+  const auto start = std::chrono::steady_clock::now();
+  const int unread =
+      OpenAndSend(t.port(), "GET /" + std::to_string(unread_size) + "/big HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_GE(unread, 0);
+  const std::string request = "GET /" + std::to_string(size) + "/big HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::vector<std::pair<int, std::string>> reading;  // a connection and what came of its answer
+  for (int i = 0; i < 3; ++i) {
+    const int fd = OpenAndSend(t.port(), request);
+    ASSERT_GE(fd, 0);
+    std::string first(4096, '\0');
+    ASSERT_EQ(::recv(fd, first.data(), first.size(), MSG_WAITALL), 4096);  // the answer is under way
+    reading.emplace_back(fd, std::move(first));
+  }
+  t.Stop();
+  // Each read at once, well within its deadline.
+  std::vector<std::thread> readers;
+  std::vector<char> finished(reading.size(), false);
+  for (std::size_t i = 0; i < reading.size(); ++i) {
+    readers.emplace_back([&, i] {
+      auto [rest, ended] = ReadToClose(reading[i].first);
+      reading[i].second += rest;
+      finished[i] = ended;
+    });
+  }
+  for (auto& r : readers) r.join();
+  for (std::size_t i = 0; i < reading.size(); ++i) {
+    const std::string& answer = reading[i].second;
+    EXPECT_TRUE(finished[i]) << i;
+    EXPECT_EQ(StatusOf(answer), 200) << i;
+    const std::string body = BodyOf(answer);
+    EXPECT_EQ(body.size(), size + 3) << i;
+    EXPECT_TRUE(body.starts_with("big") && body.find_first_not_of('.', 3) == std::string::npos) << i;
+    ::close(reading[i].first);
+  }
+  t.Join();
+  EXPECT_TRUE(t.served());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));  // not the stop's grace
+  auto [got, closed] = ReadToClose(unread);
+  EXPECT_TRUE(closed);
+  EXPECT_LT(got.size(), unread_size);
+  ::close(unread);
 }
 
 // The head the transport writes around a handler's fields: the values without the spaces
