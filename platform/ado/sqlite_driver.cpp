@@ -1,7 +1,7 @@
 // The SQLite driver: one sqlite3 handle per pooled connection (its schema read once), in WAL
 // mode with foreign keys on and a busy timeout taken from CommandTimeout; the writing statements
 // of this process take turns on a lock per database file rather than polling the busy handler; a
-// count statement, and a page's read of one row, is answered again from memory while the
+// count statement, and a page's read of one row or none, is answered again from memory while the
 // database is unchanged. What must stay true: no statement is left pending
 // between calls (a pending read would hold the connection's implicit transaction open and keep
 // its writes uncommitted), and SQLITE_BUSY is retried until the timeout, never surfaced early.
@@ -244,8 +244,8 @@ class SqliteDriver final : public Driver {
     sqlite3_stmt* stmt;
     std::list<std::string>::iterator pos;
     bool count = false;       // a count that may be answered from memory (TraitsOfStatement)
-    bool reusable = false;    // a read whose one-row answer may be, in a shared read transaction
-    bool one_row = true;      // its last answer was one row (else the next one is not looked for)
+    bool reusable = false;    // a read whose answer of one row or none may be, in a shared read transaction
+    bool one_row = true;      // its last answer was one row or none (else the next is not looked for)
     bool plain_read = false;  // PlainRead, read once when prepared
     int described_at = -1;    // the engine's count of re-preparations when described
     Columns columns;          // the description then
@@ -280,16 +280,16 @@ class SqliteDriver final : public Driver {
       Cached& cached = Prepare(sql, deadline);
       if (cached.count && (sqlite3_get_autocommit(db_) || read_.open(db_))) return CachedCount(sql, cells);
       // Another read is kept only where the data version costs no statement of its own: in the
-      // page's shared read transaction, which reads it once. A read that answered with more rows,
-      // or none, last time runs as it is, without the look-ups.
+      // page's shared read transaction, which reads it once. A read that answered with more rows
+      // last time runs as it is, without the look-ups.
       if (cached.reusable && read_.sharing(db_)) {
         if (!cached.one_row) {
           Result r = Execute(cached, cells, true, deadline);
-          cached.one_row = r.rows.size() == 1;
+          cached.one_row = r.rows.size() <= 1;
           return r;
         }
         Result r = CachedCount(sql, cells, false);
-        if (r.rows.size() != 1)
+        if (r.rows.size() > 1)
           if (auto it = cache_.find(sql); it != cache_.end()) it->second.one_row = false;
         return r;
       }
@@ -562,9 +562,9 @@ class SqliteDriver final : public Driver {
   // with its last result for the same statement and values while the database is unchanged
   // since, that is without a write through this handle (writes_) and without a commit through
   // any other connection or process (the engine's data version, which sees those). A member's
-  // new row therefore shows in the very next count, whichever connection counts. A page's
-  // one-row read (`count` false: a template, a custom label, the settings row) is answered the
-  // same way, inside the page's shared read transaction only.
+  // new row therefore shows in the very next count, whichever connection counts. A page's read
+  // of one row or none (`count` false: a template, a custom label, the settings row) is answered
+  // the same way, inside the page's shared read transaction only.
   Result CachedCount(const std::string& sql, const std::vector<Cell>& cells, bool count = true) {
     const CountStamp stamp{DataVersion(), writes_};
     const CountKey key = CountCache::KeyOf(sql, cells);
@@ -583,7 +583,7 @@ class SqliteDriver final : public Driver {
     return version_;
   }
 
-  // A count this connection does not know, asked of the counts kept for every connection of the
+  // A count (or such a read) this connection does not know, asked of the counts kept for every connection of the
   // database (SharedCounts) under the file's state, read after `stamp`, so that an answer from
   // there is never older than the stamp it is kept under here. Else it is counted, and kept
   // there too when the file's state did not move while it ran: the count saw that state. A count
@@ -613,7 +613,7 @@ class SqliteDriver final : public Driver {
       begun_after_ = {read_.number(db_), state};
     }
     Result r = Noted(sql, cells, true);
-    if (r.rows.size() == 1 && writes_ == stamp.writes) {
+    if (r.rows.size() <= 1 && writes_ == stamp.writes) {
       counts_.Keep(key, stamp, r);
       if (shared && !state.empty() && shared->FileState(path_) == state) shared->Keep(key, state, r);
     }

@@ -77,12 +77,17 @@ TEST_P(KeptReadTest, EveryChangeShowsInTheNextRead) {
          rs->Close();
        },
        "edited", "theirs", true},
-      {"a script", [&] { conn_->ExecuteScript("UPDATE owners SET name = 'scripted'; DELETE FROM items WHERE id = 2"); },
+      {"a script",
+       [&] { conn_->ExecuteScript("UPDATE owners SET name = 'scripted'; DELETE FROM items WHERE id = 2"); },
        "(none)", "scripted", true},
       {"another connection's insert",
-       [&] { other->Execute("insert into items (id, name, qty) values (2, 'back', 2)"); }, "back", "scripted", true},
-      {"another process", [&] { RunOutside(*db_, "update owners set name = 'outside'"); }, "back", "outside", false},
+       [&] { other->Execute("insert into items (id, name, qty) values (2, 'back', 2)"); }, "back", "scripted",
+       true},
+      {"another process", [&] { RunOutside(*db_, "update owners set name = 'outside'"); }, "back", "outside",
+       false},
       {"another process's delete", [&] { RunOutside(*db_, "delete from owners"); }, "back", "(none)", false},
+      {"another process's insert", [&] { RunOutside(*db_, "insert into owners (id, name) values (2, 'new')"); },
+       "back", "new", false},
   };
   for (const auto& c : changes) {
     SCOPED_TRACE(c.what);
@@ -110,7 +115,8 @@ TEST_P(KeptReadTest, EveryChangeShowsInTheNextRead) {
 TEST_P(KeptReadTest, EachValueHasItsOwnRow) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
-    for (int32_t id : {1, 2, 3, 4, 2, 1}) EXPECT_EQ(Name(conn_, id), id == 4 ? "(none)" : "item" + std::to_string(id));
+    for (int32_t id : {1, 2, 3, 4, 2, 1})
+      EXPECT_EQ(Name(conn_, id), id == 4 ? "(none)" : "item" + std::to_string(id));
     if (round == 1) {
       conn_->Execute("update items set name = 'item' || (id + 1)");
       conn_->Execute("update items set name = 'item' || (id)");
@@ -126,22 +132,32 @@ TEST_P(KeptReadTest, TransactionsReadTheirOwnRowsAndLeaveNothingBehind) {
   other->ShareReadSnapshot();
   EXPECT_EQ(Name(conn_, 1), "item1");
   EXPECT_EQ(Name(other, 1), "item1");
+  EXPECT_EQ(Name(conn_, 9), "(none)");
+  EXPECT_EQ(Name(other, 9), "(none)");
   for (bool commit : {false, true}) {
     SCOPED_TRACE(commit ? "committed" : "rolled back");
     conn_->BeginTrans();
     conn_->Execute("update items set name = 'pending' where id = 1");
-    EXPECT_EQ(Name(conn_, 1), "pending");
-    EXPECT_EQ(Name(conn_, 1), "pending");
-    EXPECT_EQ(Name(other, 1), "item1");
+    conn_->Execute("insert into items (id, name, qty) values (9, 'new', 9)");
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(Name(conn_, 1), "pending");
+      EXPECT_EQ(Name(conn_, 9), "new");
+      EXPECT_EQ(Name(other, 1), "item1");
+      EXPECT_EQ(Name(other, 9), "(none)");
+    }
     if (commit)
       conn_->CommitTrans();
     else
       conn_->RollbackTrans();
     const char* now = commit ? "pending" : "item1";
+    const char* added = commit ? "new" : "(none)";
     EXPECT_EQ(Name(conn_, 1), now);
+    EXPECT_EQ(Name(conn_, 9), added);
     EXPECT_EQ(Name(other, 1), now);
+    EXPECT_EQ(Name(other, 9), added);
     Page();
     EXPECT_EQ(Name(conn_, 1), now);
+    EXPECT_EQ(Name(conn_, 9), added);
   }
 }
 
