@@ -244,7 +244,7 @@ class SqliteDriver final : public Driver {
     sqlite3_stmt* stmt;
     std::list<std::string>::iterator pos;
     bool count = false;       // a count that may be answered from memory (TraitsOfStatement)
-    bool reusable = false;    // a read whose answer of one row or none may be, in a shared read transaction
+    bool reusable = false;    // a read whose answer of one row or none may be (in a shared read)
     bool one_row = true;      // its last answer was one row or none (else the next is not looked for)
     bool plain_read = false;  // PlainRead, read once when prepared
     int described_at = -1;    // the engine's count of re-preparations when described
@@ -583,15 +583,15 @@ class SqliteDriver final : public Driver {
     return version_;
   }
 
-  // A count (or such a read) this connection does not know, asked of the counts kept for every connection of the
-  // database (SharedCounts) under the file's state, read after `stamp`, so that an answer from
-  // there is never older than the stamp it is kept under here. Else it is counted, and kept
-  // there too when the file's state did not move while it ran: the count saw that state. A count
-  // inside the shared read transaction is counted at a snapshot taken after the state was read:
-  // the transaction begins again, unless it began after this very state was read (a page's first
-  // counts after a change each find the one the first of them began).
-  // A read never moves the page's snapshot: it asks there, and keeps its answer there, only in
-  // a transaction begun after the state was read; else it runs in the snapshot and is kept here
+  // A count (or such a read) this connection does not know, asked of the counts kept for every
+  // connection of the database (SharedCounts) under the file's state, read after `stamp`, so that
+  // an answer from there is never older than the stamp it is kept under here. Else it is
+  // counted, and kept there too when the file's state did not move while it ran: the count saw
+  // that state. A count inside the shared read transaction is counted at a snapshot taken after
+  // the state was read: the transaction begins again, unless it began after this very state was
+  // read (a page's first counts after a change each find the one the first of them began).
+  // A read never moves the page's snapshot: it asks there, and keeps its answer there, only in a
+  // transaction begun after the state was read; else it runs in the snapshot and is kept here
   // alone, under the snapshot's version.
   Result CountOfDatabase(const std::string& sql, const std::vector<Cell>& cells, const CountKey& key,
                          CountStamp stamp, bool count) {
