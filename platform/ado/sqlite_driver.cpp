@@ -1,7 +1,8 @@
 // The SQLite driver: one sqlite3 handle per pooled connection (its schema read once), in WAL
 // mode with foreign keys on and a busy timeout taken from CommandTimeout; the writing statements
 // of this process take turns on a lock per database file rather than polling the busy handler; a
-// count statement is answered again from memory while the database is unchanged. What must stay true: no statement is left pending
+// count statement, and a page's read of one row or none, is answered again from memory while the
+// database is unchanged. What must stay true: no statement is left pending
 // between calls (a pending read would hold the connection's implicit transaction open and keep
 // its writes uncommitted), and SQLITE_BUSY is retried until the timeout, never surfaced early.
 // A database file that exists but cannot be written here is opened to read only.
@@ -186,6 +187,8 @@ class SharedRead {
     End(db);
     on_ = false;
   }
+  // Whether the next plain read runs in the shared read transaction (open, or begun by it).
+  bool sharing(sqlite3* db) { return on_ && (open(db) || sqlite3_get_autocommit(db)); }
   // Whether the shared read transaction is open.
   bool open(sqlite3* db) {
     if (open_ && sqlite3_get_autocommit(db)) open_ = false;
@@ -241,6 +244,8 @@ class SqliteDriver final : public Driver {
     sqlite3_stmt* stmt;
     std::list<std::string>::iterator pos;
     bool count = false;       // a count that may be answered from memory (TraitsOfStatement)
+    bool reusable = false;    // a read whose answer of one row or none may be (in a shared read)
+    bool one_row = true;      // its last answer was one row or none (else the next is not looked for)
     bool plain_read = false;  // PlainRead, read once when prepared
     int described_at = -1;    // the engine's count of re-preparations when described
     Columns columns;          // the description then
@@ -274,6 +279,20 @@ class SqliteDriver final : public Driver {
       const auto deadline = Deadline();
       Cached& cached = Prepare(sql, deadline);
       if (cached.count && (sqlite3_get_autocommit(db_) || read_.open(db_))) return CachedCount(sql, cells);
+      // Another read is kept only where the data version costs no statement of its own: in the
+      // page's shared read transaction, which reads it once. A read that answered with more rows
+      // last time runs as it is, without the look-ups.
+      if (cached.reusable && read_.sharing(db_)) {
+        if (!cached.one_row) {
+          Result r = Execute(cached, cells, true, deadline);
+          cached.one_row = r.rows.size() <= 1;
+          return r;
+        }
+        Result r = CachedCount(sql, cells, false);
+        if (r.rows.size() > 1)
+          if (auto it = cache_.find(sql); it != cache_.end()) it->second.one_row = false;
+        return r;
+      }
       return Execute(cached, cells, true, deadline);
     } catch (...) {
       if (!sqlite3_get_autocommit(db_)) failed_in_transaction_ = true;
@@ -543,12 +562,14 @@ class SqliteDriver final : public Driver {
   // with its last result for the same statement and values while the database is unchanged
   // since, that is without a write through this handle (writes_) and without a commit through
   // any other connection or process (the engine's data version, which sees those). A member's
-  // new row therefore shows in the very next count, whichever connection counts.
-  Result CachedCount(const std::string& sql, const std::vector<Cell>& cells) {
+  // new row therefore shows in the very next count, whichever connection counts. A page's read
+  // of one row or none (`count` false: a template, a custom label, the settings row) is answered
+  // the same way, inside the page's shared read transaction only.
+  Result CachedCount(const std::string& sql, const std::vector<Cell>& cells, bool count = true) {
     const CountStamp stamp{DataVersion(), writes_};
     const CountKey key = CountCache::KeyOf(sql, cells);
     if (const Result* kept = counts_.Known(key, stamp)) return *kept;
-    return CountOfDatabase(sql, cells, key, stamp);
+    return CountOfDatabase(sql, cells, key, stamp, count);
   }
 
   // The engine's data version, read once per shared read transaction: its snapshot, and so the
@@ -562,27 +583,39 @@ class SqliteDriver final : public Driver {
     return version_;
   }
 
-  // A count this connection does not know, asked of the counts kept for every connection of the
-  // database (SharedCounts) under the file's state, read after `stamp`, so that an answer from
-  // there is never older than the stamp it is kept under here. Else it is counted, and kept
-  // there too when the file's state did not move while it ran: the count saw that state. A count
-  // inside the shared read transaction is counted at a snapshot taken after the state was read.
+  // A count (or such a read) this connection does not know, asked of the counts kept for every
+  // connection of the database (SharedCounts) under the file's state, read after `stamp`, so that
+  // an answer from there is never older than the stamp it is kept under here. Else it is
+  // counted, and kept there too when the file's state did not move while it ran: the count saw
+  // that state. A count inside the shared read transaction is counted at a snapshot taken after
+  // the state was read: the transaction begins again, unless it began after this very state was
+  // read (a page's first counts after a change each find the one the first of them began).
+  // A read never moves the page's snapshot: it asks there, and keeps its answer there, only in a
+  // transaction begun after the state was read; else it runs in the snapshot and is kept here
+  // alone, under the snapshot's version.
   Result CountOfDatabase(const std::string& sql, const std::vector<Cell>& cells, const CountKey& key,
-                         CountStamp stamp) {
+                         CountStamp stamp, bool count) {
     SharedCounts* shared = shared_counts();
+    const bool in_snapshot = read_.open(db_);
+    const uint64_t transaction = read_.number(db_);
+    const bool begun_after = transaction != 0 && transaction == begun_after_.first;
+    if (!count && in_snapshot && !begun_after) shared = nullptr;
     const std::string state = shared ? shared->FileState(path_) : std::string();
+    const bool at_state = begun_after && state == begun_after_.second;
+    if (!count && in_snapshot && !at_state) shared = nullptr;
     if (auto known = shared ? shared->Find(key, state) : std::nullopt) {
       counts_.Keep(key, stamp, *known);
       return std::move(*known);
     }
-    if (!state.empty() && read_.open(db_)) {
+    if (count && !state.empty() && in_snapshot && !at_state) {
       read_.End(db_);
       stamp.state = DataVersion();  // begins it again
+      begun_after_ = {read_.number(db_), state};
     }
     Result r = Noted(sql, cells, true);
-    if (r.rows.size() == 1 && writes_ == stamp.writes) {
+    if (r.rows.size() <= 1 && writes_ == stamp.writes) {
       counts_.Keep(key, stamp, r);
-      if (!state.empty() && shared->FileState(path_) == state) shared->Keep(key, state, r);
+      if (shared && !state.empty() && shared->FileState(path_) == state) shared->Keep(key, state, r);
     }
     return r;
   }
@@ -593,7 +626,7 @@ class SqliteDriver final : public Driver {
       lru_.splice(lru_.begin(), lru_, it->second.pos);
       return it->second;
     }
-    const bool count = TraitsOfStatement(sql).count;
+    const StatementTraits traits = TraitsOfStatement(sql);
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     for (;;) {
@@ -618,7 +651,9 @@ class SqliteDriver final : public Driver {
       lru_.pop_back();
     }
     lru_.push_front(sql);
-    return cache_.emplace(sql, Cached{st, lru_.begin(), count, PlainRead(st), -1, {}}).first->second;
+    return cache_
+        .emplace(sql, Cached{st, lru_.begin(), traits.count, traits.reusable, true, PlainRead(st), -1, {}})
+        .first->second;
   }
 
   // Prepared statements kept per connection, least recently used out first. A mixed load of the
@@ -641,6 +676,8 @@ class SqliteDriver final : public Driver {
   SharedRead read_;
   std::string version_;           // DataVersion's last answer
   uint64_t version_read_in_ = 0;  // the shared read transaction it was read in, 0 for none
+  // The shared read transaction CountOfDatabase began last, and the file's state read before it.
+  std::pair<uint64_t, std::string> begun_after_{0, {}};
   std::list<std::string> lru_;
   std::map<std::string, TableInfo> tables_;
 };

@@ -4,7 +4,11 @@
 // package links follow the site's quelvarin.conf; a GET changes nothing.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -21,6 +25,7 @@
 #include "host/site_config.h"
 #include "host/site_init.h"
 #include "platform/ado/ado.h"
+#include "platform/ado/connstr.h"
 #include "platform/ado/testing.h"
 #include "platform/web/codec.h"
 
@@ -98,6 +103,46 @@ class EditorSite {
     std::string text = rs->Get(column).Text();
     conn->Close();
     return text;
+  }
+  // Runs `sql` through a connection of this process's pool, beside the host's own.
+  void Write(const std::string& sql) {
+    auto conn = std::make_shared<qv::ado::Connection>();
+    conn->Open(connstr_);
+    conn->Execute(sql);
+    conn->Close();
+  }
+  // Runs `sql` from another process: SQLite a child process with a handle of its own on the
+  // site's file, PostgreSQL a session of its own on the server. True when it ran.
+  bool WriteFromOutside(const std::string& sql) {
+    const qv::ado::detail::ConnSpec spec = qv::ado::detail::ParseConnectionString(connstr_);
+    if (spec.engine == qv::ado::detail::Engine::PostgreSQL) {
+      std::vector<const char*> keys, values;
+      for (const auto& [k, v] : spec.pg) {
+        keys.push_back(k.c_str());
+        values.push_back(v.c_str());
+      }
+      keys.push_back(nullptr);
+      values.push_back(nullptr);
+      PGconn* session = PQconnectdbParams(keys.data(), values.data(), 0);
+      PGresult* res = PQexec(session, sql.c_str());
+      const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
+      PQclear(res);
+      PQfinish(session);
+      return ok;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+      ::alarm(30);  // never left behind
+      sqlite3* handle = nullptr;
+      int rc = sqlite3_open_v2(spec.path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+      sqlite3_busy_timeout(handle, 10000);
+      if (rc == SQLITE_OK) rc = sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr);
+      sqlite3_close(handle);
+      ::_exit(rc == SQLITE_OK ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
   std::string ProductId(const std::string& name) {
     auto conn = std::make_shared<qv::ado::Connection>();
@@ -178,6 +223,35 @@ TEST_P(TemplateEditorsHttp, StyleSheetReachesTheOtherEditorAndTheProductPage) {
   EXPECT_EQ(empty_post->status, 200);
   EXPECT_FALSE(Has(empty_post->body, "保存成功"));
   EXPECT_EQ(s.Stored("css1"), sheet);
+}
+
+// Once the public pages have read a style sheet, a new one shows on the very next page, whichever
+// of the host's workers and pooled connections serves it: saved on the editor, written by another
+// connection of the host's process, written by another process.
+TEST_P(TemplateEditorsHttp, ANewStyleSheetShowsOnTheNextPageAfterPagesShowedTheOldOne) {
+  EditorSite& s = *site_;
+  const std::string id = s.ProductId("单片机控制芯片");
+  ASSERT_FALSE(id.empty());
+  const auto pages_show = [&](const std::string& marker) {
+    for (int k = 0; k < 8; ++k) {
+      auto product = s.Get("/productshow/offerdetail/detail.asp?sortid=2&typeid=21&typeid2=211&ttid=" + id);
+      ASSERT_TRUE(product);
+      EXPECT_TRUE(Has(product->body, marker)) << "request " << k;
+    }
+  };
+  const auto save = [&](const std::string& sheet) {
+    auto saved = s.Post("/admin/webtemp/tarvoni_css.asp?action=saveedit", {{"css1", sheet}});
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(Has(saved->body, "网站风格CSS样式表保存成功！"));
+  };
+  save(".marker-saved{color:#111111}");
+  pages_show(".marker-saved{color:#111111}");
+  save(".marker-saved-again{color:#222222}");
+  pages_show(".marker-saved-again{color:#222222}");
+  s.Write("update Qv_pelk_Temp set css1 = '.marker-pool{color:#333333}' where id = 1");
+  pages_show(".marker-pool{color:#333333}");
+  ASSERT_TRUE(s.WriteFromOutside("update Qv_pelk_Temp set css1 = '.marker-outside{color:#444444}' where id = 1"));
+  pages_show(".marker-outside{color:#444444}");
 }
 
 // info_index saved on the home-page editor is the news home page, its labels expanded.
