@@ -240,9 +240,13 @@ void PageObject::RunBlock(int n) {
 Variant PageObject::CallHelper(std::string_view name, HelperArgs& args) {
   const Helper* h = cls_->FindHelper(name);
   if (!h) throw vb::ScriptError(vb::err::kNoSuchProperty);
-  if (args.size() != h->params.size()) throw vb::ScriptError(kWrongArgumentCount);
+  return CallHelper(*h, args);
+}
+
+Variant PageObject::CallHelper(const Helper& h, HelperArgs& args) {
+  if (args.size() != h.params.size()) throw vb::ScriptError(kWrongArgumentCount);
   auto self = std::static_pointer_cast<PageObject>(shared_from_this());
-  return RunHelper(*this, h->name, [&](Variant& result) { h->body(*this, args, result); });
+  return RunHelper(*this, h.name, [&](Variant& result) { h.body(*this, args, result); });
 }
 
 PageObject::Member PageObject::FindMember(std::string_view name) const {

@@ -199,6 +199,8 @@ class PageObject : public vb::Object {
   // (450) for a wrong count.
   Variant CallHelper(std::string_view name, HelperArgs& args);
   Variant CallHelper(std::string_view name, HelperArgs&& args) { return CallHelper(name, args); }
+  // As CallHelper by name, for a helper of this object's class already found (FindHelper).
+  Variant CallHelper(const Helper& helper, HelperArgs& args);
 
   // Name dispatch for the host and the label engine (case-insensitive). A block name
   // ("Velmarto3") runs the block, a helper name calls the helper, a field name with no

@@ -238,7 +238,7 @@ Variant CounterValue(PageObject& page, std::string_view name) {
   const Helper* h = page.page_class().FindHelper(name);
   if (h && h->params.empty()) {
     HelperArgs none;
-    return page.CallHelper(name, none);
+    return page.CallHelper(*h, none);
   }
   if (Variant* v = page.find_field(name)) return *v;
   return Variant();
