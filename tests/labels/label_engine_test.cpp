@@ -193,6 +193,24 @@ TEST_F(LabelEngineTest, ThePagesOwnCodeMayRewriteFieldsTheExpansionRead) {
   EXPECT_TRUE(h_.ErrorLog().empty());
 }
 
+TEST_F(LabelEngineTest, ThePagesOwnCodeMayRewriteTheTemplateTheFirstPassReads) {
+  // The first pass reads the template where its field holds it; the page's own Qv_custom, which
+  // it calls there, replaces that field and a value put in before: the pass's text reads as the
+  // template and the value stood when read, and the pass's result is the field's then.
+  frame::PageObject& p = h_.Create(RewritingPage());
+  p.field("Qv_b") = Variant("the value of b, long enough");
+  p.field("pencat") =
+      Variant("<p>{Qv_b} first, {Qv_custom(1)} next, {Qv_b} again, and the template's own tail, long enough</p>");
+  Variant result = Yult_HtmlResult(p, p.field("pencat"));
+  const std::string expected =
+      "<p>the value of b, long enough first, <own> next, the value of b, long enough again, and the template's own "
+      "tail, long enough</p>";
+  EXPECT_EQ(result.Text(), expected);
+  EXPECT_EQ(p.field("pencat").Text(), expected);
+  EXPECT_EQ(p.field("Qv_b").Text(), std::string(300, 'y'));
+  EXPECT_TRUE(h_.ErrorLog().empty());
+}
+
 // ---- The replacement rule against a reference ------------------------------------------------
 
 // One step as the rule states it: the match list taken once, then for each match in order every
@@ -415,6 +433,25 @@ TEST(LabelScanTest, FindsWhatTheLabelPatternsFind) {
     SCOPED_TRACE(text);
     ASSERT_EQ(Labels(text, detail::LabelKind::Custom), matches(custom, text));
     ASSERT_EQ(Labels(text, detail::LabelKind::Any), matches(any, text));
+  }
+}
+
+// A pass reads its labels of both kinds in one scan: the custom labels of a text are those of
+// its labels of any kind that read "{Qv_DFT_", a name and "}".
+TEST(LabelScanTest, CustomLabelsAreTheirKindAmongAllLabels) {
+  const std::vector<std::string> tokens = {"{Qv_", "{Qv_DFT_", "{", "}",    "(",   ")",
+                                           ",",    "a",        "_", "DFT_", "Qv_", "中"};
+  std::mt19937 rng(20261228);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const int n = 1 + static_cast<int>(rng() % 14);
+    for (int i = 0; i < n; ++i) text += tokens[rng() % tokens.size()];
+    SCOPED_TRACE(text);
+    std::vector<std::string> custom;
+    for (const std::string& label : Labels(text, detail::LabelKind::Any))
+      if (label.size() > 9 && label.rfind("{Qv_DFT_", 0) == 0 && label.find('(') == std::string::npos)
+        custom.push_back(label);
+    ASSERT_EQ(Labels(text, detail::LabelKind::Custom), custom);
   }
 }
 
