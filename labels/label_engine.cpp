@@ -596,34 +596,10 @@ struct StepInput {
   bool borrowed = false;
 };
 
-// Whether `m`, a label of any kind in `text`, is a custom label: "{Qv_DFT_", a name, "}". The
-// custom labels of a text are exactly those among its labels of any kind: both are runs without
-// inner braces, so neither kind's match can hold the start of another, and at a "{Qv_DFT_" both
-// read the same run of word characters.
-bool IsCustomMatch(std::string_view text, const detail::LabelMatch& m) {
-  std::string_view label = text.substr(m.offset, m.length);
-  return label.size() > kCustomPrefix.size() + 1 && label.substr(0, kCustomPrefix.size()) == kCustomPrefix &&
-         label.find('(') == std::string_view::npos;
-}
-
-// The custom step on `in`; nullopt when it finds no label (the text stays as it is). The step
-// reads the labels of every kind in one scan; when none of them is a custom label the text
-// stands, and `unchanged`, when given, takes them for the general step that reads the same text.
-std::optional<std::string> CustomStep(PageObject& page, StepInput in, Budget& budget,
-                                      std::optional<std::vector<detail::LabelMatch>>* unchanged = nullptr) {
-  bool scanned = false;
-  std::vector<detail::LabelMatch> all;
-  frame::RunMethod(page, "RegExpTest", [&] {
-    all = detail::FindLabels(in.text, detail::LabelKind::Any);
-    scanned = true;
-  });
-  std::vector<detail::LabelMatch> found;
-  for (const detail::LabelMatch& m : all)
-    if (IsCustomMatch(in.text, m)) found.push_back(m);
-  if (found.empty()) {
-    if (unchanged && scanned) *unchanged = std::move(all);
-    return std::nullopt;
-  }
+// The custom step on `in`; nullopt when it finds no label (the text stays as it is).
+std::optional<std::string> CustomStep(PageObject& page, StepInput in, Budget& budget) {
+  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Custom, in.text);
+  if (found.empty()) return std::nullopt;
   // The lookups run no code of the page's own: a borrowed text stays as it is.
   StepText step(in.text, found, budget, in.borrowed);
   for (int d : step.entries()) {
@@ -633,12 +609,9 @@ std::optional<std::string> CustomStep(PageObject& page, StepInput in, Budget& bu
   return step.Result();
 }
 
-// The general step on `in`; nullopt when it finds no label (the text stays as it is). `scanned`,
-// when given, are the labels of `in.text`, read by the custom step before it.
-std::optional<std::string> GeneralStep(PageObject& page, StepInput in, Budget& budget,
-                                       std::optional<std::vector<detail::LabelMatch>> scanned = std::nullopt) {
-  std::vector<detail::LabelMatch> found =
-      scanned ? std::move(*scanned) : ScanLabels(page, detail::LabelKind::Any, in.text);
+// The general step on `in`; nullopt when it finds no label (the text stays as it is).
+std::optional<std::string> GeneralStep(PageObject& page, StepInput in, Budget& budget) {
+  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Any, in.text);
   if (found.empty()) return std::nullopt;
   StepText step(in.text, found, budget, in.borrowed);
   // The step reads the texts it borrows (its own, fields' values) where they stand; code of the
@@ -684,14 +657,13 @@ namespace {
 // pass's text, or nullopt when neither step found a label (the text stays as it is).
 std::optional<std::string> PassOn(PageObject& page, StepInput in, Budget& budget) {
   std::optional<std::string> custom;
-  std::optional<std::vector<detail::LabelMatch>> labels;  // of `in`, when the custom step leaves it
   bool custom_done = false;
   frame::RunMethod(page, "Qv_htmlAllCus", [&] {
-    custom = CustomStep(page, in, budget, &labels);
+    custom = CustomStep(page, in, budget);
     custom_done = true;
   });
   if (!custom_done) custom.emplace();  // the step failed: the pass goes on with ""
-  if (!custom) return GeneralStep(page, in, budget, std::move(labels));
+  if (!custom) return GeneralStep(page, in, budget);
   std::optional<std::string> general = GeneralStep(page, StepInput{*custom, false}, budget);
   return general ? std::move(general) : std::move(custom);
 }

@@ -436,25 +436,6 @@ TEST(LabelScanTest, FindsWhatTheLabelPatternsFind) {
   }
 }
 
-// A pass reads its labels of both kinds in one scan: the custom labels of a text are those of
-// its labels of any kind that read "{Qv_DFT_", a name and "}".
-TEST(LabelScanTest, CustomLabelsAreTheirKindAmongAllLabels) {
-  const std::vector<std::string> tokens = {"{Qv_", "{Qv_DFT_", "{", "}",    "(",   ")",
-                                           ",",    "a",        "_", "DFT_", "Qv_", "中"};
-  std::mt19937 rng(20261228);
-  for (int round = 0; round < 4000; ++round) {
-    std::string text;
-    const int n = 1 + static_cast<int>(rng() % 14);
-    for (int i = 0; i < n; ++i) text += tokens[rng() % tokens.size()];
-    SCOPED_TRACE(text);
-    std::vector<std::string> custom;
-    for (const std::string& label : Labels(text, detail::LabelKind::Any))
-      if (label.size() > 9 && label.rfind("{Qv_DFT_", 0) == 0 && label.find('(') == std::string::npos)
-        custom.push_back(label);
-    ASSERT_EQ(Labels(text, detail::LabelKind::Custom), custom);
-  }
-}
-
 // ---- The engine's methods as a page calls them -------------------------------------------------
 
 TEST_F(LabelEngineTest, MethodsThroughTheHelperTable) {
