@@ -219,14 +219,14 @@ Variant* PageObject::find_field(std::string_view name) {
 // Sets the running method's name for the duration of one call (nested calls restore it).
 class MethodScope {
  public:
-  MethodScope(PageObject& page, std::string_view method) : page_(page), saved_(std::move(page.current_method_)) {
-    page.current_method_.assign(method);
+  MethodScope(PageObject& page, std::string_view method) : page_(page), saved_(page.current_method_) {
+    page.current_method_ = method;
   }
-  ~MethodScope() { page_.current_method_ = std::move(saved_); }
+  ~MethodScope() { page_.current_method_ = saved_; }
 
  private:
   PageObject& page_;
-  std::string saved_;
+  std::string_view saved_;  // the enclosing call's name, whose text lives while that call runs
 };
 
 void PageObject::RunBlock(int n) {
@@ -240,9 +240,13 @@ void PageObject::RunBlock(int n) {
 Variant PageObject::CallHelper(std::string_view name, HelperArgs& args) {
   const Helper* h = cls_->FindHelper(name);
   if (!h) throw vb::ScriptError(vb::err::kNoSuchProperty);
-  if (args.size() != h->params.size()) throw vb::ScriptError(kWrongArgumentCount);
+  return CallHelper(*h, args);
+}
+
+Variant PageObject::CallHelper(const Helper& h, HelperArgs& args) {
+  if (args.size() != h.params.size()) throw vb::ScriptError(kWrongArgumentCount);
   auto self = std::static_pointer_cast<PageObject>(shared_from_this());
-  return RunHelper(*this, h->name, [&](Variant& result) { h->body(*this, args, result); });
+  return RunHelper(*this, h.name, [&](Variant& result) { h.body(*this, args, result); });
 }
 
 PageObject::Member PageObject::FindMember(std::string_view name) const {

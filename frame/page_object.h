@@ -199,6 +199,8 @@ class PageObject : public vb::Object {
   // (450) for a wrong count.
   Variant CallHelper(std::string_view name, HelperArgs& args);
   Variant CallHelper(std::string_view name, HelperArgs&& args) { return CallHelper(name, args); }
+  // As CallHelper by name, for a helper of this object's class already found (FindHelper).
+  Variant CallHelper(const Helper& helper, HelperArgs& args);
 
   // Name dispatch for the host and the label engine (case-insensitive). A block name
   // ("Velmarto3") runs the block, a helper name calls the helper, a field name with no
@@ -212,8 +214,9 @@ class PageObject : public vb::Object {
   enum class Member { None, Field, Block, Helper };
   Member FindMember(std::string_view name) const;
 
-  // The method now running on this object ("Velmarto6", "FormatDate"); "" between calls.
-  const std::string& current_method() const { return current_method_; }
+  // The method now running on this object ("Velmarto6", "FormatDate"); "" between calls. The
+  // text is the running call's: read it while that call runs.
+  std::string_view current_method() const { return current_method_; }
   // How many errors the error convention has passed over on this object (each wrote its ErrorLog
   // line): a caller of a helper sees by it whether the helper failed.
   int32_t passed_over_errors() const { return passed_over_errors_; }
@@ -225,8 +228,8 @@ class PageObject : public vb::Object {
  private:
   friend class MethodScope;
   const PageClass* cls_;
-  std::vector<Variant> slots_;  // fields in declaration order
-  std::string current_method_;
+  std::vector<Variant> slots_;       // fields in declaration order
+  std::string_view current_method_;  // the name RunMethod was given, which outlives its call
   int32_t passed_over_errors_ = 0;
   friend void RunMethod(PageObject& page, std::string_view method, const std::function<void()>& body);
 };

@@ -176,10 +176,7 @@ void RunPrologue(PageObject& page) {
   resume_next([&] { rs = page[f::rsconfig].As<ado::Recordset>(); });
   for (size_t i = 0; i < std::size(kSiteConfigFieldNames); ++i) {
     // A column the row lacks leaves its field as it was.
-    resume_next([&] {
-      Variant v = rs->Get(kSiteConfigFieldNames[i]);
-      page[kSiteConfigHandles[i]] = Variant(v.Text());
-    });
+    resume_next([&] { page[kSiteConfigHandles[i]] = Variant(rs->Get(kSiteConfigFieldNames[i]).Text()); });
   }
   resume_next([&] { page[f::userlock] = Variant(static_cast<int16_t>(1)); });
   resume_next([&] { page[f::Web_url] = vb::Concat(page[f::WebUrl], page[f::strDir]); });
@@ -241,7 +238,7 @@ Variant CounterValue(PageObject& page, std::string_view name) {
   const Helper* h = page.page_class().FindHelper(name);
   if (h && h->params.empty()) {
     HelperArgs none;
-    return page.CallHelper(name, none);
+    return page.CallHelper(*h, none);
   }
   if (Variant* v = page.find_field(name)) return *v;
   return Variant();

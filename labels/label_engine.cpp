@@ -682,19 +682,9 @@ void PassBody(PageObject& page, Variant& strText, Variant& result, Budget& budge
   result = Variant(std::move(done));
 }
 
-// Yult_HtmlResult's text: two passes of Qv_htmlAll on `text` (strText's text), each under its
-// own name; the first rewrites `strText`, the second works on the first's result (an empty
-// text when the first failed). The second reads the first's result where `strText` holds it,
-// instead of a copy: only the page's own code could change `strText` meanwhile, and the step
-// takes its own copy before any of it runs.
-std::string TwoPasses(PageObject& page, Variant& strText, std::string text) {
-  // Both passes share one bound, taken from the template as the caller gave it.
-  Budget budget(text.size());
-  bool first_done = false;
-  frame::RunMethod(page, "Qv_htmlAll", [&] {
-    strText = Variant(PassText(page, std::move(text), budget));
-    first_done = true;
-  });
+// The second pass of Yult_HtmlResult, on the first's result where `strText` holds it (an empty
+// text when the first failed).
+std::string SecondPass(PageObject& page, Variant& strText, bool first_done, Budget& budget) {
   std::string second;
   frame::RunMethod(page, "Qv_htmlAll", [&] {
     if (!first_done) {
@@ -708,6 +698,36 @@ std::string TwoPasses(PageObject& page, Variant& strText, std::string text) {
       second = strText.as_string();  // no label: no code of the page's own ran, strText stands
   });
   return second;
+}
+
+// Yult_HtmlResult's text: two passes of Qv_htmlAll on `text` (strText's text), each under its
+// own name; the first rewrites `strText`, the second works on the first's result (an empty
+// text when the first failed). The second reads the first's result where `strText` holds it,
+// instead of a copy: only the page's own code could change `strText` meanwhile, and the step
+// takes its own copy before any of it runs.
+std::string TwoPasses(PageObject& page, Variant& strText, std::string text) {
+  // Both passes share one bound, taken from the template as the caller gave it.
+  Budget budget(text.size());
+  bool first_done = false;
+  frame::RunMethod(page, "Qv_htmlAll", [&] {
+    strText = Variant(PassText(page, std::move(text), budget));
+    first_done = true;
+  });
+  return SecondPass(page, strText, first_done, budget);
+}
+
+// TwoPasses on the text `strText` holds, which the first pass reads where it stands as the
+// second does (no copy of the template): no code of the page's own runs before the pass takes
+// its copy, and when the pass finds no label, strText already holds its result.
+std::string TwoPassesOnHeld(PageObject& page, Variant& strText) {
+  Budget budget(strText.as_string().size());
+  bool first_done = false;
+  frame::RunMethod(page, "Qv_htmlAll", [&] {
+    std::optional<std::string> done = PassOn(page, StepInput{strText.as_string(), true}, budget);
+    if (done) strText = Variant(std::move(*done));
+    first_done = true;
+  });
+  return SecondPass(page, strText, first_done, budget);
 }
 
 }  // namespace
@@ -768,6 +788,10 @@ std::vector<LabelMatch> FindLabels(std::string_view text, LabelKind kind) {
 
 void YultHtmlResultBody(PageObject& page, Variant& strText, Variant& result) {
   result = Variant("");
+  if (strText.is_string()) {
+    result = Variant(TwoPassesOnHeld(page, strText));
+    return;
+  }
   result = Variant(TwoPasses(page, strText, TextOf(strText)));
 }
 

@@ -171,10 +171,7 @@ std::string HrefNextAddress(PageObject& page, const Args& a, const LinkTargets* 
 }
 
 // Column `column` of the template store's first row, NULL and no row as "".
-std::string StoreText(PageObject& page, const std::string& column) {
-  Variant v = ReadTemplate(page, column);
-  return v.Text();
-}
+std::string StoreText(PageObject& page, const std::string& column) { return ReadTemplate(page, column).Text(); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,52 @@ std::string LTrim(std::string_view s);
 std::string RTrim(std::string_view s);
 std::string LCase(std::string_view s);  // ASCII letters only; other characters unchanged
 std::string UCase(std::string_view s);
+namespace detail {
+// Names are hashed eight bytes at a step: the bytes of a word with the ASCII capitals made
+// small and every other byte as it is (the folding of LCase).
+constexpr uint64_t FoldAsciiCase(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t low = w & (0x7F * kOnes);                 // each byte below 0x80, so no carry leaves it
+  const uint64_t from_a = low + (0x80 - 'A') * kOnes;      // top bit: byte >= 'A'
+  const uint64_t past_z = low + (0x80 - 'Z' - 1) * kOnes;  // top bit: byte > 'Z'
+  const uint64_t capital = from_a & ~past_z & ~w & (0x80 * kOnes);
+  return w | (capital >> 2);  // 0x80 >> 2 is the 0x20 between the cases
+}
+// Eight bytes from `p`.
+inline uint64_t LoadWord(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+// The bytes of a text shorter than eight (1 to 7), in a word: positions that depend on the
+// length alone, so two texts of one length are compared byte for byte.
+inline uint64_t LoadShort(const char* p, size_t n) {
+  if (n >= 4) {
+    uint32_t lo, hi;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + n - 4, 4);
+    return lo | (static_cast<uint64_t>(hi) << 32);
+  }
+  return static_cast<unsigned char>(p[0]) | (static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8) |
+         (static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16);
+}
+// Calls `each` with the folded words of `s`: whole words, then the last eight bytes (which may
+// overlap the words before them) or, for a text shorter than a word, its bytes as LoadShort
+// takes them; `each` returns false to stop. Two texts of one length give their words from the
+// same places, so texts equal but for case give equal words.
+template <class Each>
+inline bool ForEachFoldedWord(std::string_view s, Each each) {
+  const size_t n = s.size();
+  if (n == 0) return true;
+  if (n < 8) return each(FoldAsciiCase(LoadShort(s.data(), n)));
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    if (!each(FoldAsciiCase(LoadWord(s.data() + i)))) return false;
+  if (i < n) return each(FoldAsciiCase(LoadWord(s.data() + n - 8)));
+  return true;
+}
+}  // namespace detail
+
 // Equal texts when ASCII letters are compared without regard to case (LCase of both equal).
 inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -59,11 +106,17 @@ struct NoCaseHash {
   // Not noexcept on purpose: libstdc++ then keeps each key's hash in its node, where it would
   // otherwise hash the keys again while it walks a bucket.
   size_t operator()(std::string_view s) const {
-    uint64_t h = 14695981039346656037ull;  // FNV-1a over the ASCII-lower-cased bytes
-    for (char c : s) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    }
+    // The folded words and the length, mixed so that the low bits (which open-addressed
+    // tables take) depend on every byte.
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ (s.size() * 0xC2B2AE3D27D4EB4Full);
+    detail::ForEachFoldedWord(s, [&](uint64_t w) {
+      h = (h ^ w) * 0x9FB21C651E98DF25ull;
+      h ^= h >> 29;
+      return true;
+    });
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
     return static_cast<size_t>(h);
   }
 };

@@ -1,9 +1,11 @@
-// Variant storage and its text form. A Variant keeps scalars in a union and strings, objects and
-// arrays in their own members; only the member that belongs to the current subtype is in use,
-// and every other one is left empty so that copies stay cheap.
+// Variant storage and its text form. A Variant keeps its value in one union: the scalars, the
+// string, the object reference or the owned array, whichever its subtype names. What must stay
+// true: the member of type_ is the one alive (built by the constructors, copy_from and
+// move_from, ended by destroy), and a Variant moved from is Empty.
 #include "platform/vb/variant.h"
 
 #include <limits>
+#include <new>
 
 #include "platform/vb/functions.h"
 
@@ -11,10 +13,10 @@ namespace qv::vb {
 
 Variant Object::DefaultValue() const { throw ScriptError(err::kNoSuchProperty); }
 
-Variant::Variant(bool b) : type_(VarType::Boolean) { b_ = b; }
-Variant::Variant(int16_t i) : type_(VarType::Integer) { i_ = i; }
-Variant::Variant(int32_t l) : type_(VarType::Long) { l_ = l; }
-Variant::Variant(int64_t l) {
+Variant::Variant(bool b) : type_(VarType::Boolean), b_(b) {}
+Variant::Variant(int16_t i) : type_(VarType::Integer), i_(i) {}
+Variant::Variant(int32_t l) : type_(VarType::Long), l_(l) {}
+Variant::Variant(int64_t l) : d_(0) {
   if (l >= std::numeric_limits<int32_t>::min() && l <= std::numeric_limits<int32_t>::max()) {
     type_ = VarType::Long;
     l_ = static_cast<int32_t>(l);
@@ -23,17 +25,16 @@ Variant::Variant(int64_t l) {
     d_ = static_cast<double>(l);
   }
 }
-Variant::Variant(double d) : type_(VarType::Double) { d_ = d; }
-Variant::Variant(DateValue d) : type_(VarType::Date) { d_ = d.serial; }
+Variant::Variant(double d) : type_(VarType::Double), d_(d) {}
+Variant::Variant(DateValue d) : type_(VarType::Date), d_(d.serial) {}
 Variant::Variant(std::string s) : type_(VarType::String), s_(std::move(s)) {}
 Variant::Variant(std::string_view s) : type_(VarType::String), s_(s) {}
 Variant::Variant(const char* s) : type_(VarType::String), s_(s ? s : "") {}
 Variant::Variant(ObjectRef o) : type_(VarType::Object), obj_(std::move(o)) {}
 Variant::Variant(std::vector<Variant> items)
-    : type_(VarType::Array), arr_(std::make_unique<std::vector<Variant>>(std::move(items))) {}
+    : type_(VarType::Array), arr_(new std::vector<Variant>(std::move(items))) {}
 
-Variant::Variant(const Variant& other) { copy_from(other); }
-Variant::Variant(Variant&& other) noexcept { move_from(std::move(other)); }
+Variant::Variant(const Variant& other) : d_(0) { copy_from(other); }
 
 Variant& Variant::operator=(const Variant& other) {
   if (this != &other) {
@@ -46,56 +47,58 @@ Variant& Variant::operator=(const Variant& other) {
 
 Variant& Variant::operator=(Variant&& other) noexcept {
   if (this != &other) {
+    if (!owns()) {
+      move_from(std::move(other));  // nothing of ours to release
+      return *this;
+    }
     Variant keep(std::move(*this));  // released after the move: `other` may live inside us
     move_from(std::move(other));
   }
   return *this;
 }
 
-Variant::~Variant() = default;
-
-void Variant::destroy() {
-  s_.clear();
-  s_.shrink_to_fit();
-  obj_.reset();
-  arr_.reset();
+void Variant::destroy() noexcept {
+  switch (type_) {
+    case VarType::String: s_.~basic_string(); break;
+    case VarType::Object: obj_.~ObjectRef(); break;
+    case VarType::Array: delete arr_; break;
+    default: break;
+  }
   type_ = VarType::Empty;
+  d_ = 0;
 }
 
 void Variant::copy_from(const Variant& o) {
-  type_ = o.type_;
-  d_ = 0;
   switch (o.type_) {
     case VarType::Boolean: b_ = o.b_; break;
     case VarType::Integer: i_ = o.i_; break;
     case VarType::Long: l_ = o.l_; break;
     case VarType::Double:
     case VarType::Date: d_ = o.d_; break;
-    case VarType::String: s_ = o.s_; break;
-    case VarType::Object: obj_ = o.obj_; break;
-    case VarType::Array: arr_ = std::make_unique<std::vector<Variant>>(*o.arr_); break;
+    case VarType::String: new (&s_) std::string(o.s_); break;
+    case VarType::Object: new (&obj_) ObjectRef(o.obj_); break;
+    case VarType::Array: arr_ = new std::vector<Variant>(*o.arr_); break;
     default: break;
   }
+  type_ = o.type_;  // after the copy: a copy that fails leaves this Empty
 }
 
-void Variant::move_from(Variant&& o) noexcept {
-  type_ = o.type_;
-  d_ = 0;
+void Variant::move_owned(Variant&& o) noexcept {
   switch (o.type_) {
-    case VarType::Boolean: b_ = o.b_; break;
-    case VarType::Integer: i_ = o.i_; break;
-    case VarType::Long: l_ = o.l_; break;
-    case VarType::Double:
-    case VarType::Date: d_ = o.d_; break;
-    case VarType::String: s_ = std::move(o.s_); break;
-    case VarType::Object: obj_ = std::move(o.obj_); break;
-    case VarType::Array: arr_ = std::move(o.arr_); break;
+    case VarType::String:
+      new (&s_) std::string(std::move(o.s_));
+      o.s_.~basic_string();
+      break;
+    case VarType::Object:
+      new (&obj_) ObjectRef(std::move(o.obj_));
+      o.obj_.~ObjectRef();
+      break;
+    case VarType::Array: arr_ = o.arr_; break;
     default: break;
   }
-  o.s_.clear();
-  o.obj_.reset();
-  o.arr_.reset();
+  type_ = o.type_;
   o.type_ = VarType::Empty;
+  o.d_ = 0;
 }
 
 Variant Variant::Null() {
@@ -166,7 +169,7 @@ Variant Variant::Value() const {
   return *this;
 }
 
-std::string Variant::Text() const {
+std::string Variant::Text() const& {
   switch (type_) {
     case VarType::Empty:
     case VarType::Null: return "";
@@ -186,6 +189,11 @@ std::string Variant::Text() const {
     case VarType::Array: throw ScriptError(err::kTypeMismatch);
   }
   throw ScriptError(err::kTypeMismatch);
+}
+
+std::string Variant::Text() && {
+  if (type_ == VarType::String) return std::move(s_);
+  return static_cast<const Variant&>(*this).Text();
 }
 
 }  // namespace qv::vb

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,7 +59,7 @@ struct DateValue {
 class Variant {
  public:
   // Empty.
-  Variant() = default;
+  Variant() noexcept : d_(0) {}
   Variant(bool b);
   Variant(int16_t i);    // Integer
   Variant(int32_t l);    // Long
@@ -81,10 +82,12 @@ class Variant {
   Variant(std::vector<Variant> items);  // Array, lower bound 0
 
   Variant(const Variant& other);
-  Variant(Variant&& other) noexcept;
+  Variant(Variant&& other) noexcept : d_(0) { move_from(std::move(other)); }
   Variant& operator=(const Variant& other);
   Variant& operator=(Variant&& other) noexcept;
-  ~Variant();
+  ~Variant() {
+    if (owns()) destroy();
+  }
 
   static Variant Null();
   static Variant Nothing();
@@ -132,7 +135,10 @@ class Variant {
   // Text form as `&` joins it: Empty and Null give "", numbers and dates their
   // regional text, booleans "True"/"False". Arrays and objects without a default value raise
   // Type mismatch, Nothing raises Object required.
-  std::string Text() const;
+  std::string Text() const&;
+  // As Text(); a String gives up its text instead of copying it (for a value about to go, such
+  // as a record-set field read for its text alone).
+  std::string Text() &&;
 
  private:
   template <class I>
@@ -143,20 +149,36 @@ class Variant {
     return Variant(static_cast<int64_t>(i));
   }
 
-  void destroy();
+  // Whether the subtype keeps something beyond the scalars (a string, an object, an array).
+  bool owns() const { return type_ == VarType::String || type_ == VarType::Object || type_ == VarType::Array; }
+  // Releases what the subtype keeps and leaves Empty.
+  void destroy() noexcept;
+  // Both take a Variant that keeps nothing (just built, or after destroy) to the other's value.
   void copy_from(const Variant& o);
-  void move_from(Variant&& o) noexcept;
+  void move_from(Variant&& o) noexcept {
+    if (o.owns()) {
+      move_owned(std::move(o));
+      return;
+    }
+    type_ = o.type_;
+    std::memcpy(static_cast<void*>(&d_), static_cast<const void*>(&o.d_), sizeof d_);  // whichever scalar
+    o.type_ = VarType::Empty;
+  }
+  void move_owned(Variant&& o) noexcept;
 
+  // One member of the union is in use, the one of type_: the scalars share it with the string,
+  // the object reference and the array (owned through arr_), so an Empty or a number keeps no
+  // string or pointers to build, move or release.
   VarType type_ = VarType::Empty;
   union {
     bool b_;
     int16_t i_;
     int32_t l_;
     double d_;
+    std::string s_;              // String
+    ObjectRef obj_;              // Object (null for Nothing)
+    std::vector<Variant>* arr_;  // Array
   };
-  std::string s_;                              // String
-  ObjectRef obj_;                              // Object
-  std::unique_ptr<std::vector<Variant>> arr_;  // Array
 };
 
 }  // namespace qv::vb

@@ -173,10 +173,21 @@ ProductRow ReadRow(const ado::Recordset& rs) {
   return r;
 }
 
+// The text of a part: a literal by its length known here (no search for its end), any other
+// part as its text.
+template <class Part>
+std::string_view PartText(const Part& part) {
+  return std::string_view(part);
+}
+template <size_t N>
+constexpr std::string_view PartText(const char (&literal)[N]) {
+  return std::string_view(literal, N - 1);
+}
+
 // Appends each of `parts` to `out`, in order.
 template <class... Parts>
 void Put(std::string& out, const Parts&... parts) {
-  (out.append(std::string_view(parts)), ...);
+  (out.append(PartText(parts)), ...);
 }
 
 // Appends the messenger cell's lines; `n` is the row's number among the rows with a messenger id.

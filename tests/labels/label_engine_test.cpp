@@ -193,6 +193,24 @@ TEST_F(LabelEngineTest, ThePagesOwnCodeMayRewriteFieldsTheExpansionRead) {
   EXPECT_TRUE(h_.ErrorLog().empty());
 }
 
+TEST_F(LabelEngineTest, ThePagesOwnCodeMayRewriteTheTemplateTheFirstPassReads) {
+  // The first pass reads the template where its field holds it; the page's own Qv_custom, which
+  // it calls there, replaces that field and a value put in before: the pass's text reads as the
+  // template and the value stood when read, and the pass's result is the field's then.
+  frame::PageObject& p = h_.Create(RewritingPage());
+  p.field("Qv_b") = Variant("the value of b, long enough");
+  p.field("pencat") =
+      Variant("<p>{Qv_b} first, {Qv_custom(1)} next, {Qv_b} again, and the template's own tail, long enough</p>");
+  Variant result = Yult_HtmlResult(p, p.field("pencat"));
+  const std::string expected =
+      "<p>the value of b, long enough first, <own> next, the value of b, long enough again, and the template's own "
+      "tail, long enough</p>";
+  EXPECT_EQ(result.Text(), expected);
+  EXPECT_EQ(p.field("pencat").Text(), expected);
+  EXPECT_EQ(p.field("Qv_b").Text(), std::string(300, 'y'));
+  EXPECT_TRUE(h_.ErrorLog().empty());
+}
+
 // ---- The replacement rule against a reference ------------------------------------------------
 
 // One step as the rule states it: the match list taken once, then for each match in order every

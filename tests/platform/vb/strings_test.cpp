@@ -57,6 +57,31 @@ TEST(Case, CompareAndHashAgreeWithLCaseOnEveryByte) {
   EXPECT_NE(hash("webname"), hash("webname1"));
 }
 
+// Names of every length around the eight-byte steps of the hash: a letter in either case at
+// any place hashes alike, and any other byte there makes another hash (the words are read
+// whole, at the start, the end and in between, so a place left out would hash alike).
+TEST(Case, HashReadsEveryPlaceOfNamesOfEveryLength) {
+  const NoCaseHash hash;
+  for (size_t n = 1; n <= 26; ++n) {
+    const std::string name = std::string("abcdefghijklmnopqrstuvwxyz").substr(0, n);
+    for (size_t at = 0; at < n; ++at) {
+      SCOPED_TRACE(std::to_string(n) + " " + std::to_string(at));
+      std::string upper = name;
+      upper[at] = static_cast<char>(upper[at] - 'a' + 'A');
+      EXPECT_EQ(hash(upper), hash(name));
+      EXPECT_TRUE(NoCaseEqual{}(upper, name));
+      for (char other : {'_', '0', '[', '{', '\xc3'}) {
+        std::string changed = name;
+        changed[at] = other;
+        EXPECT_NE(hash(changed), hash(name));
+        EXPECT_FALSE(NoCaseEqual{}(changed, name));
+      }
+    }
+    EXPECT_NE(hash(name), hash(name + "a"));
+  }
+  EXPECT_EQ(hash(""), hash(std::string()));
+}
+
 TEST(Len, CountsCodePoints) {
   EXPECT_EQ(Len(""), 0);
   EXPECT_EQ(Len("abc"), 3);

@@ -89,6 +89,68 @@ TEST(Variant, AssignsFromItsOwnElements) {
   EXPECT_EQ(again.as_string(), "x");
 }
 
+// Every subtype passed on every way (copy, move, and assignment of either kind over a value of
+// every subtype): the value and its subtype arrive whole, a value moved from is Empty, and the
+// text of a value about to go is the text of the value kept. A subtype whose storage is ended
+// or taken over wrongly shows as a wrong value here (or as a leak or double free under the
+// sanitizers).
+TEST(Variant, EverySubtypePassesOnOverEveryOther) {
+  auto field = std::make_shared<FakeField>(Variant("field text"));
+  const std::vector<Variant> values = {Variant(),
+                                       Variant::Null(),
+                                       Variant(true),
+                                       Variant(int16_t{-7}),
+                                       Variant(70000),
+                                       Variant(2.5),
+                                       Variant(DateValue{39448}),
+                                       Variant(""),
+                                       Variant(std::string(100, 's')),
+                                       Variant(ObjectRef(field)),
+                                       Variant::Nothing(),
+                                       Variant(std::vector<Variant>{Variant("in an array"), Variant(3)})};
+  // What each value reads as, taken without passing it on.
+  auto same = [](const Variant& a, const Variant& b) {
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+      case VarType::Boolean: return a.as_bool() == b.as_bool();
+      case VarType::Integer: return a.as_integer() == b.as_integer();
+      case VarType::Long: return a.as_long() == b.as_long();
+      case VarType::Double: return a.as_double() == b.as_double();
+      case VarType::Date: return a.as_date() == b.as_date();
+      case VarType::String: return a.as_string() == b.as_string();
+      case VarType::Object: return a.as_object() == b.as_object();
+      case VarType::Array:
+        return a.as_array().size() == 2 && a.as_array()[0].as_string() == "in an array" &&
+               a.as_array()[1].as_long() == 3;
+      default: return true;
+    }
+  };
+  for (size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Variant& v = values[i];
+    Variant copied(v);
+    EXPECT_TRUE(same(copied, v));
+    Variant moved(std::move(copied));
+    EXPECT_TRUE(same(moved, v));
+    EXPECT_TRUE(copied.is_empty());
+    for (size_t j = 0; j < values.size(); ++j) {
+      SCOPED_TRACE(j);
+      Variant target(values[j]);
+      target = v;
+      EXPECT_TRUE(same(target, v));
+      Variant source(v);
+      Variant other(values[j]);
+      other = std::move(source);
+      EXPECT_TRUE(same(other, v));
+      EXPECT_TRUE(source.is_empty());
+    }
+    if (v.type() != VarType::Array && !v.is_nothing()) {
+      EXPECT_EQ(Variant(v).Text(), v.Text());  // the text given up is the text
+    }
+  }
+  EXPECT_EQ(field.use_count(), 2);  // the list's reference and ours: no copy kept or lost
+}
+
 TEST(Variant, ObjectsConvertThroughTheirDefaultValue) {
   const Variant price{ObjectRef(std::make_shared<FakeField>(Variant(12.5)))};
   const Variant empty{ObjectRef(std::make_shared<FakeField>(Variant::Null()))};
