@@ -254,7 +254,7 @@ class PgDriver final : public Driver {
     const auto now = std::chrono::steady_clock::now();
     // The statement found above, unless taking a snapshot may have let it go (prepared anew).
     Statement* found = &st;
-    if (snapshot_.empty() && !RequestsSnapshot()) {
+    if (snapshot_.empty() && !RequestsSnapshot(epoch, now)) {
       TakeSnapshot(epoch, now);
       found = nullptr;
     } else if (epoch != snapshot_epoch_ || now - snapshot_at_ > kSnapshotAge) {
@@ -622,12 +622,14 @@ class PgDriver final : public Driver {
     if (request() != 0 && !snapshot_.empty()) t_request_snapshot = {request(), server_, snapshot_, epoch, now};
   }
 
-  // Takes the snapshot an earlier connection of the request took (it is then checked for age
-  // and for this process's writes as one of its own); false when there is none. Only for a
-  // connection the pool handed out for the request the thread works for now.
-  bool RequestsSnapshot() {
+  // Takes the snapshot an earlier connection of the request took while it would still serve
+  // that one (no write of this process since, not older than kSnapshotAge); false otherwise, and
+  // the caller takes a new one. Only for a connection the pool handed out for the request the
+  // thread works for now.
+  bool RequestsSnapshot(uint64_t epoch, std::chrono::steady_clock::time_point now) {
     const RequestSnapshot& kept = t_request_snapshot;
-    if (request() == 0 || kept.request != request() || request() != CurrentRequest() || kept.server != server_)
+    if (request() == 0 || kept.request != request() || request() != CurrentRequest() || kept.server != server_ ||
+        kept.epoch != epoch || now - kept.at > kSnapshotAge)
       return false;
     snapshot_ = kept.snapshot;
     snapshot_epoch_ = kept.epoch;

@@ -35,7 +35,8 @@ class RequestScopeTest : public DbTest {
     const ExecStatusType status = PQresultStatus(res);
     std::string first = status == PGRES_TUPLES_OK && PQntuples(res) > 0 ? PQgetvalue(res, 0, 0) : "";
     PQclear(res);
-    EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << sql << ": " << PQerrorMessage(outside_);
+    EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        << sql << ": " << PQerrorMessage(outside_);
     return first;
   }
   ConnectionRef OpenNew() {
@@ -80,6 +81,26 @@ TEST_P(RequestScopeTest, TheRequestsNextConnectionsTakeNoSnapshotOfTheirOwn) {
   EXPECT_EQ(Name(conn_), "item7");
   Reopen();
   EXPECT_GE(StatementsOf(conn_, [&] { EXPECT_EQ(Name(conn_), "item7"); }), 1u);
+}
+
+// A write of this process within the request (through another connection) ends the request's
+// snapshot: the next connection shows the write, and its repeated reads are answered from
+// memory again under the new snapshot it took.
+TEST_P(RequestScopeTest, AfterAWriteTheRequestsNextConnectionTakesANewSnapshotAndKeepsIt) {
+  bool repeat_free = false;
+  for (int attempt = 0; attempt < 5 && !repeat_free; ++attempt) {
+    const RequestScope request;
+    Reopen();
+    const std::string name = "written" + std::to_string(attempt);
+    EXPECT_EQ(Name(conn_), attempt == 0 ? "item7" : "written" + std::to_string(attempt - 1));
+    auto writer = OpenNew();
+    writer->Execute("update items set name = '" + name + "' where qty = 7");
+    Reopen();
+    EXPECT_EQ(Name(conn_), name);
+    Reopen();
+    repeat_free = StatementsOf(conn_, [&] { EXPECT_EQ(Name(conn_), name); }) == 0;
+  }
+  EXPECT_TRUE(repeat_free);
 }
 
 // Another process commits between two requests, at once after the first: the second shows it,
