@@ -603,9 +603,9 @@ class PgDriver final : public Driver {
   // the second would see. One snapshot serves the counts of one user of the connection, or of
   // one request's users (RequestsSnapshot): it is taken at the first count after the pool handed
   // the connection out, so that a page's repeated counts cost one round trip in all, and again
-  // once a statement that may write has run through
-  // any connection of this process since (which it could not show) or once it is older than
-  // kSnapshotAge (for the commits of other processes).
+  // once a statement that may write has run through any connection of this process since (which
+  // it could not show) or once it is older than kSnapshotAge (for the commits of other
+  // processes).
   static const char* SnapshotFunction(PGconn* conn) {
     return PQserverVersion(conn) >= 130000 ? "pg_current_snapshot()::text" : "txid_current_snapshot()::text";
   }
@@ -619,7 +619,10 @@ class PgDriver final : public Driver {
     snapshot_ = std::move(snapshot);
     snapshot_epoch_ = epoch;
     snapshot_at_ = now;
-    if (request() != 0 && !snapshot_.empty()) t_request_snapshot = {request(), server_, snapshot_, epoch, now};
+    // Kept only for a connection taken for the request the thread works for now, so never while
+    // the thread ends (its thread-locals may be gone then).
+    if (request() != 0 && request() == CurrentRequest() && !snapshot_.empty())
+      t_request_snapshot = {request(), server_, snapshot_, epoch, now};
   }
 
   // Takes the snapshot an earlier connection of the request took while it would still serve
@@ -627,9 +630,9 @@ class PgDriver final : public Driver {
   // the caller takes a new one. Only for a connection the pool handed out for the request the
   // thread works for now.
   bool RequestsSnapshot(uint64_t epoch, std::chrono::steady_clock::time_point now) {
+    if (request() == 0 || request() != CurrentRequest()) return false;
     const RequestSnapshot& kept = t_request_snapshot;
-    if (request() == 0 || kept.request != request() || request() != CurrentRequest() || kept.server != server_ ||
-        kept.epoch != epoch || now - kept.at > kSnapshotAge)
+    if (kept.request != request() || kept.server != server_ || kept.epoch != epoch || now - kept.at > kSnapshotAge)
       return false;
     snapshot_ = kept.snapshot;
     snapshot_epoch_ = kept.epoch;
