@@ -345,6 +345,8 @@ struct HostServer::Impl {
 
   void Handle(const HttpRequest& req, HttpResponse& res) {
     const auto start = std::chrono::steady_clock::now();
+    // The login check, the page and the bar open their connections for this request alone.
+    const ado::RequestScope request;
     try {
       EndLoginOfAMissingMember(req);
       // The administrator cookie is confirmed once: the login check, the host's own pages and

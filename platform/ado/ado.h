@@ -381,4 +381,22 @@ int32_t OpenConnectionCount(std::string_view connstr);
 // Idle connections of `connstr` now.
 int32_t IdleConnectionCount(std::string_view connstr);
 
+// One request of the calling thread (the host's answer to one HTTP request), from construction
+// to destruction: connections opened on this thread meanwhile serve that request. A PostgreSQL
+// connection given back and opened again within it keeps the snapshot its repeated reads were
+// answered under (as it would had it stayed open), so that the request's second Open costs no
+// new snapshot; the next request, and every Open outside a scope, takes its own, and so sees
+// every commit made before it began. Scopes do not nest: an inner one is a request of its own
+// until it ends.
+class RequestScope {
+ public:
+  RequestScope();
+  ~RequestScope();
+  RequestScope(const RequestScope&) = delete;
+  RequestScope& operator=(const RequestScope&) = delete;
+
+ private:
+  uint64_t outer_;  // the request this one interrupted, 0 for none
+};
+
 }  // namespace qv::ado

@@ -143,12 +143,18 @@ class Driver {
   // The counts kept for every connection of the connection string this driver was opened for,
   // handed over by the pool; null for a driver opened outside it.
   void set_shared_counts(std::shared_ptr<SharedCounts> counts) { shared_counts_ = std::move(counts); }
+  // The request (RequestScope) the driver's user took it for, set by the pool as it hands the
+  // driver out; 0 outside one. What one user of a request saw may serve the request's next user
+  // (PostgreSQL: the snapshot its kept answers are stamped with), never another request's.
+  void set_request(uint64_t request) { request_ = request; }
 
  protected:
   SharedCounts* shared_counts() const { return shared_counts_.get(); }
+  uint64_t request() const { return request_; }
 
  private:
   std::shared_ptr<SharedCounts> shared_counts_;
+  uint64_t request_ = 0;
 };
 
 // What a commit of a transaction in which a statement failed raises.

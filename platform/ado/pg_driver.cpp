@@ -22,6 +22,7 @@
 #include "platform/ado/count_cache.h"
 #include "platform/ado/dialect.h"
 #include "platform/ado/driver.h"
+#include "platform/ado/pool.h"
 #include "platform/regexp/utf8.h"
 
 namespace qv::ado::detail {
@@ -177,6 +178,19 @@ class WriteMark {
   uint64_t* writes_;
 };
 
+// The snapshot a connection of this thread last took within a request (RequestScope), for the
+// request's next connection to the same server, which then needs no snapshot of its own: a
+// snapshot is the cluster's, so any connection to it may answer under it. The next request
+// takes its own, and so sees every commit made before it began.
+struct RequestSnapshot {
+  uint64_t request = 0;
+  std::string server;  // the server's host and port (PgDriver::server_)
+  std::string snapshot;
+  uint64_t epoch = 0;
+  std::chrono::steady_clock::time_point at;
+};
+thread_local RequestSnapshot t_request_snapshot;
+
 class PgDriver final : public Driver {
   // What a statement's text allows: whether its answer may be kept under a snapshot (as a count,
   // or as a one-row read) and whether it may write.
@@ -197,7 +211,7 @@ class PgDriver final : public Driver {
   };
 
  public:
-  PgDriver(PGconn* conn, int32_t timeout) : conn_(conn), timeout_(timeout) {}
+  PgDriver(PGconn* conn, int32_t timeout) : conn_(conn), timeout_(timeout), server_(ServerOf(conn)) {}
   ~PgDriver() override { PQfinish(conn_); }
 
   Engine engine() const override { return Engine::PostgreSQL; }
@@ -240,7 +254,7 @@ class PgDriver final : public Driver {
     const auto now = std::chrono::steady_clock::now();
     // The statement found above, unless taking a snapshot may have let it go (prepared anew).
     Statement* found = &st;
-    if (snapshot_.empty()) {
+    if (snapshot_.empty() && !RequestsSnapshot(epoch, now)) {
       TakeSnapshot(epoch, now);
       found = nullptr;
     } else if (epoch != snapshot_epoch_ || now - snapshot_at_ > kSnapshotAge) {
@@ -460,6 +474,12 @@ class PgDriver final : public Driver {
   }
 
  private:
+  static std::string ServerOf(PGconn* conn) {
+    const char* host = PQhost(conn);
+    const char* port = PQport(conn);
+    return std::string(host ? host : "") + ":" + (port ? port : "");
+  }
+
   // The result columns a result (rows or a description) names.
   static std::vector<ColumnInfo> ColumnsOf(const PGresult* res) {
     const int ncol = PQnfields(res);
@@ -580,11 +600,12 @@ class PgDriver final : public Driver {
   // Counts are stamped with a snapshot of the server: two equal snapshots (lowest running
   // transaction, next after the last ended one, and the list of those running) mean that no
   // transaction ended in between, so a count run at or after the first one sees what a count at
-  // the second would see. One snapshot serves the counts of one user of the connection: it is
-  // taken at the first count after the pool handed the connection out, so that a page's repeated
-  // counts cost one round trip in all, and again once a statement that may write has run through
-  // any connection of this process since (which it could not show) or once it is older than
-  // kSnapshotAge (for the commits of other processes).
+  // the second would see. One snapshot serves the counts of one user of the connection, or of
+  // one request's users (RequestsSnapshot): it is taken at the first count after the pool handed
+  // the connection out, so that a page's repeated counts cost one round trip in all, and again
+  // once a statement that may write has run through any connection of this process since (which
+  // it could not show) or once it is older than kSnapshotAge (for the commits of other
+  // processes).
   static const char* SnapshotFunction(PGconn* conn) {
     return PQserverVersion(conn) >= 130000 ? "pg_current_snapshot()::text" : "txid_current_snapshot()::text";
   }
@@ -598,6 +619,25 @@ class PgDriver final : public Driver {
     snapshot_ = std::move(snapshot);
     snapshot_epoch_ = epoch;
     snapshot_at_ = now;
+    // Kept only for a connection taken for the request the thread works for now, so never while
+    // the thread ends (its thread-locals may be gone then).
+    if (request() != 0 && request() == CurrentRequest() && !snapshot_.empty())
+      t_request_snapshot = {request(), server_, snapshot_, epoch, now};
+  }
+
+  // Takes the snapshot an earlier connection of the request took while it would still serve
+  // that one (no write of this process since, not older than kSnapshotAge); false otherwise, and
+  // the caller takes a new one. Only for a connection the pool handed out for the request the
+  // thread works for now.
+  bool RequestsSnapshot(uint64_t epoch, std::chrono::steady_clock::time_point now) {
+    if (request() == 0 || request() != CurrentRequest()) return false;
+    const RequestSnapshot& kept = t_request_snapshot;
+    if (kept.request != request() || kept.server != server_ || kept.epoch != epoch || now - kept.at > kSnapshotAge)
+      return false;
+    snapshot_ = kept.snapshot;
+    snapshot_epoch_ = kept.epoch;
+    snapshot_at_ = kept.at;
+    return true;
   }
 
   // A count when the snapshot is out of date, which most likely has changed: the count and the
@@ -633,6 +673,7 @@ class PgDriver final : public Driver {
   static constexpr size_t kMaxPrepared = 256;
   PGconn* conn_;
   int32_t timeout_ = -1;
+  std::string server_;  // host and port, which name the cluster that snapshots belong to
   int32_t timeout_at_begin_ = -1;
   uint64_t counter_ = 0;
   uint64_t statements_run_ = 0;

@@ -52,6 +52,10 @@ struct PerString {
 // page object held by a thread_local may give its driver back while the thread ends.)
 thread_local int32_t t_held = 0;
 
+// The request (RequestScope) this thread works for, 0 outside one; numbers are never reused.
+thread_local uint64_t t_request = 0;
+std::atomic<uint64_t> g_requests{0};
+
 class Pool {
  public:
   ~Pool() {
@@ -88,6 +92,7 @@ class Pool {
         lock.unlock();
         bool usable = false;
         try {
+          lease.driver->set_request(t_request);
           usable = lease.driver->ResetForReuse();
           if (usable) lease.driver->SetTimeout(timeout_seconds);
         } catch (...) {
@@ -220,6 +225,7 @@ class Pool {
     std::unique_ptr<Driver> driver = spec.engine == Engine::SQLite ? OpenSqlite(spec.path, timeout_seconds, false)
                                                                    : OpenPostgres(spec.pg, timeout_seconds);
     driver->set_shared_counts(SharedCounts::Of(connstr));
+    driver->set_request(t_request);
     return driver;
   }
 
@@ -308,6 +314,7 @@ Lease Acquire(std::string_view connstr, int32_t timeout_seconds) {
   return ThePool().Acquire(connstr, timeout_seconds);
 }
 void GiveBack(Lease lease) { ThePool().GiveBack(std::move(lease)); }
+uint64_t CurrentRequest() { return t_request; }
 
 }  // namespace detail
 
@@ -347,6 +354,11 @@ std::string WithDataSourceUnder(std::string_view connstr, std::string_view folde
   }
   return out;
 }
+
+RequestScope::RequestScope() : outer_(detail::t_request) {
+  detail::t_request = detail::g_requests.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+RequestScope::~RequestScope() { detail::t_request = outer_; }
 
 void SetPoolLimits(const PoolLimits& limits) { detail::ThePool().SetLimits(limits); }
 PoolLimits GetPoolLimits() { return detail::ThePool().Limits(); }

@@ -26,5 +26,8 @@ Lease Acquire(std::string_view connstr, int32_t timeout_seconds);
 // Gives a driver back: reset (open transaction rolled back) and kept idle, or closed when it cannot
 // be reset or its string was closed since.
 void GiveBack(Lease lease);
+// The request (RequestScope) the calling thread works for now, 0 outside one. A driver handed out
+// is told the request it was taken for (Driver::set_request).
+uint64_t CurrentRequest();
 
 }  // namespace qv::ado::detail

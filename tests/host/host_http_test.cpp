@@ -4,6 +4,7 @@
 // and the files that are never served, and the session cookie.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <libpq-fe.h>
 #include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -45,6 +46,7 @@
 #include "host/session_store.h"
 #include "host/site_init.h"
 #include "platform/ado/ado.h"
+#include "platform/ado/connstr.h"
 #include "platform/ado/testing.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
@@ -1889,6 +1891,39 @@ TEST_P(HostHttpPostgres, AConnectionCutAfterTheCommitKeepsThePagesAnswer) {
         Scalar(*site_, "select count(*) from info where showname=?", {qv::vb::Variant(one.subject)}).as_long(),
         one.stored ? 1 : 0);
   }
+}
+
+// Another process ends the administrator's login (its row deleted by a session of its own) just
+// after two requests that let him in, the second answering its check from memory: the next
+// request refuses him, however soon it comes.
+TEST_P(HostHttpPostgres, ALoginEndedByAnotherProcessIsRefusedFromTheNextRequestOn) {
+  const std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  auto c = site_->Client();
+  auto admitted = [&] {
+    auto r = c.Get("/admin/about/index.asp", CookieHeader(cookie));
+    EXPECT_TRUE(r && r->status == 200);
+    return r && r->status == 200 && r->body.find(kUpLoginScript) == std::string::npos;
+  };
+  std::vector<const char*> keys, values;
+  const auto spec =
+      qv::ado::detail::ParseConnectionString(SiteConfig::Load(SiteConfig::PathIn(site_->root())).connstr);
+  for (const auto& [k, v] : spec.pg) {
+    keys.push_back(k.c_str());
+    values.push_back(v.c_str());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  PGconn* other = PQconnectdbParams(keys.data(), values.data(), 0);
+  ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+  ASSERT_TRUE(admitted());
+  ASSERT_TRUE(admitted());
+  PGresult* res = PQexec(other, "delete from qv_host_admin_login");
+  EXPECT_EQ(PQresultStatus(res), PGRES_COMMAND_OK) << PQerrorMessage(other);
+  PQclear(res);
+  PQfinish(other);
+  EXPECT_FALSE(admitted());
+  EXPECT_FALSE(admitted());
 }
 
 // A picture in a member's text that points at an action page: the administrator or member who
