@@ -3,12 +3,14 @@
 // failed test left open does not keep it).
 #include "platform/ado/testing.h"
 
+#include <libpq-fe.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <random>
 
+#include "platform/ado/connstr.h"
 #include "platform/ado/driver.h"
 #include "platform/ado/schema.h"
 
@@ -123,6 +125,18 @@ ConnectionRef TestDatabase::Connect() const {
 void TestDatabase::Build(bool with_demo) const {
   auto conn = Connect();
   BuildDatabase(*conn, SourceDbDir(), with_demo);
+}
+
+PGconn* ConnectOutside(std::string_view connstr) {
+  const detail::ConnSpec spec = detail::ParseConnectionString(connstr);
+  std::vector<const char*> keys, values;
+  for (const auto& [k, v] : spec.pg) {
+    keys.push_back(k.c_str());
+    values.push_back(v.c_str());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  return PQconnectdbParams(keys.data(), values.data(), 0);
 }
 
 }  // namespace qv::ado::testing

@@ -13,8 +13,11 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "platform/ado/ado.h"
+
+struct pg_conn;  // libpq's PGconn
 
 namespace qv::ado::testing {
 
@@ -45,6 +48,10 @@ bool SkipsAreFailures();
 
 // The db/ folder of the source tree (from QV_SOURCE_DIR, else relative to this file's build).
 std::filesystem::path SourceDbDir();
+
+// A libpq session of its own on the PostgreSQL database that `connstr` names, outside the pool
+// and this process's connections, as another process would connect (the caller finishes it).
+pg_conn* ConnectOutside(std::string_view connstr);
 
 // A fresh, empty database that exists while this object lives.
 class TestDatabase {

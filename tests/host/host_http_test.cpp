@@ -1905,16 +1905,7 @@ TEST_P(HostHttpPostgres, ALoginEndedByAnotherProcessIsRefusedFromTheNextRequestO
     EXPECT_TRUE(r && r->status == 200);
     return r && r->status == 200 && r->body.find(kUpLoginScript) == std::string::npos;
   };
-  std::vector<const char*> keys, values;
-  const auto spec =
-      qv::ado::detail::ParseConnectionString(SiteConfig::Load(SiteConfig::PathIn(site_->root())).connstr);
-  for (const auto& [k, v] : spec.pg) {
-    keys.push_back(k.c_str());
-    values.push_back(v.c_str());
-  }
-  keys.push_back(nullptr);
-  values.push_back(nullptr);
-  PGconn* other = PQconnectdbParams(keys.data(), values.data(), 0);
+  PGconn* other = qv::ado::testing::ConnectOutside(SiteConfig::Load(SiteConfig::PathIn(site_->root())).connstr);
   ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
   ASSERT_TRUE(admitted());
   ASSERT_TRUE(admitted());

@@ -116,14 +116,7 @@ class EditorSite {
   bool WriteFromOutside(const std::string& sql) {
     const qv::ado::detail::ConnSpec spec = qv::ado::detail::ParseConnectionString(connstr_);
     if (spec.engine == qv::ado::detail::Engine::PostgreSQL) {
-      std::vector<const char*> keys, values;
-      for (const auto& [k, v] : spec.pg) {
-        keys.push_back(k.c_str());
-        values.push_back(v.c_str());
-      }
-      keys.push_back(nullptr);
-      values.push_back(nullptr);
-      PGconn* session = PQconnectdbParams(keys.data(), values.data(), 0);
+      PGconn* session = qv::ado::testing::ConnectOutside(connstr_);
       PGresult* res = PQexec(session, sql.c_str());
       const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
       PQclear(res);

@@ -337,7 +337,7 @@ class CountPostgresTest : public CountTest {
   };
   std::unique_ptr<Outside> Session() const {
     auto s = std::make_unique<Outside>();
-    s->conn = ConnectOutside(detail::ParseConnectionString(db_->connstr()));
+    s->conn = testing::ConnectOutside(db_->connstr());
     EXPECT_EQ(PQstatus(s->conn), CONNECTION_OK) << PQerrorMessage(s->conn);
     return s;
   }

@@ -79,18 +79,6 @@ class DbTest : public ::testing::TestWithParam<Engine> {
   ConnectionRef conn_;
 };
 
-// A libpq session of its own on the PostgreSQL database of `spec` (the caller finishes it).
-inline PGconn* ConnectOutside(const detail::ConnSpec& spec) {
-  std::vector<const char*> keys, values;
-  for (const auto& [k, v] : spec.pg) {
-    keys.push_back(k.c_str());
-    values.push_back(v.c_str());
-  }
-  keys.push_back(nullptr);
-  values.push_back(nullptr);
-  return PQconnectdbParams(keys.data(), values.data(), 0);
-}
-
 // Runs `sql` (no values) through a session of its own, outside the pool and this process's
 // connections, as another process would: SQLite a handle of its own, PostgreSQL a libpq session.
 inline void RunOutside(const testing::TestDatabase& db, const std::string& sql) {
@@ -107,7 +95,7 @@ inline void RunOutside(const testing::TestDatabase& db, const std::string& sql) 
     ASSERT_EQ(rc, SQLITE_OK) << sql << ": " << text;
     return;
   }
-  PGconn* session = ConnectOutside(spec);
+  PGconn* session = testing::ConnectOutside(db.connstr());
   PGresult* res = PQexec(session, sql.c_str());
   const ExecStatusType status = PQresultStatus(res);
   const std::string text = PQerrorMessage(session);

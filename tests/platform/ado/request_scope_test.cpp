@@ -23,7 +23,7 @@ class RequestScopeTest : public DbTest {
     DbTest::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
     Fill(30);
-    outside_ = ConnectOutside(detail::ParseConnectionString(db_->connstr()));
+    outside_ = testing::ConnectOutside(db_->connstr());
     ASSERT_EQ(PQstatus(outside_), CONNECTION_OK) << PQerrorMessage(outside_);
   }
   void TearDown() override { PQfinish(outside_); }
