@@ -643,9 +643,16 @@ class SqliteDriver final : public Driver {
   }
 
   Cached& Prepare(const std::string& sql, Clock::time_point deadline) {
+    // A record set describes its statement and then runs the same text: the statement asked
+    // for last is compared before the texts are hashed.
+    if (last_ && last_->first == sql) {
+      lru_.splice(lru_.begin(), lru_, last_->second.pos);
+      return last_->second;
+    }
     auto it = cache_.find(sql);
     if (it != cache_.end()) {
       lru_.splice(lru_.begin(), lru_, it->second.pos);
+      last_ = &*it;
       return it->second;
     }
     const StatementTraits traits = TraitsOfStatement(sql);
@@ -669,13 +676,15 @@ class SqliteDriver final : public Driver {
     if (cache_.size() >= kCacheSize) {
       auto victim = cache_.find(lru_.back());
       sqlite3_finalize(victim->second.stmt);
+      if (last_ == &*victim) last_ = nullptr;
       cache_.erase(victim);
       lru_.pop_back();
     }
     lru_.push_front(sql);
-    return cache_
-        .emplace(sql, Cached{st, lru_.begin(), traits.count, traits.reusable, true, PlainRead(st), -1, {}})
-        .first->second;
+    last_ =
+        &*cache_.emplace(sql, Cached{st, lru_.begin(), traits.count, traits.reusable, true, PlainRead(st), -1, {}})
+              .first;
+    return last_->second;
   }
 
   // Prepared statements kept per connection, least recently used out first. A mixed load of the
@@ -692,7 +701,8 @@ class SqliteDriver final : public Driver {
   bool failed_in_transaction_ = false;  // a statement failed since Begin
   uint64_t statements_run_ = 0;
   std::unordered_map<std::string, Cached, TextHash> cache_;
-  uint64_t writes_ = 0;  // statements run through this handle that may write
+  std::pair<const std::string, Cached>* last_ = nullptr;  // the entry of cache_ Prepare found last
+  uint64_t writes_ = 0;                                   // statements run through this handle that may write
   CountCache counts_;
   CountKey key_;                          // CachedCount's, made anew for each run
   std::shared_ptr<CommitCount> commits_;  // this process's commits to the file
