@@ -63,7 +63,10 @@ detail::Driver& Connection::driver() {
 }
 
 void Connection::track(const std::shared_ptr<detail::CursorState>& state) {
-  std::erase_if(cursors_, [](const std::weak_ptr<detail::CursorState>& w) { return w.expired(); });
+  // The sets gone since are dropped when the list would grow: a page opens many sets in turn,
+  // and each open need not look at every one before it.
+  if (cursors_.size() == cursors_.capacity())
+    std::erase_if(cursors_, [](const std::weak_ptr<detail::CursorState>& w) { return w.expired(); });
   cursors_.push_back(state);
 }
 

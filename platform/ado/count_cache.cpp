@@ -34,12 +34,12 @@ bool CountCache::ValuesReadNoClock(const std::vector<Cell>& cells) {
 // The statement and each value as its kind, then its length and its bytes, so that two different
 // value lists never share a key whatever their texts hold.
 // Written into one buffer sized beforehand: every count of every page builds its key.
-std::string CountCache::Key(const std::string& sql, const std::vector<Cell>& cells) {
+void CountCache::Key(std::string& key, const std::string& sql, const std::vector<Cell>& cells) {
   constexpr size_t kNumber = 24;  // a kind, a length of at most 2 digits, ':', at most 20 digits
   size_t size = 21 + sql.size();
   for (const Cell& c : cells)
     size += c.kind == Cell::Real || c.kind == Cell::Int || c.kind == Cell::Bool ? kNumber : 22 + c.s.size();
-  std::string key(size, '\0');
+  key.resize(size);
   char* p = key.data();
   const auto add = [&p](std::string_view bytes) {
     p = std::to_chars(p, p + 20, bytes.size()).ptr;
@@ -65,8 +65,9 @@ std::string CountCache::Key(const std::string& sql, const std::vector<Cell>& cel
     }
   }
   key.resize(static_cast<size_t>(p - key.data()));
-  return key;
 }
+
+bool CountKey::keepable() const { return cells != nullptr && CountCache::ValuesReadNoClock(*cells); }
 
 const Result* CountCache::Find(const std::string& key, const CountStamp& stamp) {
   auto it = kept_.find(key);
@@ -199,7 +200,7 @@ std::optional<Result> SharedCounts::Find(const CountKey& key, const std::string&
 }
 
 void SharedCounts::Keep(const CountKey& key, const std::string& state, const Result& r) {
-  if (state.empty() || !key.keepable) return;
+  if (state.empty() || !key.keepable()) return;
   std::lock_guard<std::mutex> lock(mu_);
   counts_.Keep(key, {state, 0}, r);
 }

@@ -33,16 +33,27 @@ struct CountStamp {
 };
 
 // A count's statement and values as the stores look them up, made once for all the looks of one
-// run (this connection's store, the shared one, then keeping the answer in both).
+// run (this connection's store, the shared one, then keeping the answer in both). Whether the
+// values may be kept is asked only when an answer is to be kept: a kept answer was keepable,
+// and the same key text holds the same values.
 struct CountKey {
-  std::string text;       // the statement and each value (kind, length, bytes)
-  bool keepable = false;  // no value is a text the engine could read as a moment of the clock
+  std::string text;                          // the statement and each value (kind, length, bytes)
+  const std::vector<Cell>* cells = nullptr;  // the values the text was made of, while they live
+  // No value is a text the engine could read as a moment of the clock.
+  bool keepable() const;
 };
 
 class CountCache {
  public:
   static CountKey KeyOf(const std::string& sql, const std::vector<Cell>& cells) {
-    return {Key(sql, cells), ValuesReadNoClock(cells)};
+    CountKey key;
+    KeyInto(key, sql, cells);
+    return key;
+  }
+  // As KeyOf, into `key`, whose text keeps its buffer (a driver makes one key per run).
+  static void KeyInto(CountKey& key, const std::string& sql, const std::vector<Cell>& cells) {
+    Key(key.text, sql, cells);
+    key.cells = &cells;
   }
   // The answer to the count `sql` with `cells`: the kept result when it was counted under
   // `stamp`, else what `run` returns, which is kept under `stamp` when it is one row and the
@@ -67,7 +78,7 @@ class CountCache {
   // As Known and Keep, for a key made by KeyOf.
   const Result* Known(const CountKey& key, const CountStamp& stamp) { return Find(key.text, stamp); }
   void Keep(const CountKey& key, const CountStamp& stamp, const Result& r) {
-    if (key.keepable) KeepAt(key.text, stamp, r);
+    if (key.keepable()) KeepAt(key.text, stamp, r);
   }
 
   // Bytes the kept counts take at most (keys, stamps and results, roughly), and the most kept.
@@ -81,7 +92,13 @@ class CountCache {
     size_t bytes;
     std::list<const std::string*>::iterator pos;
   };
-  static std::string Key(const std::string& sql, const std::vector<Cell>& cells);
+  static std::string Key(const std::string& sql, const std::vector<Cell>& cells) {
+    std::string key;
+    Key(key, sql, cells);
+    return key;
+  }
+  static void Key(std::string& key, const std::string& sql, const std::vector<Cell>& cells);
+  friend struct CountKey;
   // No value is a text that the engine could read as a moment of the clock ('today').
   static bool ValuesReadNoClock(const std::vector<Cell>& cells);
   using Map = std::unordered_map<std::string, Kept, TextHash>;

@@ -242,20 +242,25 @@ const std::string& CursorState::Window(int64_t first_rows, int64_t offset) {
 Result CursorState::RunWindow(int64_t limit, int64_t offset, bool describe_only) {
   const Engine e = driver->engine();
   const bool literal = e == Engine::PostgreSQL && offset == 0 && !describe_only;
-  std::vector<Cell> cells;
-  cells.reserve(tr.params.size() + 2);
-  for (const auto& p : tr.params) cells.push_back(BindCell(p));
+  // The statement's own values are bound once per set; only the window's two follow them.
+  const size_t own = tr.params.size();
+  if (!bound_own) {
+    bound.reserve(own + 2);
+    for (const auto& p : tr.params) bound.push_back(BindCell(p));
+    bound_own = true;
+  }
+  bound.resize(literal ? own : own + 2);
   if (!literal) {
-    for (int64_t v : {limit, offset}) {
-      Cell c;
+    const auto window_value = [](Cell& c, int64_t v) {
       c.kind = Cell::Int;
       c.i = v;
       c.s = std::to_string(v);
-      cells.push_back(std::move(c));
-    }
+    };
+    window_value(bound[own], limit);
+    window_value(bound[own + 1], offset);
   }
   const std::string& sql = Window(literal ? limit : 0, offset);
-  return describe_only ? driver->DescribeQuery(sql, cells) : driver->RunCells(sql, cells);
+  return describe_only ? driver->DescribeQuery(sql, bound) : driver->RunCells(sql, bound);
 }
 
 void CursorState::Probe() {
@@ -658,6 +663,8 @@ void CursorState::Close() {
   closed = true;
   win.clear();
   win.shrink_to_fit();
+  bound.clear();
+  bound_own = false;
   pending.clear();
   edit = Edit::None;
   driver = nullptr;

@@ -111,6 +111,10 @@ struct CursorState {
   const std::string& Window(int64_t first_rows, int64_t offset);
   std::array<KeptWindow, 2> windows;      // [0]: LIMIT and OFFSET bound; [1]: the first rows' count
   std::optional<bool> order_ends_in_key;  // OrderEndsInKey, once a deep window asked
+  // The values RunWindow binds: tr.params as BindCell makes them (once `bound_own`), then the
+  // window's LIMIT and OFFSET when they are bound.
+  std::vector<Cell> bound;
+  bool bound_own = false;
 
   void Fetch(int64_t offset, int64_t n, bool sequential);
   Result RunWindow(int64_t limit, int64_t offset, bool describe_only);

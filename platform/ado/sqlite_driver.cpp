@@ -300,8 +300,21 @@ class SqliteDriver final : public Driver {
     }
   }
 
+  // The columns come from the prepared statement alone: no value is bound for them (a run binds
+  // its own), only their number checked.
   Result DescribeQuery(const std::string& sql, const std::vector<Cell>& cells) override {
-    return Noted(sql, cells, false);
+    try {
+      Cached& cached = Prepare(sql, Deadline());
+      CheckParameterCount(cached.stmt, cells);
+      Result r;
+      Describe(cached);
+      r.has_rows = !cached.columns.empty();
+      r.columns = cached.columns;
+      return r;
+    } catch (...) {
+      if (!sqlite3_get_autocommit(db_)) failed_in_transaction_ = true;
+      throw;
+    }
   }
 
   // Execute, noting a failure inside a transaction: that transaction then commits nothing.
@@ -320,6 +333,33 @@ class SqliteDriver final : public Driver {
     return Execute(Prepare(sql, deadline), cells, step, deadline);
   }
 
+  static void CheckParameterCount(sqlite3_stmt* st, const std::vector<Cell>& cells) {
+    if (static_cast<size_t>(sqlite3_bind_parameter_count(st)) != cells.size())
+      throw vb::ScriptError(err::kStatementFailed,
+                            "The statement has a different number of parameter marks than values given.");
+  }
+
+  // The description is kept with the prepared statement, and shared by the results read
+  // through it, until the engine prepares it again.
+  static void Describe(Cached& cached) {
+    sqlite3_stmt* st = cached.stmt;
+    const int version = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (cached.described_at == version) return;
+    const int n = sqlite3_column_count(st);
+    std::vector<ColumnInfo> columns(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c) {
+      ColumnInfo& ci = columns[c];
+      const char* name = sqlite3_column_name(st, c);
+      ci.name = name ? name : "";
+      const char* decl = sqlite3_column_decltype(st, c);
+      if (decl) ci.type = SqliteDeclType(decl);
+      const char* origin = sqlite3_column_origin_name(st, c);
+      if (origin) ci.origin = origin;
+    }
+    cached.columns = Columns(std::move(columns));
+    cached.described_at = version;
+  }
+
   Result Execute(Cached& cached, const std::vector<Cell>& cells, bool step, Clock::time_point deadline) {
     sqlite3_stmt* st = cached.stmt;
     // Text and blobs are bound where the cells hold them: those bindings go with the run, so
@@ -332,9 +372,7 @@ class SqliteDriver final : public Driver {
         if (bound_text) sqlite3_clear_bindings(st);
       }
     } reset{st};
-    if (static_cast<size_t>(sqlite3_bind_parameter_count(st)) != cells.size())
-      throw vb::ScriptError(err::kStatementFailed,
-                            "The statement has a different number of parameter marks than values given.");
+    CheckParameterCount(st, cells);
     for (size_t k = 0; k < cells.size(); ++k) {
       const Cell& c = cells[k];
       const int idx = static_cast<int>(k + 1);
@@ -357,25 +395,8 @@ class SqliteDriver final : public Driver {
     int ncol = 0;
     // The columns as the statement names them; a statement kept from before its table changed
     // is prepared again by its first step, so a run takes them after that step.
-    // The description is kept with the prepared statement, and shared by the results read
-    // through it, until the engine prepares it again.
     const auto describe = [&] {
-      const int version = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
-      if (cached.described_at != version) {
-        const int n = sqlite3_column_count(st);
-        std::vector<ColumnInfo> columns(static_cast<size_t>(n));
-        for (int c = 0; c < n; ++c) {
-          ColumnInfo& ci = columns[c];
-          const char* name = sqlite3_column_name(st, c);
-          ci.name = name ? name : "";
-          const char* decl = sqlite3_column_decltype(st, c);
-          if (decl) ci.type = SqliteDeclType(decl);
-          const char* origin = sqlite3_column_origin_name(st, c);
-          if (origin) ci.origin = origin;
-        }
-        cached.columns = Columns(std::move(columns));
-        cached.described_at = version;
-      }
+      Describe(cached);
       ncol = static_cast<int>(cached.columns.size());
       r.has_rows = ncol > 0;
       r.columns = cached.columns;
@@ -567,9 +588,10 @@ class SqliteDriver final : public Driver {
   // the same way, inside the page's shared read transaction only.
   Result CachedCount(const std::string& sql, const std::vector<Cell>& cells, bool count = true) {
     const CountStamp stamp{DataVersion(), writes_};
-    const CountKey key = CountCache::KeyOf(sql, cells);
-    if (const Result* kept = counts_.Known(key, stamp)) return *kept;
-    return CountOfDatabase(sql, cells, key, stamp, count);
+    // The key's buffer serves every run (nothing here runs another such read meanwhile).
+    CountCache::KeyInto(key_, sql, cells);
+    if (const Result* kept = counts_.Known(key_, stamp)) return *kept;
+    return CountOfDatabase(sql, cells, key_, stamp, count);
   }
 
   // The engine's data version, read once per shared read transaction: its snapshot, and so the
@@ -621,9 +643,16 @@ class SqliteDriver final : public Driver {
   }
 
   Cached& Prepare(const std::string& sql, Clock::time_point deadline) {
+    // A record set describes its statement and then runs the same text: the statement asked
+    // for last is compared before the texts are hashed.
+    if (last_ && last_->first == sql) {
+      lru_.splice(lru_.begin(), lru_, last_->second.pos);
+      return last_->second;
+    }
     auto it = cache_.find(sql);
     if (it != cache_.end()) {
       lru_.splice(lru_.begin(), lru_, it->second.pos);
+      last_ = &*it;
       return it->second;
     }
     const StatementTraits traits = TraitsOfStatement(sql);
@@ -647,13 +676,15 @@ class SqliteDriver final : public Driver {
     if (cache_.size() >= kCacheSize) {
       auto victim = cache_.find(lru_.back());
       sqlite3_finalize(victim->second.stmt);
+      if (last_ == &*victim) last_ = nullptr;
       cache_.erase(victim);
       lru_.pop_back();
     }
     lru_.push_front(sql);
-    return cache_
-        .emplace(sql, Cached{st, lru_.begin(), traits.count, traits.reusable, true, PlainRead(st), -1, {}})
-        .first->second;
+    last_ =
+        &*cache_.emplace(sql, Cached{st, lru_.begin(), traits.count, traits.reusable, true, PlainRead(st), -1, {}})
+              .first;
+    return last_->second;
   }
 
   // Prepared statements kept per connection, least recently used out first. A mixed load of the
@@ -670,8 +701,10 @@ class SqliteDriver final : public Driver {
   bool failed_in_transaction_ = false;  // a statement failed since Begin
   uint64_t statements_run_ = 0;
   std::unordered_map<std::string, Cached, TextHash> cache_;
-  uint64_t writes_ = 0;  // statements run through this handle that may write
+  std::pair<const std::string, Cached>* last_ = nullptr;  // the entry of cache_ Prepare found last
+  uint64_t writes_ = 0;                                   // statements run through this handle that may write
   CountCache counts_;
+  CountKey key_;                          // CachedCount's, made anew for each run
   std::shared_ptr<CommitCount> commits_;  // this process's commits to the file
   SharedRead read_;
   std::string version_;           // DataVersion's last answer

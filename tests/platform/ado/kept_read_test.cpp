@@ -125,6 +125,36 @@ TEST_P(KeptReadTest, EachValueHasItsOwnRow) {
   }
 }
 
+// A value the engine could read as a moment of the clock is asked each time, as a count and as a
+// one-row read; an ordinary value beside it is kept (SQLite runs nothing for it again).
+TEST_P(KeptReadTest, AValueNamingTheClockIsAskedEachTime) {
+  conn_->Execute("update items set name = 'Today' where id = 2");
+  const auto count = [&](const char* value) {
+    auto rs = conn_->Execute("select count(*) as n from items where name <> ?", {Variant(value)});
+    return vb::CLng(rs->Get("n"));
+  };
+  const auto id_of = [&](const char* value) {
+    auto rs = std::make_shared<Recordset>();
+    rs->Open("select id from items where name = ?", conn_, adOpenKeyset, adLockReadOnly, {Variant(value)});
+    const int32_t id = rs->Eof() ? -1 : vb::CLng(rs->Get(0));
+    rs->Close();
+    return id;
+  };
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    uint64_t before = Statements();
+    EXPECT_EQ(count("Today"), 2);
+    EXPECT_EQ(id_of("Today"), 2);
+    EXPECT_GE(Statements() - before, 2u);
+    before = Statements();
+    EXPECT_EQ(count("item3"), 2);
+    EXPECT_EQ(id_of("item3"), 3);
+    if (GetParam() == Engine::SQLite && k > 0) {
+      EXPECT_EQ(Statements() - before, 0u);
+    }
+  }
+}
+
 // A transaction reads its own rows; the other connections read the committed ones; a rolled-back
 // row is gone for everyone, also from the transaction's own connection.
 TEST_P(KeptReadTest, TransactionsReadTheirOwnRowsAndLeaveNothingBehind) {

@@ -71,6 +71,27 @@ TEST_P(RecordsetTest, PagingAtTheBoundaries) {
   }
 }
 
+// A set with values of its own reads every window with them, in any order of pages and after
+// reading on across a window's end: the text value as much as the number.
+TEST_P(RecordsetTest, EveryWindowReadsWithTheSetsValues) {
+  Fill(100);
+  // qty 11 .. 100 without 15: the row at index i has qty 11 + i up to index 3, then 12 + i.
+  const auto qty_at = [](int32_t i) { return i < 4 ? 11 + i : 12 + i; };
+  auto rs = Open("select qty from items where name <> ? and qty > ? order by qty", adOpenKeyset, adLockReadOnly,
+                 {Variant("item15"), Variant(10)});
+  rs->SetPageSize(20);
+  for (int32_t page : {3, 1, 5, 2, 3}) {
+    SCOPED_TRACE(page);
+    rs->SetAbsolutePage(page);
+    EXPECT_EQ(Qty(*rs), qty_at((page - 1) * 20));
+  }
+  rs->MoveFirst();
+  int32_t n = 0;
+  for (; !rs->Eof(); rs->MoveNext(), ++n) ASSERT_EQ(Qty(*rs), qty_at(n));
+  EXPECT_EQ(n, 89);
+  EXPECT_EQ(rs->RecordCount(), 89);
+}
+
 // Lists order by columns that many rows share ("order by sortorder", "order by typeid_2 desc"):
 // the pages of such a list, and a sequential read across windows, still give every row once.
 TEST_P(RecordsetTest, TiedOrderGivesEveryRowOnce) {
