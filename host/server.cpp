@@ -858,7 +858,14 @@ struct HostServer::Impl {
         case HostPagePiece::Kind::Block:
           if (!RunBlock(page, piece.block, response)) return;
           break;
-        case HostPagePiece::Kind::Field: try { response.Write(page.GetProperty(piece.text).Value());
+        case HostPagePiece::Kind::Field:
+          try {
+            // A field that holds text is written from the copy read, without a second one.
+            const vb::Variant value = page.GetProperty(piece.text);
+            if (value.is_object())
+              response.Write(value.Value());
+            else
+              response.Write(value);
           } catch (const vb::ScriptError& e) {
             std::cerr << page.page_path() << ": field " << piece.text << ": " << e.description() << "\n";
           } catch (const std::exception& e) {
