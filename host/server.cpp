@@ -827,7 +827,7 @@ struct HostServer::Impl {
       else
         res.Add(name, value);
     }
-    std::string body = response->Body();
+    std::string body = response->TakeBody();
     AfterTheAnswer(req, "session not stored", [&] { FinishSession(*session, res); });
     res.SetContent(response->StatusCode(), std::move(body), content_type);
   }
@@ -854,11 +854,18 @@ struct HostServer::Impl {
     for (const auto& piece : tmpl.pieces()) {
       if (response.IsEnded()) return;
       switch (piece.kind) {
-        case HostPagePiece::Kind::Text: response.Write(vb::Variant(piece.text)); break;
+        case HostPagePiece::Kind::Text: response.WriteText(piece.text); break;
         case HostPagePiece::Kind::Block:
           if (!RunBlock(page, piece.block, response)) return;
           break;
-        case HostPagePiece::Kind::Field: try { response.Write(page.GetProperty(piece.text).Value());
+        case HostPagePiece::Kind::Field:
+          try {
+            // A field that holds text is written from the copy read, without a second one.
+            const vb::Variant value = page.GetProperty(piece.text);
+            if (value.is_object())
+              response.Write(value.Value());
+            else
+              response.Write(value);
           } catch (const vb::ScriptError& e) {
             std::cerr << page.page_path() << ": field " << piece.text << ": " << e.description() << "\n";
           } catch (const std::exception& e) {
@@ -871,11 +878,11 @@ struct HostServer::Impl {
 
   static void PlayAllBlocks(const frame::PageClass& cls, frame::PageObject& page,
                             web::BufferedResponse& response) {
-    response.Write(vb::Variant(MinimalFrameHead(cls.page_path())));
+    response.WriteText(MinimalFrameHead(cls.page_path()));
     for (const auto& block : cls.blocks()) {
       if (!RunBlock(page, block.number, response)) return;
     }
-    response.Write(vb::Variant(MinimalFrameTail()));
+    response.WriteText(MinimalFrameTail());
   }
 
   // ---- the stand-in advertisement list ----------------------------------------------------

@@ -92,9 +92,25 @@ std::string Slashes(std::string_view path) {
 MemoryRequest::MemoryRequest(RequestParts parts)
     : query_(ParseQueryString(parts.query_string)),
       form_body_(std::move(parts.form_body)),
-      cookies_(ParseCookieHeader(parts.cookie_header)) {
-  server_variables_.Reserve(parts.server_variables.size());
-  for (auto& [name, value] : parts.server_variables) server_variables_.Set(name, std::move(value));
+      cookies_(ParseCookieHeader(parts.cookie_header)),
+      server_variable_parts_(std::move(parts.server_variables)) {}
+
+const Collection& MemoryRequest::ServerVariables() const {
+  if (!server_variables_) {
+    Collection& c = server_variables_.emplace();
+    c.Reserve(server_variable_parts_.size());
+    for (auto& [name, value] : server_variable_parts_) c.Set(name, std::move(value));
+    server_variable_parts_.clear();
+  }
+  return *server_variables_;
+}
+
+std::optional<std::string> MemoryRequest::FindServerVariable(std::string_view name) const {
+  if (server_variables_) return Request::FindServerVariable(name);
+  for (auto it = server_variable_parts_.rbegin(); it != server_variable_parts_.rend(); ++it) {
+    if (EqualsIgnoreCase(it->first, name)) return it->second;
+  }
+  return std::nullopt;
 }
 
 const Collection& MemoryRequest::Form() const {
@@ -119,6 +135,11 @@ void BufferedResponse::Write(const vb::Variant& value) {
     return;
   }
   body_ += value.Text();
+}
+
+void BufferedResponse::WriteText(std::string_view text) {
+  if (ended_) return;
+  body_ += text;
 }
 
 void BufferedResponse::End() { ended_ = true; }

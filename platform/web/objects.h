@@ -32,6 +32,8 @@ struct RequestParts {
 // A request built from its raw parts. The query string and cookies are read at construction;
 // the form body is parsed at its first read, and a body that cannot be parsed raises
 // ScriptError 0x80004005 at every read of the form. The host passes only url-encoded bodies.
+// The server-variable collection is built at its first read; one variable alone is found in the
+// parts as given (a name given twice reads its last value, as in the collection).
 class MemoryRequest : public Request {
  public:
   explicit MemoryRequest(RequestParts parts);
@@ -41,7 +43,10 @@ class MemoryRequest : public Request {
   const Collection& Form() const override;
   std::string FormText() const override;
   const CookieCollection& Cookies() const override { return cookies_; }
-  const Collection& ServerVariables() const override { return server_variables_; }
+  const Collection& ServerVariables() const override;
+
+ protected:
+  std::optional<std::string> FindServerVariable(std::string_view name) const override;
 
  private:
   Collection query_;
@@ -49,7 +54,9 @@ class MemoryRequest : public Request {
   mutable std::optional<Collection> form_;  // parsed at first read
   mutable bool form_bad_ = false;           // the body did not parse
   CookieCollection cookies_;
-  Collection server_variables_;
+  mutable std::vector<std::pair<std::string, std::string>>
+      server_variable_parts_;                           // until the collection is built
+  mutable std::optional<Collection> server_variables_;  // built at first read
 };
 
 // A response that keeps everything in memory until the host sends it.
@@ -58,6 +65,8 @@ class BufferedResponse : public Response {
   BufferedResponse() = default;
 
   void Write(const vb::Variant& value) override;
+  // As Write of a string Variant holding `text`, without the Variant.
+  void WriteText(std::string_view text);
   void End() override;
   void Redirect(std::string_view url) override;
   bool Buffer() const override { return buffer_; }
@@ -72,6 +81,8 @@ class BufferedResponse : public Response {
 
   // The buffered body.
   const std::string& Body() const { return body_; }
+  // Gives up the buffered body (the host, once the page is done): the body is empty after.
+  std::string TakeBody() { return std::move(body_); }
   // The status code (200 unless set or redirected).
   int StatusCode() const { return status_code_; }
   // The status line text ("200 OK", "302 Object moved", ...).

@@ -108,14 +108,23 @@ std::vector<std::string> CookieCollection::Names() const {
 
 // ---- Request -------------------------------------------------------------------------------
 
-std::string Request::ServerVariable(std::string_view name) const { return ServerVariables().ItemText(name); }
+std::string Request::ServerVariable(std::string_view name) const {
+  return FindServerVariable(name).value_or(std::string());
+}
+
+std::optional<std::string> Request::FindServerVariable(std::string_view name) const {
+  const Collection& c = ServerVariables();
+  if (!c.Has(name)) return std::nullopt;
+  return c.ItemText(name);
+}
 
 vb::Variant Request::Item(std::string_view name) const {
   // A collection's Item is Empty only for a key it does not hold (a present key reads as text).
   if (vb::Variant v = QueryString().Item(name); !v.is_empty()) return v;
   if (vb::Variant v = Form().Item(name); !v.is_empty()) return v;
   if (const CookieCollection& c = Cookies(); c.Has(name)) return vb::Variant(c.Value(name));
-  return ServerVariables().Item(name);
+  if (std::optional<std::string> v = FindServerVariable(name)) return vb::Variant(std::move(*v));
+  return vb::Variant();
 }
 
 // ---- Server --------------------------------------------------------------------------------

@@ -148,6 +148,11 @@ class Request : public vb::Object {
   vb::Variant operator()(std::string_view name) const { return Item(name); }
 
   std::string TypeName() const override { return "Request"; }
+
+ protected:
+  // The value of one server variable; nullopt when there is none of that name. This reads it
+  // from ServerVariables(); an implementation may find it without building the collection.
+  virtual std::optional<std::string> FindServerVariable(std::string_view name) const;
 };
 
 // The response of one page. Output is buffered; once the response has been ended or redirected,

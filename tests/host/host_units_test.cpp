@@ -1086,3 +1086,72 @@ TEST(MultipartForm, NamesAsBrowsersWriteThem) {
     EXPECT_EQ(form.text, c.form) << c.disposition;
   }
 }
+
+// The server variables a page reads from a host request: each read alone (before anything builds
+// the collection) and from the collection after, the same text; the default lookup finds the
+// query string first and Empty for no variable of that name.
+TEST(RequestServerVariables, APageReadsTheSameOneByOneAndFromTheCollection) {
+  qv::host::HttpRequest req;
+  req.method = "GET";
+  req.target = "/productshow/trade/list.asp?sortid=3&URL=q";
+  req.path = "/productshow/trade/list.asp";
+  req.query = "sortid=3&URL=q";
+  req.version = "HTTP/1.1";
+  req.remote_addr = "10.0.0.9";
+  req.local_addr = "127.0.0.1";
+  req.local_port = 8080;
+  req.headers = {{"Host", "shop.example:8080"},
+                 {"User-Agent", "Mozilla/5.0 (X11; Linux x86_64) Gecko/20100101 Firefox/120.0"},
+                 {"Referer", "http://shop.example:8080/productshow/"},
+                 {"X-Twice", "one"},
+                 {"Accept-Language", "zh-CN,zh;q=0.9"},
+                 {"x-twice", "two"}};
+  struct Case {
+    const char* name;
+    const char* value;  // nullptr: no such variable
+  } cases[] = {
+      {"URL", "/productshow/trade/list.asp"},
+      {"script_name", "/productshow/trade/list.asp"},
+      {"PATH_INFO", "/productshow/trade/list.asp"},
+      {"REQUEST_METHOD", "GET"},
+      {"QUERY_STRING", "sortid=3&URL=q"},
+      {"REMOTE_ADDR", "10.0.0.9"},
+      {"REMOTE_HOST", "10.0.0.9"},
+      {"LOCAL_ADDR", "127.0.0.1"},
+      {"SERVER_NAME", "shop.example"},
+      {"SERVER_PORT", "8080"},
+      {"SERVER_PROTOCOL", "HTTP/1.1"},
+      {"HTTPS", "off"},
+      {"CONTENT_TYPE", ""},
+      {"CONTENT_LENGTH", ""},
+      {"HTTP_HOST", "shop.example:8080"},
+      {"Http_User_Agent", "Mozilla/5.0 (X11; Linux x86_64) Gecko/20100101 Firefox/120.0"},
+      {"HTTP_REFERER", "http://shop.example:8080/productshow/"},
+      {"HTTP_X_TWICE", "two"},
+      {"HTTP_ACCEPT_LANGUAGE", "zh-CN,zh;q=0.9"},
+      {"HTTP_COOKIE", nullptr},
+      {"AUTH_USER", nullptr},
+  };
+  auto expect_all = [&](const qv::web::MemoryRequest& request, const char* when) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(request.ServerVariable(c.name), c.value ? c.value : "") << c.name << " " << when;
+      const qv::vb::Variant item = request(c.name);
+      if (qv::vb::EqualsIgnoreCase(c.name, "URL")) {
+        EXPECT_EQ(item.Text(), "q") << when;  // the query string comes first
+      } else if (c.value == nullptr) {
+        EXPECT_TRUE(item.is_empty()) << c.name << " " << when;
+      } else {
+        EXPECT_EQ(item.Text(), c.value) << c.name << " " << when;
+      }
+    }
+  };
+  const qv::web::MemoryRequest request(qv::host::RequestPartsOf(req, ""));
+  expect_all(request, "one by one");
+  const qv::web::Collection& all = request.ServerVariables();
+  EXPECT_EQ(all.Count(), 19);
+  for (const Case& c : cases) {
+    EXPECT_EQ(all.Has(c.name), c.value != nullptr) << c.name;
+    EXPECT_EQ(all.ItemText(c.name), c.value ? c.value : "") << c.name;
+  }
+  expect_all(request, "after the collection");
+}

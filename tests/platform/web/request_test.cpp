@@ -204,6 +204,58 @@ TEST(ServerVariables, ByNameWithoutRegardToCase) {
   EXPECT_EQ(req.ServerVariable("HTTPS"), "");  // unknown variables read ""
 }
 
+// A variable read by itself, before anything has built the collection, reads what the collection
+// holds once built: the last value of a name given twice in any case, "" for an empty value or an
+// unknown name, Empty from the default lookup only for an unknown one.
+TEST(ServerVariables, OneByOneReadsWhatTheCollectionHolds) {
+  const RequestParts parts{.query_string = "id=1",
+                           .server_variables = {{"URL", "/productshow/trade/list.asp"},
+                                                {"HTTP_X_TWICE", "first"},
+                                                {"CONTENT_TYPE", ""},
+                                                {"SERVER_PORT", "8080"},
+                                                {"http_x_twice", "second"},
+                                                {"HTTP_ACCEPT_LANGUAGE", "zh-CN,zh;q=0.9"},
+                                                {"id", "sv"}}};
+  struct Case {
+    const char* name;
+    const char* text;  // ServerVariable
+    const char* item;  // the default lookup; nullptr: Empty
+  } cases[] = {
+      {"url", "/productshow/trade/list.asp", "/productshow/trade/list.asp"},
+      {"HTTP_X_TWICE", "second", "second"},
+      {"Http_X_Twice", "second", "second"},
+      {"CONTENT_TYPE", "", ""},
+      {"server_port", "8080", "8080"},
+      {"HTTP_ACCEPT_LANGUAGE", "zh-CN,zh;q=0.9", "zh-CN,zh;q=0.9"},
+      {"id", "sv", "1"},  // the query string comes first in the default lookup
+      {"HTTPS", "", nullptr},
+      {"URL ", "", nullptr},
+      {"", "", nullptr},
+  };
+  auto expect_all = [&](const MemoryRequest& req, const std::string& when) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(req.ServerVariable(c.name), c.text) << c.name << " " << when;
+      const vb::Variant v = req(c.name);
+      if (c.item == nullptr) {
+        EXPECT_TRUE(v.is_empty()) << c.name << " " << when;
+      } else {
+        ExpectText(v, c.item, std::string(c.name) + " " + when);
+      }
+    }
+  };
+  MemoryRequest req(parts);
+  expect_all(req, "before the collection is read");
+  const Collection& all = req.ServerVariables();
+  EXPECT_EQ(all.Keys(),
+            (Keys{"URL", "HTTP_X_TWICE", "CONTENT_TYPE", "SERVER_PORT", "HTTP_ACCEPT_LANGUAGE", "id"}));
+  for (const auto& c : cases) {
+    EXPECT_EQ(all.ItemText(c.name), c.text) << c.name;
+    EXPECT_EQ(all.Has(c.name), c.item != nullptr) << c.name;
+  }
+  EXPECT_EQ(&req.ServerVariables(), &all);  // built once
+  expect_all(req, "after the collection is read");
+}
+
 TEST(DefaultLookup, QueryThenFormThenCookiesThenServerVariables) {
   MemoryRequest req({.query_string = "both=q&Page=2&empty=",
                      .form_body = "both=f&formonly=f&fc=f",

@@ -29,6 +29,23 @@ TEST(Response, WritesTextFormsAndSkipsNullAndEmpty) {
   EXPECT_EQ(r.Body(), "<p>42True中文");
 }
 
+TEST(Response, TextWritesAndTheBodyGivenUp) {
+  BufferedResponse r;
+  r.WriteText("<p>");
+  r.Write("中文");
+  r.WriteText("");
+  r.WriteText(std::string_view("a\0b", 3));
+  EXPECT_EQ(r.Body(), std::string("<p>中文a\0b", 12));
+  EXPECT_EQ(r.TakeBody(), std::string("<p>中文a\0b", 12));
+  EXPECT_EQ(r.Body(), "");
+  r.WriteText("x");
+  r.End();
+  r.WriteText("lost");
+  EXPECT_EQ(r.Body(), "x");
+  r.Redirect("/Error.html");  // ended: nothing changes
+  EXPECT_EQ(r.StatusCode(), 200);
+}
+
 TEST(Response, RedirectAfterOutputDiscardsTheBody) {
   BufferedResponse r;
   r.Write("already written");
