@@ -118,15 +118,6 @@ std::string OriginOfUrl(std::string_view url) {
   return scheme + "://" + authority;
 }
 
-// True when `text` starts (ends) with `part`, ASCII letters compared without regard to case, as
-// vb::LCase would compare them; `part` is in lower case.
-bool StartsWithNoCase(std::string_view text, std::string_view part) {
-  return text.size() >= part.size() && vb::EqualsIgnoreCase(text.substr(0, part.size()), part);
-}
-bool EndsWithNoCase(std::string_view text, std::string_view part) {
-  return text.size() >= part.size() && vb::EqualsIgnoreCase(text.substr(text.size() - part.size()), part);
-}
-
 // "\admin\about\index.asp" as a site path "/admin/about/index.asp".
 std::string SitePath(std::string_view page_path) {
   std::string out(page_path);
@@ -281,7 +272,7 @@ struct HostServer::Impl {
     }
     logins = std::make_unique<Logins>(settings.config, sessions);
     for (const frame::PageClass* cls : registry::AllPageClasses()) {
-      if (!EndsWithNoCase(cls->page_path(), ".asp")) page_paths_beyond_asp = true;
+      if (!vb::EndsWithIgnoreCase(cls->page_path(), ".asp")) page_paths_beyond_asp = true;
       page_settings.emplace(cls, SettingOf(*cls));
     }
 
@@ -299,22 +290,11 @@ struct HostServer::Impl {
         [this](const HttpRequest& req, HttpResponse& res) { return QuickStatic(req, res); });
   }
 
-  // Every answer carries these, in place of any the page set. An answer without any of them (most)
-  // gets them added, where replacing would have put them too, after one look at its headers.
+  // Every answer carries these, in place of any the page set.
   static void SafetyHeaders(HttpResponse& res) {
-    const bool has_one = std::any_of(res.headers.begin(), res.headers.end(), [](const auto& h) {
-      return vb::EqualsIgnoreCase(h.first, "X-Content-Type-Options") ||
-             vb::EqualsIgnoreCase(h.first, "X-Frame-Options") || vb::EqualsIgnoreCase(h.first, "Referrer-Policy");
-    });
-    if (has_one) {
-      res.Set("X-Content-Type-Options", "nosniff");
-      res.Set("X-Frame-Options", "SAMEORIGIN");
-      res.Set("Referrer-Policy", "same-origin");
-    } else {
-      res.Add("X-Content-Type-Options", "nosniff");
-      res.Add("X-Frame-Options", "SAMEORIGIN");
-      res.Add("Referrer-Policy", "same-origin");
-    }
+    res.Set("X-Content-Type-Options", "nosniff");
+    res.Set("X-Frame-Options", "SAMEORIGIN");
+    res.Set("Referrer-Policy", "same-origin");
   }
 
   // ---- one request ----------------------------------------------------------------------------
@@ -323,7 +303,7 @@ struct HostServer::Impl {
   // no member, so the pages and the bar treat the visitor as one who has not logged in. (The
   // save pages test the member again in the transaction of their write.)
   void EndLoginOfAMissingMember(const HttpRequest& req) {
-    if (!StartsWithNoCase(req.path, "/member/")) return;
+    if (!vb::StartsWithIgnoreCase(req.path, "/member/")) return;
     const std::string cookie = web::ParseCookieHeader(req.Header("Cookie")).Value(kSessionCookie);
     if (cookie.empty()) return;
     // A database that cannot answer (the session's row, the member's) leaves the login to the
@@ -395,8 +375,9 @@ struct HostServer::Impl {
     if (req.method != "GET" && req.method != "HEAD") return false;
     const auto start = std::chrono::steady_clock::now();
     const std::string_view path = req.path;
-    if (path.empty() || path.back() == '/' || EndsWithNoCase(path, ".asp") || StartsWithNoCase(path, "/admin/") ||
-        StartsWithNoCase(path, "/member/") || (page_paths_beyond_asp && registry::FindByPagePath(path))) {
+    if (path.empty() || path.back() == '/' || vb::EndsWithIgnoreCase(path, ".asp") ||
+        vb::StartsWithIgnoreCase(path, "/admin/") || vb::StartsWithIgnoreCase(path, "/member/") ||
+        (page_paths_beyond_asp && registry::FindByPagePath(path))) {
       return false;
     }
     ServeStatic(req, res);
@@ -471,8 +452,8 @@ struct HostServer::Impl {
   void Dispatch(const HttpRequest& req, const Logins::AdminOfRequest& admin, HttpResponse& res) {
     const std::string& path = req.path;
     const auto is = [&](std::string_view lower) { return vb::EqualsIgnoreCase(path, lower); };
-    const auto starts = [&](std::string_view lower) { return StartsWithNoCase(path, lower); };
-    const auto ends = [&](std::string_view lower) { return EndsWithNoCase(path, lower); };
+    const auto starts = [&](std::string_view lower) { return vb::StartsWithIgnoreCase(path, lower); };
+    const auto ends = [&](std::string_view lower) { return vb::EndsWithIgnoreCase(path, lower); };
     const bool post = req.method == "POST";
     if (req.method != "GET" && req.method != "HEAD" && !post) {
       res.Set("Allow", "GET, HEAD, POST");
@@ -637,9 +618,9 @@ struct HostServer::Impl {
     if (res.status != 200) return;
     const auto type = std::find_if(res.headers.begin(), res.headers.end(),
                                    [](const auto& h) { return vb::EqualsIgnoreCase(h.first, "Content-Type"); });
-    if (type == res.headers.end() || !StartsWithNoCase(type->second, "text/html")) return;
-    const bool admin_page = StartsWithNoCase(req.path, "/admin/");
-    if (!admin_page && !StartsWithNoCase(req.path, "/member/")) return;
+    if (type == res.headers.end() || !vb::StartsWithIgnoreCase(type->second, "text/html")) return;
+    const bool admin_page = vb::StartsWithIgnoreCase(req.path, "/admin/");
+    if (!admin_page && !vb::StartsWithIgnoreCase(req.path, "/member/")) return;
     if (res.file_body) {  // a static page: the bar goes into its bytes
       res.body = ReadFileBytes(*res.file_body->file, res.file_body->offset, res.file_body->length, req.path);
       res.file_body.reset();
@@ -678,29 +659,20 @@ struct HostServer::Impl {
     const bool folder_index = file && ends_with(file->path, "/index.html") && !ends_with(req.path, "index.html");
     if ((!file || folder_index) && IsFolderWithoutSlash(req.path)) return RedirectToFolder(req, res);
     if (!file) return NotFound(req.path, res);
-    // An answer with no headers yet (as Dispatch and QuickStatic hand it over) gets these added,
-    // where replacing them would have put them too.
-    const bool fresh = res.headers.empty();
-    const auto put = [&](std::string_view name, std::string value) {
-      if (fresh)
-        res.Add(std::string(name), std::move(value));
-      else
-        res.Set(name, std::move(value));
-    };
     res.headers.reserve(res.headers.size() + 8);  // this answer's and the safety headers, without regrowing
     const std::uint64_t size = file->size;
     const std::time_t seconds = static_cast<std::time_t>(file->modified_ns / 1000000000);
     const ConditionalHeaders asked = ConditionalHeadersOf(req);
     std::string tag = EntityTag(*file);
-    put("Last-Modified", LastModifiedText(*file));
+    res.Set("Last-Modified", LastModifiedText(*file));
     // Told from the file's status: the client's copy is current, its bytes are not read.
     if (NotModified(asked, tag, seconds)) {
-      put("ETag", std::move(tag));
+      res.Set("ETag", std::move(tag));
       res.status = 304;
       return;
     }
-    put("ETag", std::move(tag));
-    put("Accept-Ranges", "bytes");
+    res.Set("ETag", std::move(tag));
+    res.Set("Accept-Ranges", "bytes");
     if (asked.range && !asked.range->empty()) {
       const ByteRange r = ParseByteRange(*asked.range, size);
       if (r.kind == ByteRange::Kind::Unsatisfiable) {
@@ -794,10 +766,8 @@ struct HostServer::Impl {
   }
 
   void RunPage(const frame::PageClass& cls, const HttpRequest& req, std::string form, HttpResponse& res) {
-    const auto kept = page_settings.find(&cls);
-    std::optional<PageSetting> made;  // a class the registry did not list when the server was made
-    const PageSetting& setting = kept != page_settings.end() ? kept->second : made.emplace(SettingOf(cls));
-    auto tmpl = pages.Find(setting.site_path);  // a broken host page file throws: 500
+    const PageSetting& setting = page_settings.at(&cls);  // every registered class, made at start
+    auto tmpl = pages.Find(setting.site_path);            // a broken host page file throws: 500
     auto request = std::make_shared<web::MemoryRequest>(RequestPartsOf(req, std::move(form)));
     auto response = std::make_shared<web::BufferedResponse>();
     const std::shared_ptr<web::SiteServer>& server = setting.server;

@@ -50,10 +50,6 @@ bool EachSegment(std::string_view path, Each each) {
 // The Content-Type served for the file at `path` that `url_path` resolved to (ServedContentTypeAt).
 std::optional<std::string_view> ServedTypeAt(std::string_view url_path, std::string_view path);
 
-bool EndsWithIgnoreCase(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && vb::EqualsIgnoreCase(text.substr(text.size() - end.size()), end);
-}
-
 bool ContainsIgnoreCase(std::string_view text, std::string_view part) {
   for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
     if (vb::EqualsIgnoreCase(text.substr(i, part.size()), part)) return true;
@@ -66,7 +62,7 @@ bool ContainsIgnoreCase(std::string_view text, std::string_view part) {
 bool IsPrivateFileName(std::string_view name) {
   static constexpr std::string_view kSuffixes[] = {".mdb", ".ldb", ".conf", ".conf.tmp", ".log"};
   for (auto s : kSuffixes) {
-    if (EndsWithIgnoreCase(name, s)) return true;
+    if (vb::EndsWithIgnoreCase(name, s)) return true;
   }
   return ContainsIgnoreCase(name, ".db") || ContainsIgnoreCase(name, ".sqlite");
 }

@@ -98,6 +98,14 @@ inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   }
   return true;
 }
+// Whether `text` starts (ends) with `part`, compared as EqualsIgnoreCase compares.
+inline bool StartsWithIgnoreCase(std::string_view text, std::string_view part) {
+  return text.size() >= part.size() && EqualsIgnoreCase(text.substr(0, part.size()), part);
+}
+inline bool EndsWithIgnoreCase(std::string_view text, std::string_view part) {
+  return text.size() >= part.size() && EqualsIgnoreCase(text.substr(text.size() - part.size()), part);
+}
+
 // Hash and equality of names compared as EqualsIgnoreCase compares them, for maps that find a
 // name by any spelling without building a lower-case copy (both are transparent):
 //   std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> slots;  slots.find(name_view)
