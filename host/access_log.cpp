@@ -7,8 +7,10 @@
 // until a batch is full) before it writes again.
 #include "host/access_log.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <system_error>
 
 namespace qv::host {
 
@@ -45,9 +47,23 @@ std::string AccessLog::Line(std::string_view address, std::string_view method, s
   line.append(method);
   line.push_back(' ');
   for (char c : path) line.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
-  char tail[40];
-  std::snprintf(tail, sizeof tail, " %d %.1fms", status, ms);
-  line.append(tail);
+  // " <status> <ms, one decimal>ms", as printf's " %d %.1fms" writes it (to_chars rounds the
+  // same, correctly), without the cost of a format string.
+  char tail[48];
+  char* at = tail;
+  *at++ = ' ';
+  at = std::to_chars(at, tail + sizeof tail, status).ptr;
+  *at++ = ' ';
+  const std::to_chars_result written = std::to_chars(at, tail + sizeof tail - 2, ms, std::chars_format::fixed, 1);
+  if (written.ec != std::errc()) {  // a time of more digits than any request takes
+    char wide[400];
+    std::snprintf(wide, sizeof wide, " %d %.1fms", status, ms);
+    return line.append(wide);
+  }
+  at = written.ptr;
+  *at++ = 'm';
+  *at++ = 's';
+  line.append(tail, static_cast<std::size_t>(at - tail));
   return line;
 }
 

@@ -166,9 +166,18 @@ web::RequestParts RequestPartsOf(const HttpRequest& req, std::string form_body) 
   web::RequestParts parts;
   parts.query_string = req.query;
   parts.form_body = std::move(form_body);
-  parts.cookie_header = req.Header("Cookie");
+  // The first Cookie, Host, Content-Type and Content-Length, in one pass over the headers.
+  const std::string* found[4] = {nullptr, nullptr, nullptr, nullptr};
+  static constexpr std::string_view kNames[4] = {"Cookie", "Host", "Content-Type", "Content-Length"};
+  for (const auto& [name, value] : req.headers) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (!found[i] && web::EqualsIgnoreCase(name, kNames[i])) found[i] = &value;
+    }
+  }
+  const auto text = [&](std::size_t i) { return found[i] ? *found[i] : std::string(); };
+  parts.cookie_header = text(0);
 
-  const std::string host = req.Header("Host");
+  const std::string host = text(1);
   auto& sv = parts.server_variables;
   sv.reserve(14 + req.headers.size());
   sv.emplace_back("URL", req.path);
@@ -183,11 +192,20 @@ web::RequestParts RequestPartsOf(const HttpRequest& req, std::string form_body) 
   sv.emplace_back("SERVER_PORT", std::to_string(req.local_port));
   sv.emplace_back("SERVER_PROTOCOL", req.version);
   sv.emplace_back("HTTPS", "off");
-  sv.emplace_back("CONTENT_TYPE", req.Header("Content-Type"));
-  sv.emplace_back("CONTENT_LENGTH", req.Header("Content-Length"));
+  sv.emplace_back("CONTENT_TYPE", text(2));
+  sv.emplace_back("CONTENT_LENGTH", text(3));
   for (const auto& [name, value] : req.headers) {
     sv.emplace_back(web::ServerVariableNameOfHeader(name), value);
   }
+  return parts;
+}
+
+web::RequestParts RequestPartsReadLater(const HttpRequest& req, std::string form_body) {
+  web::RequestParts parts;
+  parts.query_string = req.query;
+  parts.form_body = std::move(form_body);
+  parts.cookie_header = req.Header("Cookie");
+  parts.server_variables_source = [&req] { return RequestPartsOf(req, std::string()).server_variables; };
   return parts;
 }
 

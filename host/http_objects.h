@@ -37,6 +37,10 @@ FormBody FormBodyOf(const HttpRequest& req, std::size_t max_fields);
 // query and form stay apart), the form body given, the Cookie header and the server variables
 // (built in one pass over the headers).
 web::RequestParts RequestPartsOf(const HttpRequest& req, std::string form_body);
+// As RequestPartsOf, but the server variables are made from `req` when the page first reads one
+// (most pages read none): `req` must stay as it is until then, or until the request object's
+// TakeServerVariablesNow.
+web::RequestParts RequestPartsReadLater(const HttpRequest& req, std::string form_body);
 
 // The visitor's session for one request. The session is looked up from the request's cookie;
 // when there is none it is created only when a value is first stored. While the request holds

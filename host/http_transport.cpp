@@ -36,6 +36,7 @@
 
 namespace qv::host {
 
+using namespace std::string_view_literals;
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -397,14 +398,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return Refuse(400);
     }
     auto& msg = parser_->get();
-    FillHead(msg);
+    const std::size_t fields = FillHead(msg);
     if (proxy_) {
       // The client behind the proxy holds one of its connections while its request runs.
       if (!owner_->Admit(request_.remote_addr)) return Refuse(503);
       counted_ = request_.remote_addr;
     }
-    std::size_t fields = 0;
-    for (auto it = msg.begin(); it != msg.end(); ++it) ++fields;
     if (fields > owner_->limits.max_header_fields) return Refuse(431);
     const auto length = parser_->content_length();
     if (length && *length > owner_->limits.max_body) return Refuse(413);
@@ -436,8 +435,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     });
   }
 
-  void FillHead(const http::request<http::string_body>& msg) {
-    request_ = HttpRequest();
+  // The request's head into request_ (empty: Written left it so, or the connection is new);
+  // returns the number of its header fields.
+  std::size_t FillHead(const http::request<http::string_body>& msg) {
+    std::size_t fields = 0;
+    for (auto it = msg.begin(); it != msg.end(); ++it) ++fields;
     request_.method = std::string(msg.method_string());
     request_.target = std::string(msg.target());
     const auto q = request_.target.find('?');
@@ -448,6 +450,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     } else {
       request_.version = "HTTP/" + std::to_string(msg.version() / 10) + "." + std::to_string(msg.version() % 10);
     }
+    request_.headers.reserve(std::min(fields, owner_->limits.max_header_fields + 1));
     for (const auto& f : msg) {
       request_.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
       if (request_.headers.size() > owner_->limits.max_header_fields) break;
@@ -473,6 +476,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     request_.local_addr = local_addr_;
     request_.local_port = local_port_;
+    return fields;
   }
 
   void Dispatch() {
@@ -564,16 +568,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void WriteHead(const HttpResponse& answer, std::size_t size) {
     std::string& h = head_text_;
     h.clear();
+    std::size_t room = 128;  // the status line and the transport's own fields
+    for (const auto& [name, value] : answer.headers) room += name.size() + value.size() + 4;
+    h.reserve(room);
     const unsigned code = static_cast<unsigned>(answer.status);
     if (code > 999) throw std::invalid_argument("invalid status-code");
-    h += "HTTP/1.1 ";
+    h += "HTTP/1.1 "sv;
     h += static_cast<char>('0' + code / 100);
     h += static_cast<char>('0' + code / 10 % 10);
     h += static_cast<char>('0' + code % 10);
     h += ' ';
     const auto reason = http::obsolete_reason(static_cast<http::status>(code));
     h.append(reason.data(), reason.size());
-    h += "\r\n";
+    h += "\r\n"sv;
     const bool sized = answer.status != 304;
     bool dated = false;
     const std::string* connection = nullptr;  // the answer's own Connection field, if any
@@ -585,19 +592,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
       }
       if (!dated && web::EqualsIgnoreCase(name, "Date")) dated = true;
       h += name;
-      h += ": ";
+      h += ": "sv;
       h += TrimmedValue(value);
-      h += "\r\n";
+      h += "\r\n"sv;
     }
     if (!dated) {
-      h += "Date: ";
+      h += "Date: "sv;
       h += DateNow();
-      h += "\r\n";
+      h += "\r\n"sv;
     }
     if (sized) {
-      h += "Content-Length: ";
+      h += "Content-Length: "sv;
       h += std::to_string(size);
-      h += "\r\n";
+      h += "\r\n"sv;
     }
     if (connection) {
       // The answer's own tokens, with "close" or "keep-alive" made to say what happens.
@@ -607,14 +614,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
       fields.keep_alive(keep_alive_);
       const auto tokens = fields[http::field::connection];
       if (!tokens.empty()) {
-        h += "Connection: ";
+        h += "Connection: "sv;
         h.append(tokens.data(), tokens.size());
-        h += "\r\n";
+        h += "\r\n"sv;
       }
     } else if (!keep_alive_) {
-      h += "Connection: close\r\n";
+      h += "Connection: close\r\n"sv;
     }
-    h += "\r\n";
+    h += "\r\n"sv;
   }
 
   // An answer is written (or could not be): the connection reads its next request, drains or

@@ -106,6 +106,8 @@ Logins::Logins(const SiteConfig& config, SessionStore& sessions)
 
 std::optional<frame::AdminCookie> Logins::SignedAdmin(const HttpRequest& req) const {
   frame::AdminCookie c = frame::AdminCookieOf(web::ParseCookieHeader(req.Header("Cookie")));
+  // A cookie without a name or a list is never confirmed: the clock is not read for it.
+  if (c.name.empty() || c.list.empty()) return std::nullopt;
   if (!frame::ConfirmAdminCookie(config_.admin_cookie_key, c, frame::IssueTimeNow(), cookie_lifetime_)) {
     return std::nullopt;
   }

@@ -291,10 +291,18 @@ struct HostServer::Impl {
   }
 
   // Every answer carries these, in place of any the page set.
+  // (As three Sets, in one pass over the answer's headers.)
   static void SafetyHeaders(HttpResponse& res) {
-    res.Set("X-Content-Type-Options", "nosniff");
-    res.Set("X-Frame-Options", "SAMEORIGIN");
-    res.Set("Referrer-Policy", "same-origin");
+    static constexpr std::string_view kNames[] = {"X-Content-Type-Options", "X-Frame-Options", "Referrer-Policy"};
+    static constexpr std::string_view kValues[] = {"nosniff", "SAMEORIGIN", "same-origin"};
+    std::erase_if(res.headers, [](const auto& h) {
+      for (std::string_view name : kNames) {
+        if (web::EqualsIgnoreCase(h.first, name)) return true;
+      }
+      return false;
+    });
+    res.headers.reserve(res.headers.size() + 3);
+    for (std::size_t i = 0; i < 3; ++i) res.headers.emplace_back(std::string(kNames[i]), std::string(kValues[i]));
   }
 
   // ---- one request ----------------------------------------------------------------------------
@@ -768,10 +776,13 @@ struct HostServer::Impl {
   void RunPage(const frame::PageClass& cls, const HttpRequest& req, std::string form, HttpResponse& res) {
     const PageSetting& setting = page_settings.at(&cls);  // every registered class, made at start
     auto tmpl = pages.Find(setting.site_path);            // a broken host page file throws: 500
-    auto request = std::make_shared<web::MemoryRequest>(RequestPartsOf(req, std::move(form)));
+    web::RequestParts parts = RequestPartsReadLater(req, std::move(form));
+    // The cookies are read once: the session's is taken from them, and the page's request holds them.
+    parts.cookies = web::ParseCookieHeader(parts.cookie_header);
+    auto session = std::make_shared<HostSession>(sessions, parts.cookies->Value(kSessionCookie));
+    auto request = std::make_shared<web::MemoryRequest>(std::move(parts));
     auto response = std::make_shared<web::BufferedResponse>();
     const std::shared_ptr<web::SiteServer>& server = setting.server;
-    auto session = SessionOf(req);
     try {
       frame::ScopedCallContext context({application, server, session, request, response});
       frame::PageObjectRef page = frame::CreatePageObject(cls);
@@ -783,6 +794,7 @@ struct HostServer::Impl {
     } catch (...) {
       frame::ReleaseCurrentPageObject();
       session->Release();
+      KeepServerVariables(*request, request.use_count());
       throw;
     }
     // The page's work is done: its object goes now, with the connections and the session it
@@ -790,6 +802,7 @@ struct HostServer::Impl {
     // this clean-up (a connection the server cut, a session that cannot be stored) is told on
     // the standard error, and the page's answer goes out.
     AfterTheAnswer(req, "page object not released", [] { frame::ReleaseCurrentPageObject(); });
+    KeepServerVariables(*request, request.use_count());
     std::string content_type = kHtmlType;
     for (const auto& [name, value] : response->OutgoingHeaders(std::chrono::system_clock::now())) {
       if (web::EqualsIgnoreCase(name, "Content-Type"))
@@ -800,6 +813,13 @@ struct HostServer::Impl {
     std::string body = response->TakeBody();
     AfterTheAnswer(req, "session not stored", [&] { FinishSession(*session, res); });
     res.SetContent(response->StatusCode(), std::move(body), content_type);
+  }
+
+  // The page's request object reads its server variables from the host's request, which goes
+  // with this request: one that something still holds (`holders` beside the host's own) takes
+  // them now.
+  static void KeepServerVariables(const web::MemoryRequest& request, long holders) {
+    if (holders > 1) request.TakeServerVariablesNow();
   }
 
   // Runs block `n`; false when the page must stop (abort code, response ended or redirected).

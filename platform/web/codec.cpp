@@ -51,9 +51,14 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
 // Decodes escapes, and "+" as `plus` says; `ok` turns false at a malformed escape (kept
 // literally).
 std::string DecodeBytes(std::string_view text, Plus plus, bool& ok) {
+  size_t i = 0;
+  while (i < text.size() && text[i] != '%' && (text[i] != '+' || plus == Plus::kLiteral)) ++i;
+  // Most paths, keys and values have nothing to decode: copied whole.
+  if (i == text.size()) return std::string(text);
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
+  out.append(text.data(), i);
+  for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '+' && plus == Plus::kSpace) {
       out.push_back(' ');
@@ -83,7 +88,17 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
-std::string RepairUtf8(std::string_view s) {
+// True when every byte of `s` is ASCII (and so `s` is valid UTF-8 as it stands).
+bool IsAscii(std::string_view s) {
+  for (const char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// `s` with every byte that is not part of a well-formed UTF-8 sequence replaced by U+FFFD.
+std::string RepairUtf8(std::string s) {
+  if (IsAscii(s) || IsValidUtf8(s)) return s;
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
@@ -92,7 +107,7 @@ std::string RepairUtf8(std::string_view s) {
       out += "\xEF\xBF\xBD";
       ++i;
     } else {
-      out.append(s.substr(i, n));
+      out.append(s, i, n);
       i += n;
     }
   }
@@ -256,15 +271,11 @@ std::string MakeKeyedCookieValue(const std::vector<std::pair<std::string, std::s
 }
 
 std::string ServerVariableNameOfHeader(std::string_view header_name) {
-  std::string out = "HTTP_";
+  std::string out(5 + header_name.size(), '\0');
+  std::memcpy(out.data(), "HTTP_", 5);
+  char* to = out.data() + 5;
   for (const char c : header_name) {
-    if (c == '-') {
-      out.push_back('_');
-    } else if (c >= 'a' && c <= 'z') {
-      out.push_back(static_cast<char>(c - 'a' + 'A'));
-    } else {
-      out.push_back(c);
-    }
+    *to++ = c == '-' ? '_' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   }
   return out;
 }

@@ -92,11 +92,19 @@ std::string Slashes(std::string_view path) {
 MemoryRequest::MemoryRequest(RequestParts parts)
     : query_(ParseQueryString(parts.query_string)),
       form_body_(std::move(parts.form_body)),
-      cookies_(ParseCookieHeader(parts.cookie_header)),
+      cookies_(parts.cookies ? std::move(*parts.cookies) : ParseCookieHeader(parts.cookie_header)),
+      server_variables_source_(std::move(parts.server_variables_source)),
       server_variable_parts_(std::move(parts.server_variables)) {}
+
+void MemoryRequest::TakeServerVariablesNow() const {
+  if (!server_variables_source_) return;
+  server_variable_parts_ = server_variables_source_();
+  server_variables_source_ = nullptr;
+}
 
 const Collection& MemoryRequest::ServerVariables() const {
   if (!server_variables_) {
+    TakeServerVariablesNow();
     Collection& c = server_variables_.emplace();
     c.Reserve(server_variable_parts_.size());
     for (auto& [name, value] : server_variable_parts_) c.Set(name, std::move(value));
@@ -107,6 +115,7 @@ const Collection& MemoryRequest::ServerVariables() const {
 
 std::optional<std::string> MemoryRequest::FindServerVariable(std::string_view name) const {
   if (server_variables_) return Request::FindServerVariable(name);
+  TakeServerVariablesNow();
   for (auto it = server_variable_parts_.rbegin(); it != server_variable_parts_.rend(); ++it) {
     if (EqualsIgnoreCase(it->first, name)) return it->second;
   }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -27,6 +28,12 @@ struct RequestParts {
   std::string form_body{};      // url-encoded form body, not decoded ("" if none)
   std::string cookie_header{};  // the Cookie header ("a=1; b=k1=v1&k2=v2")
   std::vector<std::pair<std::string, std::string>> server_variables{};  // name, value
+  // The Cookie header as parsed already (by the host, which reads the session's cookie from it);
+  // when given, cookie_header is not read again.
+  std::optional<CookieCollection> cookies{};
+  // When set, the server variables are made by calling it at the first read of one (and
+  // server_variables is not read): a page that reads none costs none.
+  std::function<std::vector<std::pair<std::string, std::string>>()> server_variables_source{};
 };
 
 // A request built from its raw parts. The query string and cookies are read at construction;
@@ -44,6 +51,9 @@ class MemoryRequest : public Request {
   std::string FormText() const override;
   const CookieCollection& Cookies() const override { return cookies_; }
   const Collection& ServerVariables() const override;
+  // Makes the server variables from their source now, if they come from one and are not made
+  // yet: what the source reads may go after this.
+  void TakeServerVariablesNow() const;
 
  protected:
   std::optional<std::string> FindServerVariable(std::string_view name) const override;
@@ -54,6 +64,8 @@ class MemoryRequest : public Request {
   mutable std::optional<Collection> form_;  // parsed at first read
   mutable bool form_bad_ = false;           // the body did not parse
   CookieCollection cookies_;
+  mutable std::function<std::vector<std::pair<std::string, std::string>>()>
+      server_variables_source_;  // until the parts are made
   mutable std::vector<std::pair<std::string, std::string>>
       server_variable_parts_;                           // until the collection is built
   mutable std::optional<Collection> server_variables_;  // built at first read

@@ -10,15 +10,26 @@ namespace qv::web {
 // ---- Collection ----------------------------------------------------------------------------
 
 const Collection::Entry* Collection::Find(std::string_view key) const {
+  if (entries_.size() <= kLinearKeys) {
+    for (const Entry& e : entries_) {
+      if (vb::EqualsIgnoreCase(e.key, key)) return &e;
+    }
+    return nullptr;
+  }
   auto it = index_.find(key);
   return it == index_.end() ? nullptr : &entries_[it->second];
 }
 
 Collection::Entry& Collection::FindOrAdd(std::string_view key) {
-  if (auto it = index_.find(key); it != index_.end()) return entries_[it->second];
-  Entry& e = entries_.emplace_back(Entry{std::string(key), {}});
-  index_.emplace(e.key, entries_.size() - 1);
-  return e;
+  if (const Entry* found = Find(key)) return const_cast<Entry&>(*found);
+  entries_.push_back(Entry{std::string(key), {}});
+  if (entries_.size() == kLinearKeys + 1) {
+    // From here on the keys are found through the index: every key so far goes into it.
+    for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].key, i);
+  } else if (entries_.size() > kLinearKeys) {
+    index_.emplace(entries_.back().key, entries_.size() - 1);
+  }
+  return entries_.back();
 }
 
 std::string Collection::Joined(const Entry& e) {

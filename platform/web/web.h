@@ -51,7 +51,7 @@ class Collection : public vb::Object {
   // Makes room for `keys` distinct keys in all (a builder that knows their number).
   void Reserve(size_t keys) {
     entries_.reserve(keys);
-    index_.reserve(keys);
+    if (keys > kLinearKeys) index_.reserve(keys);
   }
   // The number of distinct keys.
   int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
@@ -77,8 +77,12 @@ class Collection : public vb::Object {
   Entry& FindOrAdd(std::string_view key);
   static std::string Joined(const Entry& e);
 
+  // Up to this many keys (a query string's, a small form's) are found by looking at each; the
+  // index is built once there are more.
+  static constexpr size_t kLinearKeys = 8;
+
   std::vector<Entry> entries_;  // in order of first appearance
-  NoCaseMap<size_t> index_;     // key (first spelling) -> its entry
+  NoCaseMap<size_t> index_;     // key (first spelling) -> its entry; empty up to kLinearKeys keys
   std::string whole_text_;
 };
 

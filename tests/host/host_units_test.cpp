@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string_view>
@@ -704,6 +705,20 @@ TEST(AccessLogLine, AddressMethodPathStatusAndTime) {
   EXPECT_EQ(AccessLog::Line("::1", "POST", "/a\r\nGET /b 200", 404, 0.04), "::1 POST /a??GET /b 200 404 0.0ms");
 }
 
+// The status and the time read as printf's " %d %.1fms" writes them, also where a time lies on a
+// rounding edge or is far longer than a request takes.
+TEST(AccessLogLine, TimeAsPrintfRoundsIt) {
+  const double times[] = {0.0,   0.05,       0.15,       0.25, 0.35, 0.95,  1.05,      2.5,       9.95,
+                          99.95, 0.04999999, 123456.789, 1e-9, 1e15, 1e300, 0.1 + 0.2, 1.0 / 3.0, 7.45};
+  for (const int status : {200, 304, 99, 1000}) {
+    for (const double ms : times) {
+      char expected[400];
+      std::snprintf(expected, sizeof expected, "1.2.3.4 GET / %d %.1fms", status, ms);
+      EXPECT_EQ(AccessLog::Line("1.2.3.4", "GET", "/", status, ms), expected) << status << " " << ms;
+    }
+  }
+}
+
 namespace {
 
 // A stream's text that one thread may read while another writes it.
@@ -1085,6 +1100,47 @@ TEST(MultipartForm, NamesAsBrowsersWriteThem) {
     EXPECT_EQ(form.status, 0) << c.disposition;
     EXPECT_EQ(form.text, c.form) << c.disposition;
   }
+}
+
+// The request object the host gives a page makes its server variables from the host's request
+// only when the page reads one; what it reads is what the parts made at once hold: one by one,
+// as the collection, and after the host's request is gone once the object took them.
+TEST(RequestServerVariables, ReadLaterReadsWhatThePartsMadeAtOnceHold) {
+  auto req = std::make_unique<qv::host::HttpRequest>();
+  req->method = "POST";
+  req->path = "/member/a.asp";
+  req->query = "x=1";
+  req->version = "HTTP/1.0";
+  req->remote_addr = "10.0.0.9";
+  req->local_addr = "127.0.0.1";
+  req->local_port = 81;
+  req->headers = {{"Host", "shop.example"},
+                  {"Cookie", "QVSESSIONID=abc; k=a=1&b=2"},
+                  {"Content-Type", "application/x-www-form-urlencoded"},
+                  {"Content-Length", "3"},
+                  {"X-Twice", "one"},
+                  {"x-twice", "two"}};
+  const qv::web::MemoryRequest at_once(qv::host::RequestPartsOf(*req, "a=1"));
+  const qv::web::Collection& expected = at_once.ServerVariables();
+  ASSERT_EQ(expected.Count(), 19);
+  const auto expect_same = [&](const qv::web::MemoryRequest& later, const char* when) {
+    for (const std::string& name : expected.Keys()) {
+      EXPECT_EQ(later.ServerVariable(name), expected.ItemText(name)) << name << " " << when;
+    }
+    EXPECT_EQ(later.Form().ItemText("a"), "1") << when;
+    EXPECT_EQ(later.QueryString().ItemText("x"), "1") << when;
+    EXPECT_EQ(later.Cookies().Value("k", "b"), "2") << when;
+  };
+  {
+    const qv::web::MemoryRequest later(qv::host::RequestPartsReadLater(*req, "a=1"));
+    expect_same(later, "one by one");
+    EXPECT_EQ(later.ServerVariables().Keys(), expected.Keys());
+    expect_same(later, "after the collection");
+  }
+  const qv::web::MemoryRequest kept(qv::host::RequestPartsReadLater(*req, "a=1"));
+  kept.TakeServerVariablesNow();
+  req.reset();  // the host's request goes; the object reads what it took
+  expect_same(kept, "taken before the host's request went");
 }
 
 // The server variables a page reads from a host request: each read alone (before anything builds

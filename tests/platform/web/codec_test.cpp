@@ -56,6 +56,28 @@ TEST(PercentDecode, PathsAndForms) {
   EXPECT_EQ(UrlDecode("/%FF+"), "/\xEF\xBF\xBD ");  // the form decoder repairs what is not UTF-8
 }
 
+// Text with nothing to decode comes back as it is, unless its bytes are not UTF-8: those are
+// repaired as after an escape, by the lenient decoder and the query-string parser alike.
+TEST(UrlDecode, TextWithoutEscapesIsStillRepaired) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain-text_1.asp", "plain-text_1.asp"},
+      {"\xFF", "\xEF\xBF\xBD"},
+      {"a\xE4\xB8z", "a\xEF\xBF\xBD\xEF\xBF\xBDz"},  // a cut sequence
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},      // overlong "/"
+      {"\xE4\xB8\xAD", "\xE4\xB8\xAD"},              // raw UTF-8 stays
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UrlDecode(c.in), c.out) << c.in;
+    EXPECT_EQ(ParseQueryString("k=" + c.in + "&" + c.in + "=v").ItemText("k"), c.out) << c.in;
+    EXPECT_EQ(ParseQueryString("k=" + c.in + "&" + c.in + "=v").ItemText(c.out), "v") << c.in;
+    EXPECT_EQ(PercentDecode(c.in, Plus::kLiteral), c.in) << c.in;  // the path's bytes as sent
+  }
+  EXPECT_EQ(PercentDecode("/a+b", Plus::kLiteral), "/a+b");
+  EXPECT_EQ(PercentDecode("a+b", Plus::kSpace), "a b");  // a "+" alone is decoded too
+}
+
 TEST(UrlDecodeStrict, RefusesWhatTheLenientFormRepairs) {
   for (const char* bad : {"100%", "%zz", "%4", "%FF", "%E4%B8", "%C0%AF", "%ED%A0%80"}) {
     EXPECT_FALSE(UrlDecodeStrict(bad).has_value()) << bad;

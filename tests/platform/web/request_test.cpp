@@ -66,6 +66,33 @@ TEST(Form, ManyDistinctKeysKeepOrderCaseAndFirstSpelling) {
   EXPECT_EQ(with_cookies.Cookies().Count(), kKeys);
 }
 
+// A collection finds its keys in the same way at every size: a few keys are looked at one by
+// one, more through an index built once they pass a handful. At each size on the way, every key
+// so far is found in another case, a repeat joins its first spelling, and the order stays.
+TEST(Collection, KeysFoundAtEverySizeAsItGrows) {
+  Collection c;
+  Keys added;
+  for (int n = 1; n <= 20; ++n) {
+    SCOPED_TRACE("keys: " + std::to_string(n));
+    added.push_back("Key" + std::to_string(n));
+    c.Add(added.back(), std::to_string(n));
+    c.Add("KEY1", "again" + std::to_string(n));  // a repeat of the first key, in another case
+    ASSERT_EQ(c.Count(), n);
+    EXPECT_EQ(c.Keys(), added);
+    for (int k = 2; k <= n; ++k) EXPECT_EQ(c.ItemText("kEy" + std::to_string(k)), std::to_string(k));
+    EXPECT_EQ(c.Values("key1").size(), static_cast<std::size_t>(n + 1));
+    EXPECT_FALSE(c.Has("Key" + std::to_string(n + 1)));
+  }
+  c.Set("key15", "set");
+  EXPECT_EQ(c.ItemText("KEY15"), "set");
+  EXPECT_EQ(c.Keys()[14], "Key15");
+
+  Collection reserved;  // made room for first, as the server variables are
+  reserved.Reserve(30);
+  for (int n = 1; n <= 30; ++n) reserved.Set("V" + std::to_string(n), std::to_string(n));
+  for (int n = 1; n <= 30; ++n) EXPECT_EQ(reserved.ItemText("v" + std::to_string(n)), std::to_string(n));
+}
+
 // Every store of values by name folds the case of ASCII letters and of nothing else: bytes
 // that differ in the letter-case bit but are no ASCII letters (punctuation, the second byte of
 // "É" and "é", bytes of no character) name other keys.
