@@ -9,7 +9,8 @@
 #
 #   QV_HOST_BINS="/work/wt/base/build/release/host/quelvarin-host build/release/host/quelvarin-host" \
 #   QV_BENCH_SERVER_CPUS=2-5 QV_BENCH_LOAD_CPUS=6-7 QV_BENCH_PG_CPUS=8-9 bench/http/pg_tail.sh [PATH...]
-# QV_BENCH_PG_CPUS pins the PostgreSQL server (unset: it runs anywhere, as in pages.sh).
+# QV_BENCH_PG_CPUS pins the PostgreSQL server (unset: it runs anywhere, as in pages.sh);
+# QV_BENCH_HOST_THREADS gives the hosts that many worker threads (--threads; unset: their default).
 # Default pages: the product detail and the news list. Needs wrk and scripts/pg-cluster.
 set -euo pipefail
 case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
@@ -43,6 +44,7 @@ for i in "${!bins[@]}"; do
   "${bins[$i]}" init --site "$work/pg$i" --db-dir "$src/db" --admin-password "bench-$RANDOM$RANDOM" \
     --connstr "Provider=PostgreSQL;Host=$QV_PG_HOST;Database=bench$i;User ID=qv" >/dev/null
   "${on_server_cpus[@]}" "${bins[$i]}" serve --site "$work/pg$i" --listen "127.0.0.1:$((port + i))" --quiet \
+    ${QV_BENCH_HOST_THREADS:+--threads "$QV_BENCH_HOST_THREADS"} \
     >"$work/pg$i.log" 2>&1 &
   pids+=($!)
   wait_up $((port + i))
@@ -88,10 +90,10 @@ for round in $(seq "$rounds"); do
       checkpoints=$(grep -c 'checkpoint starting' <<<"$logged" || true)
       vacuums=$(grep -c 'automatic \(vacuum\|analyze\)' <<<"$logged" || true)
       waits=$(grep -v "^$" "$work/waits" | sort | uniq -c | sort -rn | awk '{ n[NR] = $1; w[NR] = $2; t += $1 }
-        END { for (k = 1; k <= NR && k <= 4; k++) printf "%s%s %.0f%%", k > 1 ? ", " : "", w[k], 100 * n[k] / t }')
+        END { for (k = 1; k <= NR && k <= 4; k++) printf "%s%s %.0f%%", (k > 1 ? ", " : ""), w[k], 100 * n[k] / t }')
       read -r rps p50 p99 max err < <(echo "$out" | awk '
         function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /s$/) return v * 1000; return v }
-        /^Requests\/sec:/ { rps = $2 } /^ +Latency/ { max = ms($4) }
+        /^Requests\/sec:/ { rps = $2 } /^ +Latency +[0-9]/ { max = ms($4) }
         /^ +50%/ { p50 = ms($2) } /^ +99%/ { p99 = ms($2) }
         /Socket errors:/ { split($0, a, /[ ,]+/); for (i = 1; i <= length(a); i++) if (a[i] ~ /^[0-9]+$/) err += a[i] }
         /Non-2xx or 3xx responses:/ { err += $5 }
@@ -103,7 +105,7 @@ for round in $(seq "$rounds"); do
         -v ticks=$((t1 - t0)) -v hz="$hz" -v total="$total" -v waits="${waits:-none}" \
         -v logged="$slow, $checkpoints, $vacuums" 'BEGIN {
           printf "| %d | %d | `%s` | %d | %.1f / %.1f / %.1f | %.0f | %s | %s |\n",
-            r, b, p, rps, p50, p99, max, total > 0 ? ticks * 1e6 / hz / total : 0, waits, logged }'
+            r, b, p, rps, p50, p99, max, (total > 0 ? ticks * 1e6 / hz / total : 0), waits, logged }'
     done
   done
 done
