@@ -9,6 +9,8 @@
 #
 #   bench/http/requests_callgrind.sh [PATH...]   # QV_HOST_BIN (default build/release/host/quelvarin-host),
 #                                                # QV_BENCH_SERVER_CPUS, QV_BENCH_LOAD_CPUS
+#   QV_BENCH_PG=1 bench/http/requests_callgrind.sh [PATH...]   # the demo site on a throw-away PostgreSQL
+#                                                # cluster (on the server CPUs); the host's side only
 # Default addresses: the trade list, the demo product list and a static file.
 set -euo pipefail
 case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
@@ -21,7 +23,17 @@ paths=("$@")
 [ ${#paths[@]} -gt 0 ] || paths=("/productshow/trade/list.asp?sortid=3"
   "/productshow/offerlist/offerlist.asp?sortid=2&typeid=21&typeid2=211" "/Error.html")
 
-"$host" init --site "$work/site" --db-dir "$src/db" --admin-password "bench-$RANDOM$RANDOM" >/dev/null
+connstr=()
+if [ -n "${QV_BENCH_PG:-}" ]; then
+  bench_pg_start
+  if [ -n "$server_cpus" ]; then  # the server and its processes (backends inherit it) beside the host
+    pm=$(head -1 "$QV_PG_DIR/data/postmaster.pid")
+    for p in "$pm" $(pgrep -P "$pm"); do taskset -pc "$server_cpus" "$p" >/dev/null; done
+  fi
+  psql -X -q -h "$QV_PG_HOST" -U qv -d postgres -c "CREATE DATABASE bench ENCODING 'UTF8' TEMPLATE template0"
+  connstr=(--connstr "Provider=PostgreSQL;Host=$QV_PG_HOST;Database=bench;User ID=qv")
+fi
+"$host" init --site "$work/site" --db-dir "$src/db" --admin-password "bench-$RANDOM$RANDOM" "${connstr[@]}" >/dev/null
 "${on_server_cpus[@]}" valgrind --tool=callgrind --dump-instr=no --instr-atstart=no \
   --callgrind-out-file="$out/callgrind.out.%p" \
   "$host" serve --site "$work/site" --listen "127.0.0.1:$port" --pages "$src/host/pages" \
