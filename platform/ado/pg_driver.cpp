@@ -2,8 +2,9 @@
 // connection and run with text parameters whose types the server infers. Timestamps are read in
 // ISO form (DateStyle ISO); identifiers are the schema's unquoted lower-case names. A text
 // parameter holding a NUL character is refused (the library would send it cut at the NUL).
-// A repeated count, or a repeated read of one row, is answered from memory while the server's
-// snapshot shows no transaction ended since it was run (see TakeSnapshot).
+// A repeated count, or a repeated read (of one row or of a few, as a list's window), is answered
+// from memory while the server's snapshot shows no transaction ended since it was run (see
+// TakeSnapshot).
 // What must stay true: an error description never carries a bound value or the password (data
 // errors get fixed texts; the connection error is scrubbed of the password).
 #include <libpq-fe.h>
@@ -193,7 +194,7 @@ thread_local RequestSnapshot t_request_snapshot;
 
 class PgDriver final : public Driver {
   // What a statement's text allows: whether its answer may be kept under a snapshot (as a count,
-  // or as a one-row read) and whether it may write.
+  // or as a read) and whether it may write.
   struct Traits {
     bool count = false;
     bool read = false;
@@ -270,6 +271,8 @@ class PgDriver final : public Driver {
   // An answer under the connection's snapshot: this connection's, else the one kept for every
   // connection of the database (the snapshot is the cluster's: under the same one all of them
   // count alike), else run, and kept in both when nothing was written through here meanwhile.
+  // Any number of rows is kept (a list's window as a template's row): the stores bound what one
+  // answer may take (CountCache), and a larger one runs each time.
   Result AnswerUnderSnapshot(Statement* found, const std::string& sql, const std::vector<Cell>& cells) {
     const CountStamp stamp{snapshot_, writes_};
     const CountKey key = CountCache::KeyOf(sql, cells);
@@ -280,7 +283,7 @@ class PgDriver final : public Driver {
       return std::move(*known);
     }
     Result r = found ? Execute(*found, sql, cells) : Execute(sql, cells);
-    if (r.rows.size() == 1 && writes_ == stamp.writes) {
+    if (writes_ == stamp.writes) {
       counts_.Keep(key, stamp, r);
       if (shared) shared->Keep(key, snapshot_, r);
     }
