@@ -411,7 +411,7 @@ TEST_P(CountPostgresTest, ARepeatedCountRunsNoStatement) {
 
 // A one-row read, like a count, is answered from memory on a page while nothing changed; a row
 // another process changed shows on the next page, one this process changed at once; a read of
-// several rows, or one that locks its rows, always runs.
+// several rows is kept alike, but one that locks its rows always runs.
 TEST_P(CountPostgresTest, ARepeatedOneRowReadRunsNoStatement) {
   Fill(30);
   const auto statements = [&] { return conn_->driver().statements_run(); };
@@ -436,10 +436,11 @@ TEST_P(CountPostgresTest, ARepeatedOneRowReadRunsNoStatement) {
   Reopen();
   EXPECT_EQ(name(kRead), "inside");  // the new page's snapshot, taken with it
   before = statements();
-  for (const char* sql :
-       {"select name from items where qty < 3", "select name from items where qty = 7 for update"})
-    for (int k = 0; k < 2; ++k) name(sql);
-  EXPECT_GE(statements() - before, 4u);
+  for (int k = 0; k < 2; ++k) name("select name from items where qty = 7 for update");
+  EXPECT_GE(statements() - before, 2u);
+  before = statements();
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(name("select name from items where qty < 3 order by qty"), "item1");
+  EXPECT_LE(statements() - before, 2u);  // once, and again only when the page outlived its snapshot
 }
 
 // A statement that changes something, takes a lock or reads the clock reaches the server each

@@ -572,17 +572,22 @@ TEST_P(RecordsetTest, OpenAndReadRunTheStatementOnce) {
   detail::Driver& driver = conn_->driver();
   // A driver that keeps answers under a snapshot of the server takes it before the first of them.
   conn_->Execute("select count(*) from items");
+  // SQLite keeps one-row answers, PostgreSQL any answer under its snapshot: a read the driver may
+  // have kept (the same text and values again, nothing changed) runs at most once, any other
+  // exactly once.
+  const bool keeps_lists = GetParam() == Engine::PostgreSQL;
+  std::set<std::string> asked;
   for (const Case& c : cases) {
     for (int round = 1; round <= 2; ++round) {
       SCOPED_TRACE(std::string(c.sql) + " / cursor " + std::to_string(c.cursor) + " / open " +
                    std::to_string(round));
+      const bool seen = !asked.insert(c.sql).second;
       const uint64_t before = driver.statements_run();
       auto rs = Open(c.sql, c.cursor, adLockReadOnly, c.params);
       int64_t rows = 0;
       for (; !rs->Eof(); rs->MoveNext()) ++rows;
       EXPECT_EQ(rows, c.rows);
-      // A one-row answer read again while nothing changed may come from memory.
-      if (c.rows == 1 && round == 2) {
+      if (seen && (c.rows == 1 || keeps_lists)) {
         EXPECT_LE(driver.statements_run() - before, 1u);
       } else {
         EXPECT_EQ(driver.statements_run() - before, 1u);
