@@ -3,6 +3,9 @@
 // redirect of a malformed id.
 #include "productshow/page_support.h"
 
+#include <algorithm>
+#include <array>
+
 #include "frame/fields.h"
 #include "frame/helpers.h"
 #include "frame/paging.h"
@@ -26,10 +29,11 @@ Variant& ArraySlot(Variant& array, int64_t index) {
 
 Variant EmptySlots() { return Variant(std::vector<Variant>(21)); }
 
-std::string PictureName(const Variant& v) {
-  const std::string name = v.Value().Text();
-  if (name == kNoPicture) return "";
-  return fso::IsPlainFileName(name) ? name : "";
+std::string PictureName(Variant v) {
+  if (v.is_object()) v = v.Value();
+  std::string name = std::move(v).Text();
+  if (name == kNoPicture || !fso::IsPlainFileName(name)) return "";
+  return name;
 }
 
 std::string MemberSiteUrl(std::string_view web_url, std::string_view member_url) {
@@ -39,15 +43,49 @@ std::string MemberSiteUrl(std::string_view web_url, std::string_view member_url)
   return out;
 }
 
-std::string MemberText(std::string_view text) { return labels::LabelSafe(labels::DisplayEscape(text)); }
+namespace {
 
-std::string UnquotedUrl(std::string_view url) {
+// The bytes a byte table marks, as a 256-entry table built at compile time.
+template <class Marks>
+constexpr std::array<bool, 256> ByteTable(Marks marks) {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = marks(static_cast<unsigned char>(c));
+  return t;
+}
+
+// What DisplayEscape or LabelSafe rewrite; a text without any of them is its own member text.
+constexpr std::array<bool, 256> kMemberTextRewrites = ByteTable(
+    [](unsigned char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '{' || c == '}'; });
+// What UnquotedUrl percent-encodes in an escaped address.
+constexpr std::array<bool, 256> kEndsUnquotedValue = ByteTable([](unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '`' || c == '>';
+});
+
+bool Holds(std::string_view text, const std::array<bool, 256>& table) {
+  return std::any_of(text.begin(), text.end(), [&](char c) { return table[static_cast<unsigned char>(c)]; });
+}
+
+}  // namespace
+
+std::string MemberText(std::string_view text) {
+  if (!Holds(text, kMemberTextRewrites)) return std::string(text);
+  return labels::LabelSafe(labels::DisplayEscape(text));
+}
+
+std::string MemberText(std::string&& text) {
+  if (!Holds(text, kMemberTextRewrites)) return std::move(text);
+  return labels::LabelSafe(labels::DisplayEscape(text));
+}
+
+std::string UnquotedUrl(std::string_view url) { return UnquotedEscapedUrl(labels::UrlAttribute(url)); }
+
+std::string UnquotedEscapedUrl(std::string escaped) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  const std::string escaped = labels::UrlAttribute(url);
+  if (!Holds(escaped, kEndsUnquotedValue)) return escaped;
   std::string out;
   out.reserve(escaped.size());
   for (unsigned char c : escaped) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '`' || c == '>') {
+    if (kEndsUnquotedValue[c]) {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];

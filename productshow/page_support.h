@@ -4,6 +4,7 @@
 // Stateless; runs on the page object's own thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,23 @@ using frame::RequestedListPage;
 using frame::RequestedPosition;
 using frame::SwitchOn;
 
+// The text of a part for Put: a literal by its length known at compile time (no search for its
+// end), any other part as its text.
+template <class Part>
+std::string_view PartText(const Part& part) {
+  return std::string_view(part);
+}
+template <size_t N>
+constexpr std::string_view PartText(const char (&literal)[N]) {
+  return std::string_view(literal, N - 1);
+}
+
+// Appends each of `parts` to `out`, in order, without a temporary for their join.
+template <class... Parts>
+void Put(std::string& out, const Parts&... parts) {
+  (out.append(PartText(parts)), ...);
+}
+
 // Element `index` of the array in `array` (the messenger slots e and strarray); raises
 // Subscript out of range when `array` holds no array or the index lies outside it.
 Variant& ArraySlot(Variant& array, int64_t index);
@@ -39,13 +57,15 @@ Variant EmptySlots();
 // The picture file name to write after "../../picture/", or "" when the row has none: the name
 // "nopicture.gif", an empty name, or one that is not a plain file name (letters, digits, "_",
 // "-", "." and no "..").
-std::string PictureName(const Variant& v);
+std::string PictureName(Variant v);
 
 // An address for an unquoted attribute value (href=/company/x): the address checked and
 // escaped as labels::UrlAttribute does (refused schemes give ""; quotes and angle brackets
 // become entities), and then the characters that would end or split an unquoted value
 // (blanks and "`") percent-encoded.
 std::string UnquotedUrl(std::string_view url);
+// As UnquotedUrl, for an address labels::UrlAttribute has already checked and escaped.
+std::string UnquotedEscapedUrl(std::string escaped);
 
 // The full address of a member's page: the site address (without a final "/") and the member's
 // `url` (relative to the site root, without a leading "/") joined by one "/".
@@ -55,5 +75,7 @@ std::string MemberSiteUrl(std::string_view web_url, std::string_view member_url)
 // engine expands: HTML-escaped as labels::DisplayEscape does (a text stored HTML-encoded shows
 // as typed), and its braces as labels::LabelSafe writes them.
 std::string MemberText(std::string_view text);
+// As above; a text with nothing to rewrite is given back as it is, not copied.
+std::string MemberText(std::string&& text);
 
 }  // namespace qv::pages::productshow

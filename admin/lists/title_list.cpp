@@ -5,6 +5,8 @@
 #include "admin/lists/title_list.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "frame/fields.h"
 #include "frame/helpers.h"
@@ -47,58 +49,111 @@ void WriteHeader() {
   Write("    ");
 }
 
-bool Recommended(ado::Recordset& item, const TitleTable& table) {
-  for (std::string_view mark : table.marks) {
-    if (IsNumber(item(mark), 1)) return true;
+// A column of the list read by name: found at its first read, where a read by name would raise
+// for a missing one, and read by position after that.
+class ListColumn {
+ public:
+  explicit ListColumn(std::string_view name) : name_(name) {}
+  Variant Get(const ado::Recordset& rs) {
+    if (index_ < 0) index_ = rs.Fields(name_)->Index();
+    return rs.Get(index_);
+  }
+
+ private:
+  std::string_view name_;
+  int32_t index_ = -1;
+};
+
+// The columns the rows of one list's record set read.
+struct ListColumns {
+  explicit ListColumns(const TitleTable& table)
+      : id(table.id_column), title("title"), picture("picture"), type_id("typeid"), date("dateandtime") {
+    marks.reserve(table.marks.size());
+    for (std::string_view mark : table.marks) marks.emplace_back(mark);
+  }
+  ListColumn id, title, picture, type_id, date;
+  std::vector<ListColumn> marks;
+};
+
+bool Recommended(ado::Recordset& item, ListColumns& columns) {
+  for (ListColumn& mark : columns.marks) {
+    if (IsNumber(mark.Get(item), 1)) return true;
   }
   return false;
 }
 
-void WriteRow(PageObject& page, ado::Recordset& item, const frame::Field& type_rs, const TitleTable& table) {
-  const std::string id = item(table.id_column).Text();
+// Writes one row. Its text is gathered and written once; when a read fails part way, what the
+// row had to write until then is written before the failure goes on.
+void WriteRow(PageObject& page, ado::Recordset& item, ListColumns& columns, const frame::Field& type_rs,
+              const TitleTable& table) {
+  const std::string id = columns.id.Get(item).Text();
   const std::string edit = std::string(table.edit_link) + id;
   const std::string title = table.title_link.empty() ? edit : std::string(table.title_link) + id;
-  Write("\r\n");
-  Write("    <tr height=\"20\">\r\n");
-  Write("      <td align=\"left\" class=forumRow> <a href=\"" + title + "\" target=\"_blank\">" +
-        MarkSearchWord(item("title").Text(), page[lf::keywords].Text(), MarkCase::MatchCase) + "</a> ");
-  if (Recommended(item, table)) {
-    Write("<img src=\"../images/thanx.gif\" alt=\"此条信息已设置推荐,点击修改可重新设置推荐属性！\" width=\"19\" "
+  std::string row;
+  row.reserve(1024);
+  try {
+    row.append("\r\n    <tr height=\"20\">\r\n");
+    const std::string marked =
+        MarkSearchWord(columns.title.Get(item).Text(), page[lf::keywords].Text(), MarkCase::MatchCase);
+    row.append("      <td align=\"left\" class=forumRow> <a href=\"")
+        .append(title)
+        .append("\" target=\"_blank\">")
+        .append(marked)
+        .append("</a> ");
+    if (Recommended(item, columns)) {
+      row.append(
+          "<img src=\"../images/thanx.gif\" alt=\"此条信息已设置推荐,点击修改可重新设置推荐属性！\" width=\"19\" "
           "height=\"19\" align=\"absmiddle\">");
-  }
-  Write(" ");
-  // NULL is no picture; the empty text is one, as the stored value says.
-  const Variant picture = table.pictures ? item("picture").Value() : Variant::Null();
-  if (!picture.is_null() && picture.Text() != kNoPicture) {
-    Write("<img src=\"../images/haveimg.gif\" alt=\"" + std::string(table.picture_alt) +
-          "&lt;br&gt;&lt;img src=/UploadFile/" + picture.Text() +
-          " border=1 width=220 height=150&gt;\" width=\"12\" height=\"12\" border=\"0\">\r\n        ");
-  }
-  Write("</td>\r\n");
+    }
+    row.append(" ");
+    // NULL is no picture; the empty text is one, as the stored value says.
+    const Variant picture = table.pictures ? columns.picture.Get(item).Value() : Variant::Null();
+    if (!picture.is_null() && picture.Text() != kNoPicture) {
+      row.append("<img src=\"../images/haveimg.gif\" alt=\"")
+          .append(table.picture_alt)
+          .append("&lt;br&gt;&lt;img src=/UploadFile/")
+          .append(picture.Text())
+          .append(" border=1 width=220 height=150&gt;\" width=\"12\" height=\"12\" border=\"0\">\r\n        ");
+    }
+    row.append("</td>\r\n      <td class=forumRow align=\"center\">\r\n        ");
+    auto type = frame::OpenReadOnly(page, type_rs, table.type_query, {columns.type_id.Get(item).Value()});
+    if (!type->Eof()) {
+      const std::string type_id = (*type)(table.type_id_column).Text();
+      const std::string name = labels::DisplayEscape((*type)("type").Text());
+      row.append("<a href='")
+          .append(table.type_link)
+          .append(type_id)
+          .append("'>")
+          .append(name)
+          .append(table.type_suffix)
+          .append("</a>");
+    }
+    row.append("</td>\r\n");
 
-  Write("      <td class=forumRow align=\"center\">\r\n        ");
-  auto type = frame::OpenReadOnly(page, type_rs, table.type_query, {item("typeid").Value()});
-  if (!type->Eof()) {
-    Write("<a href='" + std::string(table.type_link) + (*type)(table.type_id_column).Text() + "'>" +
-          labels::DisplayEscape((*type)("type").Text()) + std::string(table.type_suffix) + "</a>");
+    Variant date = columns.date.Get(item).Value();
+    Variant style(int16_t{2});
+    const std::string shown_date = frame::FormatDate(page, date, style).Text();
+    row.append("      <td width=\"113\" align=\"center\" class=forumRow>")
+        .append(shown_date)
+        .append("　</td>\r\n      <td align=\"center\" class=forumRow><a href=\"")
+        .append(edit)
+        .append("\">修改</a></td>\r\n      <td width=\"57\" align=\"center\" class=forumRow>")
+        .append(TickBox(id))
+        .append("</td>\r\n    </tr>\r\n    ");
+  } catch (...) {
+    Write(row);
+    throw;
   }
-  Write("</td>\r\n");
-
-  Variant date = item("dateandtime").Value();
-  Variant style(int16_t{2});
-  Write("      <td width=\"113\" align=\"center\" class=forumRow>" + frame::FormatDate(page, date, style).Text() +
-        "　</td>\r\n");
-  Write("      <td align=\"center\" class=forumRow><a href=\"" + edit + "\">修改</a></td>\r\n");
-  Write("      <td width=\"57\" align=\"center\" class=forumRow>" + TickBox(id) + "</td>\r\n");
-  Write("    </tr>\r\n    ");
+  Write(row);
 }
 
 }  // namespace
 
 void WriteTitleTable(PageObject& page, const frame::Field& type_rs, const TitleTable& table) {
   auto list = page[f::rs].As<ado::Recordset>();
+  ListColumns columns(table);
   frame::ForEachListRow(
-      page, [&] { WriteRow(page, *list, type_rs, table); }, [&] { WriteHeader(); });
+      page, [&] { WriteRow(page, *list, columns, type_rs, table); }, [&] { WriteHeader(); });
 }
 
 frame::BlockFn TitleTableBlock(const frame::Field& type_rs, TitleTable table) {

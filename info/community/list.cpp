@@ -136,7 +136,12 @@ int32_t Whole(const Variant& v) { return vb::CLng(v); }
 
 // The link of one item to its detail page, as a call label the second pass expands.
 std::string ItemHref(const ado::Recordset& row) {
-  return "/info/detail/{Qv_href(4,0," + row.Get("typeid").Text() + ",0," + row.Get("newsid").Text() + ")}";
+  const std::string type = row.Get("typeid").Text();
+  const std::string id = row.Get("newsid").Text();
+  std::string href;
+  href.reserve(32 + type.size() + id.size());
+  href.append("/info/detail/{Qv_href(4,0,").append(type).append(",0,").append(id).append(")}");
+  return href;
 }
 
 // The link of a list page of this category, as a call label the second pass expands.

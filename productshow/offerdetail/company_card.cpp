@@ -18,6 +18,7 @@ namespace {
 
 namespace f = frame::f;
 using frame::PageObject;
+using productshow::Put;
 using vb::Variant;
 
 using frame::f::sql;
@@ -30,7 +31,6 @@ const frame::Field Qv_TR_LIANXI{"Qv_TR_LIANXI"};
 const frame::Field Qv_TM_ONLINE{"Qv_TM_ONLINE"};
 const frame::Field Qv_TR_CORCOUNT{"Qv_TR_CORCOUNT"};
 
-using frame::kCrLf;
 constexpr std::string_view kMessagePage = "/member/getprice/message_product.asp?id=";
 constexpr std::string_view kMessenger = "javascript:SendMsg('Tencent://Message/?Menu=YES&Exe=TM&Uin=";
 constexpr std::string_view kPointIcon =
@@ -97,55 +97,41 @@ std::string LookupTitle(PageObject& page, std::string_view query, const Variant&
 std::string PresenceBox(const Member& m) {
   std::string box;
   if (m.tm.empty()) {
-    box += "<a href=";
-    box += kMessagePage;
-    box += m.id + " target=_blank class='lh15 S'>未使用TM通讯<br>请用网站留言</a>";
-    box += kCrLf;
+    Put(box, "<a href=", kMessagePage, m.id, " target=_blank class='lh15 S'>未使用TM通讯<br>请用网站留言</a>\r\n");
     return box;
   }
-  const std::string send = std::string(kMessenger) + m.tm + "')";
-  box += "<script>";
-  box += kCrLf;
-  box += "if (online[0]==0)";
-  box += kCrLf;
-  box +=
+  box.reserve(1200 + 2 * m.tm.size() + m.id.size());
+  Put(box,
+      "<script>\r\nif (online[0]==0)\r\n"
       "document.write(\"<table width=100 border=0 cellspacing=0 cellpadding=0><tr><td align=center>"
       "<img src=/images/list_mytlogo_offline.gif border=0><br>"
       "<a href=javascript:void(null) class=lh15 onClick=\\\"if(document.getElementById('T0').style.display!='block')"
       "{document.getElementById('T0').style.display='block'}else{document.getElementById('T0').style.display='none'}\\\">"
       "我现在不在网上<br>给我留个消息吧!</a>"
       "<div id=T0 style='display:none'><table width=80 border=0 cellspacing=1 cellpadding=4 bgcolor=#000000>"
-      "<tr bgcolor=#FFFFCC><td align=center class=s><a href=";
-  box += kMessagePage;
-  box += m.id + " target=_blank>网站留言</a></td><td align=center class=s><a href=" + send +
-         ">用TM留言</a></td></tr></table></div></td></tr></table>\");";
-  box += kCrLf;
-  box += "else";
-  box += kCrLf;
-  box += "document.write(\"<table width=100 border=0 cellspacing=0 cellpadding=0><tr><td align=center>"
-         "<img src=/images/list_mytlogo_online.gif border=0><br><a href=" +
-         send + " class=lh15>我正在网上<br>马上和我洽谈!</a></td></tr></table>\");";
-  box += kCrLf;
-  box += "</SCRIPT>";
-  box += kCrLf;
+      "<tr bgcolor=#FFFFCC><td align=center class=s><a href=",
+      kMessagePage, m.id, " target=_blank>网站留言</a></td><td align=center class=s><a href=", kMessenger, m.tm,
+      "')>用TM留言</a></td></tr></table></div></td></tr></table>\");\r\n"
+      "else\r\n"
+      "document.write(\"<table width=100 border=0 cellspacing=0 cellpadding=0><tr><td align=center>"
+      "<img src=/images/list_mytlogo_online.gif border=0><br><a href=",
+      kMessenger, m.tm,
+      "') class=lh15>我正在网上<br>马上和我洽谈!</a></td></tr></table>\");\r\n"
+      "</SCRIPT>\r\n");
   return box;
 }
 
-std::string ContactRow(std::string_view label_cell, std::string_view value_cell) {
-  std::string row = "<TR>";
-  row += label_cell;
-  row += value_cell;
-  row += "</TR>";
-  return row;
+// A contact row: its label cell, then the value cell with `value` between `open` and `close`.
+template <class... Parts>
+void PutContactRow(std::string& card, const Parts&... parts) {
+  Put(card, "<TR>", parts..., "</TR>");
 }
 
 // The end of one of the board's sections: the section's inner tables close, then the row with its
-// "more" link cell, then the section.
-std::string SectionFoot(std::string_view more_link_cell) {
-  std::string foot = "</tr></table></td></tr><tr>";
-  foot += more_link_cell;
-  foot += "</tr></table></td></tr></tbody>";
-  return foot;
+// "more" link cell (the point icon, `text` linked to the member's page `home`), then the section.
+void PutSectionFoot(std::string& card, std::string_view cell_open, std::string_view home, std::string_view text) {
+  Put(card, "</tr></table></td></tr><tr>", cell_open, kPointIcon, " <a href=", home, " target=_blank>", text,
+      "</tr></table></td></tr></tbody>");
 }
 
 }  // namespace
@@ -180,99 +166,80 @@ void BuildCompanyCard(PageObject& page, const ado::Recordset& row) {
   const std::string capital = LookupTitle(page, "select title from Qv_cor_bank where id=?", m.capital);
 
   std::string card;
+  card.reserve(6144);
   // Tab strip.
-  card += "<table border=0 cellspacing=0 cellpadding=0 width=100% id=secTable class=cardFont>";
-  card += "<tr align=center>";
-  card += "<td width=140 height=27 class=cardSelected1 onclick='secCard(1);secBoard(0);'>Zuv指数"
-          "<img src=../../images/trust.gif width=22 height=14 align=absmiddle border=0><strong>" +
-          m.trust_score + "</strong></td>";
-  card += "<td class=cardSpace width=6>&nbsp;</td>";
-  card += "<td width=95 height=27 class=cardNormal onclick='secCard(2);secBoard(1);'>公司信息</td>";
-  card += "<td class=cardSpace width=6>&nbsp;</td>";
-  card +=
+  Put(card,
+      "<table border=0 cellspacing=0 cellpadding=0 width=100% id=secTable class=cardFont><tr align=center>"
+      "<td width=140 height=27 class=cardSelected1 onclick='secCard(1);secBoard(0);'>Zuv指数"
+      "<img src=../../images/trust.gif width=22 height=14 align=absmiddle border=0><strong>",
+      m.trust_score,
+      "</strong></td><td class=cardSpace width=6>&nbsp;</td>"
+      "<td width=95 height=27 class=cardNormal onclick='secCard(2);secBoard(1);'>公司信息</td>"
+      "<td class=cardSpace width=6>&nbsp;</td>"
       "<td width=95 height=27 class=cardNormal onclick='secCard(3);secBoard(2);' nowrap>"
-      "<img src=../../images/icon_contact.gif width=23 height=15 align=absmiddle border=0 hspace=3>联系信息</td>";
-  card += "</tr>";
-  card += "</table>";
+      "<img src=../../images/icon_contact.gif width=23 height=15 align=absmiddle border=0 hspace=3>联系信息</td>"
+      "</tr></table>");
 
   // Board.
-  card += "<table border=0 cellspacing=0 cellpadding=0 width=100% height=38 id=mainTable class=boardMain>";
+  Put(card, "<table border=0 cellspacing=0 cellpadding=0 width=100% height=38 id=mainTable class=boardMain>");
 
   // Section 1: the trust index.
-  card += "<tbody style='display:blank;'>";
-  card += "<tr>";
-  card +=
-      "<td width=100 align=center><img src=../../images/big_trustpass.gif width=75 height=75 align=absmiddle border=0></td>";
-  card += "<td align=center valign=middle> <table width=95% align=left border=0 cellspacing=0 cellpadding=0>";
-  card += "<tr>";
-  card += "<td><table width=100% border=0 cellspacing=0 cellpadding=0>";
-  card += "<tr>";
-  card += "<td class=S  style='line-height:180%;padding-top:5px'>";
-  card += " <strong>工商注册信息：</strong>";
-  card += "<a href=" + UnquotedUrl("/" + m.url + "#av") + " target=_blank>已通过认证</a><br>";
-  card +=
-      "<strong>Zuv会员：</strong><a href=" + UnquotedUrl("/" + m.url + "#histroy") +
-      " target=_blank>第一年</a> <img src=\"/images/trustpass_logo_min1.gif\" width=\"44\" height=\"15\" align=\"absmiddle\"><br>";
-  card += "<strong>证书及荣誉：</strong>";
-  card += "<a href=" + home + " target=_blank><FONT color=red><b>" + certificates + "</b></font>项</a>";
-  card += "<br>";
-  card += "<strong>会员评价总数：</strong>";
-  card += "<a href=" + home + " target=_blank><FONT color=red><b>" + reviews + "</b></font>条</a> ";
-  card +=
-      "<a href=javascript:win=window.open('" + web_url + "/trustadv/rempost.asp?id=" + m.id +
-      "','contact','width=600,height=600,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();>发表评价</a></td>";
-  card += SectionFoot("<td height=20 class=S><div align=right>" + std::string(kPointIcon) + " <a href=" + home +
-                      " target=_blank>查看该公司Zuv档案</a></div></td>");
+  Put(card,
+      "<tbody style='display:blank;'><tr>"
+      "<td width=100 align=center><img src=../../images/big_trustpass.gif width=75 height=75 align=absmiddle "
+      "border=0></td>"
+      "<td align=center valign=middle> <table width=95% align=left border=0 cellspacing=0 cellpadding=0><tr>"
+      "<td><table width=100% border=0 cellspacing=0 cellpadding=0><tr>"
+      "<td class=S  style='line-height:180%;padding-top:5px'> <strong>工商注册信息：</strong><a href=",
+      UnquotedUrl("/" + m.url + "#av"),
+      " target=_blank>已通过认证</a><br><strong>Zuv会员：</strong><a href=", UnquotedUrl("/" + m.url + "#histroy"),
+      " target=_blank>第一年</a> <img src=\"/images/trustpass_logo_min1.gif\" width=\"44\" height=\"15\" "
+      "align=\"absmiddle\"><br><strong>证书及荣誉：</strong><a href=",
+      home, " target=_blank><FONT color=red><b>", certificates,
+      "</b></font>项</a><br><strong>会员评价总数：</strong><a href=", home, " target=_blank><FONT color=red><b>",
+      reviews, "</b></font>条</a> <a href=javascript:win=window.open('", web_url,
+      "/trustadv/rempost.asp?id=", m.id,
+      "','contact','width=600,height=600,scrollbars=yes,status=no,toolbar=no,menubar=no,location=no');win.focus();>"
+      "发表评价</a></td>");
+  PutSectionFoot(card, "<td height=20 class=S><div align=right>", home, "查看该公司Zuv档案</a></div></td>");
 
   // Section 2: the company information.
-  card += "<tbody style='display:none;'>";
-  card += "<tr>";
-  card += "<td align=center> <table width=90% border=0 cellspacing=0 cellpadding=0>";
-  card += "<tr>";
-  card += "<td> <table width=100% border=0 cellspacing=0 cellpadding=0>";
-  card += "<tr>";
-  card += "<td class=\"S lh15\">";
-  card += "<strong>企业类型：</strong> " + legal_status + " <br>";
-  card += "<strong>经营模式：</strong> " + m.qylb + " <br>";
-  card += "<strong>员工人数：</strong> " + employees + " <br>";
-  card += "<strong>注册资金：</strong> " + capital;
-  card += "</td>";
-  card += SectionFoot("<td height=20 align=right class=S> " + std::string(kPointIcon) + " <a href=" + home +
-                      " target=_blank>查看该公司详细资料</a></td>");
+  Put(card,
+      "<tbody style='display:none;'><tr><td align=center> <table width=90% border=0 cellspacing=0 cellpadding=0>"
+      "<tr><td> <table width=100% border=0 cellspacing=0 cellpadding=0><tr><td class=\"S lh15\">"
+      "<strong>企业类型：</strong> ",
+      legal_status, " <br><strong>经营模式：</strong> ", m.qylb, " <br><strong>员工人数：</strong> ", employees,
+      " <br><strong>注册资金：</strong> ", capital, "</td>");
+  PutSectionFoot(card, "<td height=20 align=right class=S> ", home, "查看该公司详细资料</a></td>");
 
   // Section 3: the contact details.
-  card += "<tbody style='display:none;'>";
-  card += "<tr>";
-  card += "<td align=center valign=top> <table width=90% border=0 cellpadding=0 cellspacing=0>";
-  card += "<tr>";
-  card += "<td height=22><A href=" + UnquotedUrl("mailto:" + m.email) + ">" + m.name + "</A> " + m.ch;
-  if (!m.zw.empty()) card += "(" + m.zw + ")";
-  card += "<br> </td>";
-  card += "</tr>";
-  card += "</table>";
-  card += "<TABLE cellSpacing=0 cellPadding=0 width=90% align=center border=0>";
-  card += "<TBODY>";
-  card += ContactRow("<TD class=text13 vAlign=top noWrap height=18><strong>电　　话：</strong></TD>",
-                     "<TD class=text13>" + m.phone + "</TD>");
-  card += ContactRow("<TD class=text13 vAlign=top height=18><strong>传　　真：</strong></TD>",
-                     "<TD class=text13>" + m.fax + " </TD>");
-  card += ContactRow("<TD class=text13 vAlign=top noWrap height=18><strong>移动电话：</strong></TD>",
-                     "<TD class=text13>" + m.mobile + "</TD>");
-  card +=
-      ContactRow("<TD class=text13 vAlign=top noWrap height=18><strong>办公地址：</strong></TD>",
-                 "<TD class=lh13><SPAN class=text13>" + m.country + m.sf + m.city + m.address + "</SPAN></TD>");
-  card += ContactRow("<TD class=text13 vAlign=top height=18><strong>邮　　编：</strong></TD>",
-                     "<TD class=text13>" + m.post + "</TD>");
-  card += ContactRow("<TD class=text13 vAlign=top height=18><strong>公司主页：</strong></TD>",
-                     "<TD class=text13 style='WORD-BREAK: break-all'> <a href='" +
-                         labels::UrlAttribute(member_url) + "' target=_blank> " + labels::HtmlEscape(member_url) +
-                         "</a><br>" + "<a href=" + UnquotedUrl(m.web) + " target=_blank>" +
-                         labels::HtmlEscape(m.web) + "</a> </TD>");
-  card += "</TBODY>";
-  card += "</TABLE></td>";
-  card += "</tr>";
-  card += "</tbody>";
-  card += "</table>";
+  Put(card,
+      "<tbody style='display:none;'><tr>"
+      "<td align=center valign=top> <table width=90% border=0 cellpadding=0 cellspacing=0><tr><td height=22><A href=",
+      UnquotedUrl("mailto:" + m.email), ">", m.name, "</A> ", m.ch);
+  if (!m.zw.empty()) Put(card, "(", m.zw, ")");
+  Put(card, "<br> </td></tr></table><TABLE cellSpacing=0 cellPadding=0 width=90% align=center border=0><TBODY>");
+  PutContactRow(card,
+                "<TD class=text13 vAlign=top noWrap height=18><strong>电　　话：</strong></TD><TD class=text13>",
+                m.phone, "</TD>");
+  PutContactRow(card, "<TD class=text13 vAlign=top height=18><strong>传　　真：</strong></TD><TD class=text13>",
+                m.fax, " </TD>");
+  PutContactRow(card,
+                "<TD class=text13 vAlign=top noWrap height=18><strong>移动电话：</strong></TD><TD class=text13>",
+                m.mobile, "</TD>");
+  PutContactRow(card,
+                "<TD class=text13 vAlign=top noWrap height=18><strong>办公地址：</strong></TD>"
+                "<TD class=lh13><SPAN class=text13>",
+                m.country, m.sf, m.city, m.address, "</SPAN></TD>");
+  PutContactRow(card, "<TD class=text13 vAlign=top height=18><strong>邮　　编：</strong></TD><TD class=text13>",
+                m.post, "</TD>");
+  PutContactRow(card,
+                "<TD class=text13 vAlign=top height=18><strong>公司主页：</strong></TD>"
+                "<TD class=text13 style='WORD-BREAK: break-all'> <a href='",
+                labels::UrlAttribute(member_url), "' target=_blank> ", labels::HtmlEscape(member_url),
+                "</a><br><a href=", UnquotedUrl(m.web), " target=_blank>", labels::HtmlEscape(m.web),
+                "</a> </TD>");
+  Put(card, "</TBODY></TABLE></td></tr></tbody></table>");
 
   page[Qv_TR_CORCOUNT] = Variant(card);
 }

@@ -3,6 +3,7 @@
 // description, company card, the member's other sell offers), or a redirect to the product's
 // static copy when static pages are on. A dynamic view marks the product's html_pass.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "frame/fields.h"
@@ -29,6 +30,7 @@ using frame::PageObject;
 using vb::Variant;
 namespace f = frame::f;
 namespace ps = productshow;
+using ps::Put;
 
 void ProductDetail(PageObject& page);
 
@@ -184,131 +186,119 @@ std::string ParameterTable(const ado::Recordset& row) {
       {"Quantity", "产品数量："},       {"Packaging", "包装说明："}, {"Cpjg", "价格说明："},
       {"Cpbh", "价  &nbsp;&nbsp;格："},
   };
-  std::string table =
-      "<TABLE width=\"98%\" border=0 align=\"center\" cellPadding=3 cellSpacing=1 bgColor=#eaeaea>";
+  std::string table;
+  table.reserve(1024);
+  Put(table, "<TABLE width=\"98%\" border=0 align=\"center\" cellPadding=3 cellSpacing=1 bgColor=#eaeaea>");
   for (const Item& item : kItems) {
     const std::string value = ps::MemberText(row.Get(item.column).Text());
     if (value.empty()) continue;
-    table += "<TR>";
-    table += "<TD class=M align=right width=\"16%\" bgColor=#f9f9f9>";
-    table += item.label;
-    table += "</TD>";
-    table += "<TD class=C width=\"84%\" bgColor=#ffffff>";
-    table += item.column == "Cpbh" ? value + " 元/" + ps::MemberText(row.Get("Jysm").Text()) : value;
-    table += "</TD>";
-    table += "</TR>";
+    Put(table, "<TR><TD class=M align=right width=\"16%\" bgColor=#f9f9f9>", item.label,
+        "</TD><TD class=C width=\"84%\" bgColor=#ffffff>", value);
+    if (item.column == "Cpbh") Put(table, " 元/", ps::MemberText(row.Get("Jysm").Text()));
+    Put(table, "</TD></TR>");
   }
-  table += "</TABLE>";
+  Put(table, "</TABLE>");
   return table;
 }
 
 std::string LargePicture(const ado::Recordset& row) {
-  std::string html = "<TABLE width=100% border=0 align=center cellPadding=0 cellSpacing=0>";
-  html += "<TBODY>";
+  std::string html;
+  Put(html, "<TABLE width=100% border=0 align=center cellPadding=0 cellSpacing=0><TBODY>");
   const std::string picture = ps::PictureName(row.Get("picture"));
   if (!picture.empty()) {
-    html += "<TR>";
-    html += "<TD align=center> <a name=zoom></a>";
-    html += "<TABLE width=600 height=350 border=0 align=center cellPadding=0 cellSpacing=0 class=porductborder>";
-    html += "<TBODY>";
-    html += "<TR>";
-    html += "<TD align=middle> <div align=center>";
-    html += "<IMG src=../../picture/" + picture +
-            " NAME=prodView onload=\"javascript:if(this.width>650){this.width=650;}\" border=0>";
-    html += "</TD>";
-    html += "</TR>";
-    html += "</TBODY>";
-    html += "</TABLE></TD>";
-    html += "</TR>";
+    Put(html,
+        "<TR><TD align=center> <a name=zoom></a>"
+        "<TABLE width=600 height=350 border=0 align=center cellPadding=0 cellSpacing=0 class=porductborder>"
+        "<TBODY><TR><TD align=middle> <div align=center><IMG src=../../picture/",
+        picture,
+        " NAME=prodView onload=\"javascript:if(this.width>650){this.width=650;}\" border=0>"
+        "</TD></TR></TBODY></TABLE></TD></TR>");
   }
-  html += "</TBODY>";
-  html += "</TABLE>";
+  Put(html, "</TBODY></TABLE>");
   return html;
 }
 
-// The detail label of one offer, for the folder "/tradeinfo/offerdetail/".
-std::string OfferLabel(const ado::Recordset& offer) {
-  return "{Qv_href(4," + offer.Get("infosortid").Text() + "," + offer.Get("infotypeid").Text() + "," +
-         offer.Get("infotypeid_2").Text() + "," + offer.Get("info_id").Text() + ")}";
+// The columns an offer of the member's other offers reads, found by name once for the set (a
+// missing column raises as a read of it by name does, at the first offer).
+struct OfferColumns {
+  int32_t sort, type, type2, id, thumb, picture, when, showname;
+
+  explicit OfferColumns(const ado::Recordset& offers) {
+    auto at = [&](std::string_view column) { return offers.Fields(column)->Index(); };
+    sort = at("infosortid");
+    type = at("infotypeid");
+    type2 = at("infotypeid_2");
+    id = at("info_id");
+    thumb = at("picture_summ");
+    picture = at("picture");
+    when = at("dateandtime");
+    showname = at("showname");
+  }
+};
+
+// Appends the detail label of one offer, for the folder "/tradeinfo/offerdetail/".
+void PutOfferLabel(std::string& out, const ado::Recordset& offer, const OfferColumns& c) {
+  Put(out, "{Qv_href(4,", offer.Get(c.sort).Text(), ",", offer.Get(c.type).Text(), ",", offer.Get(c.type2).Text(),
+      ",", offer.Get(c.id).Text(), ")}");
 }
 
 // The box of the member's other approved sell offers, up to six, two a row.
 void OtherOffers(PageObject& page, bool paid_member, const std::string& member_url) {
   std::string box;
-  box += "<table width=98%  border=0 align=center cellpadding=0 cellspacing=0 class=prmcontentborder>";
-  box += "<tr>";
-  box += "<td><TABLE width=100% border=0 align=center cellPadding=0 cellSpacing=0>";
-  box += "<TBODY>";
-  box += "<TR>";
-  box += "<TD class=smallheader align=middle colSpan=2>&nbsp;该公司其他信息</TD>";
-  box += "</TR>";
-  box += "<TR align=middle bgColor=#efefef>";
-  box += "<TD class=C bgColor=#efefef height=30>";
+  box.reserve(4096);
+  Put(box, "<table width=98%  border=0 align=center cellpadding=0 cellspacing=0 class=prmcontentborder>"
+           "<tr><td><TABLE width=100% border=0 align=center cellPadding=0 cellSpacing=0><TBODY>"
+           "<TR><TD class=smallheader align=middle colSpan=2>&nbsp;该公司其他信息</TD></TR>"
+           "<TR align=middle bgColor=#efefef><TD class=C bgColor=#efefef height=30>");
   if (paid_member) {
     const std::string home = ps::UnquotedUrl("/" + member_url);
-    box += "<FONT color=#333333>该公司供求信息推荐 </FONT>";
-    box += kPointIcon;
-    box += "<A href=" + home + " target=_blank>全部产品目录</A>&nbsp;&nbsp; ";
-    box += kPointIcon;
-    box += "<A href=" + home + " target=_blank>全部供求信息</A>";
+    Put(box, "<FONT color=#333333>该公司供求信息推荐 </FONT>", kPointIcon, "<A href=", home,
+        " target=_blank>全部产品目录</A>&nbsp;&nbsp; ", kPointIcon, "<A href=", home,
+        " target=_blank>全部供求信息</A>");
   }
 
   page[sql] = Variant(kOffersQuery);
   auto offers = ps::OpenReadOnly(page, f::rs, kOffersQuery, {page[gsid].Value()});
   if (offers->Eof()) {
-    box += "<br><br><br><div align='center' class=s>该公司暂无其他供应信息</div>";
+    Put(box, "<br><br><br><div align='center' class=s>该公司暂无其他供应信息</div>");
   } else {
-    box += "</TD>";
-    box += "</TR>";
-    box += "</TBODY>";
-    box += "</TABLE>";
-    box += "<TABLE width=100% height=85 border=0 cellPadding=5 cellSpacing=5 align=left>";
-    box += "<TBODY>";
-    box += "<TR>";
+    Put(box, "</TD></TR></TBODY></TABLE>"
+             "<TABLE width=100% height=85 border=0 cellPadding=5 cellSpacing=5 align=left><TBODY><TR>");
     page[j] = Variant(int32_t{1});
+    std::optional<OfferColumns> columns;
+    std::string label;
     while (!offers->Eof()) {
-      const std::string label = OfferLabel(*offers);
-      box += "<TD width=100 align=middle>";
-      box += "<TABLE class=porductborder height=64 cellSpacing=0 cellPadding=0 width=64 border=0>";
-      box += "<TBODY>";
-      box += "<TR>";
-      box += "<TD align=middle>";
-      const std::string thumb = ps::PictureName(offers->Get("picture_summ"));
-      const std::string picture = ps::PictureName(offers->Get("picture"));
+      if (!columns) columns.emplace(*offers);
+      const OfferColumns& c = *columns;
+      label.clear();
+      PutOfferLabel(label, *offers, c);
+      Put(box, "<TD width=100 align=middle>"
+               "<TABLE class=porductborder height=64 cellSpacing=0 cellPadding=0 width=64 border=0><TBODY><TR>"
+               "<TD align=middle>");
+      const std::string thumb = ps::PictureName(offers->Get(c.thumb));
+      const std::string picture = ps::PictureName(offers->Get(c.picture));
       if (!thumb.empty()) {
-        box += "<A class=s href=/tradeinfo/offerdetail/" + label + "><IMG src=../../picture/" + thumb +
-               " border=0> </A>";
+        Put(box, "<A class=s href=/tradeinfo/offerdetail/", label, "><IMG src=../../picture/", thumb,
+            " border=0> </A>");
       } else if (!picture.empty()) {
-        box += "<A class=s href=/tradeinfo/offerdetail/" + label + "><IMG src=../../picture/" + picture;
-        box += kThumbOnload;
-        box += " </A>";
+        Put(box, "<A class=s href=/tradeinfo/offerdetail/", label, "><IMG src=../../picture/", picture,
+            kThumbOnload, " </A>");
       } else {
-        box += kNoPictureText;
+        Put(box, kNoPictureText);
       }
-      box += "</TD>";
-      box += "</TR>";
-      box += "</TBODY>";
-      box += "</TABLE></TD>";
-      Variant when = offers->Get("dateandtime");
+      Variant when = offers->Get(c.when);
       Variant style{int16_t{2}};
-      box += "<TD class=cate>";
-      box += "<A class=M href='/tradeinfo/offerdetail/" + label + "'>";
-      box += "<SPAN class=lh15>" + ps::MemberText(offers->Get("showname").Text()) + "</SPAN></a><BR>";
-      box += "<FONT color=#666666>" + frame::FormatDate(page, when, style).Text() + "</FONT></TD>";
-      if (page[j].as_long() % 2 == 0) {
-        box += "</TR>";
-        box += "<tr>";
-      }
+      Put(box, "</TD></TR></TBODY></TABLE></TD><TD class=cate><A class=M href='/tradeinfo/offerdetail/", label,
+          "'><SPAN class=lh15>", ps::MemberText(offers->Get(c.showname).Text()),
+          "</SPAN></a><BR><FONT color=#666666>", frame::FormatDate(page, when, style).Text(), "</FONT></TD>");
+      if (page[j].as_long() % 2 == 0) Put(box, "</TR><tr>");
       page[j] = Variant(page[j].as_long() + 1);
       offers->MoveNext();
     }
   }
-  box += "</TBODY>";
-  box += "</TABLE></td>";
-  box += "</tr>";
-  box += "</table>";
+  Put(box, "</TBODY></TABLE></td></tr></table>");
   offers->Close();
-  page[Qv_TR_XG] = Variant(box);
+  page[Qv_TR_XG] = Variant(std::move(box));
 }
 
 void ProductDetail(PageObject& page) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "frame/fields.h"
@@ -142,7 +143,6 @@ std::string PageRowsQuery(size_t keys) {
          "where productshow.id in (" + in + ") order by case productshow.id" + order + " end";
 }
 
-using frame::kCrLf;
 constexpr std::string_view kEmptyCategory = "<br><br><div align='center' class='s'>此类暂无产品信息</div><br>";
 constexpr std::string_view kMessagePage = "/member/getprice/message_product.asp?id=";
 constexpr std::string_view kMessenger = "javascript:SendMsg('Tencent://Message/?Menu=YES&Exe=TM&Uin=";
@@ -154,63 +154,74 @@ struct ProductRow {
   bool paid_member = false;
 };
 
-ProductRow ReadRow(const ado::Recordset& rs) {
-  auto text = [&](std::string_view column) { return rs.Get(column).Text(); };
+// The positions of the columns a row reads, found by name once per record set (a missing
+// column raises as a read of it by name does, at the first row).
+struct RowColumns {
+  int32_t id, sortid, type_id, type_id_2, cpmc, qymc, url, trust_score, country, sf, city, tm, picture_summ,
+      picture, corflag;
+
+  explicit RowColumns(const ado::Recordset& rs) {
+    auto at = [&](std::string_view column) { return rs.Fields(column)->Index(); };
+    id = at("id");
+    sortid = at("sortid");
+    type_id = at("typeid");
+    type_id_2 = at("typeid_2");
+    cpmc = at("cpmc");
+    qymc = at("qymc");
+    url = at("url");
+    trust_score = at("trust_score");
+    country = at("country");
+    sf = at("sf");
+    city = at("city");
+    tm = at("tm");
+    picture_summ = at("picture_summ");
+    picture = at("picture");
+    corflag = at("corflag");
+  }
+};
+
+ProductRow ReadRow(const ado::Recordset& rs, const RowColumns& c) {
+  auto text = [&](int32_t column) { return rs.Get(column).Text(); };
   ProductRow r;
-  r.id = text("id");
-  r.detail_label =
-      "{Qv_href(4," + text("sortid") + "," + text("typeid") + "," + text("typeid_2") + "," + r.id + ")}";
-  r.cpmc = ps::MemberText(text("cpmc"));
-  r.qymc = ps::MemberText(text("qymc"));
-  r.url = text("url");
-  r.trust_score = ps::MemberText(text("trust_score"));
-  const std::string country = text("country");
-  r.place = ps::MemberText(country == "中国" ? text("sf") + text("city") : country);
-  r.tm = labels::DigitsOnly(text("tm"));
-  r.thumb = ps::PictureName(rs.Get("picture_summ"));
-  r.picture = ps::PictureName(rs.Get("picture"));
-  r.paid_member = vb::Equals(rs.Get("corflag"), Variant(int32_t{1}));
+  r.id = text(c.id);
+  {
+    const std::string sort = text(c.sortid), type = text(c.type_id), type2 = text(c.type_id_2);
+    std::string& d = r.detail_label;
+    d.reserve(16 + sort.size() + type.size() + type2.size() + r.id.size());
+    d.append("{Qv_href(4,").append(sort).append(1, ',').append(type).append(1, ',').append(type2);
+    d.append(1, ',').append(r.id).append(")}");
+  }
+  r.cpmc = ps::MemberText(text(c.cpmc));
+  r.qymc = ps::MemberText(text(c.qymc));
+  r.url = text(c.url);
+  r.trust_score = ps::MemberText(text(c.trust_score));
+  std::string country = text(c.country);
+  r.place = ps::MemberText(country == "中国" ? text(c.sf) + text(c.city) : std::move(country));
+  r.tm = labels::DigitsOnly(text(c.tm));
+  r.thumb = ps::PictureName(rs.Get(c.picture_summ));
+  r.picture = ps::PictureName(rs.Get(c.picture));
+  r.paid_member = vb::Equals(rs.Get(c.corflag), Variant(int32_t{1}));
   return r;
 }
 
-// The text of a part: a literal by its length known here (no search for its end), any other
-// part as its text.
-template <class Part>
-std::string_view PartText(const Part& part) {
-  return std::string_view(part);
-}
-template <size_t N>
-constexpr std::string_view PartText(const char (&literal)[N]) {
-  return std::string_view(literal, N - 1);
-}
-
-// Appends each of `parts` to `out`, in order.
-template <class... Parts>
-void Put(std::string& out, const Parts&... parts) {
-  (out.append(PartText(parts)), ...);
-}
+using ps::Put;
 
 // Appends the messenger cell's lines; `n` is the row's number among the rows with a messenger id.
+// Adjacent literal parts are written as one literal.
 void PutMessengerCell(std::string& cell, const ProductRow& r, std::string_view n, std::string_view k) {
-  Put(cell, "<TD class=text13 align=middle width=12%><div align=center>", kCrLf);
+  Put(cell, "<TD class=text13 align=middle width=12%><div align=center>\r\n");
   if (r.tm.empty()) {
-    Put(cell, "<a href=", kMessagePage, r.id, " target=_blank class='lh15 S'>未使用TM通讯<br>请用网站留言</a>",
-        kCrLf);
+    Put(cell, "<a href=", kMessagePage, r.id,
+        " target=_blank class='lh15 S'>未使用TM通讯<br>请用网站留言</a>\r\n");
   } else {
-    // The send address: kMessenger, the number, "')".
-    auto send = [&] { Put(cell, kMessenger, r.tm, "')"); };
     // The display style of the row's message box: document.getElementById('Tn').style.display
-    auto box = [&] { Put(cell, "document.getElementById('T", n, "').style.display"); };
-    Put(cell, "<script>", kCrLf);
-    Put(cell, "if (online[", k, "]==0)", kCrLf);
-    Put(cell, "document.write(\"<a href=javascript:void(null) class='lh15 s' onClick=\\\"if(");
-    box();
-    Put(cell, "!='block'){");
-    box();
-    Put(cell, "='block'}else{");
-    box();
-    Put(cell,
-        "='none'}\\\">"
+    Put(cell, "<script>\r\nif (online[", k,
+        "]==0)\r\n"
+        "document.write(\"<a href=javascript:void(null) class='lh15 s' onClick=\\\"if("
+        "document.getElementById('T",
+        n, "').style.display!='block'){document.getElementById('T", n,
+        "').style.display='block'}else{document.getElementById('T", n,
+        "').style.display='none'}\\\">"
         "<img SRC=/images/list_mytlogo_offline.gif border=0><br>发送留言</a><br>"
         "<div id=T",
         n,
@@ -219,61 +230,53 @@ void PutMessengerCell(std::string& cell, const ProductRow& r, std::string_view n
         "<td align=center class=s><a href=",
         kMessagePage, r.id,
         " target=_blank>网站留言</a></td>"
-        "<td align=center class=s><a href=");
-    send();
-    Put(cell, ">用TM留言</a></td></tr></table></div>\");", kCrLf);
-    Put(cell, "else", kCrLf);
-    Put(cell, "document.write(\"<a href=");
-    send();
-    Put(cell, " class='lh15 s'><img SRC=/images/list_mytlogo_online.gif border=0><br>立即洽谈</a>\");", kCrLf);
-    Put(cell, "</SCRIPT>", kCrLf);
+        "<td align=center class=s><a href=",
+        kMessenger, r.tm,
+        "')>用TM留言</a></td></tr></table></div>\");\r\n"
+        "else\r\n"
+        "document.write(\"<a href=",
+        kMessenger, r.tm,
+        "') class='lh15 s'><img SRC=/images/list_mytlogo_online.gif border=0><br>立即洽谈</a>\");\r\n"
+        "</SCRIPT>\r\n");
   }
   Put(cell, "</div></TD>");
 }
 
-// Appends one product's small table.
+// Appends one product's small table. Adjacent literal parts are written as one literal.
 void PutRow(std::string& html, const ProductRow& r, bool white, const std::string& web_url, std::string_view n,
             std::string_view k) {
   const std::string& d = r.detail_label;
-  Put(html, "<TABLE width=100% height=85 border=0 align=center cellPadding=0 cellSpacing=1>", "<TBODY>", "<TR",
-      white ? " bgColor=#ffffff" : " bgColor=#f6f6f6", ">");
-
-  Put(html, "<TD align=middle width=15%\\>",
-      "<TABLE class=porductborder height=64 cellSpacing=0 cellPadding=0 width=64 border=0>", "<TBODY>", "<TR>",
+  Put(html, "<TABLE width=100% height=85 border=0 align=center cellPadding=0 cellSpacing=1><TBODY><TR",
+      white ? " bgColor=#ffffff>" : " bgColor=#f6f6f6>",
+      "<TD align=middle width=15%\\>"
+      "<TABLE class=porductborder height=64 cellSpacing=0 cellPadding=0 width=64 border=0><TBODY><TR>"
       "<TD align=middle>");
   if (!r.thumb.empty()) {
     Put(html, "<A href='../offerdetail/", d, "' target=_blank class=s><IMG src=../../picture/", r.thumb,
-        " border=0>", "</A>");
+        " border=0></A>");
   } else if (!r.picture.empty()) {
-    Put(html, "<A class=s href=../offerdetail/", d, " target=_blank>");
-    Put(html, "<IMG src=../../picture/", r.picture,
-        " onload=\"javascript:if(this.height>this.width){this.height=64}else{this.width=64}\"", " border=0> </A>");
+    Put(html, "<A class=s href=../offerdetail/", d, " target=_blank><IMG src=../../picture/", r.picture,
+        " onload=\"javascript:if(this.height>this.width){this.height=64}else{this.width=64}\" border=0> </A>");
   } else {
     Put(html, "<FONT class=C color=#cecfce>无图</FONT>");
   }
-  Put(html, "</TD></TR></TBODY></TABLE></TD>");
-
-  const std::string home = r.paid_member ? labels::UrlAttribute("/" + r.url) : std::string();
-  Put(html, "<TD class=cate width=40%>");
-  Put(html, "<A class=M href=\"../offerdetail/", d, "\" target=_blank><SPAN class=lh15>", r.cpmc, "</SPAN></A>");
-  Put(html, "<BR>", "<FONT color=#009900>");
-  if (r.paid_member) Put(html, "<A href=\"", home, "\" target=_blank><FONT color=#666666>", r.qymc, "</FONT></A>");
-  Put(html, "<FONT color=#666666><BR>");
+  Put(html, "</TD></TR></TBODY></TABLE></TD><TD class=cate width=40%><A class=M href=\"../offerdetail/", d,
+      "\" target=_blank><SPAN class=lh15>", r.cpmc, "</SPAN></A><BR><FONT color=#009900>");
   if (r.paid_member) {
-    Put(html, "<A href=\"", home, "\" target=_blank><FONT color=#666666>该会员所有产品</FONT></A> ");
-    Put(html, "<A href=\"", labels::UrlAttribute(ps::MemberSiteUrl(web_url, r.url)),
-        "\" target=_blank><FONT color=#666666>查看该会员企业网站</FONT></A>");
+    // The member's own address, escaped once: quoted as it is, unquoted for the trust link.
+    const std::string home = labels::UrlAttribute("/" + r.url);
+    Put(html, "<A href=\"", home, "\" target=_blank><FONT color=#666666>", r.qymc,
+        "</FONT></A><FONT color=#666666><BR><A href=\"", home,
+        "\" target=_blank><FONT color=#666666>该会员所有产品</FONT></A> <A href=\"",
+        labels::UrlAttribute(ps::MemberSiteUrl(web_url, r.url)),
+        "\" target=_blank><FONT color=#666666>查看该会员企业网站</FONT></A></FONT></FONT></TD>"
+        "<TD align=middle width=10%\\>"
+        "<IMG height=14 alt=Zuv指数 src=/images/trust1.gif width=22 align=absMiddle border=0><BR><a href=",
+        ps::UnquotedEscapedUrl(home), " target=_blank title=Zuv指数><FONT class=c><b>", r.trust_score,
+        "</b></FONT></A></TD>");
+  } else {
+    Put(html, "<FONT color=#666666><BR></FONT></FONT></TD><TD align=middle width=10%\\></TD>");
   }
-  Put(html, "</FONT></FONT></TD>");
-
-  Put(html, "<TD align=middle width=10%\\>");
-  if (r.paid_member) {
-    Put(html, "<IMG height=14 alt=Zuv指数 src=/images/trust1.gif width=22 align=absMiddle border=0><BR>");
-    Put(html, "<a href=", ps::UnquotedUrl("/" + r.url), " target=_blank title=Zuv指数><FONT class=c><b>",
-        r.trust_score, "</b></FONT></A>");
-  }
-  Put(html, "</TD>");
-
   Put(html, "<TD class=s align=middle width=15%\\><div align=center>", r.place, "</div></TD>");
   PutMessengerCell(html, r, n, k);
   Put(html, "</TR></TBODY></TABLE><br>");
@@ -458,11 +461,13 @@ void ProductList(PageObject& page) {
     const int32_t rows = page[f::rowcount].as_long();
     // A row's table is some 2,500 bytes; the pager's frame follows.
     body.reserve(2600 * static_cast<size_t>(std::max(rows, 0)) + 4096);
+    std::optional<RowColumns> columns;  // found at the first row (the set is the page's by then)
     for (int32_t shown = 0; shown < rows; ++shown) {
       // The end test and the move: once failures are passed over, a cursor failure ends the loop.
       if (!step.Test([&] { return !products->Eof(); }, /*on_failure=*/false)) break;
       step([&] {
-        const ProductRow r = ReadRow(*products);
+        if (!columns) columns.emplace(*products);
+        const ProductRow r = ReadRow(*products, *columns);
         const bool white = page[icolor].is_empty() || vb::Equals(page[icolor], Variant(int32_t{0}));
         PutRow(body, r, white, web_url, page[next_id_slot].Text(), page[tmon].Text());
         if (!r.tm.empty()) {
@@ -479,24 +484,12 @@ void ProductList(PageObject& page) {
   }
 
   // The pager frame.
-  body += "<br>";
-  body +=
-      "<TABLE width=100% border=0 align=center cellPadding=1 cellSpacing=0 style='BORDER-TOP: #9C9A9C 1px solid;BORDER-Bottom: #9C9A9C 1px solid'>";
-  body += "<TBODY>";
-  body += "<TR>";
-  body += "<TD>";
-  body += "<TABLE cellSpacing=0 cellPadding=4 width=100% border=0>";
-  body += "<TBODY>";
-  body += "<TR>";
-  body += "<TD class=M noWrap align=middle>";
+  Put(body,
+      "<br><TABLE width=100% border=0 align=center cellPadding=1 cellSpacing=0 style='BORDER-TOP: #9C9A9C 1px "
+      "solid;BORDER-Bottom: #9C9A9C 1px solid'><TBODY><TR><TD><TABLE cellSpacing=0 cellPadding=4 width=100% "
+      "border=0><TBODY><TR><TD class=M noWrap align=middle>");
   if (has_rows) step([&] { body += ListPager(page); });
-  body += "</TD>";
-  body += "</TR>";
-  body += "</TBODY>";
-  body += "</TABLE></TD>";
-  body += "</TR>";
-  body += "</TBODY>";
-  body += "</TABLE>";
+  Put(body, "</TD></TR></TBODY></TABLE></TD></TR></TBODY></TABLE>");
   step([&] {
     // frame::Append's join, without two copies of the rows: an empty field takes them as they are.
     Variant& field = page[Qv_L_BODY];

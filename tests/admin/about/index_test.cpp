@@ -136,6 +136,36 @@ TEST_P(AboutListTest, WritesTheTableAndKeepsGoingPastIncompleteRows) {
   EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts().front();
 }
 
+// A row whose read fails part way (its column gone) has written what it wrote before the read and
+// nothing after it; the block fails there.
+TEST_P(AboutListTest, ARowFailingPartWayKeepsWhatItWroteBeforeTheFailure) {
+  const std::string start =
+      "\r\n    <tr height=\"20\">\r\n      <td align=\"left\" class=forumRow> <a href=\"/about/about.asp?id=3\" "
+      "target=\"_blank\">公司简介</a> ";
+  struct Case {
+    std::string column, row;
+  } cases[] = {
+      {"tj", start},
+      {"dateandtime",
+       start + "<img src=\"../images/thanx.gif\" alt=\"此条信息已设置推荐,点击修改可重新设置推荐属性！\" "
+               "width=\"19\" height=\"19\" align=\"absmiddle\"> </td>\r\n      <td class=forumRow "
+               "align=\"center\">\r\n        <a href='index.asp?action=1'>关于我们</a></td>\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    PageHarness h(GetParam());
+    SetEntries(h, {{3, Variant("公司简介"), 1, 1, "2008-05-01 10:00:00"}});
+    h.Exec("alter table Qv_tarvoni_about rename column " + c.column + " to " + c.column + "_gone");
+    h.AdminLogin("admin", kAllCodes);
+    RunUpTo(h, 10);
+    const std::string table = RunNext(h, 11);
+    const size_t row = table.find("\r\n    <tr height=\"20\">");
+    ASSERT_NE(row, std::string::npos) << table;
+    EXPECT_EQ(table.substr(row), c.row);
+    EXPECT_FALSE(h.ErrorLog().empty());
+  }
+}
+
 TEST_P(AboutListTest, TypeOptionsAndSearchWordBlocks) {
   PageHarness h(GetParam());
   h.Query("keywords=%3Cb%3E").AdminLogin("admin", kAllCodes);

@@ -552,6 +552,36 @@ TEST_P(ProductListPage, MissingParentCategory) {
   }
 }
 
+// A row column the page reads is missing (a product table without picture_summ): every row fails
+// as it is read, so the page fails in the logging mode and is written without rows, its pager
+// still there, in the passing-over mode.
+TEST_P(ProductListPage, MissingRowColumn) {
+  struct Case {
+    std::string extra;
+    bool written;
+  } cases[] = {{"", false}, {"&page2=1", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra);
+    PageHarness& h = Fixture();
+    AddProducts(h, {.count = 3});
+    h.Exec("alter table productshow rename column picture_summ to picture_small");
+    h.Query(std::string(kCategory) + c.extra);
+    h.Run(kList);
+    EXPECT_EQ(!h.Body().empty(), c.written);
+    if (c.written) {
+      const std::string body = Field("Qv_L_BODY");
+      EXPECT_TRUE(Shown(body).empty());
+      EXPECT_EQ(body.rfind(kPagerOpen, 0), 0u) << body.substr(0, 200);
+      EXPECT_TRUE(Contains(body, "共 3 条信息"));
+      EXPECT_EQ(Field("Qv_TM_ONLINE"), "");
+      EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts().front();
+    } else {
+      ASSERT_EQ(h.ErrorLogTexts().size(), 1u);
+      EXPECT_EQ(h.ErrorLogTexts()[0].rfind("\\productshow\\offerlist\\offerlist.asp, Velmarto4: ", 0), 0u);
+    }
+  }
+}
+
 // Member values in the rows are escaped for where they land.
 TEST_P(ProductListPage, MemberValuesAreEscaped) {
   Member m;
