@@ -34,7 +34,7 @@ bool CountCache::ValuesReadNoClock(const std::vector<Cell>& cells) {
 // The statement and each value as its kind, then its length and its bytes, so that two different
 // value lists never share a key whatever their texts hold.
 // Written into one buffer sized beforehand: every count of every page builds its key.
-void CountCache::Key(std::string& key, const std::string& sql, const std::vector<Cell>& cells) {
+void CountCache::Key(std::string& key, std::string_view sql, const std::vector<Cell>& cells) {
   constexpr size_t kNumber = 24;  // a kind, a length of at most 2 digits, ':', at most 20 digits
   size_t size = 21 + sql.size();
   for (const Cell& c : cells)

@@ -45,13 +45,13 @@ struct CountKey {
 
 class CountCache {
  public:
-  static CountKey KeyOf(const std::string& sql, const std::vector<Cell>& cells) {
+  static CountKey KeyOf(std::string_view sql, const std::vector<Cell>& cells) {
     CountKey key;
     KeyInto(key, sql, cells);
     return key;
   }
   // As KeyOf, into `key`, whose text keeps its buffer (a driver makes one key per run).
-  static void KeyInto(CountKey& key, const std::string& sql, const std::vector<Cell>& cells) {
+  static void KeyInto(CountKey& key, std::string_view sql, const std::vector<Cell>& cells) {
     Key(key.text, sql, cells);
     key.cells = &cells;
   }
@@ -97,7 +97,7 @@ class CountCache {
     Key(key, sql, cells);
     return key;
   }
-  static void Key(std::string& key, const std::string& sql, const std::vector<Cell>& cells);
+  static void Key(std::string& key, std::string_view sql, const std::vector<Cell>& cells);
   friend struct CountKey;
   // No value is a text that the engine could read as a moment of the clock ('today').
   static bool ValuesReadNoClock(const std::vector<Cell>& cells);

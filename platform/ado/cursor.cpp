@@ -151,6 +151,7 @@ void CursorState::PrepareUpdatable() {
   }
   const size_t at = tr.list_begin;
   tr.sql.insert(at, keys);
+  tr.bound_window.reset();
   auto shift = [&](size_t& p) {
     if (p != std::string::npos && p >= at) p += keys.size();
   };
@@ -196,25 +197,6 @@ bool TieBreak(Driver& driver, const Translation& tr, int64_t offset, std::option
   return !**ends_in_key;
 }
 
-// The window's text: `tr.sql`, the tie-breaker when asked, then the first rows' LIMIT written in
-// the text (`first_rows` > 0) or LIMIT and OFFSET as the two values after the statement's own.
-std::string WindowText(Engine e, const Translation& tr, bool tie_break, int64_t first_rows) {
-  constexpr std::string_view kTie = ", ctid";
-  const std::string limit = first_rows > 0 ? std::to_string(first_rows) : Placeholder(e, tr.params.size() + 1);
-  const std::string offset = first_rows > 0 ? std::string() : Placeholder(e, tr.params.size() + 2);
-  std::string sql;
-  sql.reserve(tr.sql.size() + kTie.size() + 7 + limit.size() + 8 + offset.size());
-  sql += tr.sql;
-  if (tie_break) sql += kTie;
-  sql += " LIMIT ";
-  sql += limit;
-  if (first_rows <= 0) {
-    sql += " OFFSET ";
-    sql += offset;
-  }
-  return sql;
-}
-
 }  // namespace
 
 std::string WindowStatement(Driver& driver, const Translation& tr, int64_t first_rows, int64_t offset) {
@@ -226,6 +208,8 @@ const std::string& CursorState::Window(int64_t first_rows, int64_t offset) {
   // open: the first rows' (on PostgreSQL, with its count in the text) and the bound one. Each is
   // built when first asked for and again only when its count or tie-breaker differs.
   const bool tie_break = TieBreak(*driver, tr, offset, &order_ends_in_key);
+  // The bound text without a tie-breaker comes made with the translation.
+  if (!tie_break && first_rows <= 0 && tr.bound_window) return *tr.bound_window;
   KeptWindow& kept = windows[first_rows > 0 ? 1 : 0];
   if (kept.sql.empty() || kept.tie_break != tie_break || kept.first_rows != first_rows) {
     kept.sql = WindowText(driver->engine(), tr, tie_break, first_rows);

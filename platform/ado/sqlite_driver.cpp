@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -249,6 +250,7 @@ class SqliteDriver final : public Driver {
     bool plain_read = false;  // PlainRead, read once when prepared
     int described_at = -1;    // the engine's count of re-preparations when described
     Columns columns;          // the description then
+    uint64_t id = 0;          // this handle's number for it, never given to another (CachedCount)
   };
 
  public:
@@ -278,7 +280,8 @@ class SqliteDriver final : public Driver {
     try {
       const auto deadline = Deadline();
       Cached& cached = Prepare(sql, deadline);
-      if (cached.count && (sqlite3_get_autocommit(db_) || read_.open(db_))) return CachedCount(sql, cells);
+      if (cached.count && (sqlite3_get_autocommit(db_) || read_.open(db_)))
+        return CachedCount(cached.id, sql, cells);
       // Another read is kept only where the data version costs no statement of its own: in the
       // page's shared read transaction, which reads it once. A read that answered with more rows
       // last time runs as it is, without the look-ups.
@@ -288,7 +291,7 @@ class SqliteDriver final : public Driver {
           cached.one_row = r.rows.size() <= 1;
           return r;
         }
-        Result r = CachedCount(sql, cells, false);
+        Result r = CachedCount(cached.id, sql, cells, false);
         if (r.rows.size() > 1)
           if (auto it = cache_.find(sql); it != cache_.end()) it->second.one_row = false;
         return r;
@@ -586,12 +589,18 @@ class SqliteDriver final : public Driver {
   // new row therefore shows in the very next count, whichever connection counts. A page's read
   // of one row or none (`count` false: a template, a custom label, the settings row) is answered
   // the same way, inside the page's shared read transaction only.
-  Result CachedCount(const std::string& sql, const std::vector<Cell>& cells, bool count = true) {
+  // This handle keeps its answers under the prepared statement's number (`id`) rather than its
+  // text, which is longer to copy and hash; the text keys them only for the other connections.
+  Result CachedCount(uint64_t id, const std::string& sql, const std::vector<Cell>& cells, bool count = true) {
     const CountStamp stamp{DataVersion(), writes_};
-    // The key's buffer serves every run (nothing here runs another such read meanwhile).
+    // The keys' buffers serve every run (nothing here runs another such read meanwhile).
+    char number[24];
+    number[0] = '#';
+    const char* end = std::to_chars(number + 1, number + sizeof number, id).ptr;
+    CountCache::KeyInto(own_key_, std::string_view(number, static_cast<size_t>(end - number)), cells);
+    if (const Result* kept = counts_.Known(own_key_, stamp)) return *kept;
     CountCache::KeyInto(key_, sql, cells);
-    if (const Result* kept = counts_.Known(key_, stamp)) return *kept;
-    return CountOfDatabase(sql, cells, key_, stamp, count);
+    return CountOfDatabase(sql, cells, own_key_, key_, stamp, count);
   }
 
   // The engine's data version, read once per shared read transaction: its snapshot, and so the
@@ -615,8 +624,9 @@ class SqliteDriver final : public Driver {
   // A read never moves the page's snapshot: it asks there, and keeps its answer there, only in a
   // transaction begun after the state was read; else it runs in the snapshot and is kept here
   // alone, under the snapshot's version.
-  Result CountOfDatabase(const std::string& sql, const std::vector<Cell>& cells, const CountKey& key,
-                         CountStamp stamp, bool count) {
+  // `own` keys the answer in this handle's store, `key` in the shared one.
+  Result CountOfDatabase(const std::string& sql, const std::vector<Cell>& cells, const CountKey& own,
+                         const CountKey& key, CountStamp stamp, bool count) {
     SharedCounts* shared = shared_counts();
     const bool in_snapshot = read_.open(db_);
     const uint64_t transaction = read_.number(db_);
@@ -626,7 +636,7 @@ class SqliteDriver final : public Driver {
     const bool at_state = begun_after && state == begun_after_.second;
     if (!count && in_snapshot && !at_state) shared = nullptr;
     if (auto known = shared ? shared->Find(key, state) : std::nullopt) {
-      counts_.Keep(key, stamp, *known);
+      counts_.Keep(own, stamp, *known);
       return std::move(*known);
     }
     if (count && !state.empty() && in_snapshot && !at_state) {
@@ -636,7 +646,7 @@ class SqliteDriver final : public Driver {
     }
     Result r = Noted(sql, cells, true);
     if (r.rows.size() <= 1 && writes_ == stamp.writes) {
-      counts_.Keep(key, stamp, r);
+      counts_.Keep(own, stamp, r);
       if (shared && !state.empty() && shared->FileState(path_) == state) shared->Keep(key, state, r);
     }
     return r;
@@ -681,9 +691,17 @@ class SqliteDriver final : public Driver {
       lru_.pop_back();
     }
     lru_.push_front(sql);
-    last_ =
-        &*cache_.emplace(sql, Cached{st, lru_.begin(), traits.count, traits.reusable, true, PlainRead(st), -1, {}})
-              .first;
+    last_ = &*cache_
+                  .emplace(sql, Cached{st,
+                                       lru_.begin(),
+                                       traits.count,
+                                       traits.reusable,
+                                       true,
+                                       PlainRead(st),
+                                       -1,
+                                       {},
+                                       ++statements_prepared_})
+                  .first;
     return last_->second;
   }
 
@@ -704,7 +722,9 @@ class SqliteDriver final : public Driver {
   std::pair<const std::string, Cached>* last_ = nullptr;  // the entry of cache_ Prepare found last
   uint64_t writes_ = 0;                                   // statements run through this handle that may write
   CountCache counts_;
-  CountKey key_;                          // CachedCount's, made anew for each run
+  CountKey key_;                          // CachedCount's, made anew for each run: the shared store's
+  CountKey own_key_;                      // and this handle's (counts_)
+  uint64_t statements_prepared_ = 0;      // Cached::id of the last one
   std::shared_ptr<CommitCount> commits_;  // this process's commits to the file
   SharedRead read_;
   std::string version_;           // DataVersion's last answer
