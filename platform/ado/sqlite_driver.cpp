@@ -275,13 +275,21 @@ class SqliteDriver final : public Driver {
     sqlite3_busy_timeout(db_, seconds <= 0 ? INT_MAX : (seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000));
   }
 
-  // One look-up of the text finds the prepared statement with what was read from the text once.
   Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override {
+    return RunSharing(sql, cells, false);
+  }
+  Result RunKept(const std::string& sql, const std::vector<Cell>& cells) override {
+    return RunSharing(sql, cells, true);
+  }
+
+  // One look-up of the text finds the prepared statement with what was read from the text once.
+  // With `share`, a kept answer comes shared (RunKept).
+  Result RunSharing(const std::string& sql, const std::vector<Cell>& cells, bool share) {
     try {
       const auto deadline = Deadline();
       Cached& cached = Prepare(sql, deadline);
       if (cached.count && (sqlite3_get_autocommit(db_) || read_.open(db_)))
-        return CachedCount(cached.id, sql, cells);
+        return CachedCount(cached.id, sql, cells, true, share);
       // Another read is kept only where the data version costs no statement of its own: in the
       // page's shared read transaction, which reads it once. A read that answered with more rows
       // last time runs as it is, without the look-ups.
@@ -291,7 +299,7 @@ class SqliteDriver final : public Driver {
           cached.one_row = r.rows.size() <= 1;
           return r;
         }
-        Result r = CachedCount(cached.id, sql, cells, false);
+        Result r = CachedCount(cached.id, sql, cells, false, share);
         if (r.rows.size() > 1)
           if (auto it = cache_.find(sql); it != cache_.end()) it->second.one_row = false;
         return r;
@@ -591,14 +599,19 @@ class SqliteDriver final : public Driver {
   // the same way, inside the page's shared read transaction only.
   // This handle keeps its answers under the prepared statement's number (`id`) rather than its
   // text, which is longer to copy and hash; the text keys them only for the other connections.
-  Result CachedCount(uint64_t id, const std::string& sql, const std::vector<Cell>& cells, bool count = true) {
+  Result CachedCount(uint64_t id, const std::string& sql, const std::vector<Cell>& cells, bool count, bool share) {
     const CountStamp stamp{DataVersion(), writes_};
     // The keys' buffers serve every run (nothing here runs another such read meanwhile).
     char number[24];
     number[0] = '#';
     const char* end = std::to_chars(number + 1, number + sizeof number, id).ptr;
     CountCache::KeyInto(own_key_, std::string_view(number, static_cast<size_t>(end - number)), cells);
-    if (const Result* kept = counts_.Known(own_key_, stamp)) return *kept;
+    if (std::shared_ptr<const Result> kept = counts_.KnownShared(own_key_, stamp)) {
+      if (!share) return *kept;
+      Result r;
+      r.kept = std::move(kept);
+      return r;
+    }
     CountCache::KeyInto(key_, sql, cells);
     return CountOfDatabase(sql, cells, own_key_, key_, stamp, count);
   }
