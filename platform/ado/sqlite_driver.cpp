@@ -17,6 +17,7 @@
 #include <charconv>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <list>
 #include <map>
@@ -251,6 +252,11 @@ class SqliteDriver final : public Driver {
     int described_at = -1;    // the engine's count of re-preparations when described
     Columns columns;          // the description then
     uint64_t id = 0;          // this handle's number for it, never given to another (CachedCount)
+    // The answer counts_ last gave for it, with the values and the stamp it was asked with: the
+    // next run with those finds it without making a key (gone when counts_ lets it go).
+    std::weak_ptr<const Result> last_answer;
+    std::vector<Cell> last_values;
+    CountStamp last_stamp;
   };
 
  public:
@@ -289,7 +295,7 @@ class SqliteDriver final : public Driver {
       const auto deadline = Deadline();
       Cached& cached = Prepare(sql, deadline);
       if (cached.count && (sqlite3_get_autocommit(db_) || read_.open(db_)))
-        return CachedCount(cached.id, sql, cells, true, share);
+        return CachedCount(cached, sql, cells, true, share);
       // Another read is kept only where the data version costs no statement of its own: in the
       // page's shared read transaction, which reads it once. A read that answered with more rows
       // last time runs as it is, without the look-ups.
@@ -299,7 +305,7 @@ class SqliteDriver final : public Driver {
           cached.one_row = r.rows.size() <= 1;
           return r;
         }
-        Result r = CachedCount(cached.id, sql, cells, false, share);
+        Result r = CachedCount(cached, sql, cells, false, share);
         if (r.rows.size() > 1)
           if (auto it = cache_.find(sql); it != cache_.end()) it->second.one_row = false;
         return r;
@@ -599,21 +605,57 @@ class SqliteDriver final : public Driver {
   // the same way, inside the page's shared read transaction only.
   // This handle keeps its answers under the prepared statement's number (`id`) rather than its
   // text, which is longer to copy and hash; the text keys them only for the other connections.
-  Result CachedCount(uint64_t id, const std::string& sql, const std::vector<Cell>& cells, bool count, bool share) {
+  Result CachedCount(Cached& cached, const std::string& sql, const std::vector<Cell>& cells, bool count,
+                     bool share) {
+    const uint64_t id = cached.id;
     const CountStamp stamp{DataVersion(), writes_};
+    // (Reading the version prepares no statement that could push `cached` out: it was just used.)
+    const auto answer = [share](std::shared_ptr<const Result> kept) {
+      if (!share) return *kept;
+      Result r;
+      r.kept = std::move(kept);
+      return r;
+    };
+    if (cached.last_stamp == stamp && SameValues(cached.last_values, cells))
+      if (std::shared_ptr<const Result> kept = cached.last_answer.lock()) return answer(std::move(kept));
     // The keys' buffers serve every run (nothing here runs another such read meanwhile).
     char number[24];
     number[0] = '#';
     const char* end = std::to_chars(number + 1, number + sizeof number, id).ptr;
     CountCache::KeyInto(own_key_, std::string_view(number, static_cast<size_t>(end - number)), cells);
     if (std::shared_ptr<const Result> kept = counts_.KnownShared(own_key_, stamp)) {
-      if (!share) return *kept;
-      Result r;
-      r.kept = std::move(kept);
-      return r;
+      cached.last_answer = kept;
+      cached.last_values = cells;
+      cached.last_stamp = stamp;
+      return answer(std::move(kept));
     }
     CountCache::KeyInto(key_, sql, cells);
     return CountOfDatabase(sql, cells, own_key_, key_, stamp, count);
+  }
+
+  // The same values as a count's key tells them apart (kind, then the number's bits or the bytes).
+  static bool SameValues(const std::vector<Cell>& a, const std::vector<Cell>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+      const Cell& x = a[k];
+      const Cell& y = b[k];
+      if (x.kind != y.kind) return false;
+      switch (x.kind) {
+        case Cell::Null: break;
+        case Cell::Int:
+        case Cell::Bool:
+          if (x.i != y.i) return false;
+          break;
+        case Cell::Real:
+          if (std::memcmp(&x.d, &y.d, sizeof x.d) != 0) return false;
+          break;
+        case Cell::Text:
+        case Cell::Blob:
+          if (x.s != y.s) return false;
+          break;
+      }
+    }
+    return true;
   }
 
   // The engine's data version, read once per shared read transaction: its snapshot, and so the
@@ -713,7 +755,10 @@ class SqliteDriver final : public Driver {
                                        PlainRead(st),
                                        -1,
                                        {},
-                                       ++statements_prepared_})
+                                       ++statements_prepared_,
+                                       {},
+                                       {},
+                                       {}})
                   .first;
     return last_->second;
   }
