@@ -486,7 +486,8 @@ vb::Variant CursorState::Value(int32_t i) {
   const size_t col = hidden + static_cast<size_t>(i);
   if (edit != Edit::None && pending[i]) return CellToVariant(*pending[i], columns[col].type);
   if (edit == Edit::Adding) return vb::Variant::Null();
-  return CellToVariant(RowAt(pos)[col], columns[col].type);
+  // RequireCurrent found the current row in the window (reading it when needed).
+  return CellToVariant(rows()[static_cast<size_t>(pos - win_start)][col], columns[col].type);
 }
 
 void CursorState::Assign(int32_t i, const vb::Variant& v) {
