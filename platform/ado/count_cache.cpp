@@ -34,7 +34,7 @@ bool CountCache::ValuesReadNoClock(const std::vector<Cell>& cells) {
 // The statement and each value as its kind, then its length and its bytes, so that two different
 // value lists never share a key whatever their texts hold.
 // Written into one buffer sized beforehand: every count of every page builds its key.
-void CountCache::Key(std::string& key, const std::string& sql, const std::vector<Cell>& cells) {
+void CountCache::Key(std::string& key, std::string_view sql, const std::vector<Cell>& cells) {
   constexpr size_t kNumber = 24;  // a kind, a length of at most 2 digits, ':', at most 20 digits
   size_t size = 21 + sql.size();
   for (const Cell& c : cells)
@@ -69,18 +69,18 @@ void CountCache::Key(std::string& key, const std::string& sql, const std::vector
 
 bool CountKey::keepable() const { return cells != nullptr && CountCache::ValuesReadNoClock(*cells); }
 
-const Result* CountCache::Find(const std::string& key, const CountStamp& stamp) {
+const CountCache::Kept* CountCache::FindKept(const std::string& key, const CountStamp& stamp) {
   auto it = kept_.find(key);
   if (it == kept_.end()) return nullptr;
   lru_.splice(lru_.begin(), lru_, it->second.pos);
-  return it->second.stamp == stamp ? &it->second.result : nullptr;
+  return it->second.stamp == stamp ? &it->second : nullptr;
 }
 
 void CountCache::KeepAt(const std::string& key, const CountStamp& stamp, const Result& r) {
   const size_t bytes = 2 * key.size() + stamp.state.size() + ResultBytes(r) + sizeof(Kept);
-  // The entry taken out last lends itself to the new one (its node, and the buffers of its key
-  // and rows): the answer kept before for this key, or the last one pushed out for room, so
-  // that a full store keeps a new answer without freeing one and allocating another.
+  // The entry taken out last lends itself to the new one (its node and the buffer of its key):
+  // the answer kept before for this key, or the last one pushed out for room. The answer is a
+  // new one: the old one may still be read by whoever it was handed to.
   Map::node_type spare;
   auto it = kept_.find(key);
   if (it != kept_.end()) {
@@ -95,12 +95,12 @@ void CountCache::KeepAt(const std::string& key, const CountStamp& stamp, const R
   // (Not one much larger than the new answer: its buffers would stay that large.)
   if (!spare.empty() && spare.mapped().bytes > 2 * bytes + 256) spare = Map::node_type();
   if (spare.empty()) {
-    it = kept_.emplace(key, Kept{stamp, r, bytes, {}}).first;
+    it = kept_.emplace(key, Kept{stamp, std::make_shared<const Result>(r), bytes, {}}).first;
   } else {
     spare.key() = key;
     Kept& kept = spare.mapped();
     kept.stamp = stamp;
-    kept.result = r;
+    kept.result = std::make_shared<const Result>(r);
     kept.bytes = bytes;
     it = kept_.insert(std::move(spare)).position;
   }

@@ -45,13 +45,13 @@ struct CountKey {
 
 class CountCache {
  public:
-  static CountKey KeyOf(const std::string& sql, const std::vector<Cell>& cells) {
+  static CountKey KeyOf(std::string_view sql, const std::vector<Cell>& cells) {
     CountKey key;
     KeyInto(key, sql, cells);
     return key;
   }
   // As KeyOf, into `key`, whose text keeps its buffer (a driver makes one key per run).
-  static void KeyInto(CountKey& key, const std::string& sql, const std::vector<Cell>& cells) {
+  static void KeyInto(CountKey& key, std::string_view sql, const std::vector<Cell>& cells) {
     Key(key.text, sql, cells);
     key.cells = &cells;
   }
@@ -77,6 +77,11 @@ class CountCache {
   }
   // As Known and Keep, for a key made by KeyOf.
   const Result* Known(const CountKey& key, const CountStamp& stamp) { return Find(key.text, stamp); }
+  // As Known, the kept answer itself, shared (it never changes; keeping another makes a new one).
+  std::shared_ptr<const Result> KnownShared(const CountKey& key, const CountStamp& stamp) {
+    const Kept* kept = FindKept(key.text, stamp);
+    return kept ? kept->result : nullptr;
+  }
   void Keep(const CountKey& key, const CountStamp& stamp, const Result& r) {
     if (key.keepable()) KeepAt(key.text, stamp, r);
   }
@@ -88,7 +93,7 @@ class CountCache {
  private:
   struct Kept {
     CountStamp stamp;
-    Result result;
+    std::shared_ptr<const Result> result;  // never null
     size_t bytes;
     std::list<const std::string*>::iterator pos;
   };
@@ -97,12 +102,16 @@ class CountCache {
     Key(key, sql, cells);
     return key;
   }
-  static void Key(std::string& key, const std::string& sql, const std::vector<Cell>& cells);
+  static void Key(std::string& key, std::string_view sql, const std::vector<Cell>& cells);
   friend struct CountKey;
   // No value is a text that the engine could read as a moment of the clock ('today').
   static bool ValuesReadNoClock(const std::vector<Cell>& cells);
   using Map = std::unordered_map<std::string, Kept, TextHash>;
-  const Result* Find(const std::string& key, const CountStamp& stamp);
+  const Kept* FindKept(const std::string& key, const CountStamp& stamp);
+  const Result* Find(const std::string& key, const CountStamp& stamp) {
+    const Kept* kept = FindKept(key, stamp);
+    return kept ? kept->result.get() : nullptr;
+  }
   void KeepAt(const std::string& key, const CountStamp& stamp, const Result& r);
   Map::node_type TakeOldest();  // out of the store, the least recently asked
 

@@ -151,6 +151,7 @@ void CursorState::PrepareUpdatable() {
   }
   const size_t at = tr.list_begin;
   tr.sql.insert(at, keys);
+  tr.bound_window.reset();
   auto shift = [&](size_t& p) {
     if (p != std::string::npos && p >= at) p += keys.size();
   };
@@ -196,25 +197,6 @@ bool TieBreak(Driver& driver, const Translation& tr, int64_t offset, std::option
   return !**ends_in_key;
 }
 
-// The window's text: `tr.sql`, the tie-breaker when asked, then the first rows' LIMIT written in
-// the text (`first_rows` > 0) or LIMIT and OFFSET as the two values after the statement's own.
-std::string WindowText(Engine e, const Translation& tr, bool tie_break, int64_t first_rows) {
-  constexpr std::string_view kTie = ", ctid";
-  const std::string limit = first_rows > 0 ? std::to_string(first_rows) : Placeholder(e, tr.params.size() + 1);
-  const std::string offset = first_rows > 0 ? std::string() : Placeholder(e, tr.params.size() + 2);
-  std::string sql;
-  sql.reserve(tr.sql.size() + kTie.size() + 7 + limit.size() + 8 + offset.size());
-  sql += tr.sql;
-  if (tie_break) sql += kTie;
-  sql += " LIMIT ";
-  sql += limit;
-  if (first_rows <= 0) {
-    sql += " OFFSET ";
-    sql += offset;
-  }
-  return sql;
-}
-
 }  // namespace
 
 std::string WindowStatement(Driver& driver, const Translation& tr, int64_t first_rows, int64_t offset) {
@@ -226,6 +208,8 @@ const std::string& CursorState::Window(int64_t first_rows, int64_t offset) {
   // open: the first rows' (on PostgreSQL, with its count in the text) and the bound one. Each is
   // built when first asked for and again only when its count or tie-breaker differs.
   const bool tie_break = TieBreak(*driver, tr, offset, &order_ends_in_key);
+  // The bound text without a tie-breaker comes made with the translation.
+  if (!tie_break && first_rows <= 0 && tr.bound_window) return *tr.bound_window;
   KeptWindow& kept = windows[first_rows > 0 ? 1 : 0];
   if (kept.sql.empty() || kept.tie_break != tie_break || kept.first_rows != first_rows) {
     kept.sql = WindowText(driver->engine(), tr, tie_break, first_rows);
@@ -260,7 +244,7 @@ Result CursorState::RunWindow(int64_t limit, int64_t offset, bool describe_only)
     window_value(bound[own + 1], offset);
   }
   const std::string& sql = Window(literal ? limit : 0, offset);
-  return describe_only ? driver->DescribeQuery(sql, bound) : driver->RunCells(sql, bound);
+  return describe_only ? driver->DescribeQuery(sql, bound) : driver->RunKept(sql, bound);
 }
 
 void CursorState::Probe() {
@@ -275,23 +259,32 @@ void CursorState::Fetch(int64_t offset, int64_t n, bool sequential) {
   fetched = true;
   if (n <= 0) {
     win.clear();
+    kept_win.reset();
     return;
   }
   // One row more than asked tells whether the set goes on, without another query at the end.
   const bool capped = tr.top && offset + n >= *tr.top;
   const int64_t ask = capped ? n : n + 1;
   Result r = RunWindow(ask, offset, false);
+  const Result& answer = r.kept ? *r.kept : r;
   // The rows name their columns again: a description kept from before a table changed gives way.
   const auto same = [&] {
-    if (r.columns.SameAs(columns)) return true;
-    if (r.columns.size() != columns.size()) return false;
+    if (answer.columns.SameAs(columns)) return true;
+    if (answer.columns.size() != columns.size()) return false;
     for (size_t c = 0; c < columns.size(); ++c)
-      if (r.columns[c].name != columns[c].name || r.columns[c].type.kind != columns[c].type.kind) return false;
+      if (answer.columns[c].name != columns[c].name || answer.columns[c].type.kind != columns[c].type.kind)
+        return false;
     return true;
   };
-  if (hidden == 0 && !same()) SetColumns(std::move(r.columns));
-  win = std::move(r.rows);
-  const auto got = static_cast<int64_t>(win.size());
+  if (hidden == 0 && !same()) SetColumns(answer.columns);
+  if (r.kept) {
+    win.clear();
+    kept_win = std::move(r.kept);
+  } else {
+    kept_win.reset();
+    win = std::move(r.rows);
+  }
+  const auto got = static_cast<int64_t>(rows().size());
   if (got > 0) any_rows = true;
   // A short window ends the set, unless it began past the end (then the end is not known).
   if (!count && got < ask && (got > 0 || offset == 0 || sequential)) count = offset + got;
@@ -301,22 +294,22 @@ void CursorState::Fetch(int64_t offset, int64_t n, bool sequential) {
 bool CursorState::RowExists(int64_t p) {
   if (p < 0) return false;
   if (count && p >= *count) return false;
-  if (p >= win_start && p < win_start + static_cast<int64_t>(win.size())) return true;
+  if (p >= win_start && p < win_start + static_cast<int64_t>(rows().size())) return true;
   if (mode == Mode::Materialized) return false;
-  if (fetched && p == win_start + static_cast<int64_t>(win.size())) {
+  if (fetched && p == win_start + static_cast<int64_t>(rows().size())) {
     // Reading on: windows double, so a long scan makes few queries.
-    grow = std::min(std::max(grow, static_cast<int64_t>(win.size())) * 2, kMaxWindow);
+    grow = std::min(std::max(grow, static_cast<int64_t>(rows().size())) * 2, kMaxWindow);
     Fetch(p, grow, true);
   } else {
     // A first read or a jump (a page, Move n): the page's rows.
     Fetch(p, std::max<int64_t>(page_size, kMinWindow), p == 0);
   }
-  return p < win_start + static_cast<int64_t>(win.size());
+  return p < win_start + static_cast<int64_t>(rows().size());
 }
 
 const Row& CursorState::RowAt(int64_t p) {
   if (!RowExists(p)) RaiseAdo(err::kNoCurrentRecord);
-  return win[static_cast<size_t>(p - win_start)];
+  return rows()[static_cast<size_t>(p - win_start)];
 }
 
 int64_t CursorState::Count() {
@@ -493,7 +486,8 @@ vb::Variant CursorState::Value(int32_t i) {
   const size_t col = hidden + static_cast<size_t>(i);
   if (edit != Edit::None && pending[i]) return CellToVariant(*pending[i], columns[col].type);
   if (edit == Edit::Adding) return vb::Variant::Null();
-  return CellToVariant(RowAt(pos)[col], columns[col].type);
+  // RequireCurrent found the current row in the window (reading it when needed).
+  return CellToVariant(rows()[static_cast<size_t>(pos - win_start)][col], columns[col].type);
 }
 
 void CursorState::Assign(int32_t i, const vb::Variant& v) {
@@ -663,6 +657,7 @@ void CursorState::Close() {
   closed = true;
   win.clear();
   win.shrink_to_fit();
+  kept_win.reset();
   bound.clear();
   bound_own = false;
   pending.clear();

@@ -84,7 +84,11 @@ struct CursorState {
   mutable int32_t last_found = -1;
 
   int64_t win_start = 0;
-  std::vector<Row> win;  // rows win_start .. win_start + win.size() - 1
+  std::vector<Row> win;  // rows win_start .. win_start + rows().size() - 1 (unless kept_win holds them)
+  // A window the driver answered with an answer it kept: its rows, shared (win then stays empty).
+  // Only a window read by Fetch comes so; the rows an updatable set changes are its own.
+  std::shared_ptr<const Result> kept_win;
+  const std::vector<Row>& rows() const { return kept_win ? kept_win->rows : win; }
   std::optional<int64_t> count;
   int64_t grow = 64;      // size of the next sequential window
   bool any_rows = false;  // a row has been seen (the set is not empty)

@@ -688,6 +688,7 @@ Translation TranslateWith(std::string_view sql, const std::vector<vb::Variant>& 
     std::vector<Slot> slots;
     Translation tr = Rewrite(sql, params, engine, clock, slots);  // raises for a statement it refuses
     if (cache.size() >= kShapesPerThread) cache.clear();
+    if (tr.is_select) tr.bound_window = std::make_shared<const std::string>(WindowText(engine, tr, false, 0));
     Shape shape{tr, std::move(slots), params.size()};
     shape.tr.params.clear();
     cache.insert_or_assign(std::string(sql), std::move(shape));
@@ -697,6 +698,24 @@ Translation TranslateWith(std::string_view sql, const std::vector<vb::Variant>& 
 }
 
 }  // namespace
+
+std::string WindowText(Engine engine, const Translation& tr, bool tie_break, int64_t first_rows) {
+  constexpr std::string_view kTie = ", ctid";
+  const std::string limit =
+      first_rows > 0 ? std::to_string(first_rows) : Placeholder(engine, tr.params.size() + 1);
+  const std::string offset = first_rows > 0 ? std::string() : Placeholder(engine, tr.params.size() + 2);
+  std::string sql;
+  sql.reserve(tr.sql.size() + kTie.size() + 7 + limit.size() + 8 + offset.size());
+  sql += tr.sql;
+  if (tie_break) sql += kTie;
+  sql += " LIMIT ";
+  sql += limit;
+  if (first_rows <= 0) {
+    sql += " OFFSET ";
+    sql += offset;
+  }
+  return sql;
+}
 
 Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
                       vb::DateValue now) {

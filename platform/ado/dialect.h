@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ struct Translation {
   size_t list_end = 0;
   bool list_has_params = false;         // the select list holds placeholders
   size_t from_end = std::string::npos;  // offset where the FROM clause ends (WHERE, ORDER BY or end)
+  // A select's window with LIMIT and OFFSET as the two values after its own and no tie-breaker
+  // (WindowText(engine, *this, false, 0)), made once per statement text and shared by every
+  // translation of it; null when not made, and whatever changes `sql` drops it.
+  std::shared_ptr<const std::string> bound_window;
 };
 
 // Translates `sql` with `params` bound to its "?" marks; getdate() becomes the bound value `now`.
@@ -57,6 +62,11 @@ std::vector<size_t> EngineParameters(std::string_view sql, Engine engine);
 
 // "?" for SQLite, "$n" for PostgreSQL.
 std::string Placeholder(Engine engine, size_t number_from_1);
+
+// The text that reads a window of `tr`'s rows: `tr.sql`, then PostgreSQL's tie-breaker (the
+// row's address) when `tie_break`, then the first rows' LIMIT written in the text (`first_rows`
+// > 0) or LIMIT and OFFSET as the two values after the statement's own.
+std::string WindowText(Engine engine, const Translation& tr, bool tie_break, int64_t first_rows);
 
 // What a statement in the engine's SQL may do, read from its tokens against an allow-list: a
 // select (no INTO, no WITH) whose functions are all known ones changes nothing; when it also

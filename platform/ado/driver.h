@@ -77,6 +77,9 @@ struct Result {
   Columns columns;
   std::vector<Row> rows;
   int64_t affected = 0;  // rows changed by INSERT/UPDATE/DELETE
+  // Driver::RunKept only: the answer the driver kept, shared as it is (the fields above then
+  // stay empty). It never changes.
+  std::shared_ptr<const Result> kept;
 };
 
 // Facts about one table, for generated INSERT/UPDATE statements.
@@ -102,6 +105,9 @@ class Driver {
   // Runs one statement in the engine's own SQL ("?" placeholders for SQLite, "$n" for
   // PostgreSQL) with `params` bound. Raises vb::ScriptError on failure, never echoing a value.
   virtual Result RunCells(const std::string& sql, const std::vector<Cell>& params) = 0;
+  // As RunCells; an answer the driver kept from before may come shared in Result::kept rather
+  // than copied (the default always copies).
+  virtual Result RunKept(const std::string& sql, const std::vector<Cell>& params) { return RunCells(sql, params); }
   // The columns `sql` would return, checking the statement without reading rows (the default
   // runs it; SQLite only prepares it; PostgreSQL describes it once per prepared statement).
   virtual Result DescribeQuery(const std::string& sql, const std::vector<Cell>& params) {

@@ -14,8 +14,10 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <list>
 #include <map>
@@ -249,6 +251,12 @@ class SqliteDriver final : public Driver {
     bool plain_read = false;  // PlainRead, read once when prepared
     int described_at = -1;    // the engine's count of re-preparations when described
     Columns columns;          // the description then
+    uint64_t id = 0;          // this handle's number for it, never given to another (CachedCount)
+    // The answer counts_ last gave for it, with the values and the stamp it was asked with: the
+    // next run with those finds it without making a key (gone when counts_ lets it go).
+    std::weak_ptr<const Result> last_answer;
+    std::vector<Cell> last_values;
+    CountStamp last_stamp;
   };
 
  public:
@@ -273,12 +281,21 @@ class SqliteDriver final : public Driver {
     sqlite3_busy_timeout(db_, seconds <= 0 ? INT_MAX : (seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000));
   }
 
-  // One look-up of the text finds the prepared statement with what was read from the text once.
   Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override {
+    return RunSharing(sql, cells, false);
+  }
+  Result RunKept(const std::string& sql, const std::vector<Cell>& cells) override {
+    return RunSharing(sql, cells, true);
+  }
+
+  // One look-up of the text finds the prepared statement with what was read from the text once.
+  // With `share`, a kept answer comes shared (RunKept).
+  Result RunSharing(const std::string& sql, const std::vector<Cell>& cells, bool share) {
     try {
       const auto deadline = Deadline();
       Cached& cached = Prepare(sql, deadline);
-      if (cached.count && (sqlite3_get_autocommit(db_) || read_.open(db_))) return CachedCount(sql, cells);
+      if (cached.count && (sqlite3_get_autocommit(db_) || read_.open(db_)))
+        return CachedCount(cached, sql, cells, true, share);
       // Another read is kept only where the data version costs no statement of its own: in the
       // page's shared read transaction, which reads it once. A read that answered with more rows
       // last time runs as it is, without the look-ups.
@@ -288,7 +305,7 @@ class SqliteDriver final : public Driver {
           cached.one_row = r.rows.size() <= 1;
           return r;
         }
-        Result r = CachedCount(sql, cells, false);
+        Result r = CachedCount(cached, sql, cells, false, share);
         if (r.rows.size() > 1)
           if (auto it = cache_.find(sql); it != cache_.end()) it->second.one_row = false;
         return r;
@@ -586,12 +603,59 @@ class SqliteDriver final : public Driver {
   // new row therefore shows in the very next count, whichever connection counts. A page's read
   // of one row or none (`count` false: a template, a custom label, the settings row) is answered
   // the same way, inside the page's shared read transaction only.
-  Result CachedCount(const std::string& sql, const std::vector<Cell>& cells, bool count = true) {
+  // This handle keeps its answers under the prepared statement's number (`id`) rather than its
+  // text, which is longer to copy and hash; the text keys them only for the other connections.
+  Result CachedCount(Cached& cached, const std::string& sql, const std::vector<Cell>& cells, bool count,
+                     bool share) {
+    const uint64_t id = cached.id;
     const CountStamp stamp{DataVersion(), writes_};
-    // The key's buffer serves every run (nothing here runs another such read meanwhile).
+    // (Reading the version prepares no statement that could push `cached` out: it was just used.)
+    const auto answer = [share](std::shared_ptr<const Result> kept) {
+      if (!share) return *kept;
+      Result r;
+      r.kept = std::move(kept);
+      return r;
+    };
+    if (cached.last_stamp == stamp && SameValues(cached.last_values, cells))
+      if (std::shared_ptr<const Result> kept = cached.last_answer.lock()) return answer(std::move(kept));
+    // The keys' buffers serve every run (nothing here runs another such read meanwhile).
+    char number[24];
+    number[0] = '#';
+    const char* end = std::to_chars(number + 1, number + sizeof number, id).ptr;
+    CountCache::KeyInto(own_key_, std::string_view(number, static_cast<size_t>(end - number)), cells);
+    if (std::shared_ptr<const Result> kept = counts_.KnownShared(own_key_, stamp)) {
+      cached.last_answer = kept;
+      cached.last_values = cells;
+      cached.last_stamp = stamp;
+      return answer(std::move(kept));
+    }
     CountCache::KeyInto(key_, sql, cells);
-    if (const Result* kept = counts_.Known(key_, stamp)) return *kept;
-    return CountOfDatabase(sql, cells, key_, stamp, count);
+    return CountOfDatabase(sql, cells, own_key_, key_, stamp, count);
+  }
+
+  // The same values as a count's key tells them apart (kind, then the number's bits or the bytes).
+  static bool SameValues(const std::vector<Cell>& a, const std::vector<Cell>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+      const Cell& x = a[k];
+      const Cell& y = b[k];
+      if (x.kind != y.kind) return false;
+      switch (x.kind) {
+        case Cell::Null: break;
+        case Cell::Int:
+        case Cell::Bool:
+          if (x.i != y.i) return false;
+          break;
+        case Cell::Real:
+          if (std::memcmp(&x.d, &y.d, sizeof x.d) != 0) return false;
+          break;
+        case Cell::Text:
+        case Cell::Blob:
+          if (x.s != y.s) return false;
+          break;
+      }
+    }
+    return true;
   }
 
   // The engine's data version, read once per shared read transaction: its snapshot, and so the
@@ -615,8 +679,9 @@ class SqliteDriver final : public Driver {
   // A read never moves the page's snapshot: it asks there, and keeps its answer there, only in a
   // transaction begun after the state was read; else it runs in the snapshot and is kept here
   // alone, under the snapshot's version.
-  Result CountOfDatabase(const std::string& sql, const std::vector<Cell>& cells, const CountKey& key,
-                         CountStamp stamp, bool count) {
+  // `own` keys the answer in this handle's store, `key` in the shared one.
+  Result CountOfDatabase(const std::string& sql, const std::vector<Cell>& cells, const CountKey& own,
+                         const CountKey& key, CountStamp stamp, bool count) {
     SharedCounts* shared = shared_counts();
     const bool in_snapshot = read_.open(db_);
     const uint64_t transaction = read_.number(db_);
@@ -626,7 +691,7 @@ class SqliteDriver final : public Driver {
     const bool at_state = begun_after && state == begun_after_.second;
     if (!count && in_snapshot && !at_state) shared = nullptr;
     if (auto known = shared ? shared->Find(key, state) : std::nullopt) {
-      counts_.Keep(key, stamp, *known);
+      counts_.Keep(own, stamp, *known);
       return std::move(*known);
     }
     if (count && !state.empty() && in_snapshot && !at_state) {
@@ -636,7 +701,7 @@ class SqliteDriver final : public Driver {
     }
     Result r = Noted(sql, cells, true);
     if (r.rows.size() <= 1 && writes_ == stamp.writes) {
-      counts_.Keep(key, stamp, r);
+      counts_.Keep(own, stamp, r);
       if (shared && !state.empty() && shared->FileState(path_) == state) shared->Keep(key, state, r);
     }
     return r;
@@ -681,9 +746,20 @@ class SqliteDriver final : public Driver {
       lru_.pop_back();
     }
     lru_.push_front(sql);
-    last_ =
-        &*cache_.emplace(sql, Cached{st, lru_.begin(), traits.count, traits.reusable, true, PlainRead(st), -1, {}})
-              .first;
+    last_ = &*cache_
+                  .emplace(sql, Cached{st,
+                                       lru_.begin(),
+                                       traits.count,
+                                       traits.reusable,
+                                       true,
+                                       PlainRead(st),
+                                       -1,
+                                       {},
+                                       ++statements_prepared_,
+                                       {},
+                                       {},
+                                       {}})
+                  .first;
     return last_->second;
   }
 
@@ -704,7 +780,9 @@ class SqliteDriver final : public Driver {
   std::pair<const std::string, Cached>* last_ = nullptr;  // the entry of cache_ Prepare found last
   uint64_t writes_ = 0;                                   // statements run through this handle that may write
   CountCache counts_;
-  CountKey key_;                          // CachedCount's, made anew for each run
+  CountKey key_;                          // CachedCount's, made anew for each run: the shared store's
+  CountKey own_key_;                      // and this handle's (counts_)
+  uint64_t statements_prepared_ = 0;      // Cached::id of the last one
   std::shared_ptr<CommitCount> commits_;  // this process's commits to the file
   SharedRead read_;
   std::string version_;           // DataVersion's last answer

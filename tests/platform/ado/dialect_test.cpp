@@ -102,6 +102,38 @@ TEST(Dialect, TranslatesThePagesStatements) {
   }
 }
 
+// A select comes with the text of its windows (LIMIT and OFFSET bound after its own values,
+// getdate()'s included), the first translation of a text and its repeats alike; other statements
+// come without.
+TEST(Dialect, ASelectComesWithItsWindowText) {
+  const struct {
+    const char* sql;
+    std::vector<vb::Variant> params;
+    const char* sqlite_tail;
+    const char* pg_tail;
+  } cases[] = {
+      {"select a from t", {}, " LIMIT ? OFFSET ?", " LIMIT $1 OFFSET $2"},
+      {"select a from t where id=? order by a", {vb::Variant(3)}, " LIMIT ? OFFSET ?", " LIMIT $2 OFFSET $3"},
+      {"select top 5 a from t where d>=getdate()-1 and id=?",
+       {vb::Variant(3)},
+       " LIMIT ? OFFSET ?",
+       " LIMIT $3 OFFSET $4"},
+  };
+  for (const auto& c : cases) {
+    for (Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
+      SCOPED_TRACE(std::string(c.sql) + (e == Engine::SQLite ? " (SQLite)" : " (PostgreSQL)"));
+      for (int k = 0; k < 2; ++k) {
+        const Translation tr = Translate(c.sql, c.params, e, kNow);
+        ASSERT_TRUE(tr.bound_window);
+        EXPECT_EQ(*tr.bound_window, tr.sql + (e == Engine::SQLite ? c.sqlite_tail : c.pg_tail));
+      }
+    }
+  }
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_FALSE(Translate("update t set a=? where id=1", {vb::Variant(1)}, Engine::SQLite, kNow).bound_window);
+  }
+}
+
 TEST(Dialect, GetdateBindsTheClockMinusOrPlusDays) {
   struct {
     const char* sql;

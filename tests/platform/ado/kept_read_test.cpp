@@ -111,6 +111,32 @@ TEST_P(KeptReadTest, EveryChangeShowsInTheNextRead) {
   }
 }
 
+// A set that read a kept answer keeps the row it read, whatever is kept for its statement
+// afterwards; the sets opened later read the row as it is then.
+TEST_P(KeptReadTest, ASetKeepsTheRowItReadWhenANewerOneIsKept) {
+  conn_->Execute("insert into owners (id, name) values (1, 'first')");
+  Page();
+  const auto open = [&] {
+    auto rs = std::make_shared<Recordset>();
+    rs->Open("select name from owners", conn_, adOpenKeyset, adLockReadOnly);
+    EXPECT_FALSE(rs->Eof());
+    return rs;
+  };
+  auto counted = open();  // read, and kept
+  auto kept = open();     // the kept answer
+  for (const char* name : {"second", "third"}) {
+    SCOPED_TRACE(name);
+    conn_->Execute(std::string("update owners set name = '") + name + "'");
+    auto fresh = open();  // read again, and kept in place of the one before
+    auto again = open();
+    EXPECT_EQ(counted->Get(0).Text(), "first");
+    EXPECT_EQ(kept->Get(0).Text(), "first");
+    EXPECT_EQ(fresh->Get(0).Text(), name);
+    EXPECT_EQ(again->Get(0).Text(), name);
+  }
+  EXPECT_EQ(Owner(conn_), "third");
+}
+
 // Different values are different answers, each the row of its own value, kept or not.
 TEST_P(KeptReadTest, EachValueHasItsOwnRow) {
   for (int round = 0; round < 3; ++round) {
