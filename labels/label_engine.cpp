@@ -98,7 +98,7 @@ class StepText {
   StepText(std::string_view text, const std::vector<detail::LabelMatch>& found, Budget& budget, bool borrowed)
       : budget_(budget), size_(text.size()), index_(found.size()) {
     if (borrowed) borrowed_.push_back(text);
-    pieces_.reserve(2 * found.size() + 1);
+    pieces_.reserve(4 * found.size() + 16);  // room for the occurrences values bring in
     entries_.reserve(found.size());
     labels_.reserve(found.size());
     size_t at = 0;
@@ -119,7 +119,7 @@ class StepText {
         store_(std::move(done.store_)),
         index_(found.size()),
         borrowed_(std::move(done.borrowed_)) {
-    pieces_.reserve(2 * found.size() + parts.size());
+    pieces_.reserve(4 * found.size() + parts.size() + 16);
     entries_.reserve(found.size());
     labels_.reserve(found.size());
     size_t k = 0;
@@ -454,7 +454,8 @@ class StepText {
         continue;
       }
       std::string_view run = r.substr(a, b - a + 1);
-      if (run.size() <= max_len_) {
+      // Every listed label begins "{Qv_": other runs need no lookup.
+      if (run.size() <= max_len_ && run.size() > 4 && memcmp(run.data(), "{Qv_", 4) == 0) {
         int d = index_.Find(run, labels_, false);
         if (d >= 0) {
           if (a > plain) emit(r.substr(plain, a - plain), -1);
@@ -835,6 +836,13 @@ constexpr std::array<bool, 256> kWordChars = [] {
 
 bool IsWordChar(char c) { return kWordChars[static_cast<unsigned char>(c)]; }
 
+// Whether the text at `at`, which holds a "{" and at least `lead`'s length, begins with `lead`
+// ("{Qv_" or "{Qv_DFT_").
+bool HasLead(const char* at, std::string_view lead) {
+  if (memcmp(at + 1, "Qv_", 3) != 0) return false;
+  return lead.size() == 4 || memcmp(at + 4, "DFT_", 4) == 0;
+}
+
 // The end of the run of word characters (and commas, with `commas`) from `at`.
 size_t RunEnd(std::string_view text, size_t at, bool commas) {
   while (at < text.size() && (IsWordChar(text[at]) || (commas && text[at] == ','))) ++at;
@@ -866,11 +874,16 @@ size_t LabelLength(std::string_view text, size_t at, LabelKind kind) {
 std::vector<LabelMatch> FindLabels(std::string_view text, LabelKind kind) {
   const std::string_view lead = kind == LabelKind::Custom ? kCustomPrefix : std::string_view("{Qv_");
   std::vector<LabelMatch> found;
-  size_t at = text.find(lead);
-  while (at != std::string_view::npos) {
-    const size_t n = LabelLength(text, at, kind);
-    if (n > 0) found.push_back({at, n});
-    at = text.find(lead, at + (n > 0 ? n : 1));
+  // Each "{" in turn: a match holds no "{" after its first character, so going on from the
+  // next "{" skips exactly the match.
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* at = begin; static_cast<size_t>(end - at) >= lead.size(); ++at) {
+    at = static_cast<const char*>(memchr(at, '{', static_cast<size_t>(end - at) - lead.size() + 1));
+    if (!at) break;
+    if (!HasLead(at, lead)) continue;
+    const size_t offset = static_cast<size_t>(at - begin);
+    if (const size_t n = LabelLength(text, offset, kind)) found.push_back({offset, n});
   }
   return found;
 }
@@ -900,7 +913,7 @@ std::vector<PartsMatch> FindLabelsInParts(std::span<const std::string_view> part
     for (size_t a = p.find('{'); a != std::string_view::npos; a = p.find('{', a + 1)) {
       size_t e = a + 1;
       if (p.size() - a >= kLead.size()) {
-        if (p.compare(a, kLead.size(), kLead) != 0) continue;
+        if (!HasLead(p.data() + a, kLead)) continue;
         // A match ends within the part; a miss may be a label that the next part completes.
         if (const size_t n = LabelLength(p, a, LabelKind::Any)) {
           found.push_back({i, a, n});
