@@ -440,30 +440,27 @@ class StepText {
       }
       if (label >= 0) AddOccurrence(label, at);
     };
-    size_t plain = 0, pos = 0;
-    size_t b = 0;  // the first "}" after the last "{" looked at
-    while (true) {
-      size_t a = r.find('{', pos);
-      if (a == std::string_view::npos) break;
-      if (b <= a) b = r.find('}', a + 1);
-      if (b == std::string_view::npos) break;
-      // A "{" before that "}" starts the next run to try.
-      size_t inner = r.substr(a + 1, b - a - 1).find('{');
-      if (inner != std::string_view::npos) {
-        pos = a + 1 + inner;
-        continue;
-      }
-      std::string_view run = r.substr(a, b - a + 1);
-      // Every listed label begins "{Qv_": other runs need no lookup.
-      if (run.size() <= max_len_ && run.size() > 4 && memcmp(run.data(), "{Qv_", 4) == 0) {
-        int d = index_.Find(run, labels_, false);
-        if (d >= 0) {
-          if (a > plain) emit(r.substr(plain, a - plain), -1);
-          emit(labels_[static_cast<size_t>(d)].text, d);
-          plain = b + 1;
+    // Each "{" in turn. A listed label begins "{Qv_" and ends at the first brace after it, a
+    // "}" no further than the longest listed label: the searches look no further than that.
+    size_t plain = 0;
+    for (size_t a = r.find('{'); a != std::string_view::npos;) {
+      size_t next = a + 1;
+      if (r.size() - a > 4 && memcmp(r.data() + a, "{Qv_", 4) == 0) {
+        const size_t window = std::min(max_len_, r.size() - a);
+        if (const void* close = memchr(r.data() + a + 1, '}', window - 1)) {
+          const size_t b = static_cast<size_t>(static_cast<const char*>(close) - r.data());
+          if (!memchr(r.data() + a + 1, '{', b - a - 1)) {
+            int d = index_.Find(r.substr(a, b - a + 1), labels_, false);
+            if (d >= 0) {
+              if (a > plain) emit(r.substr(plain, a - plain), -1);
+              emit(labels_[static_cast<size_t>(d)].text, d);
+              plain = b + 1;
+            }
+            next = b + 1;  // the run holds no other "{"
+          }
         }
       }
-      pos = b + 1;
+      a = r.find('{', next);
     }
     if (plain < r.size() || first) emit(r.substr(plain), -1);
   }
@@ -972,7 +969,7 @@ void ReplceCusLabelBody(PageObject& page, const Variant& strText, Variant& resul
   auto conn = page[frame::f::conn].As<ado::Connection>();
   std::shared_ptr<ado::Recordset> rs = conn->Execute(kCustomLabelQuery, ado::Params{Variant(label)});
   Variant found(label);
-  if (!rs->Eof()) found = Variant(rs->Fields("lcontent")->Value().Text());
+  if (!rs->Eof()) found = Variant(rs->Get("lcontent").Text());
   rs->Close();
   result = found;
 }
