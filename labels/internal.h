@@ -39,6 +39,19 @@ struct LabelMatch {
 // Every match of the kind's pattern in `text`, left to right and without overlap, as a global
 // regular-expression search finds them.
 std::vector<LabelMatch> FindLabels(std::string_view text, LabelKind kind);
+// The custom labels among `all`, the matches of LabelKind::Any in `text`: the same list as
+// FindLabels(text, LabelKind::Custom), without another search.
+std::vector<LabelMatch> CustomLabelsAmong(std::string_view text, const std::vector<LabelMatch>& all);
+
+// A match in a text held as consecutive parts: the part it begins in, its offset there and its
+// length, which may run on into the parts after.
+struct PartsMatch {
+  size_t part = 0;
+  size_t offset = 0;
+  size_t length = 0;
+};
+// FindLabels(joined parts, LabelKind::Any), without joining the parts.
+std::vector<PartsMatch> FindLabelsInParts(std::span<const std::string_view> parts);
 
 // ASCII case-insensitive equality.
 bool IEquals(std::string_view a, std::string_view b);

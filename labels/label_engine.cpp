@@ -98,22 +98,73 @@ class StepText {
   StepText(std::string_view text, const std::vector<detail::LabelMatch>& found, Budget& budget, bool borrowed)
       : budget_(budget), size_(text.size()), index_(found.size()) {
     if (borrowed) borrowed_.push_back(text);
-    pieces_.reserve(2 * found.size() + 1);
+    pieces_.reserve(4 * found.size() + 16);  // room for the occurrences values bring in
     entries_.reserve(found.size());
+    labels_.reserve(found.size());
     size_t at = 0;
     for (const detail::LabelMatch& m : found) {
       if (m.offset > at) Append(text.substr(at, m.offset - at), -1);
-      std::string_view label = text.substr(m.offset, m.length);
-      int d = index_.Find(label, labels_, true);
-      if (static_cast<size_t>(d) == labels_.size()) {
-        labels_.push_back(Label{label});
-        if (label.size() > max_len_) max_len_ = label.size();
-      }
-      entries_.push_back(d);
-      AddOccurrence(d, Append(label, d));
+      AddMatch(text.substr(m.offset, m.length));
       at = m.offset + m.length;
     }
     if (at < text.size()) Append(text.substr(at), -1);
+  }
+
+  // The next step on the text `done` left, without joining it into one string first: `parts`
+  // are done's pieces in order (Parts()) and `found` the matches in them. The step takes over
+  // done's store and the texts it borrowed.
+  StepText(StepText&& done, std::span<const std::string_view> parts, const std::vector<detail::PartsMatch>& found)
+      : budget_(done.budget_),
+        size_(done.size_),
+        store_(std::move(done.store_)),
+        index_(found.size()),
+        borrowed_(std::move(done.borrowed_)) {
+    pieces_.reserve(4 * found.size() + parts.size() + 16);
+    entries_.reserve(found.size());
+    labels_.reserve(found.size());
+    size_t k = 0;
+    size_t resume_part = 0, resume_at = 0;  // where the text goes on after a label
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const std::string_view p = parts[i];
+      size_t at = i == resume_part ? resume_at : 0;
+      bool ran_on = false;
+      while (k < found.size() && found[k].part == i) {
+        const detail::PartsMatch& m = found[k++];
+        if (m.offset > at) Append(p.substr(at, m.offset - at), -1);
+        if (m.offset + m.length <= p.size()) {
+          AddMatch(p.substr(m.offset, m.length));
+          at = m.offset + m.length;
+          continue;
+        }
+        // The label runs on into the parts after: it becomes one text of the store.
+        std::string label(p.substr(m.offset));
+        for (size_t j = i + 1; label.size() < m.length; ++j) {
+          const size_t take = std::min(parts[j].size(), m.length - label.size());
+          label.append(parts[j].substr(0, take));
+          resume_part = j;
+          resume_at = take;
+        }
+        store_.push_back(std::move(label));
+        AddMatch(store_.back());
+        ran_on = true;
+        break;
+      }
+      if (ran_on) {
+        i = resume_part - 1;  // the loop goes on in the part the label ends in
+        continue;
+      }
+      if (at < p.size()) Append(p.substr(at), -1);
+    }
+  }
+
+  // The text now, as its pieces in order (empty ones left out); they read from the step's
+  // store and the texts it borrowed.
+  std::vector<std::string_view> Parts() const {
+    std::vector<std::string_view> out;
+    out.reserve(pieces_.size());
+    for (int id = head_; id >= 0; id = pieces_[static_cast<size_t>(id)].next)
+      if (!pieces_[static_cast<size_t>(id)].text.empty()) out.push_back(pieces_[static_cast<size_t>(id)].text);
+    return out;
   }
 
   // The match list: the distinct label of each match, in order.
@@ -222,6 +273,17 @@ class StepText {
     int piece = -1;
     size_t offset = 0;  // of the brace in that piece
   };
+
+  // A match of the step's list, next in the text.
+  void AddMatch(std::string_view label) {
+    int d = index_.Find(label, labels_, true);
+    if (static_cast<size_t>(d) == labels_.size()) {
+      labels_.push_back(Label{label});
+      if (label.size() > max_len_) max_len_ = label.size();
+    }
+    entries_.push_back(d);
+    AddOccurrence(d, Append(label, d));
+  }
 
   void AddOccurrence(int d, int id) {
     Label& l = labels_[static_cast<size_t>(d)];
@@ -378,29 +440,27 @@ class StepText {
       }
       if (label >= 0) AddOccurrence(label, at);
     };
-    size_t plain = 0, pos = 0;
-    size_t b = 0;  // the first "}" after the last "{" looked at
-    while (true) {
-      size_t a = r.find('{', pos);
-      if (a == std::string_view::npos) break;
-      if (b <= a) b = r.find('}', a + 1);
-      if (b == std::string_view::npos) break;
-      // A "{" before that "}" starts the next run to try.
-      size_t inner = r.substr(a + 1, b - a - 1).find('{');
-      if (inner != std::string_view::npos) {
-        pos = a + 1 + inner;
-        continue;
-      }
-      std::string_view run = r.substr(a, b - a + 1);
-      if (run.size() <= max_len_) {
-        int d = index_.Find(run, labels_, false);
-        if (d >= 0) {
-          if (a > plain) emit(r.substr(plain, a - plain), -1);
-          emit(labels_[static_cast<size_t>(d)].text, d);
-          plain = b + 1;
+    // Each "{" in turn. A listed label begins "{Qv_" and ends at the first brace after it, a
+    // "}" no further than the longest listed label: the searches look no further than that.
+    size_t plain = 0;
+    for (size_t a = r.find('{'); a != std::string_view::npos;) {
+      size_t next = a + 1;
+      if (r.size() - a > 4 && memcmp(r.data() + a, "{Qv_", 4) == 0) {
+        const size_t window = std::min(max_len_, r.size() - a);
+        if (const void* close = memchr(r.data() + a + 1, '}', window - 1)) {
+          const size_t b = static_cast<size_t>(static_cast<const char*>(close) - r.data());
+          if (!memchr(r.data() + a + 1, '{', b - a - 1)) {
+            int d = index_.Find(r.substr(a, b - a + 1), labels_, false);
+            if (d >= 0) {
+              if (a > plain) emit(r.substr(plain, a - plain), -1);
+              emit(labels_[static_cast<size_t>(d)].text, d);
+              plain = b + 1;
+            }
+            next = b + 1;  // the run holds no other "{"
+          }
         }
       }
-      pos = b + 1;
+      a = r.find('{', next);
     }
     if (plain < r.size() || first) emit(r.substr(plain), -1);
   }
@@ -496,7 +556,8 @@ class Resolver {
       } else {
         fn.body(page_, args, result);
       }
-      return result.Value().Text();
+      // A text gives itself up; only an object's default value needs Value.
+      return result.is_object() ? result.Value().Text() : std::move(result).Text();
     } catch (const vb::ScriptError& e) {
       if (frame::IsAbort(e)) throw;
       return "";
@@ -596,24 +657,26 @@ struct StepInput {
   bool borrowed = false;
 };
 
-// The custom step on `in`; nullopt when it finds no label (the text stays as it is).
-std::optional<std::string> CustomStep(PageObject& page, StepInput in, Budget& budget) {
-  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Custom, in.text);
-  if (found.empty()) return std::nullopt;
+// The custom step's lookups, on a step text made for the custom labels.
+void ExpandCustom(PageObject& page, StepText& step) {
   // The lookups run no code of the page's own: a borrowed text stays as it is.
-  StepText step(in.text, found, budget, in.borrowed);
   for (int d : step.entries()) {
     Variant label(step.label(d));
     step.Replace(d, ReplceCusLabel(page, label).Text());
   }
+}
+
+// The custom step on `in`; nullopt when it finds no label (the text stays as it is).
+std::optional<std::string> CustomStep(PageObject& page, StepInput in, Budget& budget) {
+  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Custom, in.text);
+  if (found.empty()) return std::nullopt;
+  StepText step(in.text, found, budget, in.borrowed);
+  ExpandCustom(page, step);
   return step.Result();
 }
 
-// The general step on `in`; nullopt when it finds no label (the text stays as it is).
-std::optional<std::string> GeneralStep(PageObject& page, StepInput in, Budget& budget) {
-  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Any, in.text);
-  if (found.empty()) return std::nullopt;
-  StepText step(in.text, found, budget, in.borrowed);
+// The general step's replacements, on a step text made for all its labels; the step's text.
+std::string ExpandGeneral(PageObject& page, StepText& step) {
   // The step reads the texts it borrows (its own, fields' values) where they stand; code of the
   // page's own could change them, so the step copies them before any of it runs.
   Resolver resolve(page, [&step] { step.OwnText(); });
@@ -639,6 +702,15 @@ std::optional<std::string> GeneralStep(PageObject& page, StepInput in, Budget& b
   return step.Result();
 }
 
+// The general step on `in`, whose labels are `found`; nullopt when there are none (the text
+// stays as it is).
+std::optional<std::string> GeneralStep(PageObject& page, StepInput in,
+                                       const std::vector<detail::LabelMatch>& found, Budget& budget) {
+  if (found.empty()) return std::nullopt;
+  StepText step(in.text, found, budget, in.borrowed);
+  return ExpandGeneral(page, step);
+}
+
 }  // namespace
 
 // ---- Public methods ------------------------------------------------------------------------
@@ -655,17 +727,32 @@ namespace {
 // One pass on `in`: the custom step, as its own method (its failures are logged under its
 // name and leave an empty text, with which the pass goes on), then the general step. The
 // pass's text, or nullopt when neither step found a label (the text stays as it is).
+//
+// One search finds the labels of both steps: the custom labels are those of the general
+// pattern that have the custom form. When the custom step replaces none, the general step
+// takes that same list; otherwise it searches the custom step's pieces where they stand, and
+// the pass joins its text once, at its end.
 std::optional<std::string> PassOn(PageObject& page, StepInput in, Budget& budget) {
-  std::optional<std::string> custom;
+  std::vector<detail::LabelMatch> all;
+  std::optional<StepText> custom;
   bool custom_done = false;
   frame::RunMethod(page, "Qv_htmlAllCus", [&] {
-    custom = CustomStep(page, in, budget);
+    all = ScanLabels(page, detail::LabelKind::Any, in.text);
+    std::vector<detail::LabelMatch> found = detail::CustomLabelsAmong(in.text, all);
+    if (!found.empty()) {
+      custom.emplace(in.text, found, budget, in.borrowed);
+      ExpandCustom(page, *custom);
+    }
     custom_done = true;
   });
-  if (!custom_done) custom.emplace();  // the step failed: the pass goes on with ""
-  if (!custom) return GeneralStep(page, in, budget);
-  std::optional<std::string> general = GeneralStep(page, StepInput{*custom, false}, budget);
-  return general ? std::move(general) : std::move(custom);
+  if (!custom_done) return std::string();  // the step failed: the pass goes on with "", which holds no label
+  if (!custom) return GeneralStep(page, in, all, budget);
+  const std::vector<std::string_view> parts = custom->Parts();
+  std::vector<detail::PartsMatch> found;
+  frame::RunMethod(page, "RegExpTest", [&] { found = detail::FindLabelsInParts(parts); });
+  if (found.empty()) return custom->Result();
+  StepText step(std::move(*custom), parts, found);
+  return ExpandGeneral(page, step);
 }
 
 // One pass on a text of the caller's own.
@@ -746,6 +833,13 @@ constexpr std::array<bool, 256> kWordChars = [] {
 
 bool IsWordChar(char c) { return kWordChars[static_cast<unsigned char>(c)]; }
 
+// Whether the text at `at`, which holds a "{" and at least `lead`'s length, begins with `lead`
+// ("{Qv_" or "{Qv_DFT_").
+bool HasLead(const char* at, std::string_view lead) {
+  if (memcmp(at + 1, "Qv_", 3) != 0) return false;
+  return lead.size() == 4 || memcmp(at + 4, "DFT_", 4) == 0;
+}
+
 // The end of the run of word characters (and commas, with `commas`) from `at`.
 size_t RunEnd(std::string_view text, size_t at, bool commas) {
   while (at < text.size() && (IsWordChar(text[at]) || (commas && text[at] == ','))) ++at;
@@ -777,11 +871,70 @@ size_t LabelLength(std::string_view text, size_t at, LabelKind kind) {
 std::vector<LabelMatch> FindLabels(std::string_view text, LabelKind kind) {
   const std::string_view lead = kind == LabelKind::Custom ? kCustomPrefix : std::string_view("{Qv_");
   std::vector<LabelMatch> found;
-  size_t at = text.find(lead);
-  while (at != std::string_view::npos) {
-    const size_t n = LabelLength(text, at, kind);
-    if (n > 0) found.push_back({at, n});
-    at = text.find(lead, at + (n > 0 ? n : 1));
+  // Each "{" in turn: a match holds no "{" after its first character, so going on from the
+  // next "{" skips exactly the match.
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* at = begin; static_cast<size_t>(end - at) >= lead.size(); ++at) {
+    at = static_cast<const char*>(memchr(at, '{', static_cast<size_t>(end - at) - lead.size() + 1));
+    if (!at) break;
+    if (!HasLead(at, lead)) continue;
+    const size_t offset = static_cast<size_t>(at - begin);
+    if (const size_t n = LabelLength(text, offset, kind)) found.push_back({offset, n});
+  }
+  return found;
+}
+
+std::vector<LabelMatch> CustomLabelsAmong(std::string_view text, const std::vector<LabelMatch>& all) {
+  // A custom label is a general one: "{Qv_" and a name that begins "DFT_" and goes on, with
+  // no argument list. Custom labels hold no "{" after their first character, so no general
+  // match can hide one.
+  std::vector<LabelMatch> found;
+  for (const LabelMatch& m : all)
+    if (m.length > kCustomPrefix.size() + 1 && text.substr(m.offset, kCustomPrefix.size()) == kCustomPrefix &&
+        text[m.offset + m.length - 2] != ')')
+      found.push_back(m);
+  return found;
+}
+
+std::vector<PartsMatch> FindLabelsInParts(std::span<const std::string_view> parts) {
+  // Every "{" is tried, as FindLabels tries every lead: a match holds no "{" after its first
+  // character, so none hides another. A label is the "{", a run of the characters below and
+  // the one that ends the run; LabelLength reads no further.
+  auto in_label = [](char c) { return IsWordChar(c) || c == ',' || c == '(' || c == ')'; };
+  constexpr std::string_view kLead = "{Qv_";
+  std::vector<PartsMatch> found;
+  std::string joined;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string_view p = parts[i];
+    for (size_t a = p.find('{'); a != std::string_view::npos; a = p.find('{', a + 1)) {
+      size_t e = a + 1;
+      if (p.size() - a >= kLead.size()) {
+        if (!HasLead(p.data() + a, kLead)) continue;
+        // A match ends within the part; a miss may be a label that the next part completes.
+        if (const size_t n = LabelLength(p, a, LabelKind::Any)) {
+          found.push_back({i, a, n});
+          continue;
+        }
+        e = a + kLead.size();
+      }
+      while (e < p.size() && in_label(p[e])) ++e;
+      if (e < p.size()) continue;
+      // The run goes on into the parts after: join it with them up to the character that ends it.
+      joined.assign(p.substr(a));
+      for (size_t j = i + 1; j < parts.size(); ++j) {
+        const std::string_view q = parts[j];
+        size_t f = 0;
+        while (f < q.size() && in_label(q[f])) ++f;
+        if (f < q.size()) {
+          joined.append(q.substr(0, f + 1));
+          break;
+        }
+        joined.append(q);
+      }
+      if (std::string_view(joined).substr(0, kLead.size()) != kLead) continue;
+      if (const size_t n = LabelLength(joined, 0, LabelKind::Any)) found.push_back({i, a, n});
+    }
   }
   return found;
 }
@@ -816,7 +969,7 @@ void ReplceCusLabelBody(PageObject& page, const Variant& strText, Variant& resul
   auto conn = page[frame::f::conn].As<ado::Connection>();
   std::shared_ptr<ado::Recordset> rs = conn->Execute(kCustomLabelQuery, ado::Params{Variant(label)});
   Variant found(label);
-  if (!rs->Eof()) found = Variant(rs->Fields("lcontent")->Value().Text());
+  if (!rs->Eof()) found = Variant(rs->Get("lcontent").Text());
   rs->Close();
   result = found;
 }

@@ -141,7 +141,7 @@ vb::Variant ReadTemplate(frame::PageObject& page, std::string_view column, const
     rs = std::make_shared<ado::Recordset>();
     rs->Open(sql, frame::PageConnection(page), ado::adOpenKeyset, ado::adLockReadOnly);
   }
-  vb::Variant v(rs->Fields(0)->Value().Text());  // raises "no current record" without a row
+  vb::Variant v(rs->Get(0).Text());  // raises "no current record" without a row
   rs->Close();
   return v;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,8 +28,9 @@ const frame::PageClass& TemplatePage() {
   static const frame::PageClass cls({
       .class_name = "LabelTestPage",
       .page_path = "\\test\\labels.asp",
-      .fields = frame::Fields(frame::kPrologueFields, "pencat", "Qv_L_SORT", "Qv_two", "Qv_self", "Qv_obj",
-                              "Qv_css2", "Qv_num", "Qv_a", "Qv_b", "Qv_c", "Qv_d", "Qv_e"),
+      .fields =
+          frame::Fields(frame::kPrologueFields, "pencat", "Qv_L_SORT", "Qv_two", "Qv_self", "Qv_obj", "Qv_css2",
+                        "Qv_num", "Qv_a", "Qv_b", "Qv_c", "Qv_d", "Qv_e", "Qv_long_name_of_a_fieldpq"),
       .helpers = TemplateHelpers(),
   });
   return cls;
@@ -292,6 +294,19 @@ TEST_F(LabelEngineTest, ReplacementRuleCornerCases) {
   }
 }
 
+TEST_F(LabelEngineTest, AStoredTextCompletesALabelLongerThanAnyTheCustomStepLists) {
+  // "pq" joins the text on both sides into one value label whose pieces lie far apart: the
+  // general step of the same pass finds it, as it would in the joined text (so the label its
+  // value brings in is expanded by the second pass).
+  h_.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)", {Variant("{Qv_DFT_p}"), Variant("pq")});
+  h_.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)", {Variant("{Qv_DFT_u}"), Variant("um")});
+  h_.Page().field("Qv_long_name_of_a_fieldpq") = Variant("found {Qv_num}");
+  EXPECT_EQ(
+      Expand("<{Qv_long_name_of_a_field{Qv_DFT_p}}|{Qv_n{Qv_DFT_u}}|{Qv_custo{Qv_DFT_u}(3)}|{Qv_{Qv_DFT_p}(1)}>"),
+      "<found 12345|12345||>");
+  EXPECT_TRUE(h_.ErrorLog().empty());
+}
+
 // ---- A long page choice ------------------------------------------------------------------------
 
 // A list page's pager at scale: a page field holding thousands of page-choice options and
@@ -433,6 +448,43 @@ TEST(LabelScanTest, FindsWhatTheLabelPatternsFind) {
     SCOPED_TRACE(text);
     ASSERT_EQ(Labels(text, detail::LabelKind::Custom), matches(custom, text));
     ASSERT_EQ(Labels(text, detail::LabelKind::Any), matches(any, text));
+  }
+}
+
+TEST(LabelScanTest, OneSearchServesBothStepsAndTextsInParts) {
+  // The custom labels taken from the general list, and the general list of a text held in
+  // parts cut anywhere (labels and their leads split, empty parts), against FindLabels.
+  const std::vector<std::string> tokens = {"{Qv_", "{Qv_DFT_", "{",      "}",     "(",          ")",        ",",
+                                           "a",    "Z",        "9",      "_",     " ",          "中",       "Qv_",
+                                           "DFT_", "-",        "{Qv_a}", "(1,2)", "{Qv_DFT_b}", "{Qv_c(3)}"};
+  std::mt19937 rng(20240229);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const int n = 1 + static_cast<int>(rng() % 16);
+    for (int i = 0; i < n; ++i) text += tokens[rng() % tokens.size()];
+    SCOPED_TRACE(text);
+    const std::vector<detail::LabelMatch> any = detail::FindLabels(text, detail::LabelKind::Any);
+    auto spans = [](const std::vector<detail::LabelMatch>& v) {
+      std::vector<std::pair<size_t, size_t>> out;
+      for (const detail::LabelMatch& m : v) out.emplace_back(m.offset, m.length);
+      return out;
+    };
+    ASSERT_EQ(spans(detail::CustomLabelsAmong(text, any)),
+              spans(detail::FindLabels(text, detail::LabelKind::Custom)));
+
+    std::vector<size_t> cuts = {0, text.size()};
+    for (int k = static_cast<int>(rng() % 4); k > 0; --k) cuts.push_back(rng() % (text.size() + 1));
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<std::string_view> parts;
+    std::vector<size_t> starts;
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+      parts.push_back(std::string_view(text).substr(cuts[k], cuts[k + 1] - cuts[k]));
+      starts.push_back(cuts[k]);
+    }
+    std::vector<std::pair<size_t, size_t>> in_parts;
+    for (const detail::PartsMatch& m : detail::FindLabelsInParts(parts))
+      in_parts.emplace_back(starts[m.part] + m.offset, m.length);
+    ASSERT_EQ(in_parts, spans(any));
   }
 }
 
