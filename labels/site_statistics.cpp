@@ -53,7 +53,7 @@ const Counter& Find(std::string_view name) {
 
 // The count as a whole number (the engines return 64-bit integers).
 Variant FirstColumn(const std::shared_ptr<ado::Recordset>& rs) {
-  Variant v = rs->Fields(0)->Value();
+  Variant v = rs->Get(0);
   rs->Close();
   return v;
 }
