@@ -139,6 +139,9 @@ PageClass::PageClass(PageClassSpec spec) : spec_(std::move(spec)) {
       throw std::logic_error(cn + ": helper '" + h.name + "' clashes with a field or block");
     if (!helpers_.emplace(h.name, static_cast<int>(i)).second)
       throw std::logic_error(cn + ": helper '" + h.name + "' declared twice");
+    const uint32_t id = InternFieldName(h.name);
+    if (id >= helper_by_id_.size()) helper_by_id_.resize(id + 1, -1);
+    helper_by_id_[id] = static_cast<int32_t>(i);
   }
 }
 
@@ -178,6 +181,8 @@ const std::vector<const PageClass*>& RegisteredPageClasses() {
 
 Field::Field(std::string_view name) : name_(name), id_(InternFieldName(name)) {}
 
+HelperName::HelperName(std::string_view name) : name_(name), id_(InternFieldName(name)) {}
+
 // ---- PageObject ----
 
 struct PageObject::Token {};
@@ -215,19 +220,6 @@ Variant* PageObject::find_field(std::string_view name) {
   int s = cls_->FieldSlot(name);
   return s < 0 ? nullptr : &slots_[static_cast<size_t>(s)];
 }
-
-// Sets the running method's name for the duration of one call (nested calls restore it).
-class MethodScope {
- public:
-  MethodScope(PageObject& page, std::string_view method) : page_(page), saved_(page.current_method_) {
-    page.current_method_ = method;
-  }
-  ~MethodScope() { page_.current_method_ = saved_; }
-
- private:
-  PageObject& page_;
-  std::string_view saved_;  // the enclosing call's name, whose text lives while that call runs
-};
 
 void PageObject::RunBlock(int n) {
   const Block* b = cls_->FindBlock(n);
@@ -396,25 +388,12 @@ void LogMethodError(const PageObject& page, std::string_view method, std::string
   WriteErrorLog(text);
 }
 
-void RunMethod(PageObject& page, std::string_view method, const std::function<void()>& body) {
-  MethodScope scope(page, method);
-  try {
-    body();
-  } catch (const vb::ScriptError& e) {
-    if (IsAbort(e)) throw;
-    ++page.passed_over_errors_;
-    LogMethodError(page, method, DescribeError(std::current_exception()));
-  } catch (...) {
-    ++page.passed_over_errors_;
-    LogMethodError(page, method, DescribeError(std::current_exception()));
-  }
+namespace detail {
+void PassOver(PageObject& page, std::string_view method) {
+  ++page.passed_over_errors_;
+  LogMethodError(page, method, DescribeError(std::current_exception()));
 }
-
-Variant RunHelper(PageObject& page, std::string_view method, const std::function<void(Variant& result)>& body) {
-  Variant result;
-  RunMethod(page, method, [&] { body(result); });
-  return result;
-}
+}  // namespace detail
 
 void EmptyBlock(PageObject&) {}
 

@@ -37,6 +37,7 @@ inline bool IsAbort(const vb::ScriptError& e) { return e.number() == kAbortCode;
 
 class PageObject;
 class Field;
+class HelperName;
 
 // Arguments of a helper call, each passed by reference: a helper may rewrite them.
 using HelperArgs = std::vector<Variant>;
@@ -116,14 +117,17 @@ class PageClass {
   const Block* FindBlock(int n) const;
   // The helper by case-insensitive name, or nullptr.
   const Helper* FindHelper(std::string_view name) const;
+  // The helper behind a handle, or nullptr (one vector lookup).
+  const Helper* FindHelper(const HelperName& name) const;
 
  private:
   PageClassSpec spec_;
   std::string prog_id_;
   using NameIndex = std::unordered_map<std::string, int, vb::NoCaseHash, vb::NoCaseEqual>;
-  NameIndex slots_;                  // field name (any case) -> slot
-  NameIndex helpers_;                // helper name (any case) -> index
-  std::vector<int32_t> slot_by_id_;  // Field id -> slot, -1 for the ids of other names
+  NameIndex slots_;                    // field name (any case) -> slot
+  NameIndex helpers_;                  // helper name (any case) -> index
+  std::vector<int32_t> slot_by_id_;    // Field id -> slot, -1 for the ids of other names
+  std::vector<int32_t> helper_by_id_;  // HelperName id -> index in helpers(), -1 for other names
 };
 
 // Registers a page class for creation by programmatic identifier and page path. Page files use
@@ -155,11 +159,39 @@ class Field {
   uint32_t id_;
 };
 
+// A helper name resolved once, as a Field handle resolves a field name: the id is interned
+// without regard to case (in the same table as field names), and each class maps it to its
+// helper of that name. Immutable and shared by all threads.
+class HelperName {
+ public:
+  explicit HelperName(std::string_view name);
+  // The helper's name as declared here.
+  const std::string& name() const { return name_; }
+  // The process-wide id of the (lower-cased) name.
+  uint32_t id() const { return id_; }
+
+ private:
+  std::string name_;
+  uint32_t id_;
+};
+
 inline int PageClass::FieldSlot(const Field& f) const {
   return f.id() < slot_by_id_.size() ? slot_by_id_[f.id()] : -1;
 }
 
+inline const Helper* PageClass::FindHelper(const HelperName& name) const {
+  if (name.id() >= helper_by_id_.size()) return nullptr;
+  const int32_t i = helper_by_id_[name.id()];
+  return i < 0 ? nullptr : &spec_.helpers[static_cast<size_t>(i)];
+}
+
 // ---- Page object -----------------------------------------------------------------------------
+
+namespace detail {
+// The error convention's handler: called inside a catch block of RunMethod for an error it passes
+// over; counts it and writes its ErrorLog line.
+void PassOver(PageObject& page, std::string_view method);
+}  // namespace detail
 
 // One instance of a page class, serving one request on one thread. Fields start Empty.
 // Blocks and helpers called through it run under the error convention: only the abort code
@@ -227,11 +259,11 @@ class PageObject : public vb::Object {
 
  private:
   friend class MethodScope;
+  friend void detail::PassOver(PageObject& page, std::string_view method);
   const PageClass* cls_;
   std::vector<Variant> slots_;       // fields in declaration order
   std::string_view current_method_;  // the name RunMethod was given, which outlives its call
   int32_t passed_over_errors_ = 0;
-  friend void RunMethod(PageObject& page, std::string_view method, const std::function<void()>& body);
 };
 
 using PageObjectRef = std::shared_ptr<PageObject>;
@@ -294,9 +326,12 @@ web::Response& Response();
 // Runs `body` as method `method` of `page` under the error convention: the abort code is raised
 // again unchanged; any other error writes one ErrorLog line "<page path>, <method>: <description>"
 // and returns normally. Every block and helper runs through here exactly once.
-void RunMethod(PageObject& page, std::string_view method, const std::function<void()>& body);
+// The body is called in place (no std::function around it); the handler is out of line.
+template <class F>
+void RunMethod(PageObject& page, std::string_view method, F&& body);
 // Runs a helper body the same way and returns what its result held when it ended or failed.
-Variant RunHelper(PageObject& page, std::string_view method, const std::function<void(Variant& result)>& body);
+template <class F>
+Variant RunHelper(PageObject& page, std::string_view method, F&& body);
 // Writes the ErrorLog line of a swallowed error of `method` on `page`.
 void LogMethodError(const PageObject& page, std::string_view method, std::string_view description);
 // The description of whatever `ep` holds, as the log line writes it.
@@ -349,6 +384,41 @@ inline void AppendFields(std::vector<std::string>& out, const FieldGroup& g) {
 inline void AppendFields(std::vector<std::string>& out, std::string_view name) { out.emplace_back(name); }
 inline void AppendFields(std::vector<std::string>& out, const Field& field) { out.push_back(field.name()); }
 }  // namespace detail
+
+// Sets the running method's name for the duration of one call (nested calls restore it).
+class MethodScope {
+ public:
+  MethodScope(PageObject& page, std::string_view method) : page_(page), saved_(page.current_method_) {
+    page.current_method_ = method;
+  }
+  ~MethodScope() { page_.current_method_ = saved_; }
+  MethodScope(const MethodScope&) = delete;
+  MethodScope& operator=(const MethodScope&) = delete;
+
+ private:
+  PageObject& page_;
+  std::string_view saved_;  // the enclosing call's name, whose text lives while that call runs
+};
+
+template <class F>
+void RunMethod(PageObject& page, std::string_view method, F&& body) {
+  MethodScope scope(page, method);
+  try {
+    body();
+  } catch (const vb::ScriptError& e) {
+    if (IsAbort(e)) throw;
+    detail::PassOver(page, method);
+  } catch (...) {
+    detail::PassOver(page, method);
+  }
+}
+
+template <class F>
+Variant RunHelper(PageObject& page, std::string_view method, F&& body) {
+  Variant result;
+  RunMethod(page, method, [&] { body(result); });
+  return result;
+}
 
 template <class... Parts>
 std::vector<std::string> Fields(const Parts&... parts) {

@@ -175,8 +175,12 @@ void RunPrologue(PageObject& page) {
   std::shared_ptr<ado::Recordset> rs;
   resume_next([&] { rs = page[f::rsconfig].As<ado::Recordset>(); });
   for (size_t i = 0; i < std::size(kSiteConfigFieldNames); ++i) {
-    // A column the row lacks leaves its field as it was.
-    resume_next([&] { page[kSiteConfigHandles[i]] = Variant(rs->Get(kSiteConfigFieldNames[i]).Text()); });
+    // A column the row lacks leaves its field as it was. Each field holds the column's text: a
+    // text column's value is stored as it comes, any other is converted.
+    resume_next([&] {
+      Variant v = rs->Get(kSiteConfigFieldNames[i]);
+      page[kSiteConfigHandles[i]] = v.is_string() ? std::move(v) : Variant(std::move(v).Text());
+    });
   }
   resume_next([&] { page[f::userlock] = Variant(static_cast<int16_t>(1)); });
   resume_next([&] { page[f::Web_url] = vb::Concat(page[f::WebUrl], page[f::strDir]); });
@@ -201,15 +205,18 @@ void RunPrologue(PageObject& page) {
       // The value in lower case, once for all the patterns; nullopt when it cannot be read.
       std::optional<std::string> value;
       resume_next([&] { value = vb::LCase(Request().QueryString().ItemText(key)); });
-      for (int16_t x = 0; x < static_cast<int16_t>(patterns.size()); ++x) {
-        resume_next([&] { page[f::Fy_Xh] = Variant(x); });
-        // A value that cannot be read counts as a hit.
-        const bool hit = !value || value->find(patterns[static_cast<size_t>(x)]) != std::string::npos;
-        if (!hit) continue;
-        resume_next([&] { LogAttack(*page[f::conn].As<ado::Connection>(), key); });
-        resume_next([] { Response().Redirect(kAttackRedirect); });
-        return;
-      }
+      // The pattern index Fy_Xh steps through the list; nothing reads it between the steps, so
+      // it is stored once, at the pattern that hit or at the last one.
+      const auto count = static_cast<int16_t>(patterns.size());
+      int16_t x = 0;
+      // A value that cannot be read counts as a hit.
+      while (value && x < count && value->find(patterns[static_cast<size_t>(x)]) == std::string::npos) ++x;
+      const bool hit = x < count;
+      if (count > 0) resume_next([&] { page[f::Fy_Xh] = Variant(hit ? x : static_cast<int16_t>(count - 1)); });
+      if (!hit) continue;
+      resume_next([&] { LogAttack(*page[f::conn].As<ado::Connection>(), key); });
+      resume_next([] { Response().Redirect(kAttackRedirect); });
+      return;
     }
   }
 
@@ -244,11 +251,45 @@ Variant CounterValue(PageObject& page, std::string_view name) {
   return Variant();
 }
 
+namespace {
+
+// A statistics counter's name resolved once, as helper and as field.
+struct CounterName {
+  explicit CounterName(std::string_view name) : helper(name), field(name) {}
+  HelperName helper;
+  Field field;
+};
+
+// CounterValue by handles: the same lookups, without hashing the name on each call.
+Variant CounterValue(PageObject& page, const CounterName& name) {
+  const Helper* h = page.page_class().FindHelper(name.helper);
+  if (h && h->params.empty()) {
+    HelperArgs none;
+    return page.CallHelper(*h, none);
+  }
+  if (page.has_field(name.field)) return page[name.field];
+  return Variant();
+}
+
+const CounterName kYesterdayInfoAll{"yesterdayinfo_all"};
+const CounterName kAllUser{"allQv_User"};
+const CounterName kAllInfoSale{"allinfo_sale"};
+const CounterName kAllInfoBuy{"allinfo_buy"};
+const CounterName kZxshangjiAll{"zxshangji_all"};
+const CounterName kZixunAll{"zixun_all"};
+const CounterName kSortAll{"sort_all"};
+const CounterName kTypeAll{"type_all"};
+const CounterName kZixunDatetime{"zixun_datetime"};
+const CounterName kTodayInfoSale{"todayinfo_sale"};
+const CounterName kTodayInfoBuy{"todayinfo_buy"};
+
+}  // namespace
+
 void FillDisplayFields(PageObject& page) {
   auto set = [&](const Field& target, auto&& value_of) { resume_next([&] { page[target] = value_of(); }); };
-  auto copy = [&](const Field& target, const Field& source) { set(target, [&] { return page[source]; }); };
-  auto counter = [&](std::string_view name) { return CounterValue(page, name); };
-  auto formatted = [&](std::string_view name) { return Variant(vb::FormatNumber(counter(name), 0)); };
+  auto copy = [&](const Field& target, const Field& source) { resume_next([&] { page[target] = page[source]; }); };
+  auto counter = [&](const CounterName& name) { return CounterValue(page, name); };
+  auto formatted = [&](const CounterName& name) { return Variant(vb::FormatNumber(counter(name), 0)); };
 
   copy(f::Qv_WebUrl, f::WebUrl);
   copy(f::Qv_Webname, f::WebName);
@@ -261,15 +302,15 @@ void FillDisplayFields(PageObject& page) {
   copy(f::Qv_add, f::add);
   copy(f::Qv_yb, f::yb);
   copy(f::Qv_SystemEmail, f::SystemEmail);
-  set(f::Qv_yesterdayinfo_all, [&] { return counter("yesterdayinfo_all"); });
-  set(f::Qv_allQv_User, [&] { return counter("allQv_User"); });
-  set(f::Qv_allinfo_sale, [&] { return counter("allinfo_sale"); });
-  set(f::Qv_allinfo_buy, [&] { return counter("allinfo_buy"); });
-  set(f::Qv_zxshangji_all, [&] { return counter("zxshangji_all"); });
-  set(f::Qv_zixun_all, [&] { return counter("zixun_all"); });
-  set(f::Qv_sort_all, [&] { return counter("sort_all"); });
-  set(f::Qv_type_all, [&] { return counter("type_all"); });
-  set(f::Qv_zixun_datetime, [&] { return counter("zixun_datetime"); });
+  set(f::Qv_yesterdayinfo_all, [&] { return counter(kYesterdayInfoAll); });
+  set(f::Qv_allQv_User, [&] { return counter(kAllUser); });
+  set(f::Qv_allinfo_sale, [&] { return counter(kAllInfoSale); });
+  set(f::Qv_allinfo_buy, [&] { return counter(kAllInfoBuy); });
+  set(f::Qv_zxshangji_all, [&] { return counter(kZxshangjiAll); });
+  set(f::Qv_zixun_all, [&] { return counter(kZixunAll); });
+  set(f::Qv_sort_all, [&] { return counter(kSortAll); });
+  set(f::Qv_type_all, [&] { return counter(kTypeAll); });
+  set(f::Qv_zixun_datetime, [&] { return counter(kZixunDatetime); });
   copy(f::Qv_Web_description, f::Web_description);
   copy(f::Qv_Web_keywords, f::Web_keywords);
   copy(f::Qv_WebName1, f::WebName1);
@@ -284,16 +325,16 @@ void FillDisplayFields(PageObject& page) {
     Variant today(vb::Date());
     return Variant(std::to_string(vb::Year(today)) + "." + std::to_string(vb::Month(today)));
   });
-  set(f::Qv_todayinfo_sale, [&] { return counter("todayinfo_sale"); });
-  set(f::Qv_todayinfo_buy, [&] { return counter("todayinfo_buy"); });
-  set(f::Qv_formatnumberUser, [&] { return formatted("allQv_User"); });
-  set(f::Qv_formatnumbersale, [&] { return formatted("allinfo_sale"); });
-  set(f::Qv_formatnumberbuy, [&] { return formatted("allinfo_buy"); });
-  set(f::Qv_formatnumberall, [&] { return formatted("zxshangji_all"); });
+  set(f::Qv_todayinfo_sale, [&] { return counter(kTodayInfoSale); });
+  set(f::Qv_todayinfo_buy, [&] { return counter(kTodayInfoBuy); });
+  set(f::Qv_formatnumberUser, [&] { return formatted(kAllUser); });
+  set(f::Qv_formatnumbersale, [&] { return formatted(kAllInfoSale); });
+  set(f::Qv_formatnumberbuy, [&] { return formatted(kAllInfoBuy); });
+  set(f::Qv_formatnumberall, [&] { return formatted(kZxshangjiAll); });
   set(f::Qv_todayinfot, [&] {
     // Sales first, then buys: the counts run (and log) in this order.
-    const Variant sale = AsNumber(counter("todayinfo_sale"));
-    const Variant buy = AsNumber(counter("todayinfo_buy"));
+    const Variant sale = AsNumber(counter(kTodayInfoSale));
+    const Variant buy = AsNumber(counter(kTodayInfoBuy));
     return vb::Add(sale, buy);
   });
   set(f::Qv_Myworldname, [] { return Variant(Request().Cookies().Value("Myworldname")); });

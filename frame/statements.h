@@ -11,8 +11,6 @@
 //   while (run.Test([&] { return !list->Eof(); }, /*on_failure=*/false)) { ... }
 #pragma once
 
-#include <functional>
-
 #include "frame/page_object.h"
 
 namespace qv::frame {
@@ -23,8 +21,10 @@ class Statements {
   void PassOverFailures() { passing_ = true; }
   bool passing() const { return passing_; }
 
-  // Runs `statement`; true when it completed (before PassOverFailures a failure propagates).
-  bool operator()(const std::function<void()>& statement) const {
+  // Runs `statement` (any callable, called in place); true when it completed (before
+  // PassOverFailures a failure propagates).
+  template <class F>
+  bool operator()(F&& statement) const {
     if (!passing_) {
       statement();
       return true;
@@ -33,9 +33,10 @@ class Statements {
   }
 
   // Evaluates `test`; once failures are passed over, a test that fails counts as `on_failure`.
-  bool Test(const std::function<bool()>& test, bool on_failure) const {
+  template <class F>
+  bool Test(F&& test, bool on_failure) const {
     bool result = on_failure;
-    if (!(*this)([&] { result = test(); })) return on_failure;
+    if (!(*this)([&] { result = static_cast<bool>(test()); })) return on_failure;
     return result;
   }
 

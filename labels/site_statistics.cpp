@@ -43,17 +43,12 @@ constexpr Counter kCategoryCounters[] = {
     {"listcount_pro_html_2", "select count(id) from productshow where typeid_2=? and flag=1"},
 };
 
-const Counter& Find(std::string_view name) {
-  for (const Counter& c : kSiteCounters)
-    if (c.name == name) return c;
-  for (const Counter& c : kCategoryCounters)
-    if (c.name == name) return c;
-  throw vb::ScriptError(vb::err::kNoSuchProperty);
-}
+// The page field that holds the category id.
+const frame::Field kCategoryId{"ttid"};
 
 // The count as a whole number (the engines return 64-bit integers).
 Variant FirstColumn(const std::shared_ptr<ado::Recordset>& rs) {
-  Variant v = rs->Fields(0)->Value();
+  Variant v = rs->Get(0);
   rs->Close();
   return v;
 }
@@ -66,13 +61,12 @@ void SiteCountBody(PageObject& page, const Counter& c, Variant& result) {
 void CategoryCountBody(PageObject& page, const Counter& c, Variant& result) {
   auto conn = page[frame::f::conn].As<ado::Connection>();
   // The category id must be a whole number; an empty or non-numeric ttid fails the counter.
-  Variant id = page.field("ttid").Value();
+  Variant id = page[kCategoryId].Value();
   if (id.is_empty() || id.is_null() || !vb::IsNumeric(id)) throw vb::ScriptError(vb::err::kTypeMismatch);
   result = FirstColumn(conn->Execute(c.sql, ado::Params{Variant(vb::CLng(id))}));
 }
 
-Variant Run(PageObject& page, std::string_view name, bool category) {
-  const Counter& c = Find(name);
+Variant Run(PageObject& page, const Counter& c, bool category) {
   return frame::RunHelper(page, c.name, [&](Variant& r) {
     if (category)
       CategoryCountBody(page, c, r);
@@ -83,20 +77,20 @@ Variant Run(PageObject& page, std::string_view name, bool category) {
 
 }  // namespace
 
-Variant zxshangji_all(PageObject& page) { return Run(page, "zxshangji_all", false); }
-Variant allinfo_sale(PageObject& page) { return Run(page, "allinfo_sale", false); }
-Variant allinfo_buy(PageObject& page) { return Run(page, "allinfo_buy", false); }
-Variant todayinfo_sale(PageObject& page) { return Run(page, "todayinfo_sale", false); }
-Variant todayinfo_buy(PageObject& page) { return Run(page, "todayinfo_buy", false); }
-Variant allQv_User(PageObject& page) { return Run(page, "allQv_User", false); }
-Variant zixun_all(PageObject& page) { return Run(page, "zixun_all", false); }
-Variant zixun_datetime(PageObject& page) { return Run(page, "zixun_datetime", false); }
-Variant sort_all(PageObject& page) { return Run(page, "sort_all", false); }
-Variant type_all(PageObject& page) { return Run(page, "type_all", false); }
-Variant yesterdayinfo_all(PageObject& page) { return Run(page, "yesterdayinfo_all", false); }
-Variant listcount_sale_html_2(PageObject& page) { return Run(page, "listcount_sale_html_2", true); }
-Variant listcount_pro_html_2(PageObject& page) { return Run(page, "listcount_pro_html_2", true); }
-Variant listcount_cor_html_2(PageObject& page) { return Run(page, "listcount_cor_html_2", true); }
+Variant zxshangji_all(PageObject& page) { return Run(page, kSiteCounters[0], false); }
+Variant allinfo_sale(PageObject& page) { return Run(page, kSiteCounters[1], false); }
+Variant allinfo_buy(PageObject& page) { return Run(page, kSiteCounters[2], false); }
+Variant todayinfo_sale(PageObject& page) { return Run(page, kSiteCounters[3], false); }
+Variant todayinfo_buy(PageObject& page) { return Run(page, kSiteCounters[4], false); }
+Variant allQv_User(PageObject& page) { return Run(page, kSiteCounters[5], false); }
+Variant zixun_all(PageObject& page) { return Run(page, kSiteCounters[6], false); }
+Variant zixun_datetime(PageObject& page) { return Run(page, kSiteCounters[7], false); }
+Variant sort_all(PageObject& page) { return Run(page, kSiteCounters[8], false); }
+Variant type_all(PageObject& page) { return Run(page, kSiteCounters[9], false); }
+Variant yesterdayinfo_all(PageObject& page) { return Run(page, kSiteCounters[10], false); }
+Variant listcount_sale_html_2(PageObject& page) { return Run(page, kCategoryCounters[0], true); }
+Variant listcount_pro_html_2(PageObject& page) { return Run(page, kCategoryCounters[2], true); }
+Variant listcount_cor_html_2(PageObject& page) { return Run(page, kCategoryCounters[1], true); }
 
 std::vector<frame::Helper> StatisticsHelpers() {
   std::vector<frame::Helper> out;

@@ -372,6 +372,29 @@ TEST(FieldSlots, HandlesAndNamesReachTheDeclaredSlotOfEachClass) {
   EXPECT_EQ(kSlotsB.FieldSlot("onlya"), -1);
 }
 
+// A helper handle finds the same helper as its name, in any letter case and whichever class
+// used it before; a name that is a field, or no member at all, finds none.
+TEST(HelperNames, HandlesFindTheHelperTheNameFinds) {
+  const HelperName twice{"TWICE"};
+  const HelperName format_date{"formatdate"};
+  const HelperName field_name{"Alpha"};
+  const HelperName unknown_late{"neverAHelperAnywhere"};
+  const struct {
+    const PageClass& cls;
+    const HelperName& handle;
+    int index;  // in helpers(); -1: none
+  } kCases[] = {
+      {kRuntime, twice, 1},         {kRuntime, format_date, 0}, {kRuntime, field_name, -1},
+      {kRuntime, unknown_late, -1}, {kSlotsA, twice, -1},       {kSlotsB, format_date, -1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.cls.class_name() + " " + c.handle.name());
+    const Helper* want = c.index < 0 ? nullptr : &c.cls.helpers()[static_cast<size_t>(c.index)];
+    EXPECT_EQ(c.cls.FindHelper(c.handle), want);
+    EXPECT_EQ(c.cls.FindHelper(std::string_view(c.handle.name())), want);
+  }
+}
+
 TEST(Descriptor, FaultsInAPageFileAreRefusedAtConstruction) {
   auto block = [](PageObject&) {};
   EXPECT_THROW(PageClass({.class_name = "Class9190", .page_path = "\\a.asp", .fields = Fields("x", "X")}),

@@ -295,6 +295,37 @@ TEST_P(Prologue, AnAttackPatternInTheQueryStringIsLoggedAndRedirected) {
   }
 }
 
+// The check leaves the last key it read in Fy_Get and the pattern it stopped at in Fy_Xh: the
+// one that hit, or the last of the list when the value is clean.
+TEST_P(Prologue, TheCheckLeavesTheLastKeyAndPatternItRead) {
+  const struct {
+    const char* query;
+    const char* key;
+    int pattern;
+  } cases[] = {
+      {"id=5", "id", 17},
+      {"a=1&b=2", "b", 17},
+      {"x=x%27y", "x", 0},
+      {"Q=1+OR+2", "Q", 3},
+      {"a=1&v=x+declare+y&c=3", "v", 17},
+      {"a=1&v=x+truncate+y&c=3", "v", 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    PageHarness h(Options());
+    h.Query(c.query);
+    h.Run("Class9121");
+    EXPECT_EQ(h.Page()[f::Fy_Get].Text(), c.key);
+    EXPECT_EQ(h.Page()[f::Fy_Xh].type(), vb::VarType::Integer);
+    EXPECT_EQ(vb::CLng(h.Page()[f::Fy_Xh]), c.pattern);
+  }
+  // Without a query string neither is touched.
+  PageHarness h(Options());
+  h.Run("Class9121");
+  EXPECT_TRUE(h.Page()[f::Fy_Get].is_empty());
+  EXPECT_TRUE(h.Page()[f::Fy_Xh].is_empty());
+}
+
 // A request whose query string breaks at its n-th read (0: never), counting its reads.
 class BreakingQueryString : public web::Request {
  public:
