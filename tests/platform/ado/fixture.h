@@ -79,6 +79,22 @@ class DbTest : public ::testing::TestWithParam<Engine> {
   ConnectionRef conn_;
 };
 
+// Three items read as pages read them: Page() is the next page's connection from the pool, its
+// reads shared under one snapshot (the prologue's).
+class PageReadTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    Fill(3);
+    Page();
+  }
+  void Page() {
+    conn_->Close();
+    conn_->Open(db_->connstr());
+    conn_->ShareReadSnapshot();
+  }
+};
+
 // Runs `sql` (no values) through a session of its own, outside the pool and this process's
 // connections, as another process would: SQLite a handle of its own, PostgreSQL a libpq session.
 inline void RunOutside(const testing::TestDatabase& db, const std::string& sql) {

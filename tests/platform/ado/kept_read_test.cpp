@@ -17,19 +17,8 @@ namespace {
 
 using vb::Variant;
 
-class KeptReadTest : public DbTest {
+class KeptReadTest : public PageReadTest {
  protected:
-  void SetUp() override {
-    DbTest::SetUp();
-    Fill(3);
-    Page();
-  }
-  // The connection as the next page gets it from the pool, its reads shared (the prologue's).
-  void Page() {
-    conn_->Close();
-    conn_->Open(db_->connstr());
-    conn_->ShareReadSnapshot();
-  }
   // A one-row read as a page opens it (a keyset set, read by its first field).
   static std::string Name(const ConnectionRef& c, int32_t id) {
     auto rs = std::make_shared<Recordset>();

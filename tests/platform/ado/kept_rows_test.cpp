@@ -12,19 +12,8 @@ namespace {
 
 using vb::Variant;
 
-class KeptRowsTest : public DbTest {
+class KeptRowsTest : public PageReadTest {
  protected:
-  void SetUp() override {
-    DbTest::SetUp();
-    Fill(3);
-    Page();
-  }
-  // The connection as the next page gets it from the pool, its reads shared (the prologue's).
-  void Page() {
-    conn_->Close();
-    conn_->Open(db_->connstr());
-    conn_->ShareReadSnapshot();
-  }
   // The list as a page reads it: a keyset set walked to its end, "id:name" a row.
   static std::string List(const ConnectionRef& c,
                           const std::string& sql = "select id, name from items order by id",
