@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "host/http_transport.h"
 #include "host/outside_pages.h"
 #include "host/site_config.h"
 
