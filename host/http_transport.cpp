@@ -48,16 +48,25 @@ namespace {
 constexpr std::chrono::seconds kDrainTime{5};
 constexpr std::uint64_t kDrainBytes = 64u << 20;
 
-// The I/O threads: as configured, or one for each CPU the process may run on, at least 2.
-std::size_t IoThreadCount(int configured) {
-  if (configured > 0) return static_cast<std::size_t>(configured);
+// The CPUs the process may run on (all of the machine's when the kernel does not say; 0 when
+// nothing says).
+int AllowedCpus() {
   int cpus = 0;
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
   if (cpus <= 0) cpus = static_cast<int>(std::thread::hardware_concurrency());
-  return static_cast<std::size_t>(std::max(2, cpus));
+  return cpus;
 }
+
+// The I/O threads: as configured, or one for each CPU the process may run on, at least 2.
+std::size_t IoThreadCount(int configured) {
+  if (configured > 0) return static_cast<std::size_t>(configured);
+  return static_cast<std::size_t>(std::max(2, AllowedCpus()));
+}
+
+constexpr int kWorkersPerCpu = 8;
+constexpr int kMaxWorkers = 64;
 
 // The Date header's text for now; made once a second on each thread that writes answers.
 const std::string& DateNow() {
@@ -228,6 +237,13 @@ class WorkerPool {
 };
 
 }  // namespace
+
+int DefaultWorkersFor(int cpus) {
+  if (cpus <= 0) return kMaxWorkers;  // nothing tells: as many as ever
+  return std::min(cpus, kMaxWorkers / kWorkersPerCpu) * kWorkersPerCpu;
+}
+
+int DefaultWorkers() { return DefaultWorkersFor(AllowedCpus()); }
 
 std::string HttpRequest::Header(std::string_view name) const {
   for (const auto& [n, v] : headers) {

@@ -23,6 +23,14 @@
 
 namespace qv::host {
 
+// The worker threads when none are chosen, for a process that may run on `cpus` CPUs: 8 for each
+// CPU, at most 64 (64 when nothing tells). A worker that waits on the disk or a database answer
+// holds no CPU, so there are more workers than CPUs; fewer than 8 a CPU made SQLite's pages wait
+// longer (their p99), more only add threads.
+int DefaultWorkersFor(int cpus);
+// The same for the CPUs this process may run on now.
+int DefaultWorkers();
+
 // One request as it arrived whole.
 struct HttpRequest {
   std::string method;                                        // "GET", "POST", ... as sent
@@ -68,7 +76,7 @@ struct HttpResponse {
 };
 
 struct TransportLimits {
-  int workers = 64;  // threads that run requests
+  int workers = DefaultWorkers();  // threads that run requests
   // Threads that read and write the connections, each with its own event loop; 0: one for each
   // CPU the process may run on, at least 2.
   int io_threads = 0;

@@ -107,7 +107,9 @@ const CommandLine kCommands[] = {
      "                         the share folder)\n"
      "  --share DIR            the folder with pages/ and db/ (default: ../share/quelvarin from the\n"
      "                         program's folder)\n"
-     "  --threads N            worker threads, 1 to 4096 (default 64)\n"
+     "  --threads N            worker threads, 1 to 4096 (default: 8 for each CPU the host may\n"
+     "                         run on, at most 64; on PostgreSQL at most the database\n"
+     "                         connections, DatabaseConnections=)\n"
      "  --quiet                no access lines on standard output\n"},
     {"classes",
      {},

@@ -128,6 +128,12 @@ std::string SitePath(std::string_view page_path) {
 
 }  // namespace
 
+int HostWorkers(int chosen, int per_cpu, bool postgres, int connections) {
+  if (chosen > 0) return chosen;
+  const int workers = std::max(1, per_cpu);
+  return postgres ? std::clamp(connections, 1, workers) : workers;
+}
+
 std::vector<std::string> AllAdminPermissionCodes() {
   std::set<std::string> codes;
   for (const auto& c : frame::AdminPageChecks()) {
@@ -249,10 +255,12 @@ struct HostServer::Impl {
                      vb::Variant(SitePrivateDir(fs::absolute(settings.site).lexically_normal()).string()));
     // Connections per connection string: by default one per worker, at most 16, so that a few
     // processes on one PostgreSQL server stay well under its 100 connections.
+    const int per_cpu = DefaultWorkers();
     ado::PoolLimits pool;
     pool.max_per_string =
         static_cast<int32_t>(Setting(settings.config, "DatabaseConnections",
-                                     static_cast<std::size_t>(std::clamp(settings.threads, 1, kDefaultPoolCap))));
+                                     static_cast<std::size_t>(std::clamp(
+                                         settings.threads > 0 ? settings.threads : per_cpu, 1, kDefaultPoolCap))));
     pool.idle_seconds = static_cast<int32_t>(Setting(settings.config, "DatabaseIdleSeconds", 60));
     ado::SetPoolLimits(pool);
     // On PostgreSQL the sessions live in the database: any process of the site answers any
@@ -277,7 +285,8 @@ struct HostServer::Impl {
     }
 
     TransportLimits limits;
-    limits.workers = std::max(1, settings.threads);
+    limits.workers = HostWorkers(settings.threads, per_cpu, IsPostgresConnstr(settings.config.connstr),
+                                 static_cast<int>(pool.max_per_string));
     limits.max_body = Setting(settings.config, "RequestBodyLimit", kDefaultBodyLimit);
     limits.max_connections_per_address =
         static_cast<int>(Setting(settings.config, "MaxConnectionsPerAddress", kDefaultConnectionsPerAddress));

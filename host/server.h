@@ -23,10 +23,15 @@ struct HostSettings {
   std::filesystem::path site;          // the site folder (quelvarin.conf, data/, www/)
   SiteConfig config;                   // its configuration
   std::filesystem::path pages_dir;     // the host page files (DefaultPagesDir() unless chosen)
-  int threads = 64;                    // worker threads: one per request being run
+  int threads = 0;                     // worker threads, one per request being run; 0: HostWorkers
   std::ostream* access_log = nullptr;  // where access lines go; null: standard output
   bool log_requests = true;            // false: no access lines (tests)
 };
+
+// The worker threads of a host: `chosen` when it is set (above 0); else `per_cpu` (DefaultWorkers()),
+// on PostgreSQL at most `connections`, the pool's bound: a worker beyond it only waits for a
+// connection to come free, and those waits made the tail of the pages there.
+int HostWorkers(int chosen, int per_cpu, bool postgres, int connections);
 
 class HostServer {
  public:

@@ -10,7 +10,11 @@
 #   QV_HOST_BINS="/work/wt/base/build/release/host/quelvarin-host build/release/host/quelvarin-host" \
 #   QV_BENCH_SERVER_CPUS=2-5 QV_BENCH_LOAD_CPUS=6-7 QV_BENCH_PG_CPUS=8-9 bench/http/pg_tail.sh [PATH...]
 # QV_BENCH_PG_CPUS pins the PostgreSQL server (unset: it runs anywhere, as in pages.sh);
-# QV_BENCH_HOST_THREADS gives the hosts that many worker threads (--threads; unset: their default).
+# QV_BENCH_HOST_THREADS gives the hosts that many worker threads (--threads; unset: their default);
+# a list ("64 8 default") gives each build in turn its own, so that one binary listed a few times in
+# QV_HOST_BINS compares worker counts in interleaved rounds. QV_BENCH_ENGINE=sqlite runs the same
+# loads on SQLite sites (the cluster columns are then empty). QV_BENCH_DB_CONNECTIONS, a list in
+# the same way, sets DatabaseConnections= in each build's quelvarin.conf (unset: the default).
 # Default pages: the product detail and the news list. Needs wrk and scripts/pg-cluster.
 set -euo pipefail
 case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
@@ -20,6 +24,9 @@ port=${QV_BENCH_PORT:-18440}
 rounds=${QV_BENCH_ROUNDS:-3}
 slow_ms=${QV_PG_SLOW_MS:-10}
 read -r -a bins <<<"${QV_HOST_BINS:-$host}"
+read -r -a host_threads <<<"${QV_BENCH_HOST_THREADS:-}"
+read -r -a db_connections <<<"${QV_BENCH_DB_CONNECTIONS:-}"
+engine=${QV_BENCH_ENGINE:-postgresql}
 paths=("$@")
 [ ${#paths[@]} -gt 0 ] || paths=("/productshow/offerdetail/detail.asp?sortid=2&typeid=21&typeid2=211&ttid=1"
   "/info/community/list.asp?typeid=2")
@@ -41,11 +48,18 @@ psql -X -q -h "$QV_PG_HOST" -U qv -d postgres -c "ALTER SYSTEM SET log_min_durat
 
 for i in "${!bins[@]}"; do
   psql -X -q -h "$QV_PG_HOST" -U qv -d postgres -c "CREATE DATABASE bench$i ENCODING 'UTF8' TEMPLATE template0"
+  connstr=()
+  [ "$engine" = sqlite ] || connstr=(--connstr "Provider=PostgreSQL;Host=$QV_PG_HOST;Database=bench$i;User ID=qv")
   "${bins[$i]}" init --site "$work/pg$i" --db-dir "$src/db" --admin-password "bench-$RANDOM$RANDOM" \
-    --connstr "Provider=PostgreSQL;Host=$QV_PG_HOST;Database=bench$i;User ID=qv" >/dev/null
+    "${connstr[@]}" >/dev/null
+  n_conns=${db_connections[$i]:-${db_connections[0]:-default}}
+  [ "$n_conns" = default ] || echo "DatabaseConnections=$n_conns" >>"$work/pg$i/quelvarin.conf"
+  # This build's worker threads: its own entry of the list, else the one given for all, else none.
+  n_threads=${host_threads[$i]:-${host_threads[0]:-default}}
+  thread_args=()
+  [ "$n_threads" = default ] || thread_args=(--threads "$n_threads")
   "${on_server_cpus[@]}" "${bins[$i]}" serve --site "$work/pg$i" --listen "127.0.0.1:$((port + i))" --quiet \
-    ${QV_BENCH_HOST_THREADS:+--threads "$QV_BENCH_HOST_THREADS"} \
-    >"$work/pg$i.log" 2>&1 &
+    "${thread_args[@]}" >"$work/pg$i.log" 2>&1 &
   pids+=($!)
   wait_up $((port + i))
   for path in "${paths[@]}"; do
@@ -64,6 +78,7 @@ cluster_ticks() {
 }
 hz=$(getconf CLK_TCK)
 
+for i in "${!bins[@]}"; do echo "build $i: ${bins[$i]}, threads ${host_threads[$i]:-${host_threads[0]:-default}}, database connections ${db_connections[$i]:-${db_connections[0]:-default}}, $engine"; done
 printf '| round | build | page | req/s | p50 / p99 / max ms | cluster µs a request | backends waited (share of samples) | slow statements, checkpoints, autovacuum |\n'
 printf '|---|---|---|---|---|---|---|---|\n'
 errors=0
@@ -89,7 +104,7 @@ for round in $(seq "$rounds"); do
       slow=$(grep -c 'duration:' <<<"$logged" || true)
       checkpoints=$(grep -c 'checkpoint starting' <<<"$logged" || true)
       vacuums=$(grep -c 'automatic \(vacuum\|analyze\)' <<<"$logged" || true)
-      waits=$(grep -v "^$" "$work/waits" | sort | uniq -c | sort -rn | awk '{ n[NR] = $1; w[NR] = $2; t += $1 }
+      waits=$({ grep -v "^$" "$work/waits" || true; } | sort | uniq -c | sort -rn | awk '{ n[NR] = $1; w[NR] = $2; t += $1 }
         END { for (k = 1; k <= NR && k <= 4; k++) printf "%s%s %.0f%%", (k > 1 ? ", " : ""), w[k], 100 * n[k] / t }')
       read -r rps p50 p99 max err < <(echo "$out" | awk '
         function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /s$/) return v * 1000; return v }

@@ -3,6 +3,7 @@
 // trusted proxies and the login throttle.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@
 
 #include "host/crypto.h"
 #include "host/host_page.h"
+#include "host/http_transport.h"
+#include "host/server.h"
 #include "host/site_config.h"
 #include "host/static_files.h"
 #include "host/verify_code.h"
@@ -225,6 +228,54 @@ TEST(ListenAddress, Parses) {
       EXPECT_EQ(port, c.port);
     }
   }
+}
+
+TEST(DefaultWorkers, FromTheCpusAllowed) {
+  struct Case {
+    int cpus, workers;
+  } cases[] = {
+      {1, 8},  {2, 16},  {4, 32}, {7, 56}, {8, 64}, {15, 64}, {1024, 64},  // 8 a CPU, at most 64
+      {0, 64}, {-1, 64},                                                   // nothing tells: as many as ever
+  };
+  for (const auto& c : cases) EXPECT_EQ(DefaultWorkersFor(c.cpus), c.workers) << c.cpus << " CPUs";
+}
+
+TEST(DefaultWorkers, OnPostgreSqlNoMoreThanTheConnections) {
+  struct Case {
+    int chosen, per_cpu;
+    bool postgres;
+    int connections, workers;
+  } cases[] = {
+      {0, 32, false, 16, 32},  // SQLite: the count for the CPUs
+      {0, 32, true, 16, 16},   // PostgreSQL: no more workers than connections...
+      {0, 8, true, 16, 8},     // ...nor more than for the CPUs
+      {0, 64, true, 40, 40},   // DatabaseConnections raised: more workers
+      {3, 32, true, 16, 3},    // --threads wins, on either engine
+      {100, 32, true, 16, 100}, {100, 32, false, 16, 100},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HostWorkers(c.chosen, c.per_cpu, c.postgres, c.connections), c.workers)
+        << c.chosen << " chosen, " << c.per_cpu << " for the CPUs, " << c.connections << " connections"
+        << (c.postgres ? ", PostgreSQL" : "");
+  }
+}
+
+TEST(DefaultWorkers, CountsTheCpusThisThreadMayRunOn) {
+  // A thread kept to one CPU of the machine gets the workers for one, not for the machine.
+  cpu_set_t own;
+  CPU_ZERO(&own);
+  ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &own)) ++first;
+  int workers = 0;
+  std::thread t([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0) workers = DefaultWorkers();
+  });
+  t.join();
+  EXPECT_EQ(workers, DefaultWorkersFor(1));
 }
 
 TEST(StaticFiles, ForbiddenPaths) {
