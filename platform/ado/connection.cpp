@@ -49,9 +49,7 @@ int32_t Connection::State() const { return driver_ ? adStateOpen : adStateClosed
 void Connection::Close() {
   // The engine session goes with the driver; an open transaction goes with it, undone.
   in_transaction_ = false;
-  for (auto& weak : cursors_)
-    if (auto st = weak.lock()) st->Close();
-  cursors_.clear();
+  while (cursors_) cursors_->Close();  // each closed set takes itself off the list
   if (driver_) detail::GiveBack({std::move(driver_), std::move(pool_key_), pool_generation_});
   driver_.reset();
   pool_key_.clear();
@@ -62,12 +60,23 @@ detail::Driver& Connection::driver() {
   return *driver_;
 }
 
-void Connection::track(const std::shared_ptr<detail::CursorState>& state) {
-  // The sets gone since are dropped when the list would grow: a page opens many sets in turn,
-  // and each open need not look at every one before it.
-  if (cursors_.size() == cursors_.capacity())
-    std::erase_if(cursors_, [](const std::weak_ptr<detail::CursorState>& w) { return w.expired(); });
-  cursors_.push_back(state);
+void Connection::track(detail::CursorState* state) {
+  state->prev_open = nullptr;
+  state->next_open = cursors_;
+  if (cursors_) cursors_->prev_open = state;
+  cursors_ = state;
+  state->listed = true;
+}
+
+void Connection::untrack(detail::CursorState* state) {
+  if (!state->listed) return;
+  if (state->prev_open)
+    state->prev_open->next_open = state->next_open;
+  else
+    cursors_ = state->next_open;
+  if (state->next_open) state->next_open->prev_open = state->prev_open;
+  state->prev_open = state->next_open = nullptr;
+  state->listed = false;
 }
 
 std::shared_ptr<Recordset> Connection::Execute(std::string_view sql, const Params& params) {
@@ -358,7 +367,7 @@ vb::Variant Recordset::Get(std::string_view name) const {
 
 vb::Variant Recordset::Get(int32_t index) const {
   auto& st = open_state();
-  if (index < 0 || index >= FieldCount()) RaiseAdo(err::kItemNotFound);
+  if (index < 0 || static_cast<size_t>(index) >= st.columns.size() - st.hidden) RaiseAdo(err::kItemNotFound);
   return st.Value(index);
 }
 

@@ -106,7 +106,7 @@ std::shared_ptr<CursorState> CursorState::Open(const ConnectionRef& conn, Transl
     st->updatable = true;
   }
   st->pos = 0;
-  conn->track(st);
+  conn->track(st.get());
   return st;
 }
 
@@ -120,7 +120,7 @@ std::shared_ptr<CursorState> CursorState::FromResult(const ConnectionRef& conn, 
   st->win = std::move(result.rows);
   st->count = static_cast<int64_t>(st->win.size());
   st->any_rows = !st->win.empty();
-  conn->track(st);
+  conn->track(st.get());
   return st;
 }
 
@@ -482,8 +482,15 @@ int32_t CursorState::FindByName(std::string_view name) const {
 }
 
 vb::Variant CursorState::Value(int32_t i) {
-  RequireCurrent();
   const size_t col = hidden + static_cast<size_t>(i);
+  // The current row of a set not being edited, already in the window (a page reads its values
+  // row after row): converted where it is, without the checks of a read that needs a window.
+  if (edit == Edit::None && !closed && pos >= win_start && (!count || pos < *count)) {
+    const std::vector<Row>& held = rows();
+    const auto at = static_cast<size_t>(pos - win_start);
+    if (at < held.size()) return CellToVariant(held[at][col], columns[col].type);
+  }
+  RequireCurrent();
   if (edit != Edit::None && pending[i]) return CellToVariant(*pending[i], columns[col].type);
   if (edit == Edit::Adding) return vb::Variant::Null();
   // RequireCurrent found the current row in the window (reading it when needed).
@@ -653,7 +660,13 @@ void CursorState::Change() {
   }
 }
 
+CursorState::~CursorState() {
+  // An open set dropped without Close leaves its connection's list (which it still holds).
+  if (listed && conn) conn->untrack(this);
+}
+
 void CursorState::Close() {
+  if (listed && conn) conn->untrack(this);
   closed = true;
   win.clear();
   win.shrink_to_fit();

@@ -36,6 +36,11 @@ struct CursorState {
   enum class Mode { ForwardOnly, Windowed, Materialized };
   enum class Edit { None, Editing, Adding };
 
+  CursorState() = default;
+  ~CursorState();
+  CursorState(const CursorState&) = delete;
+  CursorState& operator=(const CursorState&) = delete;
+
   // Opens a cursor over `tr` on `conn` (already translated).
   static std::shared_ptr<CursorState> Open(const ConnectionRef& conn, Translation tr, int32_t cursor_type,
                                            int32_t lock_type);
@@ -64,6 +69,10 @@ struct CursorState {
   void Close();
 
   ConnectionRef conn;
+  // Its place in the list of the sets open on `conn` (Connection::track), while `listed`.
+  CursorState* prev_open = nullptr;
+  CursorState* next_open = nullptr;
+  bool listed = false;
   Driver* driver = nullptr;
   Mode mode = Mode::Windowed;
   int32_t cursor_type = adOpenForwardOnly;
