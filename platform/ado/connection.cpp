@@ -82,17 +82,17 @@ void Connection::untrack(detail::CursorState* state) {
 std::shared_ptr<Recordset> Connection::Execute(std::string_view sql, const Params& params) {
   detail::Driver& d = driver();
   auto self = std::static_pointer_cast<Connection>(shared_from_this());
-  detail::Translation tr = detail::Translate(
+  detail::SharedTranslation tr = detail::TranslateShared(
       sql, params, d.engine() == detail::Engine::SQLite ? detail::Engine::SQLite : detail::Engine::PostgreSQL,
       &vb::Clock::Now);
-  if (tr.is_select) {
+  if (tr.statement->is_select) {
     auto state = CursorState::Open(self, std::move(tr), adOpenForwardOnly, adLockReadOnly);
     records_affected_ = -1;
     auto rs = std::make_shared<Recordset>();
     rs->AttachForwardOnly(self, std::move(state));
     return rs;
   }
-  detail::Result r = d.Run(tr.sql, tr.params);
+  detail::Result r = d.Run(tr.statement->sql, tr.params);
   records_affected_ = r.has_rows ? -1 : r.affected;
   if (!r.has_rows) return nullptr;
   auto rs = std::make_shared<Recordset>();
@@ -214,8 +214,8 @@ void Recordset::Open(std::string_view source, const ConnectionRef& conn, int32_t
   // An updatable set cannot be forward-only here: it is read whole, like a keyset set.
   if (lock_type != adLockReadOnly && cursor_type == adOpenForwardOnly) cursor_type = adOpenKeyset;
   detail::Driver& d = conn->driver();
-  detail::Translation tr = detail::Translate(SourceSql(source), params, d.engine(), &vb::Clock::Now);
-  if (!tr.is_select)
+  detail::SharedTranslation tr = detail::TranslateShared(SourceSql(source), params, d.engine(), &vb::Clock::Now);
+  if (!tr.statement->is_select)
     throw vb::ScriptError(err::kStatementFailed, "A record set can only be opened on a select statement.");
   state_ = CursorState::Open(conn, std::move(tr), cursor_type, lock_type);
 }
