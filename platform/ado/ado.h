@@ -165,12 +165,15 @@ class Connection : public vb::Object {
  private:
   friend struct detail::CursorState;
   void set_records_affected(int64_t n) { records_affected_ = n; }
-  void track(const std::shared_ptr<detail::CursorState>& state);  // closed with the connection
+  // The record sets open on this connection, closed with it: each links itself in as it opens
+  // and out as it closes or goes (CursorState::Close and its destructor).
+  void track(detail::CursorState* state);
+  void untrack(detail::CursorState* state);
 
   std::unique_ptr<detail::Driver> driver_;
   std::string pool_key_;  // the connection string the driver was taken for
   uint64_t pool_generation_ = 0;
-  std::vector<std::weak_ptr<detail::CursorState>> cursors_;
+  detail::CursorState* cursors_ = nullptr;  // the first of the open sets' list
   int32_t command_timeout_ = 30;
   int64_t records_affected_ = 0;
   bool in_transaction_ = false;

@@ -49,9 +49,7 @@ int32_t Connection::State() const { return driver_ ? adStateOpen : adStateClosed
 void Connection::Close() {
   // The engine session goes with the driver; an open transaction goes with it, undone.
   in_transaction_ = false;
-  for (auto& weak : cursors_)
-    if (auto st = weak.lock()) st->Close();
-  cursors_.clear();
+  while (cursors_) cursors_->Close();  // each closed set takes itself off the list
   if (driver_) detail::GiveBack({std::move(driver_), std::move(pool_key_), pool_generation_});
   driver_.reset();
   pool_key_.clear();
@@ -62,28 +60,39 @@ detail::Driver& Connection::driver() {
   return *driver_;
 }
 
-void Connection::track(const std::shared_ptr<detail::CursorState>& state) {
-  // The sets gone since are dropped when the list would grow: a page opens many sets in turn,
-  // and each open need not look at every one before it.
-  if (cursors_.size() == cursors_.capacity())
-    std::erase_if(cursors_, [](const std::weak_ptr<detail::CursorState>& w) { return w.expired(); });
-  cursors_.push_back(state);
+void Connection::track(detail::CursorState* state) {
+  state->prev_open = nullptr;
+  state->next_open = cursors_;
+  if (cursors_) cursors_->prev_open = state;
+  cursors_ = state;
+  state->listed = true;
+}
+
+void Connection::untrack(detail::CursorState* state) {
+  if (!state->listed) return;
+  if (state->prev_open)
+    state->prev_open->next_open = state->next_open;
+  else
+    cursors_ = state->next_open;
+  if (state->next_open) state->next_open->prev_open = state->prev_open;
+  state->prev_open = state->next_open = nullptr;
+  state->listed = false;
 }
 
 std::shared_ptr<Recordset> Connection::Execute(std::string_view sql, const Params& params) {
   detail::Driver& d = driver();
   auto self = std::static_pointer_cast<Connection>(shared_from_this());
-  detail::Translation tr = detail::Translate(
+  detail::SharedTranslation tr = detail::TranslateShared(
       sql, params, d.engine() == detail::Engine::SQLite ? detail::Engine::SQLite : detail::Engine::PostgreSQL,
       &vb::Clock::Now);
-  if (tr.is_select) {
+  if (tr.statement->is_select) {
     auto state = CursorState::Open(self, std::move(tr), adOpenForwardOnly, adLockReadOnly);
     records_affected_ = -1;
     auto rs = std::make_shared<Recordset>();
     rs->AttachForwardOnly(self, std::move(state));
     return rs;
   }
-  detail::Result r = d.Run(tr.sql, tr.params);
+  detail::Result r = d.Run(tr.statement->sql, tr.params);
   records_affected_ = r.has_rows ? -1 : r.affected;
   if (!r.has_rows) return nullptr;
   auto rs = std::make_shared<Recordset>();
@@ -205,8 +214,8 @@ void Recordset::Open(std::string_view source, const ConnectionRef& conn, int32_t
   // An updatable set cannot be forward-only here: it is read whole, like a keyset set.
   if (lock_type != adLockReadOnly && cursor_type == adOpenForwardOnly) cursor_type = adOpenKeyset;
   detail::Driver& d = conn->driver();
-  detail::Translation tr = detail::Translate(SourceSql(source), params, d.engine(), &vb::Clock::Now);
-  if (!tr.is_select)
+  detail::SharedTranslation tr = detail::TranslateShared(SourceSql(source), params, d.engine(), &vb::Clock::Now);
+  if (!tr.statement->is_select)
     throw vb::ScriptError(err::kStatementFailed, "A record set can only be opened on a select statement.");
   state_ = CursorState::Open(conn, std::move(tr), cursor_type, lock_type);
 }
@@ -358,7 +367,7 @@ vb::Variant Recordset::Get(std::string_view name) const {
 
 vb::Variant Recordset::Get(int32_t index) const {
   auto& st = open_state();
-  if (index < 0 || index >= FieldCount()) RaiseAdo(err::kItemNotFound);
+  if (index < 0 || static_cast<size_t>(index) >= st.columns.size() - st.hidden) RaiseAdo(err::kItemNotFound);
   return st.Value(index);
 }
 

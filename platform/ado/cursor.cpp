@@ -64,14 +64,15 @@ void RaiseAdo(int32_t number) {
   throw vb::ScriptError(number, text);
 }
 
-std::shared_ptr<CursorState> CursorState::Open(const ConnectionRef& conn, Translation tr, int32_t cursor_type,
-                                               int32_t lock_type) {
+std::shared_ptr<CursorState> CursorState::Open(const ConnectionRef& conn, SharedTranslation tr,
+                                               int32_t cursor_type, int32_t lock_type) {
   auto st = std::make_shared<CursorState>();
   st->conn = conn;
   st->driver = &conn->driver();
   st->cursor_type = cursor_type;
   st->lock_type = lock_type;
-  st->tr = std::move(tr);
+  st->tr = std::move(tr.statement);
+  st->params = std::move(tr.params);
   if (cursor_type == adOpenForwardOnly && lock_type == adLockReadOnly)
     st->mode = Mode::ForwardOnly;
   else if (cursor_type == adOpenStatic || lock_type != adLockReadOnly)
@@ -81,9 +82,9 @@ std::shared_ptr<CursorState> CursorState::Open(const ConnectionRef& conn, Transl
   if (lock_type != adLockReadOnly) st->PrepareUpdatable();
 
   if (st->mode == Mode::Materialized) {
-    std::string sql = st->tr.sql;
-    if (st->tr.top) sql += " LIMIT " + std::to_string(*st->tr.top);
-    Result r = st->driver->Run(sql, st->tr.params);
+    std::string sql = st->tr->sql;
+    if (st->tr->top) sql += " LIMIT " + std::to_string(*st->tr->top);
+    Result r = st->driver->Run(sql, st->params);
     st->SetColumns(std::move(r.columns));
     st->win = std::move(r.rows);
     st->count = static_cast<int64_t>(st->win.size());
@@ -106,9 +107,19 @@ std::shared_ptr<CursorState> CursorState::Open(const ConnectionRef& conn, Transl
     st->updatable = true;
   }
   st->pos = 0;
-  conn->track(st);
+  conn->track(st.get());
   return st;
 }
+
+namespace {
+
+// The statement of a set over rows already read: none.
+const std::shared_ptr<const Translation>& NoStatement() {
+  static const std::shared_ptr<const Translation> none = std::make_shared<const Translation>();
+  return none;
+}
+
+}  // namespace
 
 std::shared_ptr<CursorState> CursorState::FromResult(const ConnectionRef& conn, Result result) {
   auto st = std::make_shared<CursorState>();
@@ -116,22 +127,23 @@ std::shared_ptr<CursorState> CursorState::FromResult(const ConnectionRef& conn, 
   st->driver = &conn->driver();
   st->mode = Mode::Materialized;
   st->cursor_type = adOpenForwardOnly;
+  st->tr = NoStatement();
   st->SetColumns(std::move(result.columns));
   st->win = std::move(result.rows);
   st->count = static_cast<int64_t>(st->win.size());
   st->any_rows = !st->win.empty();
-  conn->track(st);
+  conn->track(st.get());
   return st;
 }
 
 // Adds the table's key as hidden leading columns so that Update can find the row again.
 void CursorState::PrepareUpdatable() {
-  if (!tr.single_table || tr.list_has_params || tr.from_end == std::string::npos) {
+  if (!tr->single_table || tr->list_has_params || tr->from_end == std::string::npos) {
     not_updatable = "the record set does not read a single table";
     return;
   }
   try {
-    table = driver->DescribeTable(tr.table, tr.schema);
+    table = driver->DescribeTable(tr->table, tr->schema);
   } catch (const vb::ScriptError&) {
     not_updatable = "the table cannot be described";
     return;
@@ -149,15 +161,18 @@ void CursorState::PrepareUpdatable() {
       keys += " " + driver->Quote(table.key[k]) + " AS \"" + kHiddenPrefix + std::to_string(k) + "\",";
     hidden = table.key.size();
   }
-  const size_t at = tr.list_begin;
-  tr.sql.insert(at, keys);
-  tr.bound_window.reset();
+  // The key columns go into a statement of this set's own (the shared one stays as it is).
+  auto own = std::make_shared<Translation>(*tr);
+  const size_t at = own->list_begin;
+  own->sql.insert(at, keys);
+  own->bound_window.reset();
   auto shift = [&](size_t& p) {
     if (p != std::string::npos && p >= at) p += keys.size();
   };
-  shift(tr.list_end);
-  shift(tr.from_end);
-  shift(tr.order_by);
+  shift(own->list_end);
+  shift(own->from_end);
+  shift(own->order_by);
+  tr = std::move(own);
 }
 
 void CursorState::SetColumns(Columns cols) {
@@ -207,12 +222,12 @@ const std::string& CursorState::Window(int64_t first_rows, int64_t offset) {
   // Every window of a set reads one of two texts, whose parts stay as they are while the set is
   // open: the first rows' (on PostgreSQL, with its count in the text) and the bound one. Each is
   // built when first asked for and again only when its count or tie-breaker differs.
-  const bool tie_break = TieBreak(*driver, tr, offset, &order_ends_in_key);
+  const bool tie_break = TieBreak(*driver, *tr, offset, &order_ends_in_key);
   // The bound text without a tie-breaker comes made with the translation.
-  if (!tie_break && first_rows <= 0 && tr.bound_window) return *tr.bound_window;
+  if (!tie_break && first_rows <= 0 && tr->bound_window) return *tr->bound_window;
   KeptWindow& kept = windows[first_rows > 0 ? 1 : 0];
   if (kept.sql.empty() || kept.tie_break != tie_break || kept.first_rows != first_rows) {
-    kept.sql = WindowText(driver->engine(), tr, tie_break, first_rows);
+    kept.sql = WindowText(driver->engine(), *tr, tie_break, first_rows);
     kept.tie_break = tie_break;
     kept.first_rows = first_rows;
   }
@@ -227,10 +242,10 @@ Result CursorState::RunWindow(int64_t limit, int64_t offset, bool describe_only)
   const Engine e = driver->engine();
   const bool literal = e == Engine::PostgreSQL && offset == 0 && !describe_only;
   // The statement's own values are bound once per set; only the window's two follow them.
-  const size_t own = tr.params.size();
+  const size_t own = params.size();
   if (!bound_own) {
     bound.reserve(own + 2);
-    for (const auto& p : tr.params) bound.push_back(BindCell(p));
+    for (const auto& p : params) bound.push_back(BindCell(p));
     bound_own = true;
   }
   bound.resize(literal ? own : own + 2);
@@ -254,7 +269,7 @@ void CursorState::Probe() {
 }
 
 void CursorState::Fetch(int64_t offset, int64_t n, bool sequential) {
-  if (tr.top) n = std::min(n, *tr.top - offset);
+  if (tr->top) n = std::min(n, *tr->top - offset);
   win_start = offset;
   fetched = true;
   if (n <= 0) {
@@ -263,7 +278,7 @@ void CursorState::Fetch(int64_t offset, int64_t n, bool sequential) {
     return;
   }
   // One row more than asked tells whether the set goes on, without another query at the end.
-  const bool capped = tr.top && offset + n >= *tr.top;
+  const bool capped = tr->top && offset + n >= *tr->top;
   const int64_t ask = capped ? n : n + 1;
   Result r = RunWindow(ask, offset, false);
   const Result& answer = r.kept ? *r.kept : r;
@@ -314,12 +329,12 @@ const Row& CursorState::RowAt(int64_t p) {
 
 int64_t CursorState::Count() {
   if (count) return *count;
-  std::string base = tr.sql;
+  std::string base = tr->sql;
   // The count needs no ORDER BY (unless a row cap makes the order matter).
-  if (!tr.top && tr.order_by != std::string::npos && tr.params_before_order_by == tr.params.size())
-    base = tr.sql.substr(0, tr.order_by);
-  if (tr.top) base += " LIMIT " + std::to_string(*tr.top);
-  Result r = driver->Run("SELECT COUNT(*) FROM (" + base + ") AS qv_count", tr.params);
+  if (!tr->top && tr->order_by != std::string::npos && tr->params_before_order_by == params.size())
+    base = tr->sql.substr(0, tr->order_by);
+  if (tr->top) base += " LIMIT " + std::to_string(*tr->top);
+  Result r = driver->Run("SELECT COUNT(*) FROM (" + base + ") AS qv_count", params);
   count = r.rows.empty() ? 0 : r.rows[0][0].i;
   return *count;
 }
@@ -482,8 +497,15 @@ int32_t CursorState::FindByName(std::string_view name) const {
 }
 
 vb::Variant CursorState::Value(int32_t i) {
-  RequireCurrent();
   const size_t col = hidden + static_cast<size_t>(i);
+  // The current row of a set not being edited, already in the window (a page reads its values
+  // row after row): converted where it is, without the checks of a read that needs a window.
+  if (edit == Edit::None && !closed && pos >= win_start && (!count || pos < *count)) {
+    const std::vector<Row>& held = rows();
+    const auto at = static_cast<size_t>(pos - win_start);
+    if (at < held.size()) return CellToVariant(held[at][col], columns[col].type);
+  }
+  RequireCurrent();
   if (edit != Edit::None && pending[i]) return CellToVariant(*pending[i], columns[col].type);
   if (edit == Edit::Adding) return vb::Variant::Null();
   // RequireCurrent found the current row in the window (reading it when needed).
@@ -535,7 +557,7 @@ void CursorState::Update() {
 // The row of the table whose hidden key columns hold `key`, read with the set's own select list.
 std::optional<Row> CursorState::Reread(const Row& key) {
   const bool pg = driver->engine() == Engine::PostgreSQL;
-  std::string sql = tr.sql.substr(0, tr.from_end) + " WHERE ";
+  std::string sql = tr->sql.substr(0, tr->from_end) + " WHERE ";
   std::vector<Cell> cells;
   if (!pg) {
     sql += "rowid = ?";
@@ -653,7 +675,13 @@ void CursorState::Change() {
   }
 }
 
+CursorState::~CursorState() {
+  // An open set dropped without Close leaves its connection's list (which it still holds).
+  if (listed && conn) conn->untrack(this);
+}
+
 void CursorState::Close() {
+  if (listed && conn) conn->untrack(this);
   closed = true;
   win.clear();
   win.shrink_to_fit();

@@ -36,8 +36,13 @@ struct CursorState {
   enum class Mode { ForwardOnly, Windowed, Materialized };
   enum class Edit { None, Editing, Adding };
 
+  CursorState() = default;
+  ~CursorState();
+  CursorState(const CursorState&) = delete;
+  CursorState& operator=(const CursorState&) = delete;
+
   // Opens a cursor over `tr` on `conn` (already translated).
-  static std::shared_ptr<CursorState> Open(const ConnectionRef& conn, Translation tr, int32_t cursor_type,
+  static std::shared_ptr<CursorState> Open(const ConnectionRef& conn, SharedTranslation tr, int32_t cursor_type,
                                            int32_t lock_type);
   // A forward-only cursor over rows already read (a row-returning statement that is not a select).
   static std::shared_ptr<CursorState> FromResult(const ConnectionRef& conn, Result result);
@@ -64,12 +69,19 @@ struct CursorState {
   void Close();
 
   ConnectionRef conn;
+  // Its place in the list of the sets open on `conn` (Connection::track), while `listed`.
+  CursorState* prev_open = nullptr;
+  CursorState* next_open = nullptr;
+  bool listed = false;
   Driver* driver = nullptr;
   Mode mode = Mode::Windowed;
   int32_t cursor_type = adOpenForwardOnly;
   int32_t lock_type = adLockReadOnly;
   bool closed = false;
-  Translation tr;  // as translated (an updatable set's key columns added at open), then unchanged
+  // The statement as translated, shared with every set of its text (an updatable set's own, its
+  // key columns added at open), never changed; its values are `params`.
+  std::shared_ptr<const Translation> tr;
+  std::vector<vb::Variant> params;
 
   Columns columns;  // hidden key columns first, then the visible ones (shared with the driver)
   size_t hidden = 0;
@@ -115,7 +127,7 @@ struct CursorState {
   const std::string& Window(int64_t first_rows, int64_t offset);
   std::array<KeptWindow, 2> windows;      // [0]: LIMIT and OFFSET bound; [1]: the first rows' count
   std::optional<bool> order_ends_in_key;  // OrderEndsInKey, once a deep window asked
-  // The values RunWindow binds: tr.params as BindCell makes them (once `bound_own`), then the
+  // The values RunWindow binds: params as BindCell makes them (once `bound_own`), then the
   // window's LIMIT and OFFSET when they are bound.
   std::vector<Cell> bound;
   bool bound_own = false;

@@ -652,35 +652,38 @@ struct Shape {
   Translation tr;
   std::vector<Slot> slots;
   size_t user_params = 0;
+  // `tr` with as many Empty values as it binds, as TranslateShared hands it out.
+  std::shared_ptr<const Translation> shared;
 };
 
 constexpr size_t kShapesPerThread = 1024;
 
-// The translation of `shape` with the values of one call.
+// The values of one call of `shape`, in the order its placeholders take them.
 template <typename Now>
-Translation Fill(const Shape& shape, const std::vector<vb::Variant>& params, const Now& clock) {
-  Translation tr = shape.tr;
-  tr.params.reserve(shape.slots.size());
+std::vector<vb::Variant> Values(const Shape& shape, const std::vector<vb::Variant>& params, const Now& clock) {
+  std::vector<vb::Variant> values;
+  values.reserve(shape.slots.size());
   std::optional<vb::DateValue> now;
   for (const Slot& slot : shape.slots) {
     if (slot.user >= 0) {
-      tr.params.push_back(params[static_cast<size_t>(slot.user)]);
+      values.push_back(params[static_cast<size_t>(slot.user)]);
     } else {
       if (!now) now = clock();
       vb::DateValue value = *now;
       value.serial += slot.days;
-      tr.params.emplace_back(value);
+      values.emplace_back(value);
     }
   }
-  return tr;
+  return values;
 }
 
 // Pages send the same statements over and over: each thread keeps the shapes of the statements
 // it has translated, so that a repeat only fills in the values (and getdate()'s moment, the
-// clock read only for a statement that names it).
+// clock read only for a statement that names it). The shape of `sql` for these `params`, with
+// the translation of this call when it was made now.
 template <typename Now>
-Translation TranslateWith(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
-                          const Now& clock) {
+const Shape& ShapeOf(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine, const Now& clock,
+                     std::optional<Translation>& made) {
   thread_local std::unordered_map<std::string, Shape, TextHash, std::equal_to<>> shapes[2];
   auto& cache = shapes[engine == Engine::PostgreSQL ? 1 : 0];
   auto it = cache.find(sql);
@@ -689,12 +692,26 @@ Translation TranslateWith(std::string_view sql, const std::vector<vb::Variant>& 
     Translation tr = Rewrite(sql, params, engine, clock, slots);  // raises for a statement it refuses
     if (cache.size() >= kShapesPerThread) cache.clear();
     if (tr.is_select) tr.bound_window = std::make_shared<const std::string>(WindowText(engine, tr, false, 0));
-    Shape shape{tr, std::move(slots), params.size()};
+    Shape shape{tr, std::move(slots), params.size(), nullptr};
     shape.tr.params.clear();
-    cache.insert_or_assign(std::string(sql), std::move(shape));
-    return tr;
+    auto shared = std::make_shared<Translation>(shape.tr);
+    shared->params.resize(tr.params.size());
+    shape.shared = std::move(shared);
+    made = std::move(tr);
+    return cache.insert_or_assign(std::string(sql), std::move(shape)).first->second;
   }
-  return Fill(it->second, params, clock);
+  return it->second;
+}
+
+template <typename Now>
+Translation TranslateWith(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
+                          const Now& clock) {
+  std::optional<Translation> made;
+  const Shape& shape = ShapeOf(sql, params, engine, clock, made);
+  if (made) return std::move(*made);
+  Translation tr = shape.tr;
+  tr.params = Values(shape, params, clock);
+  return tr;
 }
 
 }  // namespace
@@ -725,6 +742,14 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
 Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
                       vb::DateValue (*clock)()) {
   return TranslateWith(sql, params, engine, clock);
+}
+
+SharedTranslation TranslateShared(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
+                                  vb::DateValue (*clock)()) {
+  std::optional<Translation> made;
+  const Shape& shape = ShapeOf(sql, params, engine, clock, made);
+  if (made) return {shape.shared, std::move(made->params)};
+  return {shape.shared, Values(shape, params, clock)};
 }
 
 namespace {

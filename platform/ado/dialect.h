@@ -53,6 +53,17 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
 Translation Translate(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
                       vb::DateValue (*clock)());
 
+// A translation whose statement is shared by every translation of its text on this thread (made
+// once, never changed): `statement` holds as many values as the statement binds, all Empty (its
+// window texts number their placeholders after them); `params` holds this call's values.
+struct SharedTranslation {
+  std::shared_ptr<const Translation> statement;
+  std::vector<vb::Variant> params;
+};
+// As Translate, the statement shared rather than copied.
+SharedTranslation TranslateShared(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
+                                  vb::DateValue (*clock)());
+
 // The parameters that `engine` itself finds in `sql`, read by its own lexical rules: strings
 // (PostgreSQL's E'' with backslash escapes and $tag$ quoting), quoted names, comments (nested on
 // PostgreSQL), numbers; then "$n" on PostgreSQL, and "?", "?NNN", ":name", "@name", "$name" and

@@ -124,6 +124,28 @@ TEST_P(ConnectionTest, StateCloseAndTimeout) {
   EXPECT_EQ(Scalar("select count(*) from items").as_long(), 0);
 }
 
+// The connection closes the sets still open on it, whichever of the others were closed or let go
+// before, in whatever order; a set let go after the connection closed goes quietly.
+TEST_P(ConnectionTest, CloseReachesEverySetStillOpen) {
+  Fill(3);
+  std::vector<RecordsetRef> sets;
+  for (int k = 0; k < 5; ++k) sets.push_back(Open("select * from items order by id"));
+  RecordsetRef executed = conn_->Execute("select name from items");
+  sets[1]->Close();
+  sets[3].reset();  // let go open: its connection must forget it
+  sets[0].reset();
+  sets[4]->Close();
+  sets[4]->Open("select qty from items", conn_, adOpenStatic, adLockReadOnly);  // open again
+  conn_->Close();
+  for (size_t k : {1, 2, 4}) EXPECT_EQ(sets[k]->State(), adStateClosed) << k;
+  EXPECT_EQ(executed->State(), adStateClosed);
+  sets.clear();
+  executed.reset();
+  conn_->Open(db_->connstr());
+  auto rs = Open("select * from items order by id");
+  EXPECT_EQ(rs->RecordCount(), 3);
+}
+
 // A transaction's statements and record-set updates take effect together at the commit, and
 // another connection sees none of them before; a rollback undoes every kind of change.
 TEST_P(ConnectionTest, TransactionsCommitOrUndoEverything) {

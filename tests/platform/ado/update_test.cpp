@@ -55,6 +55,32 @@ TEST_P(UpdateTest, AddNewTakesIdentityAndDefaults) {
   EXPECT_EQ(vb::CLng(more->Get("id")), 101);
 }
 
+// One statement text opened read-only, for update and read-only again, each with values of its
+// own: the key columns an updatable set reads stay its own, and every set reads and counts with
+// its own values.
+TEST_P(UpdateTest, SetsOfOneStatementKeepTheirOwnColumnsAndValues) {
+  Fill(4);
+  const std::string_view sql = "select name, qty from items where qty >= ? order by qty";
+  auto before = Open(sql, adOpenKeyset, adLockReadOnly, {Variant(2)});
+  auto edit = Open(sql, adOpenKeyset, adLockOptimistic, {Variant(3)});
+  auto executed = conn_->Execute(sql, {Variant(4)});
+  auto after = Open(sql, adOpenKeyset, adLockReadOnly, {Variant(1)});
+  struct Case {
+    RecordsetRef rs;
+    int32_t first, count;
+  } cases[] = {{before, 2, 3}, {edit, 3, 2}, {executed, 4, -1}, {after, 1, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(c.rs->FieldCount(), 2);
+    EXPECT_EQ(c.rs->Fields(0)->Name(), "name");
+    EXPECT_EQ(vb::CLng(c.rs->Get("qty")), c.first);
+    EXPECT_EQ(c.rs->RecordCount(), c.count);
+  }
+  edit->Set("qty", Variant(30));
+  edit->Update();
+  EXPECT_EQ(Scalar("select name from items where qty = 30").as_string(), "item3");
+}
+
 TEST_P(UpdateTest, EditWritesOnlyTheRowItRead) {
   Fill(3);
   auto rs = Open("select id, name, qty, note from items where qty=2", adOpenKeyset, adLockOptimistic);
