@@ -18,12 +18,32 @@ constexpr std::array<std::string_view, 19> kGuardWords = {
     "'",     ";", "and", "(",   ")",   "exec",   "insert",   "select", "delete", "update",
     "count", "*", "%",   "chr", "mid", "master", "truncate", "char",   "declare"};
 
+// The first bytes of the words, in either case: a byte no word starts with is passed at once.
+constexpr std::array<bool, 256> kGuardStarts = [] {
+  std::array<bool, 256> starts{};
+  for (std::string_view w : kGuardWords) {
+    const auto c = static_cast<unsigned char>(w[0]);
+    starts[c] = true;
+    if (c >= 'a' && c <= 'z') starts[c - 'a' + 'A'] = true;
+  }
+  return starts;
+}();
+
+// Whether the lower-cased text holds one of the words (which are lower case), read in one pass.
+bool HoldsGuardWord(std::string_view value) {
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (!kGuardStarts[static_cast<unsigned char>(value[i])]) continue;
+    const std::string_view rest = value.substr(i);
+    for (std::string_view w : kGuardWords) {
+      if (vb::StartsWithIgnoreCase(rest, w)) return true;
+    }
+  }
+  return false;
+}
+
 bool HoldsGuardWord(const web::Collection& c) {
   for (const std::string& key : c.Keys()) {
-    std::string value = vb::LCase(c.ItemText(key));
-    for (std::string_view w : kGuardWords) {
-      if (value.find(w) != std::string::npos) return true;
-    }
+    if (HoldsGuardWord(c.ItemText(key))) return true;
   }
   return false;
 }

@@ -9,6 +9,7 @@
 #include "frame/page_object.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -108,6 +109,71 @@ void RaiseAbort() { throw vb::ScriptError(kAbortCode, "Page aborted"); }
 
 void RaiseObjectRequired() { throw vb::ScriptError(vb::err::kObjectRequired); }
 
+// ---- Name index ----
+
+namespace detail {
+
+namespace {
+// The index's hash: the length and the first and last eight bytes, folded as EqualsIgnoreCase
+// compares, so names equal but for case hash alike. Names that share those bytes share a chain
+// and are told apart by their text.
+uint64_t NameHash(std::string_view s) {
+  using vb::detail::FoldAsciiCase;
+  const size_t n = s.size();
+  uint64_t first = 0, last = 0;
+  if (n >= 8) {
+    first = FoldAsciiCase(vb::detail::LoadWord(s.data()));
+    last = FoldAsciiCase(vb::detail::LoadWord(s.data() + n - 8));
+  } else if (n > 0) {
+    first = FoldAsciiCase(vb::detail::LoadShort(s.data(), n));
+  }
+  uint64_t h = (first * 0x9FB21C651E98DF25ull) ^ (last * 0xC2B2AE3D27D4EB4Full) ^ (n * 0x9E3779B97F4A7C15ull);
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  h ^= h >> 29;
+  return h;
+}
+}  // namespace
+
+bool NameIndex::Add(std::string_view name, int32_t value) {
+  if (Find(name) >= 0) return false;
+  entries_.push_back(Entry{std::string(name), value});
+  if (entries_.size() * 2 > cells_.size()) {
+    // Grow to keep the table at most half full, placing every entry again.
+    cells_.assign(std::max<size_t>(8, cells_.size() * 2), Cell{});
+    for (size_t i = 0; i < entries_.size(); ++i) Place(NameHash(entries_[i].name), static_cast<int32_t>(i));
+  } else {
+    Place(NameHash(name), static_cast<int32_t>(entries_.size() - 1));
+  }
+  return true;
+}
+
+void NameIndex::Place(uint64_t hash, int32_t entry) {
+  const size_t mask = cells_.size() - 1;
+  size_t i = static_cast<size_t>(hash) & mask;
+  while (cells_[i].entry >= 0) i = (i + 1) & mask;
+  cells_[i] = Cell{static_cast<uint32_t>(hash >> 32), entry};
+}
+
+int32_t NameIndex::Find(std::string_view name) const {
+  if (cells_.empty()) return -1;
+  const uint64_t hash = NameHash(name);
+  const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+  const size_t mask = cells_.size() - 1;
+  for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+    const Cell& c = cells_[i];
+    if (c.entry < 0) return -1;
+    if (c.tag != tag) continue;
+    const Entry& e = entries_[static_cast<size_t>(c.entry)];
+    // Most callers spell a name as it was declared: one memcmp settles those.
+    if (e.name.size() == name.size() &&
+        (std::memcmp(e.name.data(), name.data(), name.size()) == 0 || vb::EqualsIgnoreCase(e.name, name)))
+      return e.value;
+  }
+}
+
+}  // namespace detail
+
 // ---- PageClass ----
 
 PageClass::PageClass(PageClassSpec spec) : spec_(std::move(spec)) {
@@ -117,7 +183,7 @@ PageClass::PageClass(PageClassSpec spec) : spec_(std::move(spec)) {
     throw std::logic_error(cn + ": page path must start with a backslash");
   prog_id_ = "Quelvarin." + cn;
   for (size_t i = 0; i < spec_.fields.size(); ++i) {
-    if (!slots_.emplace(spec_.fields[i], static_cast<int>(i)).second)
+    if (!slots_.Add(spec_.fields[i], static_cast<int32_t>(i)))
       throw std::logic_error(cn + ": field '" + spec_.fields[i] + "' declared twice");
     const uint32_t id = InternFieldName(spec_.fields[i]);
     if (id >= slot_by_id_.size()) slot_by_id_.resize(id + 1, -1);
@@ -135,9 +201,9 @@ PageClass::PageClass(PageClassSpec spec) : spec_(std::move(spec)) {
   for (size_t i = 0; i < spec_.helpers.size(); ++i) {
     const Helper& h = spec_.helpers[i];
     if (h.name.empty() || !h.body) throw std::logic_error(cn + ": helper without a name or body");
-    if (slots_.count(h.name) || BlockNumberOf(h.name) > 0)
+    if (slots_.Find(h.name) >= 0 || BlockNumberOf(h.name) > 0)
       throw std::logic_error(cn + ": helper '" + h.name + "' clashes with a field or block");
-    if (!helpers_.emplace(h.name, static_cast<int>(i)).second)
+    if (!helpers_.Add(h.name, static_cast<int32_t>(i)))
       throw std::logic_error(cn + ": helper '" + h.name + "' declared twice");
     const uint32_t id = InternFieldName(h.name);
     if (id >= helper_by_id_.size()) helper_by_id_.resize(id + 1, -1);
@@ -145,10 +211,7 @@ PageClass::PageClass(PageClassSpec spec) : spec_(std::move(spec)) {
   }
 }
 
-int PageClass::FieldSlot(std::string_view name) const {
-  auto it = slots_.find(name);
-  return it == slots_.end() ? -1 : it->second;
-}
+int PageClass::FieldSlot(std::string_view name) const { return slots_.Find(name); }
 
 const Block* PageClass::FindBlock(int n) const {
   auto it = std::lower_bound(spec_.blocks.begin(), spec_.blocks.end(), n,
@@ -157,8 +220,8 @@ const Block* PageClass::FindBlock(int n) const {
 }
 
 const Helper* PageClass::FindHelper(std::string_view name) const {
-  auto it = helpers_.find(name);
-  return it == helpers_.end() ? nullptr : &spec_.helpers[static_cast<size_t>(it->second)];
+  const int32_t i = helpers_.Find(name);
+  return i < 0 ? nullptr : &spec_.helpers[static_cast<size_t>(i)];
 }
 
 void RegisterPageClass(const PageClass& cls) {

@@ -83,6 +83,33 @@ struct PageClassSpec {
   BlockFn on_create = nullptr;           // extra OnCreate steps, run after AcquirePageContext
 };
 
+namespace detail {
+// A name index built once per class: names compared as vb::EqualsIgnoreCase compares them, each
+// mapped to a number. One open-addressed table of (hash tag, entry) cells, at most half full, so
+// a lookup hashes the name once, reads a cell or two and compares the text only when the tags
+// agree; a name the class lacks is mostly rejected by its tag alone.
+class NameIndex {
+ public:
+  // Adds `name` with `value`; false (nothing added) when the index holds the name in any case.
+  bool Add(std::string_view name, int32_t value);
+  // The value of `name` in any case; -1 when the index lacks it.
+  int32_t Find(std::string_view name) const;
+
+ private:
+  struct Cell {
+    uint32_t tag = 0;    // the high half of the name's hash
+    int32_t entry = -1;  // index in entries_, -1 for an empty cell
+  };
+  struct Entry {
+    std::string name;
+    int32_t value;
+  };
+  void Place(uint64_t hash, int32_t entry);
+  std::vector<Cell> cells_;  // a power of two in size
+  std::vector<Entry> entries_;
+};
+}  // namespace detail
+
 // An immutable, validated page class. Construction checks the spec (unique field, block and
 // helper names) and throws std::logic_error on a fault, so a broken page file fails at start-up.
 // It also resolves every field name once: to the slot of a Field handle by the handle's id, and
@@ -123,9 +150,8 @@ class PageClass {
  private:
   PageClassSpec spec_;
   std::string prog_id_;
-  using NameIndex = std::unordered_map<std::string, int, vb::NoCaseHash, vb::NoCaseEqual>;
-  NameIndex slots_;                    // field name (any case) -> slot
-  NameIndex helpers_;                  // helper name (any case) -> index
+  detail::NameIndex slots_;            // field name (any case) -> slot
+  detail::NameIndex helpers_;          // helper name (any case) -> index
   std::vector<int32_t> slot_by_id_;    // Field id -> slot, -1 for the ids of other names
   std::vector<int32_t> helper_by_id_;  // HelperName id -> index in helpers(), -1 for other names
 };

@@ -13,15 +13,25 @@ namespace {
 thread_local std::optional<DateValue> fixed_now;
 thread_local std::deque<double> queued_timer;  // readings Timer gives before the clock's own
 
+// The last second this thread converted to local time, and its Date: a request reads the clock
+// several times within one second, and the conversion costs far more than the reading. (A
+// time-zone change made with tzset shows from the thread's next second on.)
+thread_local time_t converted_second = -1;
+thread_local DateValue converted_date{};
+
 // Local time now, split into a whole-second Date and the fraction of the second.
 DateValue SystemNow(double* fraction) {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
   if (fraction) *fraction = ts.tv_nsec / 1e9;
-  return MakeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                  local.tm_sec);
+  if (ts.tv_sec != converted_second) {
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    converted_date =
+        MakeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    converted_second = ts.tv_sec;
+  }
+  return converted_date;
 }
 
 }  // namespace

@@ -491,49 +491,56 @@ std::string FormatNumber(const Variant& v0, int digits, bool leading_zero, bool 
   // double is an overflow here too.
   if (!std::isfinite(value)) Raise(err::kOverflow);
 
-  // The value as 15 significant decimal digits d1 d2 ... (value = 0.d1d2... * 10^int_len),
-  // rounded half away from zero at `digits` places, the way the regional number format rounds.
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
-  if (ec != std::errc()) Raise(err::kOverflow);
-  std::string mantissa;
-  const char* p = buf;
-  for (; p < end && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') mantissa += *p;
-  int exponent = 0;
-  std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
-  int int_len = exponent + 1;
-  const int keep = int_len + digits;  // significant digits that stay
-  if (keep < 0) {
-    mantissa.clear();
-  } else if (keep < static_cast<int>(mantissa.size())) {
-    const bool up = mantissa[keep] >= '5';
-    mantissa.resize(keep);
-    if (up) {
-      int i = keep - 1;
-      while (i >= 0 && mantissa[i] == '9') mantissa[i--] = '0';
-      if (i >= 0) {
-        ++mantissa[i];
-      } else {
-        mantissa.insert(mantissa.begin(), '1');
-        ++int_len;
+  std::string int_part, frac_part;
+  const double magnitude = std::fabs(value);
+  if (magnitude < 1e15 && magnitude == std::trunc(magnitude)) {
+    // A whole number of at most 15 digits: its 15 significant digits are exact and every place
+    // after the point is 0, so nothing rounds.
+    if (magnitude != 0) int_part = std::to_string(static_cast<int64_t>(magnitude));
+  } else {
+    // The value as 15 significant decimal digits d1 d2 ... (value = 0.d1d2... * 10^int_len),
+    // rounded half away from zero at `digits` places, the way the regional number format rounds.
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
+    if (ec != std::errc()) Raise(err::kOverflow);
+    std::string mantissa;
+    const char* p = buf;
+    for (; p < end && *p != 'e'; ++p)
+      if (*p >= '0' && *p <= '9') mantissa += *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+    int int_len = exponent + 1;
+    const int keep = int_len + digits;  // significant digits that stay
+    if (keep < 0) {
+      mantissa.clear();
+    } else if (keep < static_cast<int>(mantissa.size())) {
+      const bool up = mantissa[keep] >= '5';
+      mantissa.resize(keep);
+      if (up) {
+        int i = keep - 1;
+        while (i >= 0 && mantissa[i] == '9') mantissa[i--] = '0';
+        if (i >= 0) {
+          ++mantissa[i];
+        } else {
+          mantissa.insert(mantissa.begin(), '1');
+          ++int_len;
+        }
       }
     }
-  }
-  // Spread the digits around the decimal point.
-  std::string int_part, frac_part;
-  if (int_len > 0) {
-    const size_t n = static_cast<size_t>(int_len);
-    int_part = mantissa.substr(0, std::min(mantissa.size(), n));
-    int_part.resize(n, '0');
-    if (mantissa.size() > n) frac_part = mantissa.substr(n);
-  } else {
-    frac_part.assign(static_cast<size_t>(-int_len), '0');
-    frac_part += mantissa;
+    // Spread the digits around the decimal point.
+    if (int_len > 0) {
+      const size_t n = static_cast<size_t>(int_len);
+      int_part = mantissa.substr(0, std::min(mantissa.size(), n));
+      int_part.resize(n, '0');
+      if (mantissa.size() > n) frac_part = mantissa.substr(n);
+    } else {
+      frac_part.assign(static_cast<size_t>(-int_len), '0');
+      frac_part += mantissa;
+    }
+    const size_t first_digit = int_part.find_first_not_of('0');
+    int_part.erase(0, first_digit == std::string::npos ? int_part.size() : first_digit);
   }
   frac_part.resize(static_cast<size_t>(digits), '0');
-  const size_t first_digit = int_part.find_first_not_of('0');
-  int_part.erase(0, first_digit == std::string::npos ? int_part.size() : first_digit);
   const bool is_zero = int_part.empty() && frac_part.find_first_not_of('0') == std::string::npos;
   if (int_part.empty() && (leading_zero || digits == 0)) int_part.assign(1, '0');
 

@@ -372,6 +372,34 @@ TEST(FieldSlots, HandlesAndNamesReachTheDeclaredSlotOfEachClass) {
   EXPECT_EQ(kSlotsB.FieldSlot("onlya"), -1);
 }
 
+// A class of many fields (the index grows several times while it is built) finds each by any
+// spelling at its slot, and no name that differs in one place, in length, or in a non-letter's
+// case; a name given twice in other cases is refused.
+TEST(FieldSlots, ManyFieldsAreFoundByAnySpellingAndNearMissesAreNot) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i)
+    names.push_back("Field_" + std::to_string(i * 7919 % 1000) + (i % 2 ? "x" : "Long_Tail"));
+  PageClass cls({.class_name = "Class9105", .page_path = "\\admin\\frametest\\many.asp", .fields = names});
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const int slot = static_cast<int>(i);
+    EXPECT_EQ(cls.FieldSlot(names[i]), slot);
+    EXPECT_EQ(cls.FieldSlot(vb::UCase(names[i])), slot);
+    EXPECT_EQ(cls.FieldSlot(vb::LCase(names[i])), slot);
+    std::string changed = names[i];
+    changed[changed.size() / 2] ^= 0x01;
+    EXPECT_EQ(cls.FieldSlot(changed), -1);
+    EXPECT_EQ(cls.FieldSlot(names[i] + "_"), -1);
+    EXPECT_EQ(cls.FieldSlot(std::string_view(names[i]).substr(1)), -1);
+    std::string other_case_underscore = names[i];
+    other_case_underscore[5] = static_cast<char>('_' ^ 0x20);  // DEL: '_' has no other case
+    EXPECT_EQ(cls.FieldSlot(other_case_underscore), -1);
+  }
+  EXPECT_EQ(cls.FieldSlot(""), -1);
+  EXPECT_THROW(PageClass({.class_name = "Class9106", .page_path = "\\a.asp", .fields = {"abc", "x", "ABC"}}),
+               std::logic_error);
+}
+
 // A helper handle finds the same helper as its name, in any letter case and whichever class
 // used it before; a name that is a field, or no member at all, finds none.
 TEST(HelperNames, HandlesFindTheHelperTheNameFinds) {

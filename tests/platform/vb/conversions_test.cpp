@@ -239,6 +239,10 @@ TEST(FormatNumber, RoundsGroupsAndSigns) {
       {1e20, 0, true, false, true, "100,000,000,000,000,000,000"},
       {0.000123, 5, true, false, true, "0.00012"},
       {999.995, 2, true, false, true, "1,000.00"},
+      {0, 2, false, false, true, ".00"},
+      {-42, 2, true, true, true, "(42.00)"},
+      {999999999999999.0, 1, true, false, true, "999,999,999,999,999.0"},  // the last whole
+      {1234567890123456.0, 0, true, false, false, "1234567890123460"},     // 15 digits kept
   };
   for (const auto& c : cases)
     EXPECT_EQ(FormatNumber(c.value, c.digits, c.leading_zero, c.parens, c.group), c.text)

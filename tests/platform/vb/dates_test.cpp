@@ -1,6 +1,8 @@
 // Dates: text both ways, the date parts, calendar arithmetic and the per-thread clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <optional>
 #include <thread>
 
@@ -175,6 +177,34 @@ TEST(Clock, IsFixedPerThread) {
   }
   EXPECT_GE(Timer(), 0.0);
   EXPECT_LT(Timer(), 86400.0);
+}
+
+// The system clock gives the local time of the current second, also after the second turns
+// (it remembers the last second it converted).
+TEST(Clock, SystemClockFollowsTheSecondsLocalTime) {
+  auto local_now_if_steady = [](std::optional<DateValue>& want) {
+    const time_t before = time(nullptr);
+    const DateValue got = Now();
+    if (time(nullptr) != before) return std::optional<DateValue>();  // the second turned meanwhile
+    tm local{};
+    localtime_r(&before, &local);
+    want =
+        MakeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return std::optional<DateValue>(got);
+  };
+  int checked = 0;
+  const time_t start = time(nullptr);
+  while (checked < 2 && time(nullptr) - start < 5) {
+    std::optional<DateValue> want;
+    const std::optional<DateValue> got = local_now_if_steady(want);
+    if (!got) continue;
+    EXPECT_EQ(got->serial, want->serial);
+    ++checked;
+    // Wait for the next second before the second check.
+    const time_t second = time(nullptr);
+    while (time(nullptr) == second) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(checked, 2);
 }
 
 // Queued readings come one per call, in order, also under a fixed clock; then the clock again.
