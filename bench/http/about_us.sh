@@ -24,15 +24,7 @@ read -r -a bins <<<"${QV_HOST_BINS:-$host}"
 password=bench-$RANDOM$RANDOM
 path=/admin/about/index.asp
 
-if [ -n "${QV_BENCH_PG_CPUS:-}" ]; then
-  # The cluster's processes inherit this shell's CPUs; the shell gets its own back afterwards.
-  own_cpus=$(taskset -pc $$ | sed 's/.*: //')
-  taskset -pc "$QV_BENCH_PG_CPUS" $$ >/dev/null
-  bench_pg_start
-  taskset -pc "$own_cpus" $$ >/dev/null
-else
-  bench_pg_start
-fi
+bench_pg_start
 
 cookies=()
 for i in "${!bins[@]}"; do

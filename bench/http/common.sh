@@ -34,8 +34,18 @@ on_load_cpus=()
 [ -z "$wrk_cpus" ] || on_load_cpus=(taskset -c "$wrk_cpus")
 
 # A throw-away cluster (scripts/pg-cluster), stopped at exit.
+# With QV_BENCH_PG_CPUS the cluster's processes run on those CPUs (they inherit this shell's; the
+# shell gets its own back afterwards).
 bench_pg_start() {
-  pg_cluster_start
+  if [ -n "${QV_BENCH_PG_CPUS:-}" ]; then
+    local own_cpus
+    own_cpus=$(taskset -pc $$ | sed 's/.*: //')
+    taskset -pc "$QV_BENCH_PG_CPUS" $$ >/dev/null
+    pg_cluster_start
+    taskset -pc "$own_cpus" $$ >/dev/null
+  else
+    pg_cluster_start
+  fi
   bench_pg_started=1
 }
 

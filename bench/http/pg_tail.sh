@@ -31,15 +31,7 @@ paths=("$@")
 [ ${#paths[@]} -gt 0 ] || paths=("/productshow/offerdetail/detail.asp?sortid=2&typeid=21&typeid2=211&ttid=1"
   "/info/community/list.asp?typeid=2")
 
-if [ -n "${QV_BENCH_PG_CPUS:-}" ]; then
-  # The cluster's processes inherit this shell's CPUs; the shell gets its own back afterwards.
-  own_cpus=$(taskset -pc $$ | sed 's/.*: //')
-  taskset -pc "$QV_BENCH_PG_CPUS" $$ >/dev/null
-  bench_pg_start
-  taskset -pc "$own_cpus" $$ >/dev/null
-else
-  bench_pg_start
-fi
+bench_pg_start
 pm=$(head -1 "$QV_PG_DIR/data/postmaster.pid")
 log=$QV_PG_DIR/server.log
 psql -X -q -h "$QV_PG_HOST" -U qv -d postgres -c "ALTER SYSTEM SET log_min_duration_statement = $slow_ms" \
