@@ -248,6 +248,14 @@ class PgDriver final : public Driver {
   }
 
   Result RunCells(const std::string& sql, const std::vector<Cell>& cells) override {
+    return RunSharing(sql, cells, false);
+  }
+  Result RunKept(const std::string& sql, const std::vector<Cell>& cells) override {
+    return RunSharing(sql, cells, true);
+  }
+
+  // With `share`, an answer this connection kept comes shared (RunKept).
+  Result RunSharing(const std::string& sql, const std::vector<Cell>& cells, bool share) {
     Statement& st = Prepared(sql, static_cast<int>(cells.size()));
     const bool count = st.traits.count;
     if ((!count && !st.traits.read) || PQtransactionStatus(conn_) != PQTRANS_IDLE) return Execute(st, sql, cells);
@@ -265,7 +273,7 @@ class PgDriver final : public Driver {
       return Execute(st, sql, cells);
     }
     if (snapshot_.empty()) return found ? Execute(*found, sql, cells) : Execute(sql, cells);
-    return AnswerUnderSnapshot(found, sql, cells);
+    return AnswerUnderSnapshot(found, sql, cells, share);
   }
 
   // An answer under the connection's snapshot: this connection's, else the one kept for every
@@ -273,10 +281,16 @@ class PgDriver final : public Driver {
   // count alike), else run, and kept in both when nothing was written through here meanwhile.
   // Any number of rows is kept (a list's window as a template's row): the stores bound what one
   // answer may take (CountCache), and a larger one runs each time.
-  Result AnswerUnderSnapshot(Statement* found, const std::string& sql, const std::vector<Cell>& cells) {
+  Result AnswerUnderSnapshot(Statement* found, const std::string& sql, const std::vector<Cell>& cells,
+                             bool share) {
     const CountStamp stamp{snapshot_, writes_};
     const CountKey key = CountCache::KeyOf(sql, cells);
-    if (const Result* kept = counts_.Known(key, stamp)) return *kept;
+    if (std::shared_ptr<const Result> kept = counts_.KnownShared(key, stamp)) {
+      if (!share) return *kept;
+      Result r;
+      r.kept = std::move(kept);
+      return r;
+    }
     SharedCounts* shared = shared_counts();
     if (auto known = shared ? shared->Find(key, snapshot_) : std::nullopt) {
       counts_.Keep(key, stamp, *known);
