@@ -649,10 +649,9 @@ Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params
 
 // A statement's translation without its values, and where each value comes from.
 struct Shape {
-  Translation tr;
   std::vector<Slot> slots;
   size_t user_params = 0;
-  // `tr` with as many Empty values as it binds, as TranslateShared hands it out.
+  // The translation with as many Empty values as it binds, as TranslateShared hands it out.
   std::shared_ptr<const Translation> shared;
 };
 
@@ -692,11 +691,9 @@ const Shape& ShapeOf(std::string_view sql, const std::vector<vb::Variant>& param
     Translation tr = Rewrite(sql, params, engine, clock, slots);  // raises for a statement it refuses
     if (cache.size() >= kShapesPerThread) cache.clear();
     if (tr.is_select) tr.bound_window = std::make_shared<const std::string>(WindowText(engine, tr, false, 0));
-    Shape shape{tr, std::move(slots), params.size(), nullptr};
-    shape.tr.params.clear();
-    auto shared = std::make_shared<Translation>(shape.tr);
-    shared->params.resize(tr.params.size());
-    shape.shared = std::move(shared);
+    auto shared = std::make_shared<Translation>(tr);
+    shared->params.assign(tr.params.size(), vb::Variant());
+    Shape shape{std::move(slots), params.size(), std::move(shared)};
     made = std::move(tr);
     return cache.insert_or_assign(std::string(sql), std::move(shape)).first->second;
   }
@@ -709,7 +706,7 @@ Translation TranslateWith(std::string_view sql, const std::vector<vb::Variant>& 
   std::optional<Translation> made;
   const Shape& shape = ShapeOf(sql, params, engine, clock, made);
   if (made) return std::move(*made);
-  Translation tr = shape.tr;
+  Translation tr = *shape.shared;
   tr.params = Values(shape, params, clock);
   return tr;
 }
