@@ -2,6 +2,7 @@
 #include "frame/page_values.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "frame/fields.h"
@@ -118,7 +119,20 @@ std::optional<std::string> IdText(const Variant& id) {
   return std::nullopt;
 }
 
-void Append(Variant& field, std::string_view text) { field = Variant(field.Text() + std::string(text)); }
+void Append(Variant& field, std::string_view text) {
+  if (field.is_string()) {
+    const std::string& held = field.as_string();
+    const std::less_equal<const char*> at_or_before;
+    // A text that views the field's own is joined from a copy.
+    if (at_or_before(held.data(), text.data()) && at_or_before(text.data(), held.data() + held.size())) {
+      field = Variant(held + std::string(text));
+      return;
+    }
+  }
+  std::string joined = std::move(field).Text();
+  joined.append(text);
+  field = Variant(std::move(joined));
+}
 
 ado::ConnectionRef PageConnection(PageObject& page) { return page[f::conn].As<ado::Connection>(); }
 

@@ -70,7 +70,8 @@ int16_t RequestedListPage(std::string_view key);
 // digits without leading zeros; nullopt for anything else (a fraction, letters, blanks).
 std::optional<std::string> IdText(const Variant& id);
 
-// Appends `text` to the page field's present text (the label fields Qv_L_... are only appended to).
+// Appends `text` to the page field's present text (the label fields Qv_L_... are only appended to),
+// in place: the field's text is taken over and grown, not copied whole for each append.
 void Append(Variant& field, std::string_view text);
 
 // The page's open connection `conn` (raises Object required when no prologue opened one).

@@ -5,7 +5,6 @@
 #include "info/news_support.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "frame/fields.h"
@@ -25,20 +24,6 @@ namespace {
 const frame::Field pencat{"pencat"};
 
 }  // namespace
-
-void Append(Variant& field, std::string_view text) {
-  if (field.is_string()) {
-    const std::string& held = field.as_string();
-    const std::less_equal<const char*> at_or_before;
-    if (at_or_before(held.data(), text.data()) && at_or_before(text.data(), held.data() + held.size())) {
-      frame::Append(field, text);
-      return;
-    }
-  }
-  std::string joined = std::move(field).Text();
-  joined.append(text);
-  field = Variant(std::move(joined));
-}
 
 void CloseConnection(PageObject& page) {
   PageConnection(page)->Close();

@@ -21,6 +21,7 @@ using vb::Variant;
 // The line break the pages put after their lines.
 using frame::kCrLf;
 
+using frame::Append;
 using frame::IdText;
 using frame::IsBlank;
 using frame::OpenReadOnly;
@@ -28,11 +29,6 @@ using frame::PageConnection;
 using frame::RequestedListPage;
 using frame::RequestedPosition;
 using frame::SwitchOn;
-
-// Appends `text` to the page field's present text, as frame::Append does, but in place: the field's
-// text is taken over and grown instead of copied whole for each append (a list's body is appended
-// to piece by piece). A `text` that views the field's own text is joined from a copy.
-void Append(Variant& field, std::string_view text);
 
 // Closes the page's connection and sets `conn` to Nothing.
 void CloseConnection(PageObject& page);
