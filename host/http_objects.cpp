@@ -162,29 +162,28 @@ FormBody FormBodyOf(const HttpRequest& req, std::size_t max_fields) {
   return form;
 }
 
-web::RequestParts RequestPartsOf(const HttpRequest& req, std::string form_body) {
-  web::RequestParts parts;
-  parts.query_string = req.query;
-  parts.form_body = std::move(form_body);
-  // The first Cookie, Host, Content-Type and Content-Length, in one pass over the headers.
-  const std::string* found[4] = {nullptr, nullptr, nullptr, nullptr};
-  static constexpr std::string_view kNames[4] = {"Cookie", "Host", "Content-Type", "Content-Length"};
+namespace {
+
+// The server variables of `req`, in the order a page's collection lists them.
+std::vector<std::pair<std::string, std::string>> ServerVariablesOf(const HttpRequest& req) {
+  // The first Host, Content-Type and Content-Length, in one pass over the headers.
+  const std::string* found[3] = {nullptr, nullptr, nullptr};
+  static constexpr std::string_view kNames[3] = {"Host", "Content-Type", "Content-Length"};
   for (const auto& [name, value] : req.headers) {
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
       if (!found[i] && web::EqualsIgnoreCase(name, kNames[i])) found[i] = &value;
     }
   }
   const auto text = [&](std::size_t i) { return found[i] ? *found[i] : std::string(); };
-  parts.cookie_header = text(0);
 
-  const std::string host = text(1);
-  auto& sv = parts.server_variables;
+  const std::string host = text(0);
+  std::vector<std::pair<std::string, std::string>> sv;
   sv.reserve(14 + req.headers.size());
   sv.emplace_back("URL", req.path);
   sv.emplace_back("SCRIPT_NAME", req.path);
   sv.emplace_back("PATH_INFO", req.path);
   sv.emplace_back("REQUEST_METHOD", req.method);
-  sv.emplace_back("QUERY_STRING", parts.query_string);
+  sv.emplace_back("QUERY_STRING", req.query);
   sv.emplace_back("REMOTE_ADDR", req.remote_addr);
   sv.emplace_back("REMOTE_HOST", req.remote_addr);
   sv.emplace_back("LOCAL_ADDR", req.local_addr);
@@ -192,11 +191,20 @@ web::RequestParts RequestPartsOf(const HttpRequest& req, std::string form_body) 
   sv.emplace_back("SERVER_PORT", std::to_string(req.local_port));
   sv.emplace_back("SERVER_PROTOCOL", req.version);
   sv.emplace_back("HTTPS", "off");
-  sv.emplace_back("CONTENT_TYPE", text(2));
-  sv.emplace_back("CONTENT_LENGTH", text(3));
+  sv.emplace_back("CONTENT_TYPE", text(1));
+  sv.emplace_back("CONTENT_LENGTH", text(2));
   for (const auto& [name, value] : req.headers) {
     sv.emplace_back(web::ServerVariableNameOfHeader(name), value);
   }
+  return sv;
+}
+
+}  // namespace
+
+web::RequestParts RequestPartsOf(const HttpRequest& req, std::string form_body) {
+  web::RequestParts parts = RequestPartsReadLater(req, std::move(form_body));
+  parts.server_variables_source = nullptr;
+  parts.server_variables = ServerVariablesOf(req);
   return parts;
 }
 
@@ -205,7 +213,7 @@ web::RequestParts RequestPartsReadLater(const HttpRequest& req, std::string form
   parts.query_string = req.query;
   parts.form_body = std::move(form_body);
   parts.cookie_header = req.Header("Cookie");
-  parts.server_variables_source = [&req] { return RequestPartsOf(req, std::string()).server_variables; };
+  parts.server_variables_source = [&req] { return ServerVariablesOf(req); };
   return parts;
 }
 
