@@ -29,7 +29,7 @@ constexpr std::array<bool, 256> kGuardStarts = [] {
   return starts;
 }();
 
-// Whether the lower-cased text holds one of the words (which are lower case), read in one pass.
+// Whether the text holds one of the words (which are lower case), in any case, read in one pass.
 bool HoldsGuardWord(std::string_view value) {
   for (size_t i = 0; i < value.size(); ++i) {
     if (!kGuardStarts[static_cast<unsigned char>(value[i])]) continue;

@@ -179,7 +179,7 @@ void RunPrologue(PageObject& page) {
     // text column's value is stored as it comes, any other is converted.
     resume_next([&] {
       Variant v = rs->Get(kSiteConfigFieldNames[i]);
-      page[kSiteConfigHandles[i]] = v.is_string() ? std::move(v) : Variant(std::move(v).Text());
+      page[kSiteConfigHandles[i]] = Variant(std::move(v).Text());
     });
   }
   resume_next([&] { page[f::userlock] = Variant(static_cast<int16_t>(1)); });
@@ -241,16 +241,6 @@ void GuardedPagePrologue(PageObject& page) {
   RunPrologue(page);
 }
 
-Variant CounterValue(PageObject& page, std::string_view name) {
-  const Helper* h = page.page_class().FindHelper(name);
-  if (h && h->params.empty()) {
-    HelperArgs none;
-    return page.CallHelper(*h, none);
-  }
-  if (Variant* v = page.find_field(name)) return *v;
-  return Variant();
-}
-
 namespace {
 
 // A statistics counter's name resolved once, as helper and as field.
@@ -260,7 +250,7 @@ struct CounterName {
   Field field;
 };
 
-// CounterValue by handles: the same lookups, without hashing the name on each call.
+// CounterValue by handles, without hashing the name on each call.
 Variant CounterValue(PageObject& page, const CounterName& name) {
   const Helper* h = page.page_class().FindHelper(name.helper);
   if (h && h->params.empty()) {
@@ -284,6 +274,8 @@ const CounterName kTodayInfoSale{"todayinfo_sale"};
 const CounterName kTodayInfoBuy{"todayinfo_buy"};
 
 }  // namespace
+
+Variant CounterValue(PageObject& page, std::string_view name) { return CounterValue(page, CounterName(name)); }
 
 void FillDisplayFields(PageObject& page) {
   auto set = [&](const Field& target, auto&& value_of) { resume_next([&] { page[target] = value_of(); }); };

@@ -43,6 +43,15 @@ constexpr Counter kCategoryCounters[] = {
     {"listcount_pro_html_2", "select count(id) from productshow where typeid_2=? and flag=1"},
 };
 
+// The counter of `name`, found when compiling (a name in no list does not compile).
+consteval const Counter& Named(std::string_view name) {
+  for (const Counter& c : kSiteCounters)
+    if (c.name == name) return c;
+  for (const Counter& c : kCategoryCounters)
+    if (c.name == name) return c;
+  throw "no counter of that name";
+}
+
 // The page field that holds the category id.
 const frame::Field kCategoryId{"ttid"};
 
@@ -77,20 +86,20 @@ Variant Run(PageObject& page, const Counter& c, bool category) {
 
 }  // namespace
 
-Variant zxshangji_all(PageObject& page) { return Run(page, kSiteCounters[0], false); }
-Variant allinfo_sale(PageObject& page) { return Run(page, kSiteCounters[1], false); }
-Variant allinfo_buy(PageObject& page) { return Run(page, kSiteCounters[2], false); }
-Variant todayinfo_sale(PageObject& page) { return Run(page, kSiteCounters[3], false); }
-Variant todayinfo_buy(PageObject& page) { return Run(page, kSiteCounters[4], false); }
-Variant allQv_User(PageObject& page) { return Run(page, kSiteCounters[5], false); }
-Variant zixun_all(PageObject& page) { return Run(page, kSiteCounters[6], false); }
-Variant zixun_datetime(PageObject& page) { return Run(page, kSiteCounters[7], false); }
-Variant sort_all(PageObject& page) { return Run(page, kSiteCounters[8], false); }
-Variant type_all(PageObject& page) { return Run(page, kSiteCounters[9], false); }
-Variant yesterdayinfo_all(PageObject& page) { return Run(page, kSiteCounters[10], false); }
-Variant listcount_sale_html_2(PageObject& page) { return Run(page, kCategoryCounters[0], true); }
-Variant listcount_pro_html_2(PageObject& page) { return Run(page, kCategoryCounters[2], true); }
-Variant listcount_cor_html_2(PageObject& page) { return Run(page, kCategoryCounters[1], true); }
+Variant zxshangji_all(PageObject& page) { return Run(page, Named("zxshangji_all"), false); }
+Variant allinfo_sale(PageObject& page) { return Run(page, Named("allinfo_sale"), false); }
+Variant allinfo_buy(PageObject& page) { return Run(page, Named("allinfo_buy"), false); }
+Variant todayinfo_sale(PageObject& page) { return Run(page, Named("todayinfo_sale"), false); }
+Variant todayinfo_buy(PageObject& page) { return Run(page, Named("todayinfo_buy"), false); }
+Variant allQv_User(PageObject& page) { return Run(page, Named("allQv_User"), false); }
+Variant zixun_all(PageObject& page) { return Run(page, Named("zixun_all"), false); }
+Variant zixun_datetime(PageObject& page) { return Run(page, Named("zixun_datetime"), false); }
+Variant sort_all(PageObject& page) { return Run(page, Named("sort_all"), false); }
+Variant type_all(PageObject& page) { return Run(page, Named("type_all"), false); }
+Variant yesterdayinfo_all(PageObject& page) { return Run(page, Named("yesterdayinfo_all"), false); }
+Variant listcount_sale_html_2(PageObject& page) { return Run(page, Named("listcount_sale_html_2"), true); }
+Variant listcount_pro_html_2(PageObject& page) { return Run(page, Named("listcount_pro_html_2"), true); }
+Variant listcount_cor_html_2(PageObject& page) { return Run(page, Named("listcount_cor_html_2"), true); }
 
 std::vector<frame::Helper> StatisticsHelpers() {
   std::vector<frame::Helper> out;
