@@ -487,6 +487,13 @@ std::vector<detail::LabelMatch> ScanLabels(PageObject& page, detail::LabelKind k
   return found;
 }
 
+// As above, the labels of any kind across `parts`, as they stand joined.
+std::vector<detail::PartsMatch> ScanLabels(PageObject& page, const std::vector<std::string_view>& parts) {
+  std::vector<detail::PartsMatch> found;
+  frame::RunMethod(page, "RegExpTest", [&] { found = detail::FindLabelsInParts(parts); });
+  return found;
+}
+
 // ---- Resolving labels ------------------------------------------------------------------------
 
 // The plain cuts, for labels the passes found (they always hold what the cuts need).
@@ -748,8 +755,7 @@ std::optional<std::string> PassOn(PageObject& page, StepInput in, Budget& budget
   if (!custom_done) return std::string();  // the step failed: the pass goes on with "", which holds no label
   if (!custom) return GeneralStep(page, in, all, budget);
   const std::vector<std::string_view> parts = custom->Parts();
-  std::vector<detail::PartsMatch> found;
-  frame::RunMethod(page, "RegExpTest", [&] { found = detail::FindLabelsInParts(parts); });
+  const std::vector<detail::PartsMatch> found = ScanLabels(page, parts);
   if (found.empty()) return custom->Result();
   StepText step(std::move(*custom), parts, found);
   return ExpandGeneral(page, step);

@@ -133,12 +133,13 @@ void WriteRow(PageObject& page, ado::Recordset& item, ListColumns& columns, cons
     Variant date = columns.date.Get(item).Value();
     Variant style(int16_t{2});
     const std::string shown_date = frame::FormatDate(page, date, style).Text();
+    const std::string tick = TickBox(id);
     row.append("      <td width=\"113\" align=\"center\" class=forumRow>")
         .append(shown_date)
         .append("　</td>\r\n      <td align=\"center\" class=forumRow><a href=\"")
         .append(edit)
         .append("\">修改</a></td>\r\n      <td width=\"57\" align=\"center\" class=forumRow>")
-        .append(TickBox(id))
+        .append(tick)
         .append("</td>\r\n    </tr>\r\n    ");
   } catch (...) {
     Write(row);

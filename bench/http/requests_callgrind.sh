@@ -25,11 +25,8 @@ paths=("$@")
 
 connstr=()
 if [ -n "${QV_BENCH_PG:-}" ]; then
-  bench_pg_start
-  if [ -n "$server_cpus" ]; then  # the server and its processes (backends inherit it) beside the host
-    pm=$(head -1 "$QV_PG_DIR/data/postmaster.pid")
-    for p in "$pm" $(pgrep -P "$pm"); do taskset -pc "$server_cpus" "$p" >/dev/null; done
-  fi
+  # The server and its processes (backends inherit it) beside the host.
+  QV_BENCH_PG_CPUS=${QV_BENCH_PG_CPUS:-$server_cpus} bench_pg_start
   psql -X -q -h "$QV_PG_HOST" -U qv -d postgres -c "CREATE DATABASE bench ENCODING 'UTF8' TEMPLATE template0"
   connstr=(--connstr "Provider=PostgreSQL;Host=$QV_PG_HOST;Database=bench;User ID=qv")
 fi

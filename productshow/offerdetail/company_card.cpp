@@ -121,7 +121,7 @@ std::string PresenceBox(const Member& m) {
   return box;
 }
 
-// A contact row: its label cell, then the value cell with `value` between `open` and `close`.
+// A contact row: `parts` (its label cell, then its value cell) between the row's tags.
 template <class... Parts>
 void PutContactRow(std::string& card, const Parts&... parts) {
   Put(card, "<TR>", parts..., "</TR>");
