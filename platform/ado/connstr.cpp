@@ -5,6 +5,7 @@
 #include "platform/ado/connstr.h"
 
 #include "platform/ado/ado.h"
+#include "platform/vb/functions.h"
 
 namespace qv::ado::detail {
 
@@ -64,16 +65,12 @@ std::vector<std::pair<std::string, std::string>> Pairs(std::string_view s) {
   return out;
 }
 
-bool StartsWithI(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && IEquals(s.substr(0, prefix.size()), prefix);
-}
-
 }  // namespace
 
 ConnSpec ParseConnectionString(std::string_view connstr_in) {
   const std::string connstr = Trim(connstr_in);
   ConnSpec spec;
-  if (StartsWithI(connstr, "postgresql://") || StartsWithI(connstr, "postgres://")) {
+  if (vb::StartsWithIgnoreCase(connstr, "postgresql://") || vb::StartsWithIgnoreCase(connstr, "postgres://")) {
     spec.engine = Engine::PostgreSQL;
     spec.pg.emplace_back("dbname", connstr);
     return spec;

@@ -27,6 +27,7 @@ TEST(ConnectionString, PicksTheDriver) {
       {"Provider=PostgreSQL;Host=/tmp/s;Port=5433;Database=site;User ID=qv;Password=p;w", Engine::PostgreSQL,
        "/tmp/s"},
       {"postgresql://qv@localhost/site", Engine::PostgreSQL, "postgresql://qv@localhost/site"},
+      {" Postgres://qv@localhost/site ", Engine::PostgreSQL, "Postgres://qv@localhost/site"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.connstr);
