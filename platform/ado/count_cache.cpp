@@ -14,14 +14,15 @@ namespace qv::ado::detail {
 
 namespace {
 
-// Roughly the memory a kept result takes.
-size_t ResultBytes(const Result& r) {
+// Roughly the memory a kept result takes; once its rows alone are over `limit`, their texts are
+// not added up (a list too large to keep is told from its shape).
+size_t ResultBytes(const Result& r, size_t limit) {
   size_t bytes = sizeof(Result);
   for (const ColumnInfo& c : r.columns) bytes += sizeof(ColumnInfo) + c.name.size() + c.origin.size();
-  for (const Row& row : r.rows) {
-    bytes += sizeof(Row) + row.size() * sizeof(Cell);
+  for (const Row& row : r.rows) bytes += sizeof(Row) + row.size() * sizeof(Cell);
+  if (bytes > limit) return bytes;
+  for (const Row& row : r.rows)
     for (const Cell& cell : row) bytes += cell.s.size();
-  }
   return bytes;
 }
 
@@ -80,7 +81,7 @@ const CountCache::Kept* CountCache::FindKept(const std::string& key, const Count
 
 void CountCache::KeepAt(const std::string& key, const CountStamp& stamp, const Result& r,
                         std::shared_ptr<const Result> shared) {
-  const size_t bytes = 2 * key.size() + stamp.state.size() + ResultBytes(r) + sizeof(Kept);
+  const size_t bytes = 2 * key.size() + stamp.state.size() + ResultBytes(r, kBudgetBytes / 16) + sizeof(Kept);
   // The entry taken out last lends itself to the new one (its node and the buffer of its key):
   // the answer kept before for this key, or the last one pushed out for room. The answer is a
   // new one: the old one may still be read by whoever it was handed to.

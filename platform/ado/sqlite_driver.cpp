@@ -613,8 +613,7 @@ class SqliteDriver final : public Driver {
       cached.last_stamp = stamp;
       return Answer(std::move(kept), share);
     }
-    CountCache::KeyInto(key_, sql, cells);
-    return CountOfDatabase(cached, sql, cells, own_key_, key_, stamp, count, share);
+    return CountOfDatabase(cached, sql, cells, own_key_, stamp, count, share);
   }
 
   // A kept answer as RunSharing gives it: itself, shared, with `share`, else a copy.
@@ -673,9 +672,10 @@ class SqliteDriver final : public Driver {
   // alone, under the snapshot's version.
   // The shared store holds answers of one row or none only: a read whose last answer had more
   // rows neither asks it nor reads the file's state for it, and is kept here alone.
-  // `own` keys the answer in this handle's store, `key` in the shared one.
+  // `own` keys the answer in this handle's store; the text keys it in the shared one (key_, made
+  // only when that store is asked).
   Result CountOfDatabase(Cached& cached, const std::string& sql, const std::vector<Cell>& cells,
-                         const CountKey& own, const CountKey& key, CountStamp stamp, bool count, bool share) {
+                         const CountKey& own, CountStamp stamp, bool count, bool share) {
     SharedCounts* shared = count || cached.one_row ? shared_counts() : nullptr;
     const bool in_snapshot = read_.open(db_);
     const uint64_t transaction = read_.number(db_);
@@ -684,6 +684,8 @@ class SqliteDriver final : public Driver {
     const std::string state = shared ? shared->FileState(path_) : std::string();
     const bool at_state = begun_after && state == begun_after_.second;
     if (!count && in_snapshot && !at_state) shared = nullptr;
+    const CountKey& key = key_;
+    if (shared) CountCache::KeyInto(key_, sql, cells);
     if (auto known = shared ? shared->Find(key, state) : std::nullopt) {
       counts_.Keep(own, stamp, *known);
       return std::move(*known);
@@ -783,7 +785,7 @@ class SqliteDriver final : public Driver {
   std::pair<const std::string, Cached>* last_ = nullptr;  // the entry of cache_ Prepare found last
   uint64_t writes_ = 0;                                   // statements run through this handle that may write
   CountCache counts_;
-  CountKey key_;                          // CachedCount's, made anew for each run: the shared store's
+  CountKey key_;                          // made anew for each run that asks them: the shared store's
   CountKey own_key_;                      // and this handle's (counts_)
   uint64_t statements_prepared_ = 0;      // Cached::id of the last one
   std::shared_ptr<CommitCount> commits_;  // this process's commits to the file
