@@ -14,12 +14,15 @@ namespace qv::ado::detail {
 
 namespace {
 
-// Roughly the memory a kept result takes.
-size_t ResultBytes(const Result& r) {
+// Roughly the memory a kept result takes; once its rows alone are over `limit`, their texts are
+// not added up (a list too large to keep is told from its shape).
+size_t ResultBytes(const Result& r, size_t limit) {
   size_t bytes = sizeof(Result);
   for (const ColumnInfo& c : r.columns) bytes += sizeof(ColumnInfo) + c.name.size() + c.origin.size();
+  for (const Row& row : r.rows) bytes += sizeof(Row) + row.size() * sizeof(Cell);
+  if (bytes > limit) return bytes;
   for (const Row& row : r.rows)
-    for (const Cell& cell : row) bytes += sizeof(Cell) + cell.s.size();
+    for (const Cell& cell : row) bytes += cell.s.size();
   return bytes;
 }
 
@@ -76,8 +79,9 @@ const CountCache::Kept* CountCache::FindKept(const std::string& key, const Count
   return it->second.stamp == stamp ? &it->second : nullptr;
 }
 
-void CountCache::KeepAt(const std::string& key, const CountStamp& stamp, const Result& r) {
-  const size_t bytes = 2 * key.size() + stamp.state.size() + ResultBytes(r) + sizeof(Kept);
+void CountCache::KeepAt(const std::string& key, const CountStamp& stamp, const Result& r,
+                        std::shared_ptr<const Result> shared) {
+  const size_t bytes = 2 * key.size() + stamp.state.size() + ResultBytes(r, kBudgetBytes / 16) + sizeof(Kept);
   // The entry taken out last lends itself to the new one (its node and the buffer of its key):
   // the answer kept before for this key, or the last one pushed out for room. The answer is a
   // new one: the old one may still be read by whoever it was handed to.
@@ -88,19 +92,20 @@ void CountCache::KeepAt(const std::string& key, const CountStamp& stamp, const R
     lru_.erase(it->second.pos);
     spare = kept_.extract(it);
   }
-  // A count of a long text or with long values is not worth its room.
+  // An answer of a long text, with long values or of many rows is not worth its room.
   if (bytes > kBudgetBytes / 16) return;
   // Counts over the clock (a new getdate() value each time) are the first to go.
   while (!lru_.empty() && (kept_.size() >= kMaxEntries || bytes_ + bytes > kBudgetBytes)) spare = TakeOldest();
   // (Not one much larger than the new answer: its buffers would stay that large.)
   if (!spare.empty() && spare.mapped().bytes > 2 * bytes + 256) spare = Map::node_type();
   if (spare.empty()) {
-    it = kept_.emplace(key, Kept{stamp, std::make_shared<const Result>(r), bytes, {}}).first;
+    it = kept_.emplace(key, Kept{stamp, shared ? std::move(shared) : std::make_shared<const Result>(r), bytes, {}})
+             .first;
   } else {
     spare.key() = key;
     Kept& kept = spare.mapped();
     kept.stamp = stamp;
-    kept.result = std::make_shared<const Result>(r);
+    kept.result = shared ? std::move(shared) : std::make_shared<const Result>(r);
     kept.bytes = bytes;
     it = kept_.insert(std::move(spare)).position;
   }

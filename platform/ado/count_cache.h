@@ -64,7 +64,7 @@ class CountCache {
     std::string key = Key(sql, cells);
     if (const Result* kept = Find(key, stamp)) return *kept;
     Result r = run();
-    if (r.rows.size() == 1 && writes == stamp.writes && ValuesReadNoClock(cells)) KeepAt(key, stamp, r);
+    if (r.rows.size() == 1 && writes == stamp.writes && ValuesReadNoClock(cells)) KeepAt(key, stamp, r, nullptr);
     return r;
   }
   // The kept answer to `sql` with `cells` when it was counted under `stamp`, else null.
@@ -73,7 +73,7 @@ class CountCache {
   }
   // Keeps `r`, the one-row answer to `sql` with `cells` counted under `stamp`.
   void Keep(const std::string& sql, const std::vector<Cell>& cells, const CountStamp& stamp, const Result& r) {
-    if (ValuesReadNoClock(cells)) KeepAt(Key(sql, cells), stamp, r);
+    if (ValuesReadNoClock(cells)) KeepAt(Key(sql, cells), stamp, r, nullptr);
   }
   // As Known and Keep, for a key made by KeyOf.
   const Result* Known(const CountKey& key, const CountStamp& stamp) { return Find(key.text, stamp); }
@@ -83,10 +83,18 @@ class CountCache {
     return kept ? kept->result : nullptr;
   }
   void Keep(const CountKey& key, const CountStamp& stamp, const Result& r) {
-    if (key.keepable()) KeepAt(key.text, stamp, r);
+    if (key.keepable()) KeepAt(key.text, stamp, r, nullptr);
+  }
+  // As Keep, taking the answer itself: it is kept without a copy, and comes back shared whether
+  // it was kept or not (too large, or over values the engine could read as the clock).
+  std::shared_ptr<const Result> Keep(const CountKey& key, const CountStamp& stamp, Result&& r) {
+    auto answer = std::make_shared<const Result>(std::move(r));
+    if (key.keepable()) KeepAt(key.text, stamp, *answer, answer);
+    return answer;
   }
 
-  // Bytes the kept counts take at most (keys, stamps and results, roughly), and the most kept.
+  // Bytes the kept answers take at most (keys, stamps and results, roughly), and the most kept;
+  // one answer takes at most a sixteenth of the bytes (a larger one is not kept).
   static constexpr size_t kBudgetBytes = 256 * 1024;
   static constexpr size_t kMaxEntries = 128;
 
@@ -112,7 +120,9 @@ class CountCache {
     const Kept* kept = FindKept(key, stamp);
     return kept ? kept->result.get() : nullptr;
   }
-  void KeepAt(const std::string& key, const CountStamp& stamp, const Result& r);
+  // Keeps `r` under `key`, as `shared` when that holds it, else as a copy.
+  void KeepAt(const std::string& key, const CountStamp& stamp, const Result& r,
+              std::shared_ptr<const Result> shared);
   Map::node_type TakeOldest();  // out of the store, the least recently asked
 
   Map kept_;

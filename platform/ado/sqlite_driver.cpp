@@ -1,8 +1,8 @@
 // The SQLite driver: one sqlite3 handle per pooled connection (its schema read once), in WAL
 // mode with foreign keys on and a busy timeout taken from CommandTimeout; the writing statements
 // of this process take turns on a lock per database file rather than polling the busy handler; a
-// count statement, and a page's read of one row or none, is answered again from memory while the
-// database is unchanged. What must stay true: no statement is left pending
+// count statement, and a page's read, is answered again from memory while the database is
+// unchanged. What must stay true: no statement is left pending
 // between calls (a pending read would hold the connection's implicit transaction open and keep
 // its writes uncommitted), and SQLITE_BUSY is retried until the timeout, never surfaced early.
 // A database file that exists but cannot be written here is opened to read only.
@@ -246,8 +246,8 @@ class SqliteDriver final : public Driver {
     sqlite3_stmt* stmt;
     std::list<std::string>::iterator pos;
     bool count = false;       // a count that may be answered from memory (TraitsOfStatement)
-    bool reusable = false;    // a read whose answer of one row or none may be (in a shared read)
-    bool one_row = true;      // its last answer was one row or none (else the next is not looked for)
+    bool reusable = false;    // a read whose answer may be (in a shared read)
+    bool one_row = true;      // its last answer was one row or none (else the shared store is not asked)
     bool plain_read = false;  // PlainRead, read once when prepared
     int described_at = -1;    // the engine's count of re-preparations when described
     Columns columns;          // the description then
@@ -297,19 +297,8 @@ class SqliteDriver final : public Driver {
       if (cached.count && (sqlite3_get_autocommit(db_) || read_.open(db_)))
         return CachedCount(cached, sql, cells, true, share);
       // Another read is kept only where the data version costs no statement of its own: in the
-      // page's shared read transaction, which reads it once. A read that answered with more rows
-      // last time runs as it is, without the look-ups.
-      if (cached.reusable && read_.sharing(db_)) {
-        if (!cached.one_row) {
-          Result r = Execute(cached, cells, true, deadline);
-          cached.one_row = r.rows.size() <= 1;
-          return r;
-        }
-        Result r = CachedCount(cached, sql, cells, false, share);
-        if (r.rows.size() > 1)
-          if (auto it = cache_.find(sql); it != cache_.end()) it->second.one_row = false;
-        return r;
-      }
+      // page's shared read transaction, which reads it once.
+      if (cached.reusable && read_.sharing(db_)) return CachedCount(cached, sql, cells, false, share);
       return Execute(cached, cells, true, deadline);
     } catch (...) {
       if (!sqlite3_get_autocommit(db_)) failed_in_transaction_ = true;
@@ -601,8 +590,9 @@ class SqliteDriver final : public Driver {
   // since, that is without a write through this handle (writes_) and without a commit through
   // any other connection or process (the engine's data version, which sees those). A member's
   // new row therefore shows in the very next count, whichever connection counts. A page's read
-  // of one row or none (`count` false: a template, a custom label, the settings row) is answered
-  // the same way, inside the page's shared read transaction only.
+  // (`count` false: a template, a custom label, the settings row, a list's window) is answered
+  // the same way, inside the page's shared read transaction only. The store bounds what one
+  // answer may take (CountCache): a larger one runs each time.
   // This handle keeps its answers under the prepared statement's number (`id`) rather than its
   // text, which is longer to copy and hash; the text keys them only for the other connections.
   Result CachedCount(Cached& cached, const std::string& sql, const std::vector<Cell>& cells, bool count,
@@ -610,14 +600,8 @@ class SqliteDriver final : public Driver {
     const uint64_t id = cached.id;
     const CountStamp stamp{DataVersion(), writes_};
     // (Reading the version prepares no statement that could push `cached` out: it was just used.)
-    const auto answer = [share](std::shared_ptr<const Result> kept) {
-      if (!share) return *kept;
-      Result r;
-      r.kept = std::move(kept);
-      return r;
-    };
     if (cached.last_stamp == stamp && SameValues(cached.last_values, cells))
-      if (std::shared_ptr<const Result> kept = cached.last_answer.lock()) return answer(std::move(kept));
+      if (std::shared_ptr<const Result> kept = cached.last_answer.lock()) return Answer(std::move(kept), share);
     // The keys' buffers serve every run (nothing here runs another such read meanwhile).
     char number[24];
     number[0] = '#';
@@ -627,10 +611,17 @@ class SqliteDriver final : public Driver {
       cached.last_answer = kept;
       cached.last_values = cells;
       cached.last_stamp = stamp;
-      return answer(std::move(kept));
+      return Answer(std::move(kept), share);
     }
-    CountCache::KeyInto(key_, sql, cells);
-    return CountOfDatabase(sql, cells, own_key_, key_, stamp, count);
+    return CountOfDatabase(cached, sql, cells, own_key_, stamp, count, share);
+  }
+
+  // A kept answer as RunSharing gives it: itself, shared, with `share`, else a copy.
+  static Result Answer(std::shared_ptr<const Result> kept, bool share) {
+    if (!share) return *kept;
+    Result r;
+    r.kept = std::move(kept);
+    return r;
   }
 
   // The same values as a count's key tells them apart (kind, then the number's bits or the bytes).
@@ -679,10 +670,13 @@ class SqliteDriver final : public Driver {
   // A read never moves the page's snapshot: it asks there, and keeps its answer there, only in a
   // transaction begun after the state was read; else it runs in the snapshot and is kept here
   // alone, under the snapshot's version.
-  // `own` keys the answer in this handle's store, `key` in the shared one.
-  Result CountOfDatabase(const std::string& sql, const std::vector<Cell>& cells, const CountKey& own,
-                         const CountKey& key, CountStamp stamp, bool count) {
-    SharedCounts* shared = shared_counts();
+  // The shared store holds answers of one row or none only: a read whose last answer had more
+  // rows neither asks it nor reads the file's state for it, and is kept here alone.
+  // `own` keys the answer in this handle's store; the text keys it in the shared one (key_, made
+  // only when that store is asked).
+  Result CountOfDatabase(Cached& cached, const std::string& sql, const std::vector<Cell>& cells,
+                         const CountKey& own, CountStamp stamp, bool count, bool share) {
+    SharedCounts* shared = count || cached.one_row ? shared_counts() : nullptr;
     const bool in_snapshot = read_.open(db_);
     const uint64_t transaction = read_.number(db_);
     const bool begun_after = transaction != 0 && transaction == begun_after_.first;
@@ -690,6 +684,8 @@ class SqliteDriver final : public Driver {
     const std::string state = shared ? shared->FileState(path_) : std::string();
     const bool at_state = begun_after && state == begun_after_.second;
     if (!count && in_snapshot && !at_state) shared = nullptr;
+    const CountKey& key = key_;
+    if (shared) CountCache::KeyInto(key_, sql, cells);
     if (auto known = shared ? shared->Find(key, state) : std::nullopt) {
       counts_.Keep(own, stamp, *known);
       return std::move(*known);
@@ -699,12 +695,21 @@ class SqliteDriver final : public Driver {
       stamp.state = DataVersion();  // begins it again
       begun_after_ = {read_.number(db_), state};
     }
-    Result r = Noted(sql, cells, true);
-    if (r.rows.size() <= 1 && writes_ == stamp.writes) {
+    // (`cached` is still the statement for `sql`: only the version's statement was prepared
+    // since, and it pushes out the one used least recently.)
+    Result r = Execute(cached, cells, true, Deadline());
+    if (!count) cached.one_row = r.rows.size() <= 1;
+    if (writes_ != stamp.writes) return r;
+    const bool to_share = r.rows.size() <= 1 && shared && !state.empty();
+    // Handed out shared, the answer is kept as it is; else a copy is kept.
+    if (!share) {
       counts_.Keep(own, stamp, r);
-      if (shared && !state.empty() && shared->FileState(path_) == state) shared->Keep(key, state, r);
+      if (to_share && shared->FileState(path_) == state) shared->Keep(key, state, r);
+      return r;
     }
-    return r;
+    std::shared_ptr<const Result> kept = counts_.Keep(own, stamp, std::move(r));
+    if (to_share && shared->FileState(path_) == state) shared->Keep(key, state, *kept);
+    return Answer(std::move(kept), true);
   }
 
   Cached& Prepare(const std::string& sql, Clock::time_point deadline) {
@@ -780,7 +785,7 @@ class SqliteDriver final : public Driver {
   std::pair<const std::string, Cached>* last_ = nullptr;  // the entry of cache_ Prepare found last
   uint64_t writes_ = 0;                                   // statements run through this handle that may write
   CountCache counts_;
-  CountKey key_;                          // CachedCount's, made anew for each run: the shared store's
+  CountKey key_;                          // made anew for each run that asks them: the shared store's
   CountKey own_key_;                      // and this handle's (counts_)
   uint64_t statements_prepared_ = 0;      // Cached::id of the last one
   std::shared_ptr<CommitCount> commits_;  // this process's commits to the file

@@ -2,6 +2,7 @@
 // while the database is unchanged, as a one-row read is: every change shows in the next read of
 // the list, with its rows in their order, and an answer larger than the store keeps runs each time.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/ado/count_cache.h"
@@ -97,6 +98,67 @@ TEST_P(KeptRowsTest, EachStatementAndValueHasItsOwnRows) {
   }
 }
 
+// A change that moves rows shows in the next list in the new order, whoever made it; a list that
+// shrinks to one row or none and grows again is right each time, on this connection and the next.
+TEST_P(KeptRowsTest, AChangedOrderShowsInTheNextList) {
+  const std::string by_name = "select id, name from items order by name, id";
+  EXPECT_EQ(List(conn_, by_name), "1:item1 2:item2 3:item3 ");
+  auto other = db_->Connect();
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    const char* rows;
+  } changes[] = {
+      {"this connection", [&] { conn_->Execute("update items set name = 'a' where id = 3"); },
+       "3:a 1:item1 2:item2 "},
+      {"another connection", [&] { other->Execute("update items set name = 'b' where id = 1"); },
+       "3:a 1:b 2:item2 "},
+      {"another process", [&] { RunOutside(*db_, "update items set name = 'z' where id = 3"); },
+       "1:b 2:item2 3:z "},
+      {"a delete down to one row", [&] { other->Execute("delete from items where id <> 2"); }, "2:item2 "},
+      {"an insert of rows before it",
+       [&] { RunOutside(*db_, "insert into items (id, name, qty) values (9, 'a9', 9), (8, 'a8', 8)"); },
+       "8:a8 9:a9 2:item2 "},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    Page();
+    EXPECT_EQ(List(conn_, by_name), c.rows);
+    EXPECT_EQ(List(conn_, by_name), c.rows);
+    EXPECT_EQ(List(db_->Connect(), by_name), c.rows);
+  }
+}
+
+// A set that read a kept list keeps the rows it read, whatever is kept for its statement
+// afterwards; the sets opened later read the list as it is then.
+TEST_P(KeptRowsTest, ASetKeepsTheListItReadWhenANewerOneIsKept) {
+  const auto open = [&] {
+    auto rs = std::make_shared<Recordset>();
+    rs->Open("select id, name from items order by id", conn_, adOpenKeyset, adLockReadOnly);
+    return rs;
+  };
+  const auto rows = [](const RecordsetRef& rs) {
+    std::string text;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) text += rs->Get(0).Text() + ":" + rs->Get(1).Text() + " ";
+    return text;
+  };
+  auto first = open();  // read, and kept
+  auto kept = open();   // the kept answer
+  EXPECT_EQ(rows(first), "1:item1 2:item2 3:item3 ");
+  EXPECT_EQ(rows(kept), "1:item1 2:item2 3:item3 ");
+  for (const char* name : {"second", "third"}) {
+    SCOPED_TRACE(name);
+    conn_->Execute(std::string("update items set name = '") + name + "' where id = 2");
+    auto fresh = open();  // read again, and kept in place of the one before
+    auto again = open();
+    EXPECT_EQ(rows(first), "1:item1 2:item2 3:item3 ");
+    EXPECT_EQ(rows(kept), "1:item1 2:item2 3:item3 ");
+    EXPECT_EQ(rows(fresh), std::string("1:item1 2:") + name + " 3:item3 ");
+    EXPECT_EQ(rows(again), std::string("1:item1 2:") + name + " 3:item3 ");
+  }
+}
+
 class KeptRowsPostgresTest : public KeptRowsTest {};
 
 // Read again on the same page, or on the next page while nothing was written, the list costs no
@@ -136,8 +198,50 @@ TEST_P(KeptRowsPostgresTest, ARepeatedListRunsNoStatementWhileNothingChanged) {
   EXPECT_EQ(Statements() - before, 1u);  // not kept
 }
 
+class KeptRowsSqliteTest : public KeptRowsTest {};
+
+// Read again on the same page, a list costs no statement; on the next page at most one (the
+// database's version), and once another process wrote, the version and the list. An answer
+// larger than the store keeps runs each time; so does a list in a transaction.
+TEST_P(KeptRowsSqliteTest, ARepeatedListRunsNoStatementWhileNothingChanged) {
+  EXPECT_EQ(List(conn_), "1:item1 2:item2 3:item3 ");
+  uint64_t before = Statements();
+  EXPECT_EQ(List(conn_), "1:item1 2:item2 3:item3 ");
+  EXPECT_EQ(Statements() - before, 0u);
+  Page();
+  before = Statements();
+  EXPECT_EQ(List(conn_), "1:item1 2:item2 3:item3 ");
+  EXPECT_EQ(List(conn_), "1:item1 2:item2 3:item3 ");
+  EXPECT_LE(Statements() - before, 1u);
+  RunOutside(*db_, "update items set name = 'changed' where id = 3");
+  Page();
+  before = Statements();
+  EXPECT_EQ(List(conn_), "1:item1 2:item2 3:changed ");
+  EXPECT_EQ(Statements() - before, 2u);  // the version, then the list
+
+  conn_->BeginTrans();
+  before = Statements();
+  EXPECT_EQ(List(conn_), "1:item1 2:item2 3:changed ");
+  EXPECT_EQ(List(conn_), "1:item1 2:item2 3:changed ");
+  EXPECT_EQ(Statements() - before, 2u);
+  conn_->RollbackTrans();
+
+  const std::string part(detail::CountCache::kBudgetBytes / 32, 'n');
+  conn_->Execute("update items set note = ?", {Variant(part)});
+  const std::string notes = "select id, note from items order by id";
+  const std::string expected = "1:" + part + " 2:" + part + " 3:" + part + " ";
+  Page();
+  EXPECT_EQ(List(conn_, notes), expected);
+  before = Statements();
+  EXPECT_EQ(List(conn_, notes), expected);
+  EXPECT_EQ(Statements() - before, 1u);  // not kept
+  conn_->Execute("update items set note = 'short' where id = 2");
+  EXPECT_EQ(List(conn_, notes), "1:" + part + " 2:short 3:" + part + " ");
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, KeptRowsTest, testing::AllEngines(), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Db, KeptRowsPostgresTest, ::testing::Values(Engine::PostgreSQL), testing::EngineName);
+INSTANTIATE_TEST_SUITE_P(Db, KeptRowsSqliteTest, ::testing::Values(Engine::SQLite), testing::EngineName);
 
 }  // namespace
 }  // namespace qv::ado::test
