@@ -29,6 +29,12 @@ std::string HrefNextText(frame::PageObject& page, std::span<const std::string_vi
                          const LinkTargets& targets);
 // The text of style sheet n (1 to 5) of the template store.
 std::string StyleSheetText(frame::PageObject& page, int n);
+// The text of template slot `slot` (an index of kTemplateSlots) as ReadTemplate reads it under
+// the slot's own name, NULL as "".
+std::string ReadSlotText(frame::PageObject& page, size_t slot);
+// The slots of custom block n (1 to 20) and of style sheet n (1 to 5).
+size_t CustomBlockSlot(int n);
+size_t StyleSheetSlot(int n);
 
 // The labels of one step: custom labels (kCustomLabelPattern) or all labels (kLabelPattern).
 enum class LabelKind { Custom, Any };
