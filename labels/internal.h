@@ -58,6 +58,11 @@ struct PartsMatch {
 };
 // FindLabels(joined parts, LabelKind::Any), without joining the parts.
 std::vector<PartsMatch> FindLabelsInParts(std::span<const std::string_view> parts);
+// FindLabelsInParts(parts), for parts that are pieces of `text` (views into it) and other texts
+// between them, where `all` is FindLabels(text, LabelKind::Any): a piece of `text` is searched
+// only from its last "{".
+std::vector<PartsMatch> FindLabelsInPartsOf(std::span<const std::string_view> parts, std::string_view text,
+                                            const std::vector<LabelMatch>& all);
 
 // ASCII case-insensitive equality.
 bool IEquals(std::string_view a, std::string_view b);

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frame/fields.h"
@@ -176,6 +178,27 @@ TEST_F(LabelEngineTest, TheCallersTextHoldsTheFirstPass) {
   Variant result = Yult_HtmlResult(h_.Page(), text);
   EXPECT_EQ(text.Text(), "{Qv_L_SORT}");
   EXPECT_EQ(result.Text(), "<a href='/tradeinfo/trade/{Qv_href(1,3,0,0,0)}'>机械</a>");
+}
+
+TEST_F(LabelEngineTest, ATemplateExpandedBeforeIsReadAgainWhenItChanges) {
+  // Templates of one size whose labels stand elsewhere or are broken, more of them than a
+  // thread keeps, each expanded as a page expands its template and again after the others.
+  frame::PageObject& p = h_.Page();
+  p.field("Qv_a") = Variant("A");
+  p.field("Qv_b") = Variant("B");
+  const std::pair<std::string, std::string> cases[] = {
+      {"{Qv_a}|{Qv_b}", "A|B"}, {"{Qv_b}|{Qv_a}", "B|A"}, {"{Qv_a}|{Qv_b ", "A|{Qv_b "},
+      {"{Qv_a}{Qv_b}|", "AB|"}, {"|{Qv_a}{Qv_b}", "|AB"}, {"{Qv_b}{Qv_b}|", "BB|"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [text, expected] : cases) {
+      SCOPED_TRACE(text);
+      p.field("pencat") = Variant(text);
+      EXPECT_EQ(Yult_HtmlResult(p, p.field("pencat")).Text(), expected);
+      EXPECT_EQ(Expand(text), expected);
+    }
+  }
+  EXPECT_TRUE(h_.ErrorLog().empty());
 }
 
 TEST_F(LabelEngineTest, ThePagesOwnCodeMayRewriteFieldsTheExpansionRead) {
@@ -485,6 +508,51 @@ TEST(LabelScanTest, OneSearchServesBothStepsAndTextsInParts) {
     for (const detail::PartsMatch& m : detail::FindLabelsInParts(parts))
       in_parts.emplace_back(starts[m.part] + m.offset, m.length);
     ASSERT_EQ(in_parts, spans(any));
+  }
+}
+
+TEST(LabelScanTest, PiecesOfASearchedTextKeepItsLabels) {
+  // A text's pieces, some dropped or put in place of others and other texts put between them
+  // (as a step leaves a text), searched with the text's own labels: the same as a whole search.
+  const std::vector<std::string> tokens = {"{Qv_", "{Qv_DFT_", "{",      "}",     "(",          ")",        ",",
+                                           "a",    "Z",        "9",      "_",     " ",          "中",       "Qv_",
+                                           "DFT_", "-",        "{Qv_a}", "(1,2)", "{Qv_DFT_b}", "{Qv_c(3)}"};
+  std::mt19937 rng(20261228);
+  auto some = [&](int most) {
+    std::string out;
+    for (int n = static_cast<int>(rng() % static_cast<unsigned>(most + 1)); n > 0; --n)
+      out += tokens[rng() % tokens.size()];
+    return out;
+  };
+  for (int round = 0; round < 6000; ++round) {
+    const std::string text = some(16);
+    std::vector<size_t> cuts = {0, text.size()};
+    for (int k = static_cast<int>(rng() % 6); k > 0; --k) cuts.push_back(rng() % (text.size() + 1));
+    std::sort(cuts.begin(), cuts.end());
+    std::deque<std::string> values;  // texts put in: never inside `text`
+    std::vector<std::string_view> parts;
+    std::string joined;
+    auto put = [&](std::string_view part) {
+      parts.push_back(part);
+      joined.append(part);
+    };
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+      if (rng() % 4 == 0) put(values.emplace_back(some(3)));
+      const std::string_view piece = std::string_view(text).substr(cuts[k], cuts[k + 1] - cuts[k]);
+      switch (rng() % 4) {
+        case 0: break;                                     // dropped
+        case 1: put(values.emplace_back(some(3))); break;  // replaced
+        default: put(piece);
+      }
+    }
+    SCOPED_TRACE(text + " -> " + joined);
+    auto spans = [](const std::vector<detail::PartsMatch>& v) {
+      std::vector<std::tuple<size_t, size_t, size_t>> out;
+      for (const detail::PartsMatch& m : v) out.emplace_back(m.part, m.offset, m.length);
+      return out;
+    };
+    const std::vector<detail::LabelMatch> all = detail::FindLabels(text, detail::LabelKind::Any);
+    ASSERT_EQ(spans(detail::FindLabelsInPartsOf(parts, text, all)), spans(detail::FindLabelsInParts(parts)));
   }
 }
 
