@@ -293,6 +293,51 @@ TEST_F(LabelEngineTest, ReplacementRuleMatchesThePlainReplaceLoop) {
   EXPECT_TRUE(h_.ErrorLog().empty());
 }
 
+TEST_F(LabelEngineTest, TheSecondPassFindsTheLabelsTheFirstMadeAcrossItsPieces) {
+  // Values without braces that complete labels begun or ended by the text or other values, on
+  // a template held by the page and on one given as text, against the plain replace loop.
+  const std::vector<std::pair<std::string, std::string>> fields = {
+      {"Qv_a", "Qv_b"}, {"Qv_b", "a}"}, {"Qv_c", "{Qv_"}, {"Qv_d", "DFT_k"}, {"Qv_e", "b(1)"}};
+  const std::vector<std::pair<std::string, std::string>> stored = {{"{Qv_DFT_k}", "e"}, {"{Qv_DFT_m}", "{Qv_a"}};
+  frame::PageObject& p = h_.Page();
+  for (const auto& [name, value] : fields) p.field(name) = Variant(value);
+  for (const auto& [name, value] : stored)
+    h_.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)", {Variant(name), Variant(value)});
+  auto custom = [&](const std::string& label) {
+    for (const auto& [name, value] : stored)
+      if (name == label) return value;
+    return label;
+  };
+  auto general = [&](const std::string& label) -> std::string {
+    if (label.rfind("{Qv_DFT_", 0) == 0) return custom(label);
+    if (label.find('(') != std::string::npos) return "";
+    std::string name = label.substr(1, label.size() - 2);
+    for (const auto& [field, value] : fields)
+      if (field == name) return value;
+    return "";
+  };
+  auto pass = [&](std::string text) {
+    text = ReferenceStep(std::move(text), kCustomLabelPattern, custom);
+    return ReferenceStep(std::move(text), kLabelPattern, general);
+  };
+  const std::vector<std::string> tokens = {"{Qv_a}",     "{Qv_b}", "{Qv_c}", "{Qv_d}", "{Qv_e}", "{Qv_DFT_k}",
+                                           "{Qv_DFT_m}", "{",      "}",      "{Qv_",   "Qv_",    "a",
+                                           "b",          "(1)",    " ",      "<p>"};
+  std::mt19937 rng(20261229);
+  for (int round = 0; round < 1500; ++round) {
+    std::string text;
+    const int n = 1 + static_cast<int>(rng() % 12);
+    for (int i = 0; i < n; ++i) text += tokens[rng() % tokens.size()];
+    SCOPED_TRACE(text);
+    const std::string expected = pass(pass(text));
+    ASSERT_EQ(Expand(text), expected);
+    p.field("pencat") = Variant(text);
+    ASSERT_EQ(Yult_HtmlResult(p, p.field("pencat")).Text(), expected);
+    ASSERT_EQ(p.field("pencat").Text(), pass(text));
+  }
+  EXPECT_TRUE(h_.ErrorLog().empty());
+}
+
 TEST_F(LabelEngineTest, ReplacementRuleCornerCases) {
   frame::PageObject& p = h_.Page();
   p.field("Qv_a") = Variant("b");
