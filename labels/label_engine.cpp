@@ -1076,10 +1076,10 @@ void ReplceCusLabelBody(PageObject& page, const Variant& strText, Variant& resul
   std::string label = strText.Value().Text();
   auto conn = page[frame::f::conn].As<ado::Connection>();
   std::shared_ptr<ado::Recordset> rs = conn->Execute(kCustomLabelQuery, ado::Params{Variant(label)});
-  Variant found(label);
-  if (!rs->Eof()) found = Variant(rs->Get("lcontent").Text());
+  // lcontent is the statement's only column.
+  Variant found = rs->Eof() ? Variant(std::move(label)) : Variant(rs->Get(0).Text());
   rs->Close();
-  result = found;
+  result = std::move(found);
 }
 
 void StaticTitleBody(const Variant& strText, Variant& result) {
