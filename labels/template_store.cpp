@@ -159,7 +159,7 @@ const SlotTable& Slots() {
   return table;
 }
 
-// The read of slot `slot` with the statement `sql`.
+// ReadTemplate's read with the statement `sql` (its column already checked), `slot` as there.
 vb::Variant ReadWith(frame::PageObject& page, std::string_view sql, const frame::Field* slot) {
   std::shared_ptr<ado::Recordset> rs;
   if (slot) {
