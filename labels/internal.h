@@ -29,6 +29,12 @@ std::string HrefNextText(frame::PageObject& page, std::span<const std::string_vi
                          const LinkTargets& targets);
 // The text of style sheet n (1 to 5) of the template store.
 std::string StyleSheetText(frame::PageObject& page, int n);
+// The text of template slot `slot` (an index of kTemplateSlots) as ReadTemplate reads it under
+// the slot's own name, NULL as "".
+std::string ReadSlotText(frame::PageObject& page, size_t slot);
+// The slots of custom block n (1 to 20) and of style sheet n (1 to 5).
+size_t CustomBlockSlot(int n);
+size_t StyleSheetSlot(int n);
 
 // The labels of one step: custom labels (kCustomLabelPattern) or all labels (kLabelPattern).
 enum class LabelKind { Custom, Any };
@@ -52,6 +58,11 @@ struct PartsMatch {
 };
 // FindLabels(joined parts, LabelKind::Any), without joining the parts.
 std::vector<PartsMatch> FindLabelsInParts(std::span<const std::string_view> parts);
+// FindLabelsInParts(parts), for parts that are pieces of `text` (views into it) and other texts
+// between them, where `all` is FindLabels(text, LabelKind::Any): a piece of `text` is searched
+// only from its last "{".
+std::vector<PartsMatch> FindLabelsInPartsOf(std::span<const std::string_view> parts, std::string_view text,
+                                            const std::vector<LabelMatch>& all);
 
 // ASCII case-insensitive equality.
 bool IEquals(std::string_view a, std::string_view b);

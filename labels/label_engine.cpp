@@ -480,17 +480,73 @@ class StepText {
 
 // ---- Scanning --------------------------------------------------------------------------------
 
-// The labels of `kind` in `text`. A failure is RegExpTest's: logged under that name, no labels.
-std::vector<detail::LabelMatch> ScanLabels(PageObject& page, detail::LabelKind kind, std::string_view text) {
-  std::vector<detail::LabelMatch> found;
-  frame::RunMethod(page, "RegExpTest", [&] { found = detail::FindLabels(text, kind); });
+// The searches of the texts a pass begins with, kept with a copy of each text on the thread that
+// made them: a page reads the same template on every request, and its first pass searches the
+// same text again. A search is taken from here only for a text equal to the kept one, byte for
+// byte, so a changed template is searched again. Longer texts are always searched.
+class KeptScans {
+ public:
+  static constexpr size_t kLongest = 32 * 1024;  // bytes of text
+  static constexpr size_t kKept = 4;             // texts kept, the least recently used giving way
+
+  // The matches kept for `text`, or null.
+  const std::vector<detail::LabelMatch>* Find(std::string_view text) {
+    for (Entry& e : entries_) {
+      if (e.used == 0 || e.text.size() != text.size() || memcmp(e.text.data(), text.data(), text.size()) != 0)
+        continue;
+      e.used = ++clock_;
+      return &e.found;
+    }
+    return nullptr;
+  }
+
+  // Keeps `found`, the matches in `text`, unless the text is empty or too long to keep.
+  void Keep(std::string_view text, const std::vector<detail::LabelMatch>& found) {
+    if (text.empty() || text.size() > kLongest) return;
+    Entry* e = &entries_[0];
+    for (Entry& c : entries_)
+      if (c.used < e->used) e = &c;
+    e->text.assign(text);
+    e->found = found;
+    e->used = ++clock_;
+  }
+
+ private:
+  struct Entry {
+    std::string text;
+    std::vector<detail::LabelMatch> found;
+    uint64_t used = 0;  // 0: empty
+  };
+  std::array<Entry, kKept> entries_;
+  uint64_t clock_ = 0;
+};
+
+// FindLabels(text, kind), or with `kept`, the search kept for an equal text.
+std::vector<detail::LabelMatch> FindKept(std::string_view text, detail::LabelKind kind, bool kept) {
+  if (!kept) return detail::FindLabels(text, kind);
+  thread_local KeptScans any, custom;
+  KeptScans& scans = kind == detail::LabelKind::Any ? any : custom;
+  if (const auto* found = scans.Find(text)) return *found;
+  std::vector<detail::LabelMatch> found = detail::FindLabels(text, kind);
+  scans.Keep(text, found);
   return found;
 }
 
-// As above, the labels of any kind across `parts`, as they stand joined.
-std::vector<detail::PartsMatch> ScanLabels(PageObject& page, const std::vector<std::string_view>& parts) {
+// The labels of `kind` in `text` (with `kept`, as FindKept takes them). A failure is
+// RegExpTest's: logged under that name, no labels.
+std::vector<detail::LabelMatch> ScanLabels(PageObject& page, detail::LabelKind kind, std::string_view text,
+                                           bool kept = false) {
+  std::vector<detail::LabelMatch> found;
+  frame::RunMethod(page, "RegExpTest", [&] { found = FindKept(text, kind, kept); });
+  return found;
+}
+
+// As above, the labels of any kind across `parts`, as they stand joined, where the parts are
+// pieces of `text` and texts put in between them, and `all` the labels of `text`.
+std::vector<detail::PartsMatch> ScanLabels(PageObject& page, const std::vector<std::string_view>& parts,
+                                           std::string_view text, const std::vector<detail::LabelMatch>& all) {
   std::vector<detail::PartsMatch> found;
-  frame::RunMethod(page, "RegExpTest", [&] { found = detail::FindLabelsInParts(parts); });
+  frame::RunMethod(page, "RegExpTest", [&] { found = detail::FindLabelsInPartsOf(parts, text, all); });
   return found;
 }
 
@@ -662,6 +718,8 @@ class Resolver {
 struct StepInput {
   std::string_view text;
   bool borrowed = false;
+  // The text is one a page reads again and again (a template): the pass keeps its searches.
+  bool template_text = false;
 };
 
 // The custom step's lookups, on a step text made for the custom labels.
@@ -675,7 +733,7 @@ void ExpandCustom(PageObject& page, StepText& step) {
 
 // The custom step on `in`; nullopt when it finds no label (the text stays as it is).
 std::optional<std::string> CustomStep(PageObject& page, StepInput in, Budget& budget) {
-  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Custom, in.text);
+  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Custom, in.text, in.template_text);
   if (found.empty()) return std::nullopt;
   StepText step(in.text, found, budget, in.borrowed);
   ExpandCustom(page, step);
@@ -744,7 +802,7 @@ std::optional<std::string> PassOn(PageObject& page, StepInput in, Budget& budget
   std::optional<StepText> custom;
   bool custom_done = false;
   frame::RunMethod(page, "Qv_htmlAllCus", [&] {
-    all = ScanLabels(page, detail::LabelKind::Any, in.text);
+    all = ScanLabels(page, detail::LabelKind::Any, in.text, in.template_text);
     std::vector<detail::LabelMatch> found = detail::CustomLabelsAmong(in.text, all);
     if (!found.empty()) {
       custom.emplace(in.text, found, budget, in.borrowed);
@@ -755,22 +813,23 @@ std::optional<std::string> PassOn(PageObject& page, StepInput in, Budget& budget
   if (!custom_done) return std::string();  // the step failed: the pass goes on with "", which holds no label
   if (!custom) return GeneralStep(page, in, all, budget);
   const std::vector<std::string_view> parts = custom->Parts();
-  const std::vector<detail::PartsMatch> found = ScanLabels(page, parts);
+  const std::vector<detail::PartsMatch> found = ScanLabels(page, parts, in.text, all);
   if (found.empty()) return custom->Result();
   StepText step(std::move(*custom), parts, found);
   return ExpandGeneral(page, step);
 }
 
-// One pass on a text of the caller's own.
-std::string PassText(PageObject& page, std::string text, Budget& budget) {
-  std::optional<std::string> done = PassOn(page, StepInput{text, false}, budget);
+// One pass on a text of the caller's own; with `template_text`, a text the page reads again and
+// again (StepInput).
+std::string PassText(PageObject& page, std::string text, Budget& budget, bool template_text) {
+  std::optional<std::string> done = PassOn(page, StepInput{text, false, template_text}, budget);
   return done ? std::move(*done) : std::move(text);
 }
 
 // One pass of Qv_htmlAll within `budget`.
 void PassBody(PageObject& page, Variant& strText, Variant& result, Budget& budget) {
   result = Variant("");
-  std::string done = PassText(page, TextOf(strText), budget);
+  std::string done = PassText(page, TextOf(strText), budget, true);
   strText = Variant(done);
   result = Variant(std::move(done));
 }
@@ -781,7 +840,7 @@ std::string SecondPass(PageObject& page, Variant& strText, bool first_done, Budg
   std::string second;
   frame::RunMethod(page, "Qv_htmlAll", [&] {
     if (!first_done) {
-      second = PassText(page, std::string(), budget);
+      second = PassText(page, std::string(), budget, false);
       return;
     }
     std::optional<std::string> done = PassOn(page, StepInput{strText.as_string(), true}, budget);
@@ -803,7 +862,7 @@ std::string TwoPasses(PageObject& page, Variant& strText, std::string text) {
   Budget budget(text.size());
   bool first_done = false;
   frame::RunMethod(page, "Qv_htmlAll", [&] {
-    strText = Variant(PassText(page, std::move(text), budget));
+    strText = Variant(PassText(page, std::move(text), budget, true));
     first_done = true;
   });
   return SecondPass(page, strText, first_done, budget);
@@ -816,7 +875,7 @@ std::string TwoPassesOnHeld(PageObject& page, Variant& strText) {
   Budget budget(strText.as_string().size());
   bool first_done = false;
   frame::RunMethod(page, "Qv_htmlAll", [&] {
-    std::optional<std::string> done = PassOn(page, StepInput{strText.as_string(), true}, budget);
+    std::optional<std::string> done = PassOn(page, StepInput{strText.as_string(), true, true}, budget);
     if (done) strText = Variant(std::move(*done));
     first_done = true;
   });
@@ -903,44 +962,87 @@ std::vector<LabelMatch> CustomLabelsAmong(std::string_view text, const std::vect
   return found;
 }
 
-std::vector<PartsMatch> FindLabelsInParts(std::span<const std::string_view> parts) {
-  // Every "{" is tried, as FindLabels tries every lead: a match holds no "{" after its first
-  // character, so none hides another. A label is the "{", a run of the characters below and
-  // the one that ends the run; LabelLength reads no further.
+namespace {
+
+// The search of FindLabelsInParts for the "{" at `a` of part `i`, its match appended to `found`.
+// `joined` is room for a run that goes on into the parts after.
+void TryBrace(std::span<const std::string_view> parts, size_t i, size_t a, std::string& joined,
+              std::vector<PartsMatch>& found) {
+  // A label is the "{", a run of the characters below and the one that ends the run;
+  // LabelLength reads no further.
   auto in_label = [](char c) { return IsWordChar(c) || c == ',' || c == '(' || c == ')'; };
   constexpr std::string_view kLead = "{Qv_";
+  const std::string_view p = parts[i];
+  size_t e = a + 1;
+  if (p.size() - a >= kLead.size()) {
+    if (!HasLead(p.data() + a, kLead)) return;
+    // A match ends within the part; a miss may be a label that the next part completes.
+    if (const size_t n = LabelLength(p, a, LabelKind::Any)) {
+      found.push_back({i, a, n});
+      return;
+    }
+    e = a + kLead.size();
+  }
+  while (e < p.size() && in_label(p[e])) ++e;
+  if (e < p.size()) return;
+  // The run goes on into the parts after: join it with them up to the character that ends it.
+  joined.assign(p.substr(a));
+  for (size_t j = i + 1; j < parts.size(); ++j) {
+    const std::string_view q = parts[j];
+    size_t f = 0;
+    while (f < q.size() && in_label(q[f])) ++f;
+    if (f < q.size()) {
+      joined.append(q.substr(0, f + 1));
+      break;
+    }
+    joined.append(q);
+  }
+  if (std::string_view(joined).substr(0, kLead.size()) != kLead) return;
+  if (const size_t n = LabelLength(joined, 0, LabelKind::Any)) found.push_back({i, a, n});
+}
+
+}  // namespace
+
+std::vector<PartsMatch> FindLabelsInParts(std::span<const std::string_view> parts) {
+  // Every "{" is tried, as FindLabels tries every lead: a match holds no "{" after its first
+  // character, so none hides another.
   std::vector<PartsMatch> found;
   std::string joined;
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string_view p = parts[i];
-    for (size_t a = p.find('{'); a != std::string_view::npos; a = p.find('{', a + 1)) {
-      size_t e = a + 1;
-      if (p.size() - a >= kLead.size()) {
-        if (!HasLead(p.data() + a, kLead)) continue;
-        // A match ends within the part; a miss may be a label that the next part completes.
-        if (const size_t n = LabelLength(p, a, LabelKind::Any)) {
-          found.push_back({i, a, n});
-          continue;
-        }
-        e = a + kLead.size();
-      }
-      while (e < p.size() && in_label(p[e])) ++e;
-      if (e < p.size()) continue;
-      // The run goes on into the parts after: join it with them up to the character that ends it.
-      joined.assign(p.substr(a));
-      for (size_t j = i + 1; j < parts.size(); ++j) {
-        const std::string_view q = parts[j];
-        size_t f = 0;
-        while (f < q.size() && in_label(q[f])) ++f;
-        if (f < q.size()) {
-          joined.append(q.substr(0, f + 1));
-          break;
-        }
-        joined.append(q);
-      }
-      if (std::string_view(joined).substr(0, kLead.size()) != kLead) continue;
-      if (const size_t n = LabelLength(joined, 0, LabelKind::Any)) found.push_back({i, a, n});
+    for (size_t a = p.find('{'); a != std::string_view::npos; a = p.find('{', a + 1))
+      TryBrace(parts, i, a, joined, found);
+  }
+  return found;
+}
+
+std::vector<PartsMatch> FindLabelsInPartsOf(std::span<const std::string_view> parts, std::string_view text,
+                                            const std::vector<LabelMatch>& all) {
+  // Whether a "{" starts a match depends only on the characters from it up to the one that
+  // ends its run, and the run of any "{" but a part's last ends at the next "{", within the
+  // part. So in a part of `text`, every "{" before the last starts a match exactly when it does
+  // in `text`: those are the matches of `all` there. The last "{", and every "{" of the other
+  // parts, is searched as FindLabelsInParts searches it.
+  std::vector<PartsMatch> found;
+  std::string joined;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string_view p = parts[i];
+    if (p.empty()) continue;
+    if (p.data() < begin || p.data() + p.size() > end) {
+      for (size_t a = p.find('{'); a != std::string_view::npos; a = p.find('{', a + 1))
+        TryBrace(parts, i, a, joined, found);
+      continue;
     }
+    const void* last = memrchr(p.data(), '{', p.size());
+    if (!last) continue;
+    const size_t from = static_cast<size_t>(p.data() - begin);
+    const size_t last_at = static_cast<size_t>(static_cast<const char*>(last) - p.data());
+    auto m = std::lower_bound(all.begin(), all.end(), from,
+                              [](const LabelMatch& x, size_t offset) { return x.offset < offset; });
+    for (; m != all.end() && m->offset < from + last_at; ++m) found.push_back({i, m->offset - from, m->length});
+    TryBrace(parts, i, last_at, joined, found);
   }
   return found;
 }
@@ -974,10 +1076,10 @@ void ReplceCusLabelBody(PageObject& page, const Variant& strText, Variant& resul
   std::string label = strText.Value().Text();
   auto conn = page[frame::f::conn].As<ado::Connection>();
   std::shared_ptr<ado::Recordset> rs = conn->Execute(kCustomLabelQuery, ado::Params{Variant(label)});
-  Variant found(label);
-  if (!rs->Eof()) found = Variant(rs->Get("lcontent").Text());
+  // lcontent is the statement's only column.
+  Variant found = rs->Eof() ? Variant(std::move(label)) : Variant(rs->Get(0).Text());
   rs->Close();
-  result = found;
+  result = std::move(found);
 }
 
 void StaticTitleBody(const Variant& strText, Variant& result) {

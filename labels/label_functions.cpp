@@ -36,7 +36,6 @@
 #include "frame/static_pages.h"
 #include "labels/internal.h"
 #include "labels/label_engine.h"
-#include "labels/template_store.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/functions.h"
 
@@ -170,9 +169,6 @@ std::string HrefNextAddress(PageObject& page, const Args& a, const LinkTargets* 
   return Address(page, targets, Whole(a[0]), Whole(a[1]), Whole(a[2]), Whole(a[3]), Whole(a[4]), page_no);
 }
 
-// Column `column` of the template store's first row, NULL and no row as "".
-std::string StoreText(PageObject& page, const std::string& column) { return ReadTemplate(page, column).Text(); }
-
 }  // namespace
 
 void HrefBody(PageObject& page, frame::HelperArgs& a, Variant& r) { r = Variant(HrefAddress(page, a, nullptr)); }
@@ -193,12 +189,12 @@ void CustomBody(PageObject& page, frame::HelperArgs& a, Variant& r) {
   if (a.size() != 1) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
   long long n = Whole(a[0]);
   if (n < 1 || n > 20) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
-  r = Variant(StoreText(page, "custom" + N(n)));
+  r = Variant(ReadSlotText(page, CustomBlockSlot(static_cast<int>(n))));
 }
 
 std::string StyleSheetText(PageObject& page, int n) {
   if (n < 1 || n > 5) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
-  return StoreText(page, "css" + std::to_string(n));
+  return ReadSlotText(page, StyleSheetSlot(n));
 }
 
 }  // namespace detail

@@ -3,8 +3,11 @@
 // template columns; the editors' statement names row 1 only.
 #include "labels/template_store.h"
 
+#include <array>
 #include <iterator>
-#include <unordered_set>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "frame/fields.h"
 #include "frame/page_values.h"
@@ -123,17 +126,41 @@ constinit const std::string_view kTemplateSlots[94] = {
     "vipinfo_detail",
 };
 
-bool IsTemplateSlot(std::string_view column) {
-  // The slots by name in any letter case, built once (a read of a template asks on every call).
-  static const std::unordered_set<std::string_view, vb::NoCaseHash, vb::NoCaseEqual> slots(
-      std::begin(kTemplateSlots), std::end(kTemplateSlots));
-  return slots.contains(column);
+namespace {
+
+constexpr std::string_view kSelect = "select ";
+constexpr std::string_view kFromStore = " from Qv_pelk_Temp";
+
+// The slots by name in any letter case, each with the statement that reads it as the slot list
+// spells it; built once (a read of a template asks on every call).
+class SlotTable {
+ public:
+  SlotTable() {
+    for (size_t i = 0; i < std::size(kTemplateSlots); ++i) {
+      by_name_.emplace(kTemplateSlots[i], i);
+      reads_[i] = std::string(kSelect) + std::string(kTemplateSlots[i]) + std::string(kFromStore);
+    }
+  }
+  // The slot of `column`, in any letter case; nullopt for none.
+  std::optional<size_t> Find(std::string_view column) const {
+    auto it = by_name_.find(column);
+    if (it == by_name_.end()) return std::nullopt;
+    return it->second;
+  }
+  const std::string& Read(size_t slot) const { return reads_[slot]; }
+
+ private:
+  std::unordered_map<std::string_view, size_t, vb::NoCaseHash, vb::NoCaseEqual> by_name_;
+  std::array<std::string, std::size(kTemplateSlots)> reads_;
+};
+
+const SlotTable& Slots() {
+  static const SlotTable table;
+  return table;
 }
 
-vb::Variant ReadTemplate(frame::PageObject& page, std::string_view column, const frame::Field* slot) {
-  // Only a known column name ever reaches the statement text.
-  if (!IsTemplateSlot(column)) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
-  const std::string sql = "select " + std::string(column) + " from Qv_pelk_Temp";
+// ReadTemplate's read with the statement `sql` (its column already checked), `slot` as there.
+vb::Variant ReadWith(frame::PageObject& page, std::string_view sql, const frame::Field* slot) {
   std::shared_ptr<ado::Recordset> rs;
   if (slot) {
     rs = frame::OpenReadOnly(page, *slot, sql);
@@ -145,6 +172,47 @@ vb::Variant ReadTemplate(frame::PageObject& page, std::string_view column, const
   rs->Close();
   return v;
 }
+
+}  // namespace
+
+bool IsTemplateSlot(std::string_view column) { return Slots().Find(column).has_value(); }
+
+vb::Variant ReadTemplate(frame::PageObject& page, std::string_view column, const frame::Field* slot) {
+  // Only a known column name ever reaches the statement text, spelled as the caller wrote it.
+  const std::optional<size_t> known = Slots().Find(column);
+  if (!known) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
+  if (column == kTemplateSlots[*known]) return ReadWith(page, Slots().Read(*known), slot);
+  std::string sql;
+  sql.reserve(kSelect.size() + column.size() + kFromStore.size());
+  sql.append(kSelect).append(column).append(kFromStore);
+  return ReadWith(page, sql, slot);
+}
+
+namespace detail {
+
+std::string ReadSlotText(frame::PageObject& page, size_t slot) {
+  return ReadWith(page, Slots().Read(slot), nullptr).Text();
+}
+
+size_t CustomBlockSlot(int n) {
+  static const std::array<size_t, 20> slots = [] {
+    std::array<size_t, 20> out{};
+    for (size_t i = 0; i < out.size(); ++i) out[i] = *Slots().Find("custom" + std::to_string(i + 1));
+    return out;
+  }();
+  return slots.at(static_cast<size_t>(n - 1));
+}
+
+size_t StyleSheetSlot(int n) {
+  static const std::array<size_t, 5> slots = [] {
+    std::array<size_t, 5> out{};
+    for (size_t i = 0; i < out.size(); ++i) out[i] = *Slots().Find("css" + std::to_string(i + 1));
+    return out;
+  }();
+  return slots.at(static_cast<size_t>(n - 1));
+}
+
+}  // namespace detail
 
 std::string TemplateRowQuery(std::span<const std::string> columns, int blanks) {
   if (columns.empty() || blanks < 1) throw vb::ScriptError(vb::err::kInvalidProcedureCall);

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frame/fields.h"
@@ -178,6 +180,27 @@ TEST_F(LabelEngineTest, TheCallersTextHoldsTheFirstPass) {
   EXPECT_EQ(result.Text(), "<a href='/tradeinfo/trade/{Qv_href(1,3,0,0,0)}'>机械</a>");
 }
 
+TEST_F(LabelEngineTest, ATemplateExpandedBeforeIsReadAgainWhenItChanges) {
+  // Templates of one size whose labels stand elsewhere or are broken, more of them than a
+  // thread keeps, each expanded as a page expands its template and again after the others.
+  frame::PageObject& p = h_.Page();
+  p.field("Qv_a") = Variant("A");
+  p.field("Qv_b") = Variant("B");
+  const std::pair<std::string, std::string> cases[] = {
+      {"{Qv_a}|{Qv_b}", "A|B"}, {"{Qv_b}|{Qv_a}", "B|A"}, {"{Qv_a}|{Qv_b ", "A|{Qv_b "},
+      {"{Qv_a}{Qv_b}|", "AB|"}, {"|{Qv_a}{Qv_b}", "|AB"}, {"{Qv_b}{Qv_b}|", "BB|"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [text, expected] : cases) {
+      SCOPED_TRACE(text);
+      p.field("pencat") = Variant(text);
+      EXPECT_EQ(Yult_HtmlResult(p, p.field("pencat")).Text(), expected);
+      EXPECT_EQ(Expand(text), expected);
+    }
+  }
+  EXPECT_TRUE(h_.ErrorLog().empty());
+}
+
 TEST_F(LabelEngineTest, ThePagesOwnCodeMayRewriteFieldsTheExpansionRead) {
   // The first pass brings in a call of the page's own Qv_custom and a value label around it; the
   // second replaces the value label, then calls that helper, which replaces the field the first
@@ -266,6 +289,51 @@ TEST_F(LabelEngineTest, ReplacementRuleMatchesThePlainReplaceLoop) {
     for (int i = 0; i < n; ++i) text += tokens[rng() % tokens.size()];
     SCOPED_TRACE(text);
     ASSERT_EQ(Expand(text), pass(pass(text)));
+  }
+  EXPECT_TRUE(h_.ErrorLog().empty());
+}
+
+TEST_F(LabelEngineTest, TheSecondPassFindsTheLabelsTheFirstMadeAcrossItsPieces) {
+  // Values without braces that complete labels begun or ended by the text or other values, on
+  // a template held by the page and on one given as text, against the plain replace loop.
+  const std::vector<std::pair<std::string, std::string>> fields = {
+      {"Qv_a", "Qv_b"}, {"Qv_b", "a}"}, {"Qv_c", "{Qv_"}, {"Qv_d", "DFT_k"}, {"Qv_e", "b(1)"}};
+  const std::vector<std::pair<std::string, std::string>> stored = {{"{Qv_DFT_k}", "e"}, {"{Qv_DFT_m}", "{Qv_a"}};
+  frame::PageObject& p = h_.Page();
+  for (const auto& [name, value] : fields) p.field(name) = Variant(value);
+  for (const auto& [name, value] : stored)
+    h_.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)", {Variant(name), Variant(value)});
+  auto custom = [&](const std::string& label) {
+    for (const auto& [name, value] : stored)
+      if (name == label) return value;
+    return label;
+  };
+  auto general = [&](const std::string& label) -> std::string {
+    if (label.rfind("{Qv_DFT_", 0) == 0) return custom(label);
+    if (label.find('(') != std::string::npos) return "";
+    std::string name = label.substr(1, label.size() - 2);
+    for (const auto& [field, value] : fields)
+      if (field == name) return value;
+    return "";
+  };
+  auto pass = [&](std::string text) {
+    text = ReferenceStep(std::move(text), kCustomLabelPattern, custom);
+    return ReferenceStep(std::move(text), kLabelPattern, general);
+  };
+  const std::vector<std::string> tokens = {"{Qv_a}",     "{Qv_b}", "{Qv_c}", "{Qv_d}", "{Qv_e}", "{Qv_DFT_k}",
+                                           "{Qv_DFT_m}", "{",      "}",      "{Qv_",   "Qv_",    "a",
+                                           "b",          "(1)",    " ",      "<p>"};
+  std::mt19937 rng(20261229);
+  for (int round = 0; round < 1500; ++round) {
+    std::string text;
+    const int n = 1 + static_cast<int>(rng() % 12);
+    for (int i = 0; i < n; ++i) text += tokens[rng() % tokens.size()];
+    SCOPED_TRACE(text);
+    const std::string expected = pass(pass(text));
+    ASSERT_EQ(Expand(text), expected);
+    p.field("pencat") = Variant(text);
+    ASSERT_EQ(Yult_HtmlResult(p, p.field("pencat")).Text(), expected);
+    ASSERT_EQ(p.field("pencat").Text(), pass(text));
   }
   EXPECT_TRUE(h_.ErrorLog().empty());
 }
@@ -485,6 +553,51 @@ TEST(LabelScanTest, OneSearchServesBothStepsAndTextsInParts) {
     for (const detail::PartsMatch& m : detail::FindLabelsInParts(parts))
       in_parts.emplace_back(starts[m.part] + m.offset, m.length);
     ASSERT_EQ(in_parts, spans(any));
+  }
+}
+
+TEST(LabelScanTest, PiecesOfASearchedTextKeepItsLabels) {
+  // A text's pieces, some dropped or put in place of others and other texts put between them
+  // (as a step leaves a text), searched with the text's own labels: the same as a whole search.
+  const std::vector<std::string> tokens = {"{Qv_", "{Qv_DFT_", "{",      "}",     "(",          ")",        ",",
+                                           "a",    "Z",        "9",      "_",     " ",          "中",       "Qv_",
+                                           "DFT_", "-",        "{Qv_a}", "(1,2)", "{Qv_DFT_b}", "{Qv_c(3)}"};
+  std::mt19937 rng(20261228);
+  auto some = [&](int most) {
+    std::string out;
+    for (int n = static_cast<int>(rng() % static_cast<unsigned>(most + 1)); n > 0; --n)
+      out += tokens[rng() % tokens.size()];
+    return out;
+  };
+  for (int round = 0; round < 6000; ++round) {
+    const std::string text = some(16);
+    std::vector<size_t> cuts = {0, text.size()};
+    for (int k = static_cast<int>(rng() % 6); k > 0; --k) cuts.push_back(rng() % (text.size() + 1));
+    std::sort(cuts.begin(), cuts.end());
+    std::deque<std::string> values;  // texts put in: never inside `text`
+    std::vector<std::string_view> parts;
+    std::string joined;
+    auto put = [&](std::string_view part) {
+      parts.push_back(part);
+      joined.append(part);
+    };
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+      if (rng() % 4 == 0) put(values.emplace_back(some(3)));
+      const std::string_view piece = std::string_view(text).substr(cuts[k], cuts[k + 1] - cuts[k]);
+      switch (rng() % 4) {
+        case 0: break;                                     // dropped
+        case 1: put(values.emplace_back(some(3))); break;  // replaced
+        default: put(piece);
+      }
+    }
+    SCOPED_TRACE(text + " -> " + joined);
+    auto spans = [](const std::vector<detail::PartsMatch>& v) {
+      std::vector<std::tuple<size_t, size_t, size_t>> out;
+      for (const detail::PartsMatch& m : v) out.emplace_back(m.part, m.offset, m.length);
+      return out;
+    };
+    const std::vector<detail::LabelMatch> all = detail::FindLabels(text, detail::LabelKind::Any);
+    ASSERT_EQ(spans(detail::FindLabelsInPartsOf(parts, text, all)), spans(detail::FindLabelsInParts(parts)));
   }
 }
 

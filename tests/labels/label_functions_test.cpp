@@ -125,6 +125,28 @@ TEST(LabelFunctionsTest, CustomBlocksAndStyleSheetsComeFromTheStore) {
   EXPECT_EQ(ExpandTemplate(p, "[{Qv_css5}]"), "[]");
 }
 
+TEST(LabelFunctionsTest, EachBlockAndStyleSheetReadsItsOwnColumn) {
+  PageHarness h;
+  std::string set, labels, expected;
+  std::vector<Variant> values;
+  auto add = [&](const std::string& column, const std::string& label) {
+    set += (set.empty() ? "" : ", ") + column + "=?";
+    values.emplace_back("<" + column + ">");
+    labels += label + "|";
+    expected += "<" + column + ">|";
+  };
+  for (int n = 1; n <= 20; ++n) add("custom" + std::to_string(n), "{Qv_custom(" + std::to_string(n) + ")}");
+  for (int n = 1; n <= 5; ++n) add("css" + std::to_string(n), "{Qv_css" + std::to_string(n) + "}");
+  h.Exec("update Qv_pelk_Temp set " + set + " where id=1", values);
+  frame::PageObject& p = h.Create(LinkPage());
+  p[frame::f::conn] = Variant(h.Connect());
+  EXPECT_EQ(ExpandTemplate(p, labels), expected);
+  // A slot named in other capitals is the same column.
+  EXPECT_EQ(ReadTemplate(p, "CSS2").Text(), "<css2>");
+  EXPECT_EQ(ReadTemplate(p, "Custom_Name20").Text(), ReadTemplate(p, "custom_name20").Text());
+  EXPECT_TRUE(h.ErrorLog().empty());
+}
+
 TEST(LabelFunctionsTest, TemplateStoreHasEveryColumnOnce) {
   PageHarness h({.with_demo = false});
   frame::PageObject& p = h.Create(LinkPage());
