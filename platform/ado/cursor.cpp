@@ -384,7 +384,51 @@ void CursorState::MoveTo(int64_t p) {
   if (mode == Mode::ForwardOnly && count) pos = *count;
 }
 
+namespace {
+
+// The names a page asks a set for are mostly literals of its code: the same spelling at the same
+// address on every request, for every set of a statement. The columns found for them, by the
+// description, the hidden columns before the visible ones, and the name's address and spelling;
+// a name is found here when all of these are the same (its bytes compared), whatever its address
+// held before. The description is held, so that no other takes its address while kept. Slots are
+// taken by a hash of the description and the address; a newer name takes the slot of an older.
+// Thread-local, as the record sets that read them are.
+struct Spelling {
+  Columns columns;
+  size_t hidden = 0;
+  const char* at = nullptr;
+  std::string name;
+  int32_t index = -1;
+};
+constexpr size_t kSpellingBits = 9;
+thread_local std::array<Spelling, size_t{1} << kSpellingBits> spellings;
+
+Spelling& SpellingSlot(const void* description, const char* at) {
+  const uint64_t h = reinterpret_cast<uintptr_t>(description) * 0x9E3779B97F4A7C15ull ^
+                     reinterpret_cast<uintptr_t>(at) * 0xC2B2AE3D27D4EB4Full;
+  return spellings[static_cast<size_t>(h >> (64 - kSpellingBits))];
+}
+
+}  // namespace
+
 int32_t CursorState::Index(std::string_view name) const {
+  const void* description = columns.identity();
+  Spelling& kept = SpellingSlot(description, name.data());
+  if (kept.at == name.data() && kept.columns.identity() == description && kept.hidden == hidden &&
+      std::string_view(kept.name) == name && description)
+    return kept.index;
+  const int32_t found = Search(name);
+  if (found >= 0 && description) {
+    kept.columns = columns;
+    kept.hidden = hidden;
+    kept.at = name.data();
+    kept.name.assign(name);
+    kept.index = found;
+  }
+  return found;
+}
+
+int32_t CursorState::Search(std::string_view name) const {
   // A page reads the same columns in the same order on every row: the columns found so far
   // are kept in the order they were first asked for, and the one after the last found is tried
   // first. Each was the first column of its name when it was found, so a name equal to it has

@@ -139,6 +139,7 @@ struct CursorState {
   void SetColumns(Columns cols);
   void IndexNames() const;                          // sets names
   int32_t FindByName(std::string_view name) const;  // in names: visible index or -1
+  int32_t Search(std::string_view name) const;      // Index without the names kept for it
   void PrepareUpdatable();
   std::optional<Row> Reread(const Row& hidden_key);
   void Insert();

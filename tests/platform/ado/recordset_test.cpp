@@ -455,6 +455,32 @@ TEST_P(RecordsetTest, ARowReadByManyNamesGivesTheFirstColumnOfEach) {
   }
 }
 
+// A name at one address (a literal of the page's code, a buffer used again) gives the column of
+// its spelling in the set it is asked of: sets of statements with other column orders read in
+// turn, and a buffer whose text changes between reads.
+TEST_P(RecordsetTest, ANameAtOneAddressFindsItsColumnInEachSet) {
+  Fill(1);
+  static constexpr std::string_view kQty = "qty", kName = "NAME";
+  auto first = Open("select qty, name from items");
+  auto second = Open("select name, id, qty from items");
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(first->Fields(kQty)->Index(), 0);
+    EXPECT_EQ(second->Fields(kQty)->Index(), 2);
+    EXPECT_EQ(first->Get(kName).as_string(), "item1");
+    EXPECT_EQ(second->Get(kName).as_string(), "item1");
+  }
+  std::string name = "qty";
+  const char* at = name.data();
+  EXPECT_EQ(second->Fields(name)->Index(), 2);
+  name.assign("QtY");
+  ASSERT_EQ(name.data(), at);
+  EXPECT_EQ(second->Fields(name)->Index(), 2);
+  name.assign("Id");
+  EXPECT_EQ(second->Fields(name)->Index(), 1);
+  name.assign("idx");
+  EXPECT_EQ(ErrorOf([&] { second->Get(name); }).number(), err::kItemNotFound);
+}
+
 TEST_P(RecordsetTest, ExecuteResults) {
   Fill(3);
   EXPECT_EQ(conn_->Execute("update items set flag=1 where qty>=?", {Variant(2)}), nullptr);
