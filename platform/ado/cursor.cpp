@@ -5,6 +5,7 @@
 #include "platform/ado/cursor.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "platform/vb/functions.h"
 
@@ -67,48 +68,52 @@ void RaiseAdo(int32_t number) {
 std::shared_ptr<CursorState> CursorState::Open(const ConnectionRef& conn, SharedTranslation tr,
                                                int32_t cursor_type, int32_t lock_type) {
   auto st = std::make_shared<CursorState>();
-  st->conn = conn;
-  st->driver = &conn->driver();
-  st->cursor_type = cursor_type;
-  st->lock_type = lock_type;
-  st->tr = std::move(tr.statement);
-  st->params = std::move(tr.params);
-  if (cursor_type == adOpenForwardOnly && lock_type == adLockReadOnly)
-    st->mode = Mode::ForwardOnly;
-  else if (cursor_type == adOpenStatic || lock_type != adLockReadOnly)
-    st->mode = Mode::Materialized;
-  else
-    st->mode = Mode::Windowed;
-  if (lock_type != adLockReadOnly) st->PrepareUpdatable();
+  st->Start(conn, std::move(tr), cursor_type, lock_type);
+  return st;
+}
 
-  if (st->mode == Mode::Materialized) {
-    std::string sql = st->tr->sql;
-    if (st->tr->top) sql += " LIMIT " + std::to_string(*st->tr->top);
-    Result r = st->driver->Run(sql, st->params);
-    st->SetColumns(std::move(r.columns));
-    st->win = std::move(r.rows);
-    st->count = static_cast<int64_t>(st->win.size());
-    st->any_rows = !st->win.empty();
-  } else if (st->mode == Mode::ForwardOnly) {
-    st->Fetch(0, kFirstWindow, true);
+void CursorState::Start(const ConnectionRef& conn_ref, SharedTranslation translation, int32_t type, int32_t lock) {
+  conn = conn_ref;
+  driver = &conn->driver();
+  cursor_type = type;
+  lock_type = lock;
+  tr = std::move(translation.statement);
+  params = std::move(translation.params);
+  if (cursor_type == adOpenForwardOnly && lock_type == adLockReadOnly)
+    mode = Mode::ForwardOnly;
+  else if (cursor_type == adOpenStatic || lock_type != adLockReadOnly)
+    mode = Mode::Materialized;
+  else
+    mode = Mode::Windowed;
+  if (lock_type != adLockReadOnly) PrepareUpdatable();
+
+  if (mode == Mode::Materialized) {
+    std::string sql = tr->sql;
+    if (tr->top) sql += " LIMIT " + std::to_string(*tr->top);
+    Result r = driver->Run(sql, params);
+    SetColumns(std::move(r.columns));
+    win = std::move(r.rows);
+    count = static_cast<int64_t>(win.size());
+    any_rows = !win.empty();
+  } else if (mode == Mode::ForwardOnly) {
+    Fetch(0, kFirstWindow, true);
   } else {
     // Nothing is read yet: the first window waits for the page size. Describing the statement
     // still checks it and names its columns now.
-    st->Probe();
+    Probe();
   }
-  if (lock_type != adLockReadOnly && st->not_updatable.empty()) {
+  if (lock_type != adLockReadOnly && not_updatable.empty()) {
     // The origins go into a description of this set's own (the driver's stays as it is).
-    std::vector<ColumnInfo> resolved = st->columns.Copy();
-    st->driver->ResolveOrigins(resolved);
-    st->SetColumns(Columns(std::move(resolved)));
-    st->target.assign(st->columns.size() - st->hidden, nullptr);
-    for (size_t i = st->hidden; i < st->columns.size(); ++i)
-      if (!st->columns[i].origin.empty()) st->target[i - st->hidden] = st->table.Find(st->columns[i].origin);
-    st->updatable = true;
+    std::vector<ColumnInfo> resolved = columns.Copy();
+    driver->ResolveOrigins(resolved);
+    SetColumns(Columns(std::move(resolved)));
+    target.assign(columns.size() - hidden, nullptr);
+    for (size_t i = hidden; i < columns.size(); ++i)
+      if (!columns[i].origin.empty()) target[i - hidden] = table.Find(columns[i].origin);
+    updatable = true;
   }
-  st->pos = 0;
-  conn->track(st.get());
-  return st;
+  pos = 0;
+  conn->track(this);
 }
 
 namespace {
@@ -121,19 +126,17 @@ const std::shared_ptr<const Translation>& NoStatement() {
 
 }  // namespace
 
-std::shared_ptr<CursorState> CursorState::FromResult(const ConnectionRef& conn, Result result) {
-  auto st = std::make_shared<CursorState>();
-  st->conn = conn;
-  st->driver = &conn->driver();
-  st->mode = Mode::Materialized;
-  st->cursor_type = adOpenForwardOnly;
-  st->tr = NoStatement();
-  st->SetColumns(std::move(result.columns));
-  st->win = std::move(result.rows);
-  st->count = static_cast<int64_t>(st->win.size());
-  st->any_rows = !st->win.empty();
-  conn->track(st.get());
-  return st;
+void CursorState::StartOver(const ConnectionRef& conn_ref, Result result) {
+  conn = conn_ref;
+  driver = &conn->driver();
+  mode = Mode::Materialized;
+  cursor_type = adOpenForwardOnly;
+  tr = NoStatement();
+  SetColumns(std::move(result.columns));
+  win = std::move(result.rows);
+  count = static_cast<int64_t>(win.size());
+  any_rows = !win.empty();
+  conn->track(this);
 }
 
 // Adds the table's key as hidden leading columns so that Update can find the row again.
@@ -250,10 +253,13 @@ Result CursorState::RunWindow(int64_t limit, int64_t offset, bool describe_only)
   }
   bound.resize(literal ? own : own + 2);
   if (!literal) {
+    // As BindCell makes a number, its text written over the last one's.
     const auto window_value = [](Cell& c, int64_t v) {
       c.kind = Cell::Int;
       c.i = v;
-      c.s = std::to_string(v);
+      char text[24];
+      const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+      c.s.assign(text, static_cast<size_t>(end - text));
     };
     window_value(bound[own], limit);
     window_value(bound[own + 1], offset);

@@ -44,8 +44,11 @@ struct CursorState {
   // Opens a cursor over `tr` on `conn` (already translated).
   static std::shared_ptr<CursorState> Open(const ConnectionRef& conn, SharedTranslation tr, int32_t cursor_type,
                                            int32_t lock_type);
-  // A forward-only cursor over rows already read (a row-returning statement that is not a select).
-  static std::shared_ptr<CursorState> FromResult(const ConnectionRef& conn, Result result);
+  // As Open, in this state (made, never opened).
+  void Start(const ConnectionRef& conn, SharedTranslation tr, int32_t cursor_type, int32_t lock_type);
+  // A forward-only cursor over rows already read (a row-returning statement that is not a select),
+  // in this state (made, never opened).
+  void StartOver(const ConnectionRef& conn, Result result);
 
   // ---- position ----
   bool RowExists(int64_t p);  // reads the window holding p when needed
@@ -140,6 +143,7 @@ struct CursorState {
   void IndexNames() const;                          // sets names
   int32_t FindByName(std::string_view name) const;  // in names: visible index or -1
   int32_t Search(std::string_view name) const;      // Index without the names kept for it
+
   void PrepareUpdatable();
   std::optional<Row> Reread(const Row& hidden_key);
   void Insert();

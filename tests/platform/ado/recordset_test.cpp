@@ -505,6 +505,44 @@ TEST_P(RecordsetTest, ExecuteResults) {
   EXPECT_EQ(Scalar("select count(*) from items").as_long(), 3);
 }
 
+// A field of a set that Execute returned reads the set's current row after the set itself is
+// let go; the set opened again on another statement leaves the fields of its first open closed,
+// and a set over rows a statement returned (not a select) reads them the same way.
+TEST_P(RecordsetTest, AnExecutedSetsFieldsOutliveTheSet) {
+  Fill(3);
+  FieldRef qty, name;
+  {
+    auto rs = conn_->Execute("select qty, name from items order by qty");
+    qty = rs->Fields("qty");
+    rs->MoveNext();
+    name = rs->Fields(1);
+  }
+  EXPECT_EQ(qty->Value().as_long(), 2);
+  EXPECT_EQ(name->Value().as_string(), "item2");
+  EXPECT_EQ(name->Name(), "name");
+
+  auto rs = conn_->Execute("select qty from items where qty = ?", {Variant(3)});
+  FieldRef first = rs->Fields("qty");
+  rs->Close();
+  rs->Open("select name from items order by qty", conn_, adOpenKeyset);
+  EXPECT_EQ(ErrorOf([&] { first->Value(); }).number(), err::kObjectClosed);
+  EXPECT_EQ(rs->Fields("name")->Value().as_string(), "item1");
+  EXPECT_EQ(rs->RecordCount(), 3);
+  rs.reset();
+  EXPECT_EQ(ErrorOf([&] { first->Value(); }).number(), err::kObjectClosed);
+
+  if (GetParam() == Engine::PostgreSQL) {
+    FieldRef returned;
+    {
+      auto ins = conn_->Execute("insert into items (name, qty) values ('new', 9) returning qty, name");
+      ASSERT_NE(ins, nullptr);
+      returned = ins->Fields("name");
+      EXPECT_EQ(ins->Get("qty").as_long(), 9);
+    }
+    EXPECT_EQ(returned->Value().as_string(), "new");
+  }
+}
+
 TEST_P(RecordsetTest, DialectAsRows) {
   vb::ScopedClock clock(vb::MakeDate(2008, 5, 10, 12, 0, 0));
   conn_->ExecuteScript("INSERT INTO items (name, qty, made, type, \"user\", \"add\", note) VALUES "
