@@ -84,6 +84,7 @@ namespace {
 
 // A record set of Execute and the state of its open, made and freed in one block.
 struct ExecutedSet final : Recordset {
+  ExecutedSet() {}  // (not zeroed first by make_shared: every member has its own start)
   CursorState state;
 };
 

@@ -725,6 +725,8 @@ void CursorState::Change() {
   }
 }
 
+CursorState::CursorState() {}
+
 CursorState::~CursorState() {
   // An open set dropped without Close leaves its connection's list (which it still holds).
   if (listed && conn) conn->untrack(this);

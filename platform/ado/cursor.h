@@ -36,7 +36,9 @@ struct CursorState {
   enum class Mode { ForwardOnly, Windowed, Materialized };
   enum class Edit { None, Editing, Adding };
 
-  CursorState() = default;
+  // Defined out of line, so that a state made by make_shared is not zeroed before its members are
+  // set (each has its own start).
+  CursorState();
   ~CursorState();
   CursorState(const CursorState&) = delete;
   CursorState& operator=(const CursorState&) = delete;
