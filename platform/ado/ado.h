@@ -347,9 +347,17 @@ class Recordset : public vb::Object {
   void AttachForwardOnly(const ConnectionRef& conn, std::shared_ptr<detail::CursorState> state);
 
  private:
+  friend class Connection;
   detail::CursorState& open_state() const;  // raises err::kObjectClosed when closed
+  // The state of the last open, shared (as the Fields hold it).
+  std::shared_ptr<detail::CursorState> shared_state() const;
+  // Takes `state`, made in one block with this set (Execute's sets), as the state of its open.
+  void AttachInBlock(detail::CursorState* state);
 
-  std::shared_ptr<detail::CursorState> state_;
+  // The state of the last open (null before the first): `owned_`, or one made in one block with
+  // this set, which the set's own owners then keep alive.
+  detail::CursorState* state_ = nullptr;
+  std::shared_ptr<detail::CursorState> owned_;
 };
 
 using RecordsetRef = std::shared_ptr<Recordset>;

@@ -2,6 +2,7 @@
 // their own state (open, closed, current row), convert page values (CLng rules for counts and
 // positions), and leave the SQL work to the dialect, the drivers and the cursor.
 #include <cmath>
+#include <optional>
 
 #include "platform/ado/ado.h"
 #include "platform/ado/connstr.h"
@@ -79,6 +80,16 @@ void Connection::untrack(detail::CursorState* state) {
   state->listed = false;
 }
 
+namespace {
+
+// A record set of Execute and the state of its open, made and freed in one block.
+struct ExecutedSet final : Recordset {
+  ExecutedSet() {}  // (not zeroed first by make_shared: every member has its own start)
+  CursorState state;
+};
+
+}  // namespace
+
 std::shared_ptr<Recordset> Connection::Execute(std::string_view sql, const Params& params) {
   detail::Driver& d = driver();
   auto self = std::static_pointer_cast<Connection>(shared_from_this());
@@ -86,17 +97,18 @@ std::shared_ptr<Recordset> Connection::Execute(std::string_view sql, const Param
       sql, params, d.engine() == detail::Engine::SQLite ? detail::Engine::SQLite : detail::Engine::PostgreSQL,
       &vb::Clock::Now);
   if (tr.statement->is_select) {
-    auto state = CursorState::Open(self, std::move(tr), adOpenForwardOnly, adLockReadOnly);
+    auto rs = std::make_shared<ExecutedSet>();
+    rs->state.Start(self, std::move(tr), adOpenForwardOnly, adLockReadOnly);
     records_affected_ = -1;
-    auto rs = std::make_shared<Recordset>();
-    rs->AttachForwardOnly(self, std::move(state));
+    rs->AttachInBlock(&rs->state);
     return rs;
   }
   detail::Result r = d.Run(tr.statement->sql, tr.params);
   records_affected_ = r.has_rows ? -1 : r.affected;
   if (!r.has_rows) return nullptr;
-  auto rs = std::make_shared<Recordset>();
-  rs->AttachForwardOnly(self, CursorState::FromResult(self, std::move(r)));
+  auto rs = std::make_shared<ExecutedSet>();
+  rs->state.StartOver(self, std::move(r));
+  rs->AttachInBlock(&rs->state);
   return rs;
 }
 
@@ -171,20 +183,20 @@ void Field::SetValue(const vb::Variant& v) { state_->Assign(index_, v); }
 
 namespace {
 
-// A bare table name opens the whole table.
-std::string SourceSql(std::string_view source) {
+// A bare table name opens the whole table: its select; nothing for any other source.
+std::optional<std::string> TableSql(std::string_view source) {
   size_t b = 0, e = source.size();
   while (b < e && source[b] == ' ') ++b;
   while (e > b && source[e - 1] == ' ') --e;
   std::string_view s = source.substr(b, e - b);
   std::string_view name = s;
   if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
-  if (name.empty()) return std::string(source);
+  if (name.empty()) return std::nullopt;
   for (char c : name)
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-      return std::string(source);
-  if (name[0] >= '0' && name[0] <= '9') return std::string(source);
-  if (detail::IEquals(name, "select")) return std::string(source);
+      return std::nullopt;
+  if (name[0] >= '0' && name[0] <= '9') return std::nullopt;
+  if (detail::IEquals(name, "select")) return std::nullopt;
   return "select * from [" + std::string(name) + "]";
 }
 
@@ -203,6 +215,16 @@ detail::CursorState& Recordset::open_state() const {
   return *state_;
 }
 
+std::shared_ptr<detail::CursorState> Recordset::shared_state() const {
+  if (owned_ || !state_) return owned_;
+  return std::shared_ptr<detail::CursorState>(shared_from_this(), state_);
+}
+
+void Recordset::AttachInBlock(detail::CursorState* state) {
+  owned_.reset();
+  state_ = state;
+}
+
 void Recordset::Open(std::string_view source, const ConnectionRef& conn, int32_t cursor_type, int32_t lock_type,
                      const Params& params) {
   if (state_ && !state_->closed) RaiseAdo(err::kObjectOpen);
@@ -214,10 +236,13 @@ void Recordset::Open(std::string_view source, const ConnectionRef& conn, int32_t
   // An updatable set cannot be forward-only here: it is read whole, like a keyset set.
   if (lock_type != adLockReadOnly && cursor_type == adOpenForwardOnly) cursor_type = adOpenKeyset;
   detail::Driver& d = conn->driver();
-  detail::SharedTranslation tr = detail::TranslateShared(SourceSql(source), params, d.engine(), &vb::Clock::Now);
+  const std::optional<std::string> table = TableSql(source);
+  detail::SharedTranslation tr =
+      detail::TranslateShared(table ? std::string_view(*table) : source, params, d.engine(), &vb::Clock::Now);
   if (!tr.statement->is_select)
     throw vb::ScriptError(err::kStatementFailed, "A record set can only be opened on a select statement.");
-  state_ = CursorState::Open(conn, std::move(tr), cursor_type, lock_type);
+  owned_ = CursorState::Open(conn, std::move(tr), cursor_type, lock_type);
+  state_ = owned_.get();
 }
 
 void Recordset::Open(const vb::Variant& source, const vb::Variant& active_connection,
@@ -228,12 +253,19 @@ void Recordset::Open(const vb::Variant& source, const vb::Variant& active_connec
     conn = std::make_shared<Connection>();
     conn->Open(active_connection.as_string());
   }
-  Open(vb::CStr(source), conn, IntArg(cursor_type, adOpenForwardOnly), IntArg(lock_type, adLockReadOnly), params);
+  const int32_t lock = IntArg(lock_type, adLockReadOnly);
+  const int32_t type = IntArg(cursor_type, adOpenForwardOnly);
+  if (source.is_string()) {
+    Open(std::string_view(source.as_string()), conn, type, lock, params);
+  } else {
+    Open(vb::CStr(source), conn, type, lock, params);
+  }
 }
 
 void Recordset::AttachForwardOnly(const ConnectionRef& conn, std::shared_ptr<detail::CursorState> state) {
   (void)conn;
-  state_ = std::move(state);
+  owned_ = std::move(state);
+  state_ = owned_.get();
 }
 
 void Recordset::Close() {
@@ -343,12 +375,12 @@ FieldRef Recordset::Fields(std::string_view name) const {
   auto& st = open_state();
   const int32_t i = st.Index(name);
   if (i < 0) RaiseAdo(err::kItemNotFound);
-  return std::make_shared<Field>(state_, i);
+  return std::make_shared<Field>(shared_state(), i);
 }
 
 FieldRef Recordset::Fields(int32_t index) const {
   if (index < 0 || index >= FieldCount()) RaiseAdo(err::kItemNotFound);
-  return std::make_shared<Field>(state_, index);
+  return std::make_shared<Field>(shared_state(), index);
 }
 
 FieldRef Recordset::Fields(const vb::Variant& key) const {

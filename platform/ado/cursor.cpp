@@ -5,6 +5,7 @@
 #include "platform/ado/cursor.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "platform/vb/functions.h"
 
@@ -67,48 +68,52 @@ void RaiseAdo(int32_t number) {
 std::shared_ptr<CursorState> CursorState::Open(const ConnectionRef& conn, SharedTranslation tr,
                                                int32_t cursor_type, int32_t lock_type) {
   auto st = std::make_shared<CursorState>();
-  st->conn = conn;
-  st->driver = &conn->driver();
-  st->cursor_type = cursor_type;
-  st->lock_type = lock_type;
-  st->tr = std::move(tr.statement);
-  st->params = std::move(tr.params);
-  if (cursor_type == adOpenForwardOnly && lock_type == adLockReadOnly)
-    st->mode = Mode::ForwardOnly;
-  else if (cursor_type == adOpenStatic || lock_type != adLockReadOnly)
-    st->mode = Mode::Materialized;
-  else
-    st->mode = Mode::Windowed;
-  if (lock_type != adLockReadOnly) st->PrepareUpdatable();
+  st->Start(conn, std::move(tr), cursor_type, lock_type);
+  return st;
+}
 
-  if (st->mode == Mode::Materialized) {
-    std::string sql = st->tr->sql;
-    if (st->tr->top) sql += " LIMIT " + std::to_string(*st->tr->top);
-    Result r = st->driver->Run(sql, st->params);
-    st->SetColumns(std::move(r.columns));
-    st->win = std::move(r.rows);
-    st->count = static_cast<int64_t>(st->win.size());
-    st->any_rows = !st->win.empty();
-  } else if (st->mode == Mode::ForwardOnly) {
-    st->Fetch(0, kFirstWindow, true);
+void CursorState::Start(const ConnectionRef& conn_ref, SharedTranslation translation, int32_t type, int32_t lock) {
+  conn = conn_ref;
+  driver = &conn->driver();
+  cursor_type = type;
+  lock_type = lock;
+  tr = std::move(translation.statement);
+  params = std::move(translation.params);
+  if (cursor_type == adOpenForwardOnly && lock_type == adLockReadOnly)
+    mode = Mode::ForwardOnly;
+  else if (cursor_type == adOpenStatic || lock_type != adLockReadOnly)
+    mode = Mode::Materialized;
+  else
+    mode = Mode::Windowed;
+  if (lock_type != adLockReadOnly) PrepareUpdatable();
+
+  if (mode == Mode::Materialized) {
+    std::string sql = tr->sql;
+    if (tr->top) sql += " LIMIT " + std::to_string(*tr->top);
+    Result r = driver->Run(sql, params);
+    SetColumns(std::move(r.columns));
+    win = std::move(r.rows);
+    count = static_cast<int64_t>(win.size());
+    any_rows = !win.empty();
+  } else if (mode == Mode::ForwardOnly) {
+    Fetch(0, kFirstWindow, true);
   } else {
     // Nothing is read yet: the first window waits for the page size. Describing the statement
     // still checks it and names its columns now.
-    st->Probe();
+    Probe();
   }
-  if (lock_type != adLockReadOnly && st->not_updatable.empty()) {
+  if (lock_type != adLockReadOnly && not_updatable.empty()) {
     // The origins go into a description of this set's own (the driver's stays as it is).
-    std::vector<ColumnInfo> resolved = st->columns.Copy();
-    st->driver->ResolveOrigins(resolved);
-    st->SetColumns(Columns(std::move(resolved)));
-    st->target.assign(st->columns.size() - st->hidden, nullptr);
-    for (size_t i = st->hidden; i < st->columns.size(); ++i)
-      if (!st->columns[i].origin.empty()) st->target[i - st->hidden] = st->table.Find(st->columns[i].origin);
-    st->updatable = true;
+    std::vector<ColumnInfo> resolved = columns.Copy();
+    driver->ResolveOrigins(resolved);
+    SetColumns(Columns(std::move(resolved)));
+    target.assign(columns.size() - hidden, nullptr);
+    for (size_t i = hidden; i < columns.size(); ++i)
+      if (!columns[i].origin.empty()) target[i - hidden] = table.Find(columns[i].origin);
+    updatable = true;
   }
-  st->pos = 0;
-  conn->track(st.get());
-  return st;
+  pos = 0;
+  conn->track(this);
 }
 
 namespace {
@@ -121,19 +126,17 @@ const std::shared_ptr<const Translation>& NoStatement() {
 
 }  // namespace
 
-std::shared_ptr<CursorState> CursorState::FromResult(const ConnectionRef& conn, Result result) {
-  auto st = std::make_shared<CursorState>();
-  st->conn = conn;
-  st->driver = &conn->driver();
-  st->mode = Mode::Materialized;
-  st->cursor_type = adOpenForwardOnly;
-  st->tr = NoStatement();
-  st->SetColumns(std::move(result.columns));
-  st->win = std::move(result.rows);
-  st->count = static_cast<int64_t>(st->win.size());
-  st->any_rows = !st->win.empty();
-  conn->track(st.get());
-  return st;
+void CursorState::StartOver(const ConnectionRef& conn_ref, Result result) {
+  conn = conn_ref;
+  driver = &conn->driver();
+  mode = Mode::Materialized;
+  cursor_type = adOpenForwardOnly;
+  tr = NoStatement();
+  SetColumns(std::move(result.columns));
+  win = std::move(result.rows);
+  count = static_cast<int64_t>(win.size());
+  any_rows = !win.empty();
+  conn->track(this);
 }
 
 // Adds the table's key as hidden leading columns so that Update can find the row again.
@@ -250,10 +253,13 @@ Result CursorState::RunWindow(int64_t limit, int64_t offset, bool describe_only)
   }
   bound.resize(literal ? own : own + 2);
   if (!literal) {
+    // As BindCell makes a number, its text written over the last one's.
     const auto window_value = [](Cell& c, int64_t v) {
       c.kind = Cell::Int;
       c.i = v;
-      c.s = std::to_string(v);
+      char text[24];
+      const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+      c.s.assign(text, static_cast<size_t>(end - text));
     };
     window_value(bound[own], limit);
     window_value(bound[own + 1], offset);
@@ -384,7 +390,51 @@ void CursorState::MoveTo(int64_t p) {
   if (mode == Mode::ForwardOnly && count) pos = *count;
 }
 
+namespace {
+
+// The names a page asks a set for are mostly literals of its code: the same spelling at the same
+// address on every request, for every set of a statement. The columns found for them, by the
+// description, the hidden columns before the visible ones, and the name's address and spelling;
+// a name is found here when all of these are the same (its bytes compared), whatever its address
+// held before. The description is held, so that no other takes its address while kept. Slots are
+// taken by a hash of the description and the address; a newer name takes the slot of an older.
+// Thread-local, as the record sets that read them are.
+struct Spelling {
+  Columns columns;
+  size_t hidden = 0;
+  const char* at = nullptr;
+  std::string name;
+  int32_t index = -1;
+};
+constexpr size_t kSpellingBits = 9;
+thread_local std::array<Spelling, size_t{1} << kSpellingBits> spellings;
+
+Spelling& SpellingSlot(const void* description, const char* at) {
+  const uint64_t h = reinterpret_cast<uintptr_t>(description) * 0x9E3779B97F4A7C15ull ^
+                     reinterpret_cast<uintptr_t>(at) * 0xC2B2AE3D27D4EB4Full;
+  return spellings[static_cast<size_t>(h >> (64 - kSpellingBits))];
+}
+
+}  // namespace
+
 int32_t CursorState::Index(std::string_view name) const {
+  const void* description = columns.identity();
+  Spelling& kept = SpellingSlot(description, name.data());
+  if (kept.at == name.data() && kept.columns.identity() == description && kept.hidden == hidden &&
+      std::string_view(kept.name) == name && description)
+    return kept.index;
+  const int32_t found = Search(name);
+  if (found >= 0 && description) {
+    kept.columns = columns;
+    kept.hidden = hidden;
+    kept.at = name.data();
+    kept.name.assign(name);
+    kept.index = found;
+  }
+  return found;
+}
+
+int32_t CursorState::Search(std::string_view name) const {
   // A page reads the same columns in the same order on every row: the columns found so far
   // are kept in the order they were first asked for, and the one after the last found is tried
   // first. Each was the first column of its name when it was found, so a name equal to it has
@@ -674,6 +724,8 @@ void CursorState::Change() {
       if (pending[i]) slot[hidden + i] = *pending[i];
   }
 }
+
+CursorState::CursorState() {}
 
 CursorState::~CursorState() {
   // An open set dropped without Close leaves its connection's list (which it still holds).

@@ -36,7 +36,9 @@ struct CursorState {
   enum class Mode { ForwardOnly, Windowed, Materialized };
   enum class Edit { None, Editing, Adding };
 
-  CursorState() = default;
+  // Defined out of line, so that a state made by make_shared is not zeroed before its members are
+  // set (each has its own start).
+  CursorState();
   ~CursorState();
   CursorState(const CursorState&) = delete;
   CursorState& operator=(const CursorState&) = delete;
@@ -44,8 +46,11 @@ struct CursorState {
   // Opens a cursor over `tr` on `conn` (already translated).
   static std::shared_ptr<CursorState> Open(const ConnectionRef& conn, SharedTranslation tr, int32_t cursor_type,
                                            int32_t lock_type);
-  // A forward-only cursor over rows already read (a row-returning statement that is not a select).
-  static std::shared_ptr<CursorState> FromResult(const ConnectionRef& conn, Result result);
+  // As Open, in this state (made, never opened).
+  void Start(const ConnectionRef& conn, SharedTranslation tr, int32_t cursor_type, int32_t lock_type);
+  // A forward-only cursor over rows already read (a row-returning statement that is not a select),
+  // in this state (made, never opened).
+  void StartOver(const ConnectionRef& conn, Result result);
 
   // ---- position ----
   bool RowExists(int64_t p);  // reads the window holding p when needed
@@ -139,6 +144,8 @@ struct CursorState {
   void SetColumns(Columns cols);
   void IndexNames() const;                          // sets names
   int32_t FindByName(std::string_view name) const;  // in names: visible index or -1
+  int32_t Search(std::string_view name) const;      // Index without the names kept for it
+
   void PrepareUpdatable();
   std::optional<Row> Reread(const Row& hidden_key);
   void Insert();

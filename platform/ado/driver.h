@@ -66,6 +66,8 @@ class Columns {
   std::vector<ColumnInfo> Copy() const { return list_ ? *list_ : std::vector<ColumnInfo>(); }
   // The very same description (not merely equal).
   bool SameAs(const Columns& other) const { return list_ == other.list_; }
+  // What tells this description from every other while it is held (null for none).
+  const void* identity() const { return list_.get(); }
 
  private:
   std::shared_ptr<const std::vector<ColumnInfo>> list_;

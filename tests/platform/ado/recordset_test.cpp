@@ -455,6 +455,32 @@ TEST_P(RecordsetTest, ARowReadByManyNamesGivesTheFirstColumnOfEach) {
   }
 }
 
+// A name at one address (a literal of the page's code, a buffer used again) gives the column of
+// its spelling in the set it is asked of: sets of statements with other column orders read in
+// turn, and a buffer whose text changes between reads.
+TEST_P(RecordsetTest, ANameAtOneAddressFindsItsColumnInEachSet) {
+  Fill(1);
+  static constexpr std::string_view kQty = "qty", kName = "NAME";
+  auto first = Open("select qty, name from items");
+  auto second = Open("select name, id, qty from items");
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(first->Fields(kQty)->Index(), 0);
+    EXPECT_EQ(second->Fields(kQty)->Index(), 2);
+    EXPECT_EQ(first->Get(kName).as_string(), "item1");
+    EXPECT_EQ(second->Get(kName).as_string(), "item1");
+  }
+  std::string name = "qty";
+  const char* at = name.data();
+  EXPECT_EQ(second->Fields(name)->Index(), 2);
+  name.assign("QtY");
+  ASSERT_EQ(name.data(), at);
+  EXPECT_EQ(second->Fields(name)->Index(), 2);
+  name.assign("Id");
+  EXPECT_EQ(second->Fields(name)->Index(), 1);
+  name.assign("idx");
+  EXPECT_EQ(ErrorOf([&] { second->Get(name); }).number(), err::kItemNotFound);
+}
+
 TEST_P(RecordsetTest, ExecuteResults) {
   Fill(3);
   EXPECT_EQ(conn_->Execute("update items set flag=1 where qty>=?", {Variant(2)}), nullptr);
@@ -477,6 +503,44 @@ TEST_P(RecordsetTest, ExecuteResults) {
   EXPECT_EQ(ErrorOf([&] { conn_->Execute("insert into items (flag) values (?)", {Variant::Null()}); }).number(),
             err::kBadValue);
   EXPECT_EQ(Scalar("select count(*) from items").as_long(), 3);
+}
+
+// A field of a set that Execute returned reads the set's current row after the set itself is
+// let go; the set opened again on another statement leaves the fields of its first open closed,
+// and a set over rows a statement returned (not a select) reads them the same way.
+TEST_P(RecordsetTest, AnExecutedSetsFieldsOutliveTheSet) {
+  Fill(3);
+  FieldRef qty, name;
+  {
+    auto rs = conn_->Execute("select qty, name from items order by qty");
+    qty = rs->Fields("qty");
+    rs->MoveNext();
+    name = rs->Fields(1);
+  }
+  EXPECT_EQ(qty->Value().as_long(), 2);
+  EXPECT_EQ(name->Value().as_string(), "item2");
+  EXPECT_EQ(name->Name(), "name");
+
+  auto rs = conn_->Execute("select qty from items where qty = ?", {Variant(3)});
+  FieldRef first = rs->Fields("qty");
+  rs->Close();
+  rs->Open("select name from items order by qty", conn_, adOpenKeyset);
+  EXPECT_EQ(ErrorOf([&] { first->Value(); }).number(), err::kObjectClosed);
+  EXPECT_EQ(rs->Fields("name")->Value().as_string(), "item1");
+  EXPECT_EQ(rs->RecordCount(), 3);
+  rs.reset();
+  EXPECT_EQ(ErrorOf([&] { first->Value(); }).number(), err::kObjectClosed);
+
+  if (GetParam() == Engine::PostgreSQL) {
+    FieldRef returned;
+    {
+      auto ins = conn_->Execute("insert into items (name, qty) values ('new', 9) returning qty, name");
+      ASSERT_NE(ins, nullptr);
+      returned = ins->Fields("name");
+      EXPECT_EQ(ins->Get("qty").as_long(), 9);
+    }
+    EXPECT_EQ(returned->Value().as_string(), "new");
+  }
 }
 
 TEST_P(RecordsetTest, DialectAsRows) {
