@@ -78,11 +78,14 @@ class Pool {
   }
 
   Lease Acquire(std::string_view connstr, int32_t timeout_seconds) {
-    ParseConnectionString(connstr);  // a bad string fails before any wait
+    // A bad string fails before any wait. A string with an entry was read once already: its
+    // text alone decides what it names, so it is not read again for every request.
+    PerString* known = Find(connstr);
+    if (known == nullptr) ParseConnectionString(connstr);
     const auto deadline =
         timeout_seconds <= 0 ? Clock::time_point::max() : Clock::now() + std::chrono::seconds(timeout_seconds);
     StartSweeper();
-    PerString& s = Entry(connstr);
+    PerString& s = known != nullptr ? *known : Entry(connstr);
     std::string key(connstr);  // allocated before the lock is taken
     std::unique_lock<std::mutex> lock(s.mu);
     for (;;) {
