@@ -689,8 +689,9 @@ class PgDriver final : public Driver {
       PGresult* r;
       ~Guard() { PQclear(r); }
     } guard{res};
-    if (PQresultStatus(res) != PGRES_TUPLES_OK) RaiseResult(res, conn_);
-    if (PQntuples(res) == 1 && PQnfields(res) == 1 && !PQgetisnull(res, 0, 0))
+    const ExecStatusType status = PQresultStatus(res);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) RaiseResult(res, conn_);
+    if (status == PGRES_TUPLES_OK && PQntuples(res) == 1 && PQnfields(res) == 1 && !PQgetisnull(res, 0, 0))
       snapshot_.assign(PQgetvalue(res, 0, 0), static_cast<size_t>(PQgetlength(res, 0, 0)));
     else
       snapshot_.clear();
