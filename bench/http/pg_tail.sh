@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The tail of the PostgreSQL pages, for one or more host builds side by side on one throw-away
 # cluster (a database per build): wrk on each page and build in turn, QV_BENCH_ROUNDS rounds. Per
-# run: requests/s, p50, p99 and the slowest answer; the cluster's CPU per request (utime+stime of
-# its processes, from /proc); what the active backends of the build's database waited for
-# (pg_stat_activity sampled every 50 ms through one session: the share of samples per wait event,
-# "running" for none); and what the server logged meanwhile: statements slower than
-# QV_PG_SLOW_MS (default 10 ms), checkpoints and autovacuum runs.
+# run: requests/s, p50, p99 and the slowest answer; the host's and the cluster's CPU per request
+# (utime+stime of the host process and of the cluster's processes, from /proc); what the active
+# backends of the build's database waited for (pg_stat_activity sampled every 50 ms through one
+# session: the share of samples per wait event, "running" for none); and what the server logged
+# meanwhile: statements slower than QV_PG_SLOW_MS (default 10 ms), checkpoints and autovacuum runs.
 #
 #   QV_HOST_BINS="/work/wt/base/build/release/host/quelvarin-host build/release/host/quelvarin-host" \
 #   QV_BENCH_SERVER_CPUS=2-5 QV_BENCH_LOAD_CPUS=6-7 QV_BENCH_PG_CPUS=8-9 bench/http/pg_tail.sh [PATH...]
@@ -68,11 +68,15 @@ cluster_ticks() {
   done
   echo "$t"
 }
+# The CPU time of one process so far, in clock ticks.
+process_ticks() {
+  sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+}
 hz=$(getconf CLK_TCK)
 
 for i in "${!bins[@]}"; do echo "build $i: ${bins[$i]}, threads ${host_threads[$i]:-${host_threads[0]:-default}}, database connections ${db_connections[$i]:-${db_connections[0]:-default}}, $engine"; done
-printf '| round | build | page | req/s | p50 / p99 / max ms | cluster µs a request | backends waited (share of samples) | slow statements, checkpoints, autovacuum |\n'
-printf '|---|---|---|---|---|---|---|---|\n'
+printf '| round | build | page | req/s | p50 / p99 / max ms | host µs a request | cluster µs a request | backends waited (share of samples) | slow statements, checkpoints, autovacuum |\n'
+printf '|---|---|---|---|---|---|---|---|---|\n'
 errors=0
 for round in $(seq "$rounds"); do
   for n in "${!paths[@]}"; do
@@ -87,9 +91,11 @@ for round in $(seq "$rounds"); do
       sampler=$!
       offset=$(stat -c %s "$log")
       t0=$(cluster_ticks)
+      h0=$(process_ticks "${pids[$i]}")
       out=$("${on_load_cpus[@]}" wrk -t"$threads" -c"$connections" -d"$duration" --latency \
         "http://127.0.0.1:$((port + i))$path")
       t1=$(cluster_ticks)
+      h1=$(process_ticks "${pids[$i]}")
       kill "$sampler" 2>/dev/null || true
       wait "$sampler" 2>/dev/null || true
       logged=$(tail -c +$((offset + 1)) "$log")
@@ -109,10 +115,11 @@ for round in $(seq "$rounds"); do
       total=$(echo "$out" | awk '/requests in/ { print $1 }')
       errors=$((errors + err))
       awk -v r="$round" -v b="$i" -v p="$path" -v rps="$rps" -v p50="$p50" -v p99="$p99" -v max="$max" \
-        -v ticks=$((t1 - t0)) -v hz="$hz" -v total="$total" -v waits="${waits:-none}" \
+        -v ticks=$((t1 - t0)) -v host_ticks=$((h1 - h0)) -v hz="$hz" -v total="$total" -v waits="${waits:-none}" \
         -v logged="$slow, $checkpoints, $vacuums" 'BEGIN {
-          printf "| %d | %d | `%s` | %d | %.1f / %.1f / %.1f | %.0f | %s | %s |\n",
-            r, b, p, rps, p50, p99, max, (total > 0 ? ticks * 1e6 / hz / total : 0), waits, logged }'
+          printf "| %d | %d | `%s` | %d | %.1f / %.1f / %.1f | %.0f | %.0f | %s | %s |\n",
+            r, b, p, rps, p50, p99, max, (total > 0 ? host_ticks * 1e6 / hz / total : 0),
+            (total > 0 ? ticks * 1e6 / hz / total : 0), waits, logged }'
     done
   done
 done

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -203,16 +204,29 @@ class PgDriver final : public Driver {
   // A statement prepared on this connection, with what was read from its text when it was
   // prepared, the columns its last result or description named (shared by the results read
   // through it) and its parameter types once a description was asked for.
+  // The answer this connection's store last gave for a statement, with the values and the stamp
+  // it was asked under: the same values again under the same stamp find it without a key being
+  // made and looked up. Held weakly: the store alone decides how long an answer lives.
+  struct LastAnswer {
+    std::vector<Cell> cells;
+    CountStamp stamp;
+    std::weak_ptr<const Result> result;
+  };
   struct Statement {
     std::string name;
     Traits traits;
     Columns columns;
     bool described = false;
     std::vector<Oid> param_types;
+    LastAnswer last;
   };
 
  public:
-  PgDriver(PGconn* conn, int32_t timeout) : conn_(conn), timeout_(timeout), server_(ServerOf(conn)) {}
+  PgDriver(PGconn* conn, int32_t timeout)
+      : conn_(conn),
+        timeout_(timeout),
+        server_(ServerOf(conn)),
+        snapshot_sql_(std::string("SELECT ") + SnapshotFunction(conn)) {}
   ~PgDriver() override { PQfinish(conn_); }
 
   Engine engine() const override { return Engine::PostgreSQL; }
@@ -264,8 +278,8 @@ class PgDriver final : public Driver {
     // The statement found above, unless taking a snapshot may have let it go (prepared anew).
     Statement* found = &st;
     if (snapshot_.empty() && !RequestsSnapshot(epoch, now)) {
+      if (!snapshot_statement_) found = nullptr;  // preparing the snapshot's statement may let it go
       TakeSnapshot(epoch, now);
-      found = nullptr;
     } else if (epoch != snapshot_epoch_ || now - snapshot_at_ > kSnapshotAge) {
       if (count) return CountWithSnapshot(sql, cells, epoch, now);
       // Another read: run as it is; the page's next count takes the new snapshot with it.
@@ -283,13 +297,26 @@ class PgDriver final : public Driver {
   // answer may take (CountCache), and a larger one runs each time.
   Result AnswerUnderSnapshot(Statement* found, const std::string& sql, const std::vector<Cell>& cells,
                              bool share) {
-    const CountStamp stamp{snapshot_, writes_};
-    const CountKey key = CountCache::KeyOf(sql, cells);
-    if (std::shared_ptr<const Result> kept = counts_.KnownShared(key, stamp)) {
+    const auto answer = [share](std::shared_ptr<const Result> kept) {
       if (!share) return *kept;
       Result r;
       r.kept = std::move(kept);
       return r;
+    };
+    if (found && found->last.stamp.writes == writes_ && found->last.stamp.state == snapshot_ &&
+        SameValues(found->last.cells, cells)) {
+      if (std::shared_ptr<const Result> kept = found->last.result.lock()) return answer(std::move(kept));
+    }
+    const CountStamp stamp{snapshot_, writes_};
+    CountCache::KeyInto(key_, sql, cells);
+    const CountKey& key = key_;
+    if (std::shared_ptr<const Result> kept = counts_.KnownShared(key, stamp)) {
+      if (found) {
+        found->last.cells = cells;
+        found->last.stamp = stamp;
+        found->last.result = kept;
+      }
+      return answer(std::move(kept));
     }
     SharedCounts* shared = shared_counts();
     if (auto known = shared ? shared->Find(key, snapshot_) : std::nullopt) {
@@ -302,6 +329,29 @@ class PgDriver final : public Driver {
       if (shared) shared->Keep(key, snapshot_, r);
     }
     return r;
+  }
+
+  // Whether `a` and `b` are the same values, as the stores' keys tell values apart.
+  static bool SameValues(const std::vector<Cell>& a, const std::vector<Cell>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+      const Cell& x = a[k];
+      const Cell& y = b[k];
+      if (x.kind != y.kind) return false;
+      switch (x.kind) {
+        case Cell::Int:
+        case Cell::Bool:
+          if (x.i != y.i) return false;
+          break;
+        case Cell::Real:
+          if (std::memcmp(&x.d, &y.d, sizeof x.d) != 0) return false;
+          break;
+        default:
+          if (x.s != y.s) return false;
+          break;
+      }
+    }
+    return true;
   }
 
   // Runs one statement, prepared once per connection; `own` for the driver's reads of the catalog
@@ -590,6 +640,7 @@ class PgDriver final : public Driver {
     if (prepared_.size() >= kMaxPrepared) {
       PQclear(PQexec(conn_, "DEALLOCATE ALL"));
       prepared_.clear();
+      snapshot_statement_ = nullptr;
     }
     std::string name = "qv" + std::to_string(++counter_);
     PGresult* res = PQprepare(conn_, name.c_str(), sql.c_str(), nparams, nullptr);
@@ -611,6 +662,7 @@ class PgDriver final : public Driver {
     auto it = prepared_.find(sql);
     if (it == prepared_.end()) return;
     PQclear(PQexec(conn_, ("DEALLOCATE " + it->second.name).c_str()));
+    if (&it->second == snapshot_statement_) snapshot_statement_ = nullptr;
     prepared_.erase(it);
   }
 
@@ -627,19 +679,40 @@ class PgDriver final : public Driver {
     return PQserverVersion(conn) >= 130000 ? "pg_current_snapshot()::text" : "txid_current_snapshot()::text";
   }
 
+  // The snapshot's statement is prepared once per connection and its one value read straight
+  // from the result: it runs once a request, and is the whole of what a warm page sends.
   void TakeSnapshot(uint64_t epoch, std::chrono::steady_clock::time_point now) {
-    const Result r = Execute(std::string("SELECT ") + SnapshotFunction(conn_), {}, true);
-    SetSnapshot(r.rows.size() == 1 && r.rows[0].size() == 1 ? r.rows[0][0].s : std::string(), epoch, now);
+    if (!snapshot_statement_) snapshot_statement_ = &Prepared(snapshot_sql_, 0);
+    ++statements_run_;
+    PGresult* res = PQexecPrepared(conn_, snapshot_statement_->name.c_str(), 0, nullptr, nullptr, nullptr, 0);
+    struct Guard {
+      PGresult* r;
+      ~Guard() { PQclear(r); }
+    } guard{res};
+    const ExecStatusType status = PQresultStatus(res);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) RaiseResult(res, conn_);
+    if (status == PGRES_TUPLES_OK && PQntuples(res) == 1 && PQnfields(res) == 1 && !PQgetisnull(res, 0, 0))
+      snapshot_.assign(PQgetvalue(res, 0, 0), static_cast<size_t>(PQgetlength(res, 0, 0)));
+    else
+      snapshot_.clear();
+    SetSnapshot(epoch, now);
   }
 
-  void SetSnapshot(std::string snapshot, uint64_t epoch, std::chrono::steady_clock::time_point now) {
-    snapshot_ = std::move(snapshot);
+  // Stamps the snapshot in snapshot_ as taken at `epoch` and `now`.
+  void SetSnapshot(uint64_t epoch, std::chrono::steady_clock::time_point now) {
     snapshot_epoch_ = epoch;
     snapshot_at_ = now;
     // Kept only for a connection taken for the request the thread works for now, so never while
-    // the thread ends (its thread-locals may be gone then).
-    if (request() != 0 && request() == CurrentRequest() && !snapshot_.empty())
-      t_request_snapshot = {request(), server_, snapshot_, epoch, now};
+    // the thread ends (its thread-locals may be gone then). Assigned in place: the texts keep
+    // their buffers from one request to the next.
+    if (request() != 0 && request() == CurrentRequest() && !snapshot_.empty()) {
+      RequestSnapshot& kept = t_request_snapshot;
+      kept.request = request();
+      kept.server = server_;
+      kept.snapshot = snapshot_;
+      kept.epoch = epoch;
+      kept.at = now;
+    }
   }
 
   // Takes the snapshot an earlier connection of the request took while it would still serve
@@ -676,7 +749,8 @@ class PgDriver final : public Driver {
       }
     }
     if (r.rows.size() != 1 || snapshot.empty()) return r;
-    SetSnapshot(std::move(snapshot), epoch, now);
+    snapshot_ = std::move(snapshot);
+    SetSnapshot(epoch, now);
     const CountKey key = CountCache::KeyOf(sql, cells);
     counts_.Keep(key, {snapshot_, writes_}, r);
     if (SharedCounts* shared = shared_counts()) shared->Keep(key, snapshot_, r);
@@ -690,7 +764,9 @@ class PgDriver final : public Driver {
   static constexpr size_t kMaxPrepared = 256;
   PGconn* conn_;
   int32_t timeout_ = -1;
-  std::string server_;  // host and port, which name the cluster that snapshots belong to
+  std::string server_;                       // host and port, which name the cluster that snapshots belong to
+  std::string snapshot_sql_;                 // the statement that reads the server's snapshot
+  Statement* snapshot_statement_ = nullptr;  // snapshot_sql_ prepared, once it is
   int32_t timeout_at_begin_ = -1;
   uint64_t counter_ = 0;
   uint64_t statements_run_ = 0;
@@ -702,6 +778,7 @@ class PgDriver final : public Driver {
   uint64_t snapshot_epoch_ = 0;  // g_process_writes when it was taken
   std::chrono::steady_clock::time_point snapshot_at_;
   CountCache counts_;
+  CountKey key_;  // AnswerUnderSnapshot's, made anew for each run (its text keeps its buffer)
 };
 
 // Replaces every occurrence of `secret` in `text`.

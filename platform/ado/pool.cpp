@@ -52,6 +52,14 @@ struct PerString {
 // page object held by a thread_local may give its driver back while the thread ends.)
 thread_local int32_t t_held = 0;
 
+// The entry of the connection string this thread looked up last, and that string as the pool's
+// map holds it (Pool::Find). Trivially destructible, as t_held.
+struct FoundEntry {
+  const std::string* key = nullptr;
+  PerString* entry = nullptr;
+};
+thread_local FoundEntry t_found;
+
 // The request (RequestScope) this thread works for, 0 outside one; numbers are never reused.
 thread_local uint64_t t_request = 0;
 std::atomic<uint64_t> g_requests{0};
@@ -78,11 +86,14 @@ class Pool {
   }
 
   Lease Acquire(std::string_view connstr, int32_t timeout_seconds) {
-    ParseConnectionString(connstr);  // a bad string fails before any wait
+    // A bad string fails before any wait. A string with an entry was read once already: its
+    // text alone decides what it names, so it is not read again for every request.
+    PerString* known = Find(connstr);
+    if (known == nullptr) ParseConnectionString(connstr);
     const auto deadline =
         timeout_seconds <= 0 ? Clock::time_point::max() : Clock::now() + std::chrono::seconds(timeout_seconds);
     StartSweeper();
-    PerString& s = Entry(connstr);
+    PerString& s = known != nullptr ? *known : Entry(connstr);
     std::string key(connstr);  // allocated before the lock is taken
     std::unique_lock<std::mutex> lock(s.mu);
     for (;;) {
@@ -238,10 +249,15 @@ class Pool {
     return *s;
   }
 
+  // The entry of `connstr`, null while there is none. The entry this thread found last is
+  // checked first, without the map's lock: entries and their keys stay put until the pool goes.
   PerString* Find(std::string_view connstr) {
+    if (t_found.key != nullptr && *t_found.key == connstr) return t_found.entry;
     std::shared_lock<std::shared_mutex> map(map_mu_);
     auto it = strings_.find(connstr);
-    return it == strings_.end() ? nullptr : it->second.get();
+    if (it == strings_.end()) return nullptr;
+    t_found = {&it->first, it->second.get()};
+    return it->second.get();
   }
 
   template <class F>

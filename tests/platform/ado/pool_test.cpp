@@ -2,6 +2,7 @@
 // the bound per string holds under several threads; a connection idle past the idle time is
 // closed; a replaced database file is not reused; two strings under many threads, the sweeper and
 // closing one string keep their connections apart and none is lost.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -206,6 +207,39 @@ TEST_P(PoolTest, TwoStringsUnderThreadsTheSweeperAndClosingOne) {
   EXPECT_EQ(IdleConnectionCount(b), idle_b + 1);
   EXPECT_EQ(OpenConnectionCount(b), idle_b + 1);
   ClosePooledConnections(b);
+  EXPECT_EQ(OpenConnectionCount(b), 0);
+}
+
+// One thread taking connections of two strings in turn, each time from the same buffer (the same
+// address and, for two test databases, the same length): each Open reaches its own database and
+// each string keeps its own idle connection.
+TEST_P(PoolTest, OneThreadTakingTwoStringsInTurnGetsEachItsOwn) {
+  testing::TestDatabase other_db(GetParam());
+  other_db.Connect()->ExecuteScript("CREATE TABLE t (id INTEGER PRIMARY KEY); INSERT INTO t (id) VALUES (7)");
+  Fill(3);
+  conn_->Close();
+  const std::string& a = db_->connstr();
+  const std::string& b = other_db.connstr();
+  std::string asked;
+  asked.reserve(std::max(a.size(), b.size()) + 1);
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string* cs : {&a, &b}) {
+      SCOPED_TRACE(*cs);
+      asked = *cs;
+      auto c = std::make_shared<Connection>();
+      c->Open(asked);
+      if (cs == &a)
+        EXPECT_EQ(Count(c), 3);
+      else
+        EXPECT_EQ(vb::CLng(c->Execute("select id from t")->Get(0)), 7);
+      EXPECT_EQ(OpenConnectionCount(*cs), 1);
+      c->Close();
+    }
+  }
+  EXPECT_EQ(IdleConnectionCount(a), 1);
+  EXPECT_EQ(IdleConnectionCount(b), 1);
+  ClosePooledConnections(b);
+  EXPECT_EQ(OpenConnectionCount(a), 1);
   EXPECT_EQ(OpenConnectionCount(b), 0);
 }
 
