@@ -43,6 +43,7 @@ HostPageTemplate HostPageTemplate::Parse(std::string_view source) {
   std::size_t pos = 0;
   auto add_text = [&](std::string_view s) {
     if (s.empty()) return;
+    t.text_size_ += s.size();
     if (!t.pieces_.empty() && t.pieces_.back().kind == HostPagePiece::Kind::Text) {
       t.pieces_.back().text.append(s);
     } else {

@@ -851,6 +851,10 @@ struct HostServer::Impl {
 
   static void PlayTemplate(const HostPageTemplate& tmpl, frame::PageObject& page,
                            web::BufferedResponse& response) {
+    // A page of text and fields is written into room for its text and as much again for what
+    // its fields and blocks add; a page of blocks alone makes its own (it may write its whole
+    // text at once).
+    if (tmpl.text_size() > 0) response.Reserve(2 * tmpl.text_size());
     for (const auto& piece : tmpl.pieces()) {
       if (response.IsEnded()) return;
       switch (piece.kind) {

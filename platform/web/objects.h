@@ -84,6 +84,8 @@ class BufferedResponse : public Response {
   void Write(const vb::Variant& value) override;
   // As Write of a string Variant holding `text`, without the Variant.
   void WriteText(std::string_view text);
+  // Makes room for a body of `bytes` (what is written is the same; it is not copied to grow).
+  void Reserve(std::size_t bytes) { body_.reserve(bytes); }
   void End() override;
   void Redirect(std::string_view url) override;
   bool Buffer() const override { return buffer_; }
