@@ -585,6 +585,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // without the spaces and tabs around it.
   void WriteHead(const HttpResponse& answer, std::size_t size) {
     std::string& h = head_text_;
+    h.clear();
     const unsigned code = static_cast<unsigned>(answer.status);
     if (code > 999) throw std::invalid_argument("invalid status-code");
     const auto reason = http::obsolete_reason(static_cast<http::status>(code));

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -609,6 +610,28 @@ TEST(HostPageCacheTest, FindsFilesWithoutRegardToCase) {
   EXPECT_EQ(cache.Find("/admin/about/other.asp"), nullptr);
   EXPECT_EQ(cache.Find("/admin/../admin/about/index.asp"), nullptr);
   EXPECT_THROW(cache.Find("/admin/broken.asp"), std::runtime_error);
+}
+
+// Paths of any length share one entry whatever their letter case, short ones and those beyond
+// the usual length alike.
+TEST(HostPageCacheTest, PathsOfAnyLengthShareOneEntryWithoutRegardToCase) {
+  TempDir dir;
+  std::string folders;
+  for (int i = 0; i < 20; ++i) folders += "/Folder" + std::to_string(i) + "Of20Deep";  // 300 bytes
+  WriteFile(dir.path() / folders.substr(1) / "Page.asp", "<p>deep</p>");
+  WriteFile(dir.path() / "Page.asp", "<p>top</p>");
+  HostPageCache cache(dir.path());
+  const auto cased = [](std::string text, int (*to)(int)) {
+    for (char& c : text) c = static_cast<char>(to(static_cast<unsigned char>(c)));
+    return text;
+  };
+  for (const std::string& path : {folders + "/Page.asp", std::string("/Page.asp")}) {
+    const auto t = cache.Find(path);
+    ASSERT_TRUE(t) << path;
+    EXPECT_EQ(cache.Find(cased(path, ::tolower)), t) << path;
+    EXPECT_EQ(cache.Find(cased(path, ::toupper)), t) << path;
+  }
+  EXPECT_EQ(cache.size(), 2u);
 }
 
 TEST(HostPageCacheTest, MadeUpPathsDoNotGrowTheCacheWithoutBound) {
