@@ -43,6 +43,7 @@ HostPageTemplate HostPageTemplate::Parse(std::string_view source) {
   std::size_t pos = 0;
   auto add_text = [&](std::string_view s) {
     if (s.empty()) return;
+    t.text_size_ += s.size();
     if (!t.pieces_.empty() && t.pieces_.back().kind == HostPagePiece::Kind::Text) {
       t.pieces_.back().text.append(s);
     } else {
@@ -169,7 +170,20 @@ HostPageCache::Entry HostPageCache::Load(std::string_view page_path) const {
 }
 
 std::shared_ptr<const HostPageTemplate> HostPageCache::Find(std::string_view page_path) {
-  const std::string key = vb::LCase(page_path);
+  // The key in lower case, on the stack for a path of a usual length.
+  char small[256];
+  std::string large;
+  std::string_view key;
+  if (page_path.size() <= sizeof small) {
+    for (std::size_t i = 0; i < page_path.size(); ++i) {
+      const char c = page_path[i];
+      small[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    key = std::string_view(small, page_path.size());
+  } else {
+    large = vb::LCase(page_path);
+    key = large;
+  }
   const Clock::time_point now = now_();
   std::optional<Entry> known;
   std::uint64_t generation = 0;
@@ -203,7 +217,7 @@ std::shared_ptr<const HostPageTemplate> HostPageCache::Find(std::string_view pag
       if (misses_ >= kMaxMisses) return nullptr;
       ++misses_;
     }
-    return cache_.emplace(key, std::move(entry)).first->second.tmpl;
+    return cache_.emplace(std::string(key), std::move(entry)).first->second.tmpl;
   }
   // Another thread may have looked meanwhile; the later look wins, and the count of misses
   // follows what the path now holds.

@@ -32,9 +32,12 @@ class HostPageTemplate {
 
   // The pieces in file order.
   const std::vector<HostPagePiece>& pieces() const { return pieces_; }
+  // The bytes of its text pieces together.
+  std::size_t text_size() const { return text_size_; }
 
  private:
   std::vector<HostPagePiece> pieces_;
+  std::size_t text_size_ = 0;
 };
 
 // Finds and caches the host page files under one folder. Thread-safe. A file is read once and

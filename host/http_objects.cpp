@@ -199,11 +199,53 @@ std::vector<std::pair<std::string, std::string>> ServerVariablesOf(const HttpReq
   return sv;
 }
 
+// True when the server variable of header `header` is named `name` (without regard to case):
+// ServerVariableNameOfHeader(header) compared without making it.
+bool IsVariableOfHeader(std::string_view name, std::string_view header) {
+  if (name.size() != 5 + header.size() || !vb::StartsWithIgnoreCase(name, "HTTP_")) return false;
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    const char c = header[i] == '-' ? '_' : header[i];
+    if (!vb::EqualsIgnoreCase(std::string_view(&c, 1), name.substr(5 + i, 1))) return false;
+  }
+  return true;
+}
+
+// The server variable `name` of `req` as ServerVariablesOf lists it (the last of a name given
+// twice), without making the others; nullopt when there is none.
+std::optional<std::string> ServerVariableOf(const HttpRequest& req, std::string_view name) {
+  for (auto it = req.headers.rbegin(); it != req.headers.rend(); ++it) {
+    if (IsVariableOfHeader(name, it->first)) return it->second;
+  }
+  const auto is = [&](std::string_view fixed) { return vb::EqualsIgnoreCase(name, fixed); };
+  const auto first = [&](std::string_view header) {
+    for (const auto& [n, value] : req.headers) {
+      if (web::EqualsIgnoreCase(n, header)) return value;
+    }
+    return std::string();
+  };
+  if (is("URL") || is("SCRIPT_NAME") || is("PATH_INFO")) return req.path;
+  if (is("REQUEST_METHOD")) return req.method;
+  if (is("QUERY_STRING")) return req.query;
+  if (is("REMOTE_ADDR") || is("REMOTE_HOST")) return req.remote_addr;
+  if (is("LOCAL_ADDR")) return req.local_addr;
+  if (is("SERVER_NAME")) {
+    const std::string host = first("Host");
+    return host.empty() ? req.local_addr : HostName(host);
+  }
+  if (is("SERVER_PORT")) return std::to_string(req.local_port);
+  if (is("SERVER_PROTOCOL")) return req.version;
+  if (is("HTTPS")) return std::string("off");
+  if (is("CONTENT_TYPE")) return first("Content-Type");
+  if (is("CONTENT_LENGTH")) return first("Content-Length");
+  return std::nullopt;
+}
+
 }  // namespace
 
 web::RequestParts RequestPartsOf(const HttpRequest& req, std::string form_body) {
   web::RequestParts parts = RequestPartsReadLater(req, std::move(form_body));
   parts.server_variables_source = nullptr;
+  parts.server_variable_finder = nullptr;
   parts.server_variables = ServerVariablesOf(req);
   return parts;
 }
@@ -214,6 +256,7 @@ web::RequestParts RequestPartsReadLater(const HttpRequest& req, std::string form
   parts.form_body = std::move(form_body);
   parts.cookie_header = req.Header("Cookie");
   parts.server_variables_source = [&req] { return ServerVariablesOf(req); };
+  parts.server_variable_finder = [&req](std::string_view name) { return ServerVariableOf(req, name); };
   return parts;
 }
 

@@ -22,7 +22,9 @@
 #include <boost/beast/http.hpp>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <condition_variable>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <iostream>
@@ -584,19 +586,28 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void WriteHead(const HttpResponse& answer, std::size_t size) {
     std::string& h = head_text_;
     h.clear();
-    std::size_t room = 128;  // the status line and the transport's own fields
-    for (const auto& [name, value] : answer.headers) room += name.size() + value.size() + 4;
-    h.reserve(room);
     const unsigned code = static_cast<unsigned>(answer.status);
     if (code > 999) throw std::invalid_argument("invalid status-code");
-    h += "HTTP/1.1 "sv;
-    h += static_cast<char>('0' + code / 100);
-    h += static_cast<char>('0' + code / 10 % 10);
-    h += static_cast<char>('0' + code % 10);
-    h += ' ';
     const auto reason = http::obsolete_reason(static_cast<http::status>(code));
-    h.append(reason.data(), reason.size());
-    h += "\r\n"sv;
+    const std::string& date = DateNow();
+    // The status line, the answer's fields, the Date and the Content-Length are copied into room
+    // made for them at once: the status line takes 15 bytes and the reason's, the Date 8 and the
+    // date's, the Content-Length at most 38, every field of the answer its name and value and 4.
+    std::size_t room = 15 + reason.size() + 8 + date.size() + 38;
+    for (const auto& [name, value] : answer.headers) room += name.size() + value.size() + 4;
+    h.resize(room);
+    char* at = h.data();
+    const auto put = [&at](std::string_view piece) {
+      std::memcpy(at, piece.data(), piece.size());
+      at += piece.size();
+    };
+    put("HTTP/1.1 "sv);
+    *at++ = static_cast<char>('0' + code / 100);
+    *at++ = static_cast<char>('0' + code / 10 % 10);
+    *at++ = static_cast<char>('0' + code % 10);
+    *at++ = ' ';
+    put(std::string_view(reason.data(), reason.size()));
+    put("\r\n"sv);
     const bool sized = answer.status != 304;
     bool dated = false;
     const std::string* connection = nullptr;  // the answer's own Connection field, if any
@@ -607,21 +618,22 @@ class Connection : public std::enable_shared_from_this<Connection> {
         continue;
       }
       if (!dated && web::EqualsIgnoreCase(name, "Date")) dated = true;
-      h += name;
-      h += ": "sv;
-      h += TrimmedValue(value);
-      h += "\r\n"sv;
+      put(name);
+      put(": "sv);
+      put(TrimmedValue(value));
+      put("\r\n"sv);
     }
     if (!dated) {
-      h += "Date: "sv;
-      h += DateNow();
-      h += "\r\n"sv;
+      put("Date: "sv);
+      put(date);
+      put("\r\n"sv);
     }
     if (sized) {
-      h += "Content-Length: "sv;
-      h += std::to_string(size);
-      h += "\r\n"sv;
+      put("Content-Length: "sv);
+      at = std::to_chars(at, at + 20, size).ptr;  // at most 20 digits
+      put("\r\n"sv);
     }
+    h.resize(static_cast<std::size_t>(at - h.data()));
     if (connection) {
       // The answer's own tokens, with "close" or "keep-alive" made to say what happens.
       http::response<http::empty_body> fields;

@@ -306,7 +306,7 @@ struct HostServer::Impl {
     static constexpr std::string_view kValues[] = {"nosniff", "SAMEORIGIN", "same-origin"};
     std::erase_if(res.headers, [](const auto& h) {
       for (std::string_view name : kNames) {
-        if (web::EqualsIgnoreCase(h.first, name)) return true;
+        if (vb::EqualsIgnoreCase(h.first, name)) return true;
       }
       return false;
     });
@@ -633,11 +633,11 @@ struct HostServer::Impl {
 
   void AddBarOrRaise(const HttpRequest& req, const Logins::AdminOfRequest& admin, HttpResponse& res) {
     if (res.status != 200) return;
+    const bool admin_page = vb::StartsWithIgnoreCase(req.path, "/admin/");
+    if (!admin_page && !vb::StartsWithIgnoreCase(req.path, "/member/")) return;
     const auto type = std::find_if(res.headers.begin(), res.headers.end(),
                                    [](const auto& h) { return vb::EqualsIgnoreCase(h.first, "Content-Type"); });
     if (type == res.headers.end() || !vb::StartsWithIgnoreCase(type->second, "text/html")) return;
-    const bool admin_page = vb::StartsWithIgnoreCase(req.path, "/admin/");
-    if (!admin_page && !vb::StartsWithIgnoreCase(req.path, "/member/")) return;
     if (res.file_body) {  // a static page: the bar goes into its bytes
       res.body = ReadFileBytes(*res.file_body->file, res.file_body->offset, res.file_body->length, req.path);
       res.file_body.reset();
@@ -792,6 +792,7 @@ struct HostServer::Impl {
     auto request = std::make_shared<web::MemoryRequest>(std::move(parts));
     auto response = std::make_shared<web::BufferedResponse>();
     const std::shared_ptr<web::SiteServer>& server = setting.server;
+    res.headers.reserve(8);  // the page's, the session's and the safety headers, without regrowing
     try {
       frame::ScopedCallContext context({application, server, session, request, response});
       frame::PageObjectRef page = frame::CreatePageObject(cls);
@@ -850,6 +851,10 @@ struct HostServer::Impl {
 
   static void PlayTemplate(const HostPageTemplate& tmpl, frame::PageObject& page,
                            web::BufferedResponse& response) {
+    // A page of text and fields is written into room for its text and as much again for what
+    // its fields and blocks add; a page of blocks alone makes its own (it may write its whole
+    // text at once).
+    if (tmpl.text_size() > 0) response.Reserve(2 * tmpl.text_size());
     for (const auto& piece : tmpl.pieces()) {
       if (response.IsEnded()) return;
       switch (piece.kind) {

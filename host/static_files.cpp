@@ -50,13 +50,6 @@ bool EachSegment(std::string_view path, Each each) {
 // The Content-Type served for the file at `path` that `url_path` resolved to (ServedContentTypeAt).
 std::optional<std::string_view> ServedTypeAt(std::string_view url_path, std::string_view path);
 
-bool ContainsIgnoreCase(std::string_view text, std::string_view part) {
-  for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
-    if (vb::EqualsIgnoreCase(text.substr(i, part.size()), part)) return true;
-  }
-  return false;
-}
-
 // Database names count wherever ".db" or ".sqlite" stands in them, so a copy such as
 // "quelvarin.db.bak" or "site.db1" is as private as the database itself. Any letter case.
 bool IsPrivateFileName(std::string_view name) {
@@ -64,7 +57,12 @@ bool IsPrivateFileName(std::string_view name) {
   for (auto s : kSuffixes) {
     if (vb::EndsWithIgnoreCase(name, s)) return true;
   }
-  return ContainsIgnoreCase(name, ".db") || ContainsIgnoreCase(name, ".sqlite");
+  // Only a "." starts either name, so only what follows each "." is compared.
+  for (std::size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', dot + 1)) {
+    const std::string_view after = name.substr(dot + 1);
+    if (vb::StartsWithIgnoreCase(after, "db") || vb::StartsWithIgnoreCase(after, "sqlite")) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -89,13 +87,29 @@ namespace {
 // The canonical path of what `fd` (opened with O_PATH) names: the kernel's own name for it,
 // read in one call, with the disk's links resolved as the open followed them. Where /proc is not
 // mounted, the path as the file system reaches it.
-std::optional<std::filesystem::path> PathOf(const OpenFile& fd, const std::filesystem::path& opened) {
+std::optional<std::string> PathOf(const OpenFile& fd, std::string_view opened) {
   char buf[PATH_MAX + 1];
   const std::string link = "/proc/self/fd/" + std::to_string(fd.fd());
   const ssize_t n = ::readlink(link.c_str(), buf, PATH_MAX);
-  if (n > 0 && n < PATH_MAX && buf[0] == '/')
-    return std::filesystem::path(std::string(buf, static_cast<std::size_t>(n)));
-  return web::RealPath(opened);
+  if (n > 0 && n < PATH_MAX && buf[0] == '/') return std::string(buf, static_cast<std::size_t>(n));
+  std::optional<std::filesystem::path> real = web::RealPath(std::filesystem::path(opened));
+  if (!real) return std::nullopt;
+  return real->native();
+}
+
+// The site path of `real` below the root `base` ("/a/b.html"), for the private names: the text
+// after the root's own when both are normal absolute paths, else as the paths library relates them.
+std::string SitePathBelow(std::string_view real, std::string_view base) {
+  if (web::IsNormalAbsolute(real) && web::IsNormalAbsolute(base) && real.size() > base.size()) {
+    return std::string(base.size() == 1 ? real : real.substr(base.size()));
+  }
+  return "/" + std::filesystem::path(real).lexically_relative(std::filesystem::path(base)).generic_string();
+}
+
+// `name` (one segment, no "/") added to the path `path` as std::filesystem::path's "/=" adds it.
+void AppendSegment(std::string& path, std::string_view name) {
+  if (!path.empty() && path.back() != '/') path += '/';
+  path.append(name);
 }
 
 // The file `url_path` names under `root`, opened without reading (O_PATH: a device or a pipe is
@@ -104,34 +118,34 @@ std::optional<std::filesystem::path> PathOf(const OpenFile& fd, const std::files
 // segments with every link followed, then its canonical name checked against the root's.
 struct Found {
   std::unique_ptr<OpenFile> fd;
-  std::filesystem::path path;
+  std::string path;
 };
 std::optional<Found> FindStepwise(const std::filesystem::path& root, std::string_view url_path) {
   const OpenFile root_fd(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (root_fd.fd() < 0) return std::nullopt;
-  const std::optional<std::filesystem::path> base = PathOf(root_fd, root);
+  const std::optional<std::string> base = PathOf(root_fd, root.native());
   if (!base) return std::nullopt;
-  std::filesystem::path candidate = *base;
+  std::string candidate = *base;
+  candidate.reserve(base->size() + url_path.size() + 11);
   EachSegment(url_path, [&](std::string_view seg) {
-    candidate /= seg;
+    AppendSegment(candidate, seg);
     return true;
   });
   struct stat st {};
   auto fd = std::make_unique<OpenFile>(::open(candidate.c_str(), O_PATH | O_CLOEXEC));
   if (fd->fd() < 0 || ::fstat(fd->fd(), &st) != 0) return std::nullopt;
   if (S_ISDIR(st.st_mode)) {
-    candidate /= "index.html";
+    AppendSegment(candidate, "index.html");
     fd = std::make_unique<OpenFile>(::openat(fd->fd(), "index.html", O_PATH | O_CLOEXEC));
     if (fd->fd() < 0 || ::fstat(fd->fd(), &st) != 0) return std::nullopt;
   }
   if (!S_ISREG(st.st_mode)) return std::nullopt;
-  std::optional<std::filesystem::path> real = PathOf(*fd, candidate);
+  std::optional<std::string> real = PathOf(*fd, candidate);
   if (!real) return std::nullopt;
   // The canonical file must lie below the canonical root (the root itself is no file).
-  if (!web::IsInside(*real, *base, web::Links::kIgnore)) return std::nullopt;
+  if (!web::IsInsideAsWritten(*real, *base)) return std::nullopt;
   // A link inside the site may point at a private file under another name.
-  const std::string rel_text = "/" + real->lexically_relative(*base).generic_string();
-  if (IsForbiddenStaticPath(rel_text)) return std::nullopt;
+  if (IsForbiddenStaticPath(SitePathBelow(*real, *base))) return std::nullopt;
   return Found{std::move(fd), std::move(*real)};
 }
 
@@ -144,9 +158,9 @@ StaticFile OpenFound(Found found, std::string type) {
   auto file = std::make_shared<const OpenFile>(raw);
   struct stat st {};
   if (file->fd() < 0 || ::fstat(file->fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    throw std::runtime_error("cannot read " + found.path.string());
+    throw std::runtime_error("cannot read " + found.path);
   }
-  return StaticFile{found.path.native(),
+  return StaticFile{std::move(found.path),
                     std::move(type),
                     std::string(),
                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
@@ -193,11 +207,11 @@ std::shared_ptr<const StaticRoot::Opened> StaticRoot::Current() const {
   if (current && current->device == st.st_dev && current->inode == st.st_ino) return current;
   auto fresh = std::make_shared<Opened>(::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (fresh->fd.fd() < 0 || ::fstat(fresh->fd.fd(), &st) != 0) return nullptr;
-  const std::optional<std::filesystem::path> canonical = PathOf(fresh->fd, root_);
+  std::optional<std::string> canonical = PathOf(fresh->fd, root_.native());
   if (!canonical) return nullptr;
   fresh->device = st.st_dev;
   fresh->inode = st.st_ino;
-  fresh->canonical = canonical->native();
+  fresh->canonical = std::move(*canonical);
   opened_.store(fresh, std::memory_order_release);
   return fresh;
 }
@@ -283,7 +297,7 @@ std::optional<std::filesystem::path> ResolveStaticFile(const StaticRoot& root, s
   }
   auto found = FindStepwise(root.path(), url_path);
   if (!found) return std::nullopt;
-  return std::move(found->path);
+  return std::filesystem::path(std::move(found->path));
 }
 
 std::optional<std::filesystem::path> ResolveStaticFile(const std::filesystem::path& root,
@@ -312,9 +326,9 @@ std::optional<StaticFile> OpenStaticFile(const StaticRoot& root, std::string_vie
   }
   auto found = FindStepwise(root.path(), url_path);
   if (!found) return std::nullopt;
-  auto type = ServedContentTypeAt(url_path, found->path);
+  const std::optional<std::string_view> type = ServedTypeAt(url_path, found->path);
   if (!type) return std::nullopt;
-  return OpenFound(std::move(*found), std::move(*type));
+  return OpenFound(std::move(*found), std::string(*type));
 }
 
 std::optional<StaticFile> OpenStaticFile(const std::filesystem::path& root, std::string_view url_path) {

@@ -94,12 +94,14 @@ MemoryRequest::MemoryRequest(RequestParts parts)
       form_body_(std::move(parts.form_body)),
       cookies_(parts.cookies ? std::move(*parts.cookies) : ParseCookieHeader(parts.cookie_header)),
       server_variables_source_(std::move(parts.server_variables_source)),
+      server_variable_finder_(server_variables_source_ ? std::move(parts.server_variable_finder) : nullptr),
       server_variable_parts_(std::move(parts.server_variables)) {}
 
 void MemoryRequest::TakeServerVariablesNow() const {
   if (!server_variables_source_) return;
   server_variable_parts_ = server_variables_source_();
   server_variables_source_ = nullptr;
+  server_variable_finder_ = nullptr;
 }
 
 const Collection& MemoryRequest::ServerVariables() const {
@@ -115,6 +117,7 @@ const Collection& MemoryRequest::ServerVariables() const {
 
 std::optional<std::string> MemoryRequest::FindServerVariable(std::string_view name) const {
   if (server_variables_) return Request::FindServerVariable(name);
+  if (server_variable_finder_) return server_variable_finder_(name);
   TakeServerVariablesNow();
   for (auto it = server_variable_parts_.rbegin(); it != server_variable_parts_.rend(); ++it) {
     if (EqualsIgnoreCase(it->first, name)) return it->second;

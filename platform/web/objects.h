@@ -34,6 +34,9 @@ struct RequestParts {
   // When set, the server variables are made by calling it at the first read of one (and
   // server_variables is not read): a page that reads none costs none.
   std::function<std::vector<std::pair<std::string, std::string>>()> server_variables_source{};
+  // With a source: one server variable read alone (nullopt: none of that name) before anything
+  // made them, found by calling it instead: it answers as what the source makes would.
+  std::function<std::optional<std::string>(std::string_view name)> server_variable_finder{};
 };
 
 // A request built from its raw parts. The query string and cookies are read at construction;
@@ -66,6 +69,8 @@ class MemoryRequest : public Request {
   CookieCollection cookies_;
   mutable std::function<std::vector<std::pair<std::string, std::string>>()>
       server_variables_source_;  // until the parts are made
+  mutable std::function<std::optional<std::string>(std::string_view)>
+      server_variable_finder_;  // as long as the source
   mutable std::vector<std::pair<std::string, std::string>>
       server_variable_parts_;                           // until the collection is built
   mutable std::optional<Collection> server_variables_;  // built at first read
@@ -79,6 +84,8 @@ class BufferedResponse : public Response {
   void Write(const vb::Variant& value) override;
   // As Write of a string Variant holding `text`, without the Variant.
   void WriteText(std::string_view text);
+  // Makes room for a body of `bytes` (what is written is the same; it is not copied to grow).
+  void Reserve(std::size_t bytes) { body_.reserve(bytes); }
   void End() override;
   void Redirect(std::string_view url) override;
   bool Buffer() const override { return buffer_; }

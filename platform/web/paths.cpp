@@ -51,4 +51,28 @@ bool IsInside(const fs::path& path, const fs::path& folder, Links links) {
   return true;
 }
 
+bool IsNormalAbsolute(std::string_view path) {
+  if (path.empty() || path.front() != '/') return false;
+  if (path.size() == 1) return true;
+  std::size_t i = 1;
+  while (true) {
+    std::size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    const std::string_view name = path.substr(i, j - i);
+    if (name.empty() || name == "." || name == "..") return false;  // "//", "/./", "/../" or a final "/"
+    if (j == path.size()) return true;
+    i = j + 1;
+  }
+}
+
+bool IsInsideAsWritten(std::string_view path, std::string_view folder) {
+  if (!IsNormalAbsolute(path) || !IsNormalAbsolute(folder)) {
+    return IsInside(fs::path(path), fs::path(folder), Links::kIgnore);
+  }
+  // Both in normal form: whole components match when the folder's text begins the path's and a
+  // separator (or the end) follows it.
+  if (folder.size() == 1) return true;
+  return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
 }  // namespace qv::web

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace qv::web {
 
@@ -23,5 +24,14 @@ std::optional<std::filesystem::path> RealPath(const std::filesystem::path& path)
 // path or folder, or one that cannot be resolved, is inside nothing.
 bool IsInside(const std::filesystem::path& path, const std::filesystem::path& folder,
               Links links = Links::kFollow);
+
+// True when `path` is absolute and in normal form as written: "/" alone, or "/" and names
+// joined by single "/", none of them "." or "..", with no "/" at the end (the kernel's names of
+// open files are such paths).
+bool IsNormalAbsolute(std::string_view path);
+
+// IsInside(path, folder, Links::kIgnore) of two paths given as text: two normal absolute paths
+// are compared as text, without making a path of either; any others as IsInside compares them.
+bool IsInsideAsWritten(std::string_view path, std::string_view folder);
 
 }  // namespace qv::web

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -611,6 +612,28 @@ TEST(HostPageCacheTest, FindsFilesWithoutRegardToCase) {
   EXPECT_THROW(cache.Find("/admin/broken.asp"), std::runtime_error);
 }
 
+// Paths of any length share one entry whatever their letter case, short ones and those beyond
+// the usual length alike.
+TEST(HostPageCacheTest, PathsOfAnyLengthShareOneEntryWithoutRegardToCase) {
+  TempDir dir;
+  std::string folders;
+  for (int i = 0; i < 20; ++i) folders += "/Folder" + std::to_string(i) + "Of20Deep";  // 300 bytes
+  WriteFile(dir.path() / folders.substr(1) / "Page.asp", "<p>deep</p>");
+  WriteFile(dir.path() / "Page.asp", "<p>top</p>");
+  HostPageCache cache(dir.path());
+  const auto cased = [](std::string text, int (*to)(int)) {
+    for (char& c : text) c = static_cast<char>(to(static_cast<unsigned char>(c)));
+    return text;
+  };
+  for (const std::string& path : {folders + "/Page.asp", std::string("/Page.asp")}) {
+    const auto t = cache.Find(path);
+    ASSERT_TRUE(t) << path;
+    EXPECT_EQ(cache.Find(cased(path, ::tolower)), t) << path;
+    EXPECT_EQ(cache.Find(cased(path, ::toupper)), t) << path;
+  }
+  EXPECT_EQ(cache.size(), 2u);
+}
+
 TEST(HostPageCacheTest, MadeUpPathsDoNotGrowTheCacheWithoutBound) {
   TempDir dir;
   WriteFile(dir.path() / "admin" / "index.asp", "<p>x</p>");
@@ -1192,6 +1215,38 @@ TEST(RequestServerVariables, ReadLaterReadsWhatThePartsMadeAtOnceHold) {
   kept.TakeServerVariablesNow();
   req.reset();  // the host's request goes; the object reads what it took
   expect_same(kept, "taken before the host's request went");
+}
+
+// A variable read alone before the collection is made is found without it: every name the
+// collection holds reads its value (a header's in any spelling of its name, the last of two), and
+// a name it lacks, however close to one, reads nothing.
+TEST(RequestServerVariables, ReadLaterFindsOneAsTheCollectionHoldsIt) {
+  qv::host::HttpRequest req;
+  req.method = "GET";
+  req.path = "/a.asp";
+  req.version = "HTTP/1.1";
+  req.remote_addr = "10.0.0.9";
+  req.local_addr = "127.0.0.1";
+  req.local_port = 80;
+  req.headers = {{"X_Under", "under"},    {"x-under", "dash"},         {"Content-Type", "text/plain"},
+                 {"content-type", "two"}, {"Accept-Encoding", "gzip"}, {"X-1", "digit"}};
+  const qv::web::MemoryRequest at_once(qv::host::RequestPartsOf(req, ""));
+  const qv::web::Collection& all = at_once.ServerVariables();
+  for (const std::string& name : all.Keys()) {
+    for (const std::string& spelling : {name, qv::vb::LCase(name)}) {
+      const qv::web::MemoryRequest later(qv::host::RequestPartsReadLater(req, ""));
+      EXPECT_EQ(later.ServerVariable(spelling), all.ItemText(name)) << spelling;
+    }
+  }
+  EXPECT_EQ(all.ItemText("HTTP_X_UNDER"), "dash");
+  EXPECT_EQ(all.ItemText("CONTENT_TYPE"), "text/plain");
+  const qv::web::MemoryRequest later(qv::host::RequestPartsReadLater(req, ""));
+  for (const char* name : {"", "HTTP", "HTTP_", "HTTP_X-UNDER", "HTTP_X_UNDE", "HTTP_X_UNDERS", "XTTP_X_UNDER",
+                           "HTTP_X_1 ", "AUTH_USER", "URLS", "HTTP_COOKIE"}) {
+    EXPECT_FALSE(all.Has(name)) << name;
+    EXPECT_EQ(later.ServerVariable(name), "") << name;
+    EXPECT_TRUE(later(name).is_empty()) << name;
+  }
 }
 
 // The server variables a page reads from a host request: each read alone (before anything builds

@@ -77,5 +77,46 @@ TEST_F(PathsTest, AFolderReachedThroughALinkContainsItsRealContents) {
   EXPECT_EQ(RealPath(top_ / "site" / "www" / "loop" / "x"), std::nullopt);
 }
 
+// Paths given as text answer as IsInside answers with links ignored, normal ones compared as
+// text and the others through the paths library.
+TEST(PathsAsWritten, AnswerAsTheComparisonOfPaths) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    bool inside;
+  } cases[] = {
+      {"/site/www/pic/a.jpg", "/site/www", true},
+      {"/site/www", "/site/www", true},
+      {"/site/www2/a.jpg", "/site/www", false},  // a sibling sharing a prefix
+      {"/site/ww", "/site/www", false},
+      {"/site", "/site/www", false},
+      {"/anything/at/all", "/", true},  // the root folder
+      {"/", "/", true},
+      {"/", "/site", false},
+      {"/site/www/", "/site/www", true},  // not normal: a final "/"
+      {"/site/www/pic", "/site/www/", true},
+      {"/site//www/pic", "/site/www", true},  // "//"
+      {"/site/www/../data/x.db", "/site/www", false},
+      {"/site/www/./pic", "/site/www", true},
+      {"/site/www/pic/..", "/site/www", true},
+      {"/site/www/..", "/site/www", false},
+      {"/site/www/.hidden", "/site/www", true},  // a name starting with "." is a name
+      {"/site/www/..x", "/site/www", true},
+      {"", "/site", false},
+      {"/site/a", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " in " + c.folder);
+    EXPECT_EQ(IsInsideAsWritten(c.path, c.folder), c.inside);
+    EXPECT_EQ(IsInside(c.path, c.folder, Links::kIgnore), c.inside);
+  }
+  for (const char* normal : {"/", "/a", "/a/b.html", "/.x/..y/...", "/a b/c"}) {
+    EXPECT_TRUE(IsNormalAbsolute(normal)) << normal;
+  }
+  for (const char* other : {"", "a/b", "//", "/a/", "/a//b", "/./a", "/a/.", "/a/../b", "/.."}) {
+    EXPECT_FALSE(IsNormalAbsolute(other)) << other;
+  }
+}
+
 }  // namespace
 }  // namespace qv::web
