@@ -801,6 +801,42 @@ TEST_P(RecordsetTest, EveryWayOfOpeningFollowsAChangedTable) {
   }
 }
 
+// A table made again with its columns in another order: the same names, other places. Each way
+// of opening reads every value under its own name, also where the statement was prepared, and
+// its columns described, before the table changed.
+TEST_P(RecordsetTest, ATableMadeAgainInAnotherOrderReadsEachValueByItsName) {
+  conn_->ExecuteScript("CREATE TABLE remade (a VARCHAR(10), b VARCHAR(10), c VARCHAR(10))");
+  conn_->Execute("insert into remade (a, b, c) values ('va', 'vb', 'vc')");
+  const std::function<RecordsetRef()> ways[] = {
+      [&] { return conn_->Execute("select * from remade"); },
+      [&] { return conn_->Execute("select * from remade where a <> ?", {Variant("x")}); },
+      [&] { return Open("select * from remade", adOpenForwardOnly); },
+      [&] { return Open("select * from remade"); },
+      [&] { return Open("select * from remade", adOpenStatic); },
+      [&] { return Open("select * from remade", adOpenKeyset, adLockOptimistic); },
+  };
+  const char* layouts[] = {"",
+                           "DROP TABLE remade; CREATE TABLE remade (b VARCHAR(10), c VARCHAR(10), a VARCHAR(10))",
+                           "DROP TABLE remade; CREATE TABLE remade (c VARCHAR(10), a VARCHAR(10), b VARCHAR(10))"};
+  for (const char* ddl : layouts) {
+    SCOPED_TRACE(*ddl ? ddl : "the table as made");
+    if (*ddl) {
+      conn_->ExecuteScript(ddl);
+      conn_->Execute("insert into remade (a, b, c) values ('va', 'vb', 'vc')");
+    }
+    for (size_t w = 0; w < std::size(ways); ++w) {
+      SCOPED_TRACE(w);
+      RecordsetRef rs = ways[w]();
+      ASSERT_FALSE(rs->Eof());
+      for (const char* name : {"a", "b", "c"}) {
+        EXPECT_EQ(rs->Get(name).Text(), std::string("v") + name) << name;
+        EXPECT_EQ(rs->Get(rs->Fields(name)->Index()).Text(), std::string("v") + name) << name;
+      }
+      rs->Close();
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, RecordsetTest, testing::AllEngines(), testing::EngineName);
 INSTANTIATE_TEST_SUITE_P(Db, RecordsetPostgresTest, ::testing::Values(Engine::PostgreSQL), testing::EngineName);
 
