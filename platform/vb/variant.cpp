@@ -4,6 +4,7 @@
 // move_from, ended by destroy), and a Variant moved from is Empty.
 #include "platform/vb/variant.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -29,11 +30,27 @@ Variant::Variant(std::vector<Variant> items)
     : type_(VarType::Array), arr_(new std::vector<Variant>(std::move(items))) {}
 
 Variant& Variant::operator=(const Variant& other) {
-  if (this != &other) {
-    Variant copy(other);  // the source may live inside this variant's own array
-    destroy();
-    move_from(std::move(copy));
+  if (this == &other) return *this;
+  if (!owns()) {
+    // Nothing of ours to release, and the source cannot live inside us: copy in place. A copy
+    // that fails leaves the value as it was.
+    if (!other.owns()) {
+      type_ = other.type_;
+      std::memcpy(static_cast<void*>(&d_), static_cast<const void*>(&other.d_), sizeof d_);
+      return *this;
+    }
+    const Variant kept(std::move(*this));
+    try {
+      copy_owned(other);
+    } catch (...) {
+      move_from(Variant(kept));
+      throw;
+    }
+    return *this;
   }
+  Variant copy(other);  // the source may live inside this variant's own array
+  destroy();
+  move_from(std::move(copy));
   return *this;
 }
 
