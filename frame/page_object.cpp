@@ -198,6 +198,7 @@ PageClass::PageClass(PageClassSpec spec) : spec_(std::move(spec)) {
     if (i > 0 && spec_.blocks[i - 1].number == b.number)
       throw std::logic_error(cn + ": block Velmarto" + std::to_string(b.number) + " listed twice");
     if (!b.body) throw std::logic_error(cn + ": block Velmarto" + std::to_string(b.number) + " has no body");
+    block_methods_.push_back("Velmarto" + std::to_string(b.number));
   }
   for (size_t i = 0; i < spec_.helpers.size(); ++i) {
     const Helper& h = spec_.helpers[i];
@@ -260,16 +261,8 @@ PageObject::~PageObject() {
 
 std::string PageObject::TypeName() const { return cls_->class_name(); }
 
-Variant& PageObject::operator[](const Field& f) {
-  int s = cls_->FieldSlot(f);
-  if (s < 0) throw vb::ScriptError(kVariableUndefined, "Variable is undefined: '" + f.name() + "'");
-  return slots_[static_cast<size_t>(s)];
-}
-
-const Variant& PageObject::operator[](const Field& f) const {
-  int s = cls_->FieldSlot(f);
-  if (s < 0) throw vb::ScriptError(kVariableUndefined, "Variable is undefined: '" + f.name() + "'");
-  return slots_[static_cast<size_t>(s)];
+void PageObject::RaiseUndefined(const Field& f) {
+  throw vb::ScriptError(kVariableUndefined, "Variable is undefined: '" + f.name() + "'");
 }
 
 bool PageObject::has_field(const Field& f) const { return cls_->FieldSlot(f) >= 0; }
@@ -290,7 +283,8 @@ void PageObject::RunBlock(int n) {
   if (!b) throw vb::ScriptError(vb::err::kNoSuchProperty);
   // Keep the object alive while its block runs, even if the block creates another page object.
   auto self = std::static_pointer_cast<PageObject>(shared_from_this());
-  RunMethod(*this, "Velmarto" + std::to_string(n), [&] { b->body(*this); });
+  const std::string& method = cls_->block_methods_[static_cast<size_t>(b - cls_->spec_.blocks.data())];
+  RunMethod(*this, method, [&] { b->body(*this); });
 }
 
 Variant PageObject::CallHelper(std::string_view name, HelperArgs& args) {

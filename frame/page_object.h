@@ -149,10 +149,12 @@ class PageClass {
  private:
   PageClassSpec spec_;
   std::string prog_id_;
-  detail::NameIndex slots_;            // field name (any case) -> slot
-  detail::NameIndex helpers_;          // helper name (any case) -> index
-  std::vector<int32_t> slot_by_id_;    // Field id -> slot, -1 for the ids of other names
-  std::vector<int32_t> helper_by_id_;  // HelperName id -> index in helpers(), -1 for other names
+  detail::NameIndex slots_;                 // field name (any case) -> slot
+  detail::NameIndex helpers_;               // helper name (any case) -> index
+  std::vector<int32_t> slot_by_id_;         // Field id -> slot, -1 for the ids of other names
+  std::vector<int32_t> helper_by_id_;       // HelperName id -> index in helpers(), -1 for other names
+  std::vector<std::string> block_methods_;  // "Velmarto<n>" of each block, in the order of blocks()
+  friend class PageObject;                  // RunBlock names its block's method by it
 };
 
 // Registers a page class for creation by programmatic identifier and page path. Page files use
@@ -235,8 +237,16 @@ class PageObject : public vb::Object {
   const std::string& page_path() const { return cls_->page_path(); }
 
   // The field behind a handle; raises "Variable is undefined" (500) when the class lacks it.
-  Variant& operator[](const Field& f);
-  const Variant& operator[](const Field& f) const;
+  Variant& operator[](const Field& f) {
+    const int s = cls_->FieldSlot(f);
+    if (s < 0) RaiseUndefined(f);
+    return slots_[static_cast<size_t>(s)];
+  }
+  const Variant& operator[](const Field& f) const {
+    const int s = cls_->FieldSlot(f);
+    if (s < 0) RaiseUndefined(f);
+    return slots_[static_cast<size_t>(s)];
+  }
   // The field of a case-insensitive name; raises 500 when the class lacks it.
   Variant& field(std::string_view name);
   // The field of a name, or nullptr when the class lacks it.
@@ -285,6 +295,8 @@ class PageObject : public vb::Object {
  private:
   friend class MethodScope;
   friend void detail::PassOver(PageObject& page, std::string_view method);
+  // Raises "Variable is undefined" for a handle whose field the class lacks.
+  [[noreturn]] static void RaiseUndefined(const Field& f);
   const PageClass* cls_;
   std::vector<Variant> slots_;       // fields in declaration order
   std::string_view current_method_;  // the name RunMethod was given, which outlives its call

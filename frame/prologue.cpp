@@ -176,10 +176,15 @@ void RunPrologue(PageObject& page) {
   resume_next([&] { rs = page[f::rsconfig].As<ado::Recordset>(); });
   for (size_t i = 0; i < std::size(kSiteConfigFieldNames); ++i) {
     // A column the row lacks leaves its field as it was. Each field holds the column's text: a
-    // text column's value is stored as it comes, any other is converted.
+    // text column's value is moved in as it comes, any other is converted.
     resume_next([&] {
       Variant v = rs->Get(kSiteConfigFieldNames[i]);
-      page[kSiteConfigHandles[i]] = Variant(std::move(v).Text());
+      Variant& field = page[kSiteConfigHandles[i]];
+      if (v.is_string()) {
+        field = std::move(v);
+      } else {
+        field = Variant(std::move(v).Text());
+      }
     });
   }
   resume_next([&] { page[f::userlock] = Variant(static_cast<int16_t>(1)); });
@@ -191,10 +196,9 @@ void RunPrologue(PageObject& page) {
   // The URL parameter check.
   resume_next([&] { page[f::Fy_In] = Variant(kUrlPatternList); });
   static const std::vector<std::string> patterns = vb::Split(kUrlPatternList, "|");  // the list is a constant
-  resume_next([&] {
-    std::vector<Variant> items(patterns.begin(), patterns.end());
-    page[f::Fy_Inf] = Variant(std::move(items));
-  });
+  // The field's array, built once and copied into each page (only ever read here).
+  static const Variant pattern_array(std::vector<Variant>(patterns.begin(), patterns.end()));
+  resume_next([&] { page[f::Fy_Inf] = pattern_array; });
   bool has_query = true;  // a test that cannot be evaluated counts as passed
   resume_next([&] { has_query = !Request().QueryStringText().empty(); });
   if (has_query) {
@@ -330,10 +334,15 @@ void FillDisplayFields(PageObject& page) {
     return vb::Add(sale, buy);
   });
   set(f::Qv_Myworldname, [] { return Variant(Request().Cookies().Value("Myworldname")); });
-  set(f::Qv_TEXTAREAs, [] { return Variant(std::string(kTextArea1) + "\r\n"); });
-  set(f::Qv_TEXTAREAs201, [] { return Variant(std::string(kTextArea2) + "\r\n"); });
-  set(f::Qv_TEXTAREAs301, [] { return Variant(std::string(kTextArea3) + "\r\n"); });
-  set(f::Qv_TEXTAREAs401, [] { return Variant(std::string(kTextArea4) + "\r\n"); });
+  // The boxes' texts with their line ends, joined once.
+  static const std::string text_area1 = std::string(kTextArea1) + "\r\n";
+  static const std::string text_area2 = std::string(kTextArea2) + "\r\n";
+  static const std::string text_area3 = std::string(kTextArea3) + "\r\n";
+  static const std::string text_area4 = std::string(kTextArea4) + "\r\n";
+  set(f::Qv_TEXTAREAs, [] { return Variant(std::string_view(text_area1)); });
+  set(f::Qv_TEXTAREAs201, [] { return Variant(std::string_view(text_area2)); });
+  set(f::Qv_TEXTAREAs301, [] { return Variant(std::string_view(text_area3)); });
+  set(f::Qv_TEXTAREAs401, [] { return Variant(std::string_view(text_area4)); });
 }
 
 void SiteFooter(PageObject& page) {

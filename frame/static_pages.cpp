@@ -51,6 +51,14 @@ std::optional<std::string> IdPart(const Variant& id) {
   return text;
 }
 
+// What Value() gives, without a copy of a value that is no object: `held` keeps an object's
+// default value.
+const Variant& ValueOf(const Variant& value, Variant& held) {
+  if (!value.is_object()) return value;
+  held = value.Value();
+  return held;
+}
+
 // Whether a loaded value compares with a number (Empty does, as 0).
 bool ComparesAsNumber(const Variant& v) {
   return !(v.is_null() || v.is_array() || v.is_object() || (v.is_string() && !vb::IsNumeric(v)));
@@ -59,7 +67,8 @@ bool ComparesAsNumber(const Variant& v) {
 // A switch compared with a number as the public pages and panels compare it: Empty is 0, a
 // value that is no number raises Type mismatch.
 bool SwitchIs(const Variant& value, double n) {
-  const Variant v = value.Value();
+  Variant held;
+  const Variant& v = ValueOf(value, held);
   if (v.is_empty()) return n == 0;
   if (!ComparesAsNumber(v)) throw vb::ScriptError(vb::err::kTypeMismatch);
   return vb::CDbl(v) == n;
@@ -67,7 +76,8 @@ bool SwitchIs(const Variant& value, double n) {
 
 // The same compare in the checked review lists: a value that is no number equals no number.
 bool NumberIs(const Variant& value, double n) {
-  const Variant v = value.Value();
+  Variant held;
+  const Variant& v = ValueOf(value, held);
   if (v.is_empty()) return n == 0;
   if (!ComparesAsNumber(v)) return false;
   return vb::CDbl(v) == n;
@@ -198,7 +208,8 @@ bool LinksToStaticCopy(PageObject& page, StaticCaller caller) {
     throw vb::ScriptError(vb::err::kInvalidProcedureCall);
   StaticSwitches s = PageSwitches(page);
   for (Variant* v : {&s.html_off, &s.Sort_off}) {
-    if (!ComparesAsNumber(v->Value())) *v = Variant();
+    Variant held;
+    if (!ComparesAsNumber(ValueOf(*v, held))) *v = Variant();
   }
   return StaticPageTest(caller, s) == StaticOutcome::Redirect;
 }

@@ -1,9 +1,10 @@
 // Variant storage and its text form. A Variant keeps its value in one union: the scalars, the
 // string, the object reference or the owned array, whichever its subtype names. What must stay
-// true: the member of type_ is the one alive (built by the constructors, copy_from and
+// true: the member of type_ is the one alive (built by the constructors, copy_owned and
 // move_from, ended by destroy), and a Variant moved from is Empty.
 #include "platform/vb/variant.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -13,9 +14,6 @@ namespace qv::vb {
 
 Variant Object::DefaultValue() const { throw ScriptError(err::kNoSuchProperty); }
 
-Variant::Variant(bool b) : type_(VarType::Boolean), b_(b) {}
-Variant::Variant(int16_t i) : type_(VarType::Integer), i_(i) {}
-Variant::Variant(int32_t l) : type_(VarType::Long), l_(l) {}
 Variant::Variant(int64_t l) : d_(0) {
   if (l >= std::numeric_limits<int32_t>::min() && l <= std::numeric_limits<int32_t>::max()) {
     type_ = VarType::Long;
@@ -25,27 +23,38 @@ Variant::Variant(int64_t l) : d_(0) {
     d_ = static_cast<double>(l);
   }
 }
-Variant::Variant(double d) : type_(VarType::Double), d_(d) {}
-Variant::Variant(DateValue d) : type_(VarType::Date), d_(d.serial) {}
-Variant::Variant(std::string s) : type_(VarType::String), s_(std::move(s)) {}
 Variant::Variant(std::string_view s) : type_(VarType::String), s_(s) {}
 Variant::Variant(const char* s) : type_(VarType::String), s_(s ? s : "") {}
 Variant::Variant(ObjectRef o) : type_(VarType::Object), obj_(std::move(o)) {}
 Variant::Variant(std::vector<Variant> items)
     : type_(VarType::Array), arr_(new std::vector<Variant>(std::move(items))) {}
 
-Variant::Variant(const Variant& other) : d_(0) { copy_from(other); }
-
 Variant& Variant::operator=(const Variant& other) {
-  if (this != &other) {
-    Variant copy(other);  // the source may live inside this variant's own array
-    destroy();
-    move_from(std::move(copy));
+  if (this == &other) return *this;
+  if (!owns()) {
+    // Nothing of ours to release, and the source cannot live inside us: copy in place. A copy
+    // that fails leaves the value as it was.
+    if (!other.owns()) {
+      type_ = other.type_;
+      std::memcpy(static_cast<void*>(&d_), static_cast<const void*>(&other.d_), sizeof d_);
+      return *this;
+    }
+    const Variant kept(std::move(*this));
+    try {
+      copy_owned(other);
+    } catch (...) {
+      move_from(Variant(kept));
+      throw;
+    }
+    return *this;
   }
+  Variant copy(other);  // the source may live inside this variant's own array
+  destroy();
+  move_from(std::move(copy));
   return *this;
 }
 
-Variant& Variant::operator=(Variant&& other) noexcept {
+Variant& Variant::assign_owned(Variant&& other) noexcept {
   if (this != &other) {
     if (!owns()) {
       move_from(std::move(other));  // nothing of ours to release
@@ -68,13 +77,8 @@ void Variant::destroy() noexcept {
   d_ = 0;
 }
 
-void Variant::copy_from(const Variant& o) {
+void Variant::copy_owned(const Variant& o) {
   switch (o.type_) {
-    case VarType::Boolean: b_ = o.b_; break;
-    case VarType::Integer: i_ = o.i_; break;
-    case VarType::Long: l_ = o.l_; break;
-    case VarType::Double:
-    case VarType::Date: d_ = o.d_; break;
     case VarType::String: new (&s_) std::string(o.s_); break;
     case VarType::Object: new (&obj_) ObjectRef(o.obj_); break;
     case VarType::Array: arr_ = new std::vector<Variant>(*o.arr_); break;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/vb/script_error.h"
@@ -60,13 +61,13 @@ class Variant {
  public:
   // Empty.
   Variant() noexcept : d_(0) {}
-  Variant(bool b);
-  Variant(int16_t i);    // Integer
-  Variant(int32_t l);    // Long
-  Variant(int64_t l);    // Long when it fits, Double otherwise
-  Variant(double d);     // Double
-  Variant(DateValue d);  // Date
-  Variant(std::string s);
+  Variant(bool b) : type_(VarType::Boolean), b_(b) {}
+  Variant(int16_t i) : type_(VarType::Integer), i_(i) {}  // Integer
+  Variant(int32_t l) : type_(VarType::Long), l_(l) {}     // Long
+  Variant(int64_t l);                                     // Long when it fits, Double otherwise
+  Variant(double d) : type_(VarType::Double), d_(d) {}
+  Variant(DateValue d) : type_(VarType::Date), d_(d.serial) {}
+  Variant(std::string s) : type_(VarType::String), s_(std::move(s)) {}
   Variant(std::string_view s);
   Variant(const char* s);
   Variant(ObjectRef o);  // Object (a null pointer is Nothing)
@@ -81,12 +82,34 @@ class Variant {
   Variant(I i) : Variant(FromWhole(i)) {}
   Variant(std::vector<Variant> items);  // Array, lower bound 0
 
-  Variant(const Variant& other);
+  Variant(const Variant& other) : d_(0) {
+    if (other.owns()) {
+      copy_owned(other);
+      return;
+    }
+    type_ = other.type_;
+    std::memcpy(static_cast<void*>(&d_), static_cast<const void*>(&other.d_), sizeof d_);  // whichever scalar
+  }
   Variant(Variant&& other) noexcept : d_(0) { move_from(std::move(other)); }
   Variant& operator=(const Variant& other);
-  Variant& operator=(Variant&& other) noexcept;
+  Variant& operator=(Variant&& other) noexcept {
+    if (owns() || other.owns()) return assign_owned(std::move(other));
+    // Scalar over scalar: read the source whole before it is left Empty, so that a Variant
+    // moved onto itself keeps its value.
+    const VarType type = other.type_;
+    double bits;
+    std::memcpy(static_cast<void*>(&bits), static_cast<const void*>(&other.d_), sizeof bits);
+    other.type_ = VarType::Empty;
+    type_ = type;
+    std::memcpy(static_cast<void*>(&d_), static_cast<const void*>(&bits), sizeof bits);
+    return *this;
+  }
   ~Variant() {
-    if (owns()) destroy();
+    if (type_ == VarType::String) {
+      s_.~basic_string();  // the common kind that keeps something, released in place
+    } else if (owns()) {
+      destroy();
+    }
   }
 
   static Variant Null();
@@ -118,15 +141,15 @@ class Variant {
   template <class T>
   std::shared_ptr<T> As() const {
     if (!as_object()) throw ScriptError(err::kObjectRequired);
-    auto p = std::dynamic_pointer_cast<T>(as_object());
+    auto p = Cast<T>(obj_);
     if (!p) throw ScriptError(err::kTypeMismatch);
     return p;
   }
   // The object held, cast to T, or null when the Variant holds no object of that class.
   template <class T>
   std::shared_ptr<T> TryAs() const {
-    if (type_ != VarType::Object) return nullptr;
-    return std::dynamic_pointer_cast<T>(obj_);
+    if (type_ != VarType::Object || !obj_) return nullptr;
+    return Cast<T>(obj_);
   }
 
   // The value itself, or the default value of an object that has one (record-set fields).
@@ -149,12 +172,21 @@ class Variant {
     return Variant(static_cast<int64_t>(i));
   }
 
+  // The object cast to T (not null). An object of exactly class T, the usual case, is cast
+  // without the runtime's search of its class tree; any other takes the dynamic cast.
+  template <class T>
+  static std::shared_ptr<T> Cast(const ObjectRef& o) {
+    if (typeid(*o) == typeid(T)) return std::static_pointer_cast<T>(o);
+    return std::dynamic_pointer_cast<T>(o);
+  }
+
   // Whether the subtype keeps something beyond the scalars (a string, an object, an array).
   bool owns() const { return type_ == VarType::String || type_ == VarType::Object || type_ == VarType::Array; }
   // Releases what the subtype keeps and leaves Empty.
   void destroy() noexcept;
-  // Both take a Variant that keeps nothing (just built, or after destroy) to the other's value.
-  void copy_from(const Variant& o);
+  // Each takes a Variant that keeps nothing (just built, or after destroy) to the other's value;
+  // copy_owned for a source that keeps a string, an object or an array.
+  void copy_owned(const Variant& o);
   void move_from(Variant&& o) noexcept {
     if (o.owns()) {
       move_owned(std::move(o));
@@ -165,6 +197,8 @@ class Variant {
     o.type_ = VarType::Empty;
   }
   void move_owned(Variant&& o) noexcept;
+  // Move assignment when either side keeps a string, an object or an array.
+  Variant& assign_owned(Variant&& other) noexcept;
 
   // One member of the union is in use, the one of type_: the scalars share it with the string,
   // the object reference and the array (owned through arr_), so an Empty or a number keeps no

@@ -56,6 +56,29 @@ TEST(Variant, RawAccessChecksTheSubtype) {
   EXPECT_EQ(TypeName(direct), "Plain");
 }
 
+// An object is found by its own class and by any class it derives from, whichever class the
+// reference was taken as; a class it does not derive from finds nothing.
+TEST(Variant, CastsObjectsAlongTheirClassTree) {
+  class Special : public Plain {
+   public:
+    std::string TypeName() const override { return "Special"; }
+  };
+  const auto special = std::make_shared<Special>();
+  const Variant held{ObjectRef(special)};
+  EXPECT_EQ(held.As<Special>(), special);
+  EXPECT_EQ(held.As<Plain>().get(), special.get());  // a base class, through the dynamic cast
+  EXPECT_EQ(held.TryAs<Plain>().get(), special.get());
+  EXPECT_EQ(held.TryAs<FakeField>(), nullptr);
+  EXPECT_EQ(ErrorOf([&] { held.As<FakeField>(); }), err::kTypeMismatch);
+
+  const Variant plain{ObjectRef(std::make_shared<Plain>())};
+  EXPECT_EQ(plain.TryAs<Special>(), nullptr);  // a base object is no derived one
+  EXPECT_EQ(ErrorOf([&] { plain.As<Special>(); }), err::kTypeMismatch);
+  EXPECT_EQ(Variant::Nothing().TryAs<Plain>(), nullptr);
+  EXPECT_EQ(Variant("text").TryAs<Plain>(), nullptr);
+  EXPECT_EQ(held.As<Special>().use_count(), 3);  // ours, the Variant's and the one returned
+}
+
 TEST(Variant, CopiesValuesAndSharesObjects) {
   Variant a(std::vector<Variant>{1, "x"});
   Variant b = a;
