@@ -55,7 +55,7 @@ class ListColumn {
  public:
   explicit ListColumn(std::string_view name) : name_(name) {}
   Variant Get(const ado::Recordset& rs) {
-    if (index_ < 0) index_ = rs.Fields(name_)->Index();
+    if (index_ < 0) index_ = rs.ColumnIndex(name_);
     return rs.Get(index_);
   }
 

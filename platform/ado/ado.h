@@ -313,6 +313,8 @@ class Recordset : public vb::Object {
   FieldRef Fields(const vb::Variant& key) const;
   FieldRef Fields(const char* name) const { return Fields(std::string_view(name)); }
   FieldRef Fields(const std::string& name) const { return Fields(std::string_view(name)); }
+  // Fields(name)->Index() without making the Field: the same errors.
+  int32_t ColumnIndex(std::string_view name) const;
   // The current row's value of column `name`/`index` (Field::Value without making a Field).
   vb::Variant Get(std::string_view name) const;
   vb::Variant Get(int32_t index) const;

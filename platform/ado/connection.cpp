@@ -378,6 +378,12 @@ FieldRef Recordset::Fields(std::string_view name) const {
   return std::make_shared<Field>(shared_state(), i);
 }
 
+int32_t Recordset::ColumnIndex(std::string_view name) const {
+  const int32_t i = open_state().Index(name);
+  if (i < 0) RaiseAdo(err::kItemNotFound);
+  return i;
+}
+
 FieldRef Recordset::Fields(int32_t index) const {
   if (index < 0 || index >= FieldCount()) RaiseAdo(err::kItemNotFound);
   return std::make_shared<Field>(shared_state(), index);

@@ -161,7 +161,7 @@ struct RowColumns {
       picture, corflag;
 
   explicit RowColumns(const ado::Recordset& rs) {
-    auto at = [&](std::string_view column) { return rs.Fields(column)->Index(); };
+    auto at = [&](std::string_view column) { return rs.ColumnIndex(column); };
     id = at("id");
     sortid = at("sortid");
     type_id = at("typeid");

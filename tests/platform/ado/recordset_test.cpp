@@ -381,6 +381,12 @@ TEST_P(RecordsetTest, FieldsByNameAndIndex) {
   EXPECT_EQ(rs->Get(Variant(int32_t{1})).as_string(), "item1");  // index 1: name
   EXPECT_EQ(ErrorOf([&] { rs->Get("missing"); }).number(), err::kItemNotFound);
   EXPECT_EQ(ErrorOf([&] { rs->Fields(99); }).number(), err::kItemNotFound);
+  // A column's place by name is the place its Field has, with the same refusal of a missing name.
+  for (const char* name : {"name", "NAME", "oid", "qty", "id"})
+    EXPECT_EQ(rs->ColumnIndex(name), rs->Fields(name)->Index()) << name;
+  EXPECT_EQ(ErrorOf([&] { rs->ColumnIndex("missing"); }).number(), err::kItemNotFound);
+  rs->Close();
+  EXPECT_EQ(ErrorOf([&] { rs->ColumnIndex("name"); }).number(), ErrorOf([&] { rs->Fields("name"); }).number());
   // A Field held in a Variant converts like its value, and follows the current row.
   Variant field(std::static_pointer_cast<vb::Object>(Open("select * from items order by id")->Fields("qty")));
   EXPECT_EQ(field.Value().Text(), "1");
