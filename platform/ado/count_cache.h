@@ -43,6 +43,10 @@ struct CountKey {
   bool keepable() const;
 };
 
+// Whether `a` and `b` are the same values as a key tells values apart: the kind, then the
+// number's bits or the bytes.
+bool SameCells(const std::vector<Cell>& a, const std::vector<Cell>& b);
+
 class CountCache {
  public:
   static CountKey KeyOf(std::string_view sql, const std::vector<Cell>& cells) {

@@ -304,7 +304,7 @@ class PgDriver final : public Driver {
       return r;
     };
     if (found && found->last.stamp.writes == writes_ && found->last.stamp.state == snapshot_ &&
-        SameValues(found->last.cells, cells)) {
+        SameCells(found->last.cells, cells)) {
       if (std::shared_ptr<const Result> kept = found->last.result.lock()) return answer(std::move(kept));
     }
     const CountStamp stamp{snapshot_, writes_};
@@ -329,29 +329,6 @@ class PgDriver final : public Driver {
       if (shared) shared->Keep(key, snapshot_, r);
     }
     return r;
-  }
-
-  // Whether `a` and `b` are the same values, as the stores' keys tell values apart.
-  static bool SameValues(const std::vector<Cell>& a, const std::vector<Cell>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t k = 0; k < a.size(); ++k) {
-      const Cell& x = a[k];
-      const Cell& y = b[k];
-      if (x.kind != y.kind) return false;
-      switch (x.kind) {
-        case Cell::Int:
-        case Cell::Bool:
-          if (x.i != y.i) return false;
-          break;
-        case Cell::Real:
-          if (std::memcmp(&x.d, &y.d, sizeof x.d) != 0) return false;
-          break;
-        default:
-          if (x.s != y.s) return false;
-          break;
-      }
-    }
-    return true;
   }
 
   // Runs one statement, prepared once per connection; `own` for the driver's reads of the catalog

@@ -600,7 +600,7 @@ class SqliteDriver final : public Driver {
     const uint64_t id = cached.id;
     const CountStamp stamp{DataVersion(), writes_};
     // (Reading the version prepares no statement that could push `cached` out: it was just used.)
-    if (cached.last_stamp == stamp && SameValues(cached.last_values, cells))
+    if (cached.last_stamp == stamp && SameCells(cached.last_values, cells))
       if (std::shared_ptr<const Result> kept = cached.last_answer.lock()) return Answer(std::move(kept), share);
     // The keys' buffers serve every run (nothing here runs another such read meanwhile).
     char number[24];
@@ -622,31 +622,6 @@ class SqliteDriver final : public Driver {
     Result r;
     r.kept = std::move(kept);
     return r;
-  }
-
-  // The same values as a count's key tells them apart (kind, then the number's bits or the bytes).
-  static bool SameValues(const std::vector<Cell>& a, const std::vector<Cell>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t k = 0; k < a.size(); ++k) {
-      const Cell& x = a[k];
-      const Cell& y = b[k];
-      if (x.kind != y.kind) return false;
-      switch (x.kind) {
-        case Cell::Null: break;
-        case Cell::Int:
-        case Cell::Bool:
-          if (x.i != y.i) return false;
-          break;
-        case Cell::Real:
-          if (std::memcmp(&x.d, &y.d, sizeof x.d) != 0) return false;
-          break;
-        case Cell::Text:
-        case Cell::Blob:
-          if (x.s != y.s) return false;
-          break;
-      }
-    }
-    return true;
   }
 
   // The engine's data version, read once per shared read transaction: its snapshot, and so the

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -249,23 +250,26 @@ std::string ReferenceStep(std::string text, std::string_view pattern, Resolve re
   return text;
 }
 
-TEST_F(LabelEngineTest, ReplacementRuleMatchesThePlainReplaceLoop) {
-  // Fields and stored texts that bring in braces, halves of labels and labels of both steps.
-  const std::vector<std::pair<std::string, std::string>> fields = {
-      {"Qv_a", "{Qv_b}"}, {"Qv_b", "x}"}, {"Qv_c", "{Qv_"}, {"Qv_d", "{Qv_a}{Qv_DFT_k}"}, {"Qv_e", ""}};
-  const std::vector<std::pair<std::string, std::string>> stored = {
-      {"{Qv_DFT_k}", "{Qv_a}"}, {"{Qv_DFT_m}", "{Qv_DFT_m}{Qv_b}"}, {"{Qv_DFT_n}", "}{"}};
-  frame::PageObject& p = h_.Page();
+using Named = std::vector<std::pair<std::string, std::string>>;
+
+// One pass by the rule over page fields and stored custom labels: the custom step, then the
+// general one; a custom label nobody stored stays, a function label or an unknown field goes.
+// Puts `fields` on the page and `stored` among the custom labels.
+frame::PageObject& Seed(PageHarness& h, const Named& fields, const Named& stored) {
+  frame::PageObject& p = h.Page();
   for (const auto& [name, value] : fields) p.field(name) = Variant(value);
   for (const auto& [name, value] : stored)
-    h_.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)", {Variant(name), Variant(value)});
+    h.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)", {Variant(name), Variant(value)});
+  return p;
+}
 
-  auto custom = [&](const std::string& label) {
+std::function<std::string(std::string)> ReferencePass(Named fields, Named stored) {
+  auto custom = [stored](const std::string& label) {
     for (const auto& [name, value] : stored)
       if (name == label) return value;
     return label;
   };
-  auto general = [&](const std::string& label) -> std::string {
+  auto general = [fields, custom](const std::string& label) -> std::string {
     if (label.rfind("{Qv_DFT_", 0) == 0) return custom(label);
     if (label.find('(') != std::string::npos) return "";
     std::string name = label.substr(1, label.size() - 2);
@@ -273,11 +277,19 @@ TEST_F(LabelEngineTest, ReplacementRuleMatchesThePlainReplaceLoop) {
       if (field == name) return value;
     return "";
   };
-  auto pass = [&](std::string text) {
+  return [custom, general](std::string text) {
     text = ReferenceStep(std::move(text), kCustomLabelPattern, custom);
     return ReferenceStep(std::move(text), kLabelPattern, general);
   };
+}
 
+TEST_F(LabelEngineTest, ReplacementRuleMatchesThePlainReplaceLoop) {
+  // Fields and stored texts that bring in braces, halves of labels and labels of both steps.
+  const Named fields = {
+      {"Qv_a", "{Qv_b}"}, {"Qv_b", "x}"}, {"Qv_c", "{Qv_"}, {"Qv_d", "{Qv_a}{Qv_DFT_k}"}, {"Qv_e", ""}};
+  const Named stored = {{"{Qv_DFT_k}", "{Qv_a}"}, {"{Qv_DFT_m}", "{Qv_DFT_m}{Qv_b}"}, {"{Qv_DFT_n}", "}{"}};
+  Seed(h_, fields, stored);
+  const auto pass = ReferencePass(fields, stored);
   const std::vector<std::string> tokens = {"{Qv_a}",     "{Qv_b}",     "{Qv_c}",     "{Qv_d}",     "{Qv_e}",
                                            "{Qv_DFT_k}", "{Qv_DFT_m}", "{Qv_DFT_n}", "{Qv_DFT_z}", "{",
                                            "}",          "{Qv_",       "a",          "b",          "x",
@@ -296,30 +308,10 @@ TEST_F(LabelEngineTest, ReplacementRuleMatchesThePlainReplaceLoop) {
 TEST_F(LabelEngineTest, TheSecondPassFindsTheLabelsTheFirstMadeAcrossItsPieces) {
   // Values without braces that complete labels begun or ended by the text or other values, on
   // a template held by the page and on one given as text, against the plain replace loop.
-  const std::vector<std::pair<std::string, std::string>> fields = {
-      {"Qv_a", "Qv_b"}, {"Qv_b", "a}"}, {"Qv_c", "{Qv_"}, {"Qv_d", "DFT_k"}, {"Qv_e", "b(1)"}};
-  const std::vector<std::pair<std::string, std::string>> stored = {{"{Qv_DFT_k}", "e"}, {"{Qv_DFT_m}", "{Qv_a"}};
-  frame::PageObject& p = h_.Page();
-  for (const auto& [name, value] : fields) p.field(name) = Variant(value);
-  for (const auto& [name, value] : stored)
-    h_.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)", {Variant(name), Variant(value)});
-  auto custom = [&](const std::string& label) {
-    for (const auto& [name, value] : stored)
-      if (name == label) return value;
-    return label;
-  };
-  auto general = [&](const std::string& label) -> std::string {
-    if (label.rfind("{Qv_DFT_", 0) == 0) return custom(label);
-    if (label.find('(') != std::string::npos) return "";
-    std::string name = label.substr(1, label.size() - 2);
-    for (const auto& [field, value] : fields)
-      if (field == name) return value;
-    return "";
-  };
-  auto pass = [&](std::string text) {
-    text = ReferenceStep(std::move(text), kCustomLabelPattern, custom);
-    return ReferenceStep(std::move(text), kLabelPattern, general);
-  };
+  const Named fields = {{"Qv_a", "Qv_b"}, {"Qv_b", "a}"}, {"Qv_c", "{Qv_"}, {"Qv_d", "DFT_k"}, {"Qv_e", "b(1)"}};
+  const Named stored = {{"{Qv_DFT_k}", "e"}, {"{Qv_DFT_m}", "{Qv_a"}};
+  frame::PageObject& p = Seed(h_, fields, stored);
+  const auto pass = ReferencePass(fields, stored);
   const std::vector<std::string> tokens = {"{Qv_a}",     "{Qv_b}", "{Qv_c}", "{Qv_d}", "{Qv_e}", "{Qv_DFT_k}",
                                            "{Qv_DFT_m}", "{",      "}",      "{Qv_",   "Qv_",    "a",
                                            "b",          "(1)",    " ",      "<p>"};

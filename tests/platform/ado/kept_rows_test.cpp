@@ -27,6 +27,20 @@ class KeptRowsTest : public PageReadTest {
     return rows;
   }
   uint64_t Statements() { return conn_->driver().statements_run(); }
+  static constexpr const char* kNotes = "select id, note from items order by id";
+  // Every row given a note that makes the list larger than one kept answer may be: read twice on
+  // a page, it runs both times. Returns the note.
+  std::string ExpectAListOverTheBoundRunsEachTime() {
+    const std::string part(detail::CountCache::kBudgetBytes / 32, 'n');
+    conn_->Execute("update items set note = ?", {Variant(part)});
+    const std::string expected = "1:" + part + " 2:" + part + " 3:" + part + " ";
+    Page();
+    EXPECT_EQ(List(conn_, kNotes), expected);
+    const uint64_t before = Statements();
+    EXPECT_EQ(List(conn_, kNotes), expected);
+    EXPECT_EQ(Statements() - before, 1u);  // not kept
+    return part;
+  }
 };
 
 // Each kind of change, then the same page reads the list again and a next page reads it: each
@@ -187,15 +201,7 @@ TEST_P(KeptRowsPostgresTest, ARepeatedListRunsNoStatementWhileNothingChanged) {
   EXPECT_EQ(List(conn_), "1:item1 2:item2 3:changed ");
   EXPECT_EQ(Statements() - before, 2u);  // the snapshot, then the list
 
-  const std::string part(detail::CountCache::kBudgetBytes / 32, 'n');
-  conn_->Execute("update items set note = ?", {Variant(part)});
-  const std::string notes = "select id, note from items order by id";
-  const std::string expected = "1:" + part + " 2:" + part + " 3:" + part + " ";
-  Page();
-  EXPECT_EQ(List(conn_, notes), expected);
-  before = Statements();
-  EXPECT_EQ(List(conn_, notes), expected);
-  EXPECT_EQ(Statements() - before, 1u);  // not kept
+  ExpectAListOverTheBoundRunsEachTime();
 }
 
 class KeptRowsSqliteTest : public KeptRowsTest {};
@@ -226,17 +232,9 @@ TEST_P(KeptRowsSqliteTest, ARepeatedListRunsNoStatementWhileNothingChanged) {
   EXPECT_EQ(Statements() - before, 2u);
   conn_->RollbackTrans();
 
-  const std::string part(detail::CountCache::kBudgetBytes / 32, 'n');
-  conn_->Execute("update items set note = ?", {Variant(part)});
-  const std::string notes = "select id, note from items order by id";
-  const std::string expected = "1:" + part + " 2:" + part + " 3:" + part + " ";
-  Page();
-  EXPECT_EQ(List(conn_, notes), expected);
-  before = Statements();
-  EXPECT_EQ(List(conn_, notes), expected);
-  EXPECT_EQ(Statements() - before, 1u);  // not kept
+  const std::string part = ExpectAListOverTheBoundRunsEachTime();
   conn_->Execute("update items set note = 'short' where id = 2");
-  EXPECT_EQ(List(conn_, notes), "1:" + part + " 2:short 3:" + part + " ");
+  EXPECT_EQ(List(conn_, kNotes), "1:" + part + " 2:short 3:" + part + " ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, KeptRowsTest, testing::AllEngines(), testing::EngineName);
