@@ -244,9 +244,7 @@ const std::vector<const PageClass*>& RegisteredPageClasses() {
 
 // ---- Field ----
 
-Field::Field(std::string_view name) : name_(name), id_(InternFieldName(name)) {}
-
-HelperName::HelperName(std::string_view name) : name_(name), id_(InternFieldName(name)) {}
+detail::InternedName::InternedName(std::string_view name) : name_(name), id_(InternFieldName(name)) {}
 
 // ---- PageObject ----
 

@@ -169,14 +169,13 @@ const std::vector<const PageClass*>& RegisteredPageClasses();
 
 // ---- Field handles ---------------------------------------------------------------------------
 
-// A field name resolved to a slot per class. Declare handles once (namespace-scope constants)
-// and index a page object with them: page[f::conn]. Names are interned without regard to case,
-// so a handle's id is the id its class resolved when it was constructed, and page[f] is one
-// vector lookup. The handle itself is immutable and shared by all threads.
-class Field {
+namespace detail {
+// A name interned once without regard to case (fields and helpers share the table): its
+// process-wide id, and the name as declared. Immutable and shared by all threads.
+class InternedName {
  public:
-  explicit Field(std::string_view name);
-  // The field's name as declared.
+  explicit InternedName(std::string_view name);
+  // The name as declared.
   const std::string& name() const { return name_; }
   // The process-wide id of the (lower-cased) name.
   uint32_t id() const { return id_; }
@@ -185,21 +184,22 @@ class Field {
   std::string name_;
   uint32_t id_;
 };
+}  // namespace detail
 
-// A helper name resolved once, as a Field handle resolves a field name: the id is interned
-// without regard to case (in the same table as field names), and each class maps it to its
-// helper of that name. Immutable and shared by all threads.
-class HelperName {
+// A field name resolved to a slot per class. Declare handles once (namespace-scope constants)
+// and index a page object with them: page[f::conn]. Names are interned without regard to case,
+// so a handle's id is the id its class resolved when it was constructed, and page[f] is one
+// vector lookup. The handle itself is immutable and shared by all threads.
+class Field : public detail::InternedName {
  public:
-  explicit HelperName(std::string_view name);
-  // The helper's name as declared here.
-  const std::string& name() const { return name_; }
-  // The process-wide id of the (lower-cased) name.
-  uint32_t id() const { return id_; }
+  using InternedName::InternedName;
+};
 
- private:
-  std::string name_;
-  uint32_t id_;
+// A helper name resolved once, as a Field handle resolves a field name: each class maps its id
+// to its helper of that name.
+class HelperName : public detail::InternedName {
+ public:
+  using InternedName::InternedName;
 };
 
 inline int PageClass::FieldSlot(const Field& f) const {

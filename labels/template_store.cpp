@@ -194,21 +194,21 @@ std::string ReadSlotText(frame::PageObject& page, size_t slot) {
   return ReadWith(page, Slots().Read(slot), nullptr).Text();
 }
 
+// The slots of the columns `prefix`1 .. `prefix`N, in order.
+template <size_t N>
+std::array<size_t, N> NumberedSlots(std::string_view prefix) {
+  std::array<size_t, N> out{};
+  for (size_t i = 0; i < N; ++i) out[i] = *Slots().Find(std::string(prefix) + std::to_string(i + 1));
+  return out;
+}
+
 size_t CustomBlockSlot(int n) {
-  static const std::array<size_t, 20> slots = [] {
-    std::array<size_t, 20> out{};
-    for (size_t i = 0; i < out.size(); ++i) out[i] = *Slots().Find("custom" + std::to_string(i + 1));
-    return out;
-  }();
+  static const std::array<size_t, 20> slots = NumberedSlots<20>("custom");
   return slots.at(static_cast<size_t>(n - 1));
 }
 
 size_t StyleSheetSlot(int n) {
-  static const std::array<size_t, 5> slots = [] {
-    std::array<size_t, 5> out{};
-    for (size_t i = 0; i < out.size(); ++i) out[i] = *Slots().Find("css" + std::to_string(i + 1));
-    return out;
-  }();
+  static const std::array<size_t, 5> slots = NumberedSlots<5>("css");
   return slots.at(static_cast<size_t>(n - 1));
 }
 
