@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -238,17 +239,24 @@ class StepText {
     } else {
       borrowed_.push_back(v);
     }
-    const bool has_brace = memchr(v.data(), '{', v.size()) || memchr(v.data(), '}', v.size());
+    // A new occurrence holds part of the value and begins at a "{": one of the value's, or an
+    // open one on its left within one label length. Without either, the value is plain text
+    // where it stands, and nothing right of it needs a look.
+    const bool has_open = memchr(v.data(), '{', v.size()) != nullptr;
+    std::optional<bool> has_close;  // looked for once, when an open "{" on the left needs it
     while (id >= 0) {
       const int next = pieces_[static_cast<size_t>(id)].next_same;
       Piece& p = pieces_[static_cast<size_t>(id)];
       p.label = -1;
       p.text = v;
-      Reach left = ScanLeft(id);
-      Reach right = ScanRight(id);
-      // New occurrences need a brace in the value, or an open "{" on the left and a "}" on
-      // the right that the value now joins.
-      if (has_brace || (left.found && right.found)) Rescan(id, left, right);
+      const Reach left = ScanLeft(id);
+      if (has_open || left.found) {
+        const Reach right = ScanRight(id);
+        // The "{" on the left needs a "}" to close it: the value's, or one on the right that the
+        // value now joins it to.
+        if (!has_open && !right.found && !has_close) has_close = memchr(v.data(), '}', v.size()) != nullptr;
+        if (has_open || right.found || *has_close) Rescan(id, left, right);
+      }
       id = next;
     }
   }
@@ -480,65 +488,80 @@ class StepText {
 
 // ---- Scanning --------------------------------------------------------------------------------
 
+// The labels a search found in a text: the matches of `kind`, and for LabelKind::Any the custom
+// labels among them as well (CustomLabelsAmong), which a pass's custom step takes.
+struct Scan {
+  std::vector<detail::LabelMatch> found;
+  std::vector<detail::LabelMatch> custom;
+};
+using ScanRef = std::shared_ptr<const Scan>;
+
 // The searches of the texts a pass begins with, kept with a copy of each text on the thread that
 // made them: a page reads the same template on every request, and its first pass searches the
 // same text again. A search is taken from here only for a text equal to the kept one, byte for
-// byte, so a changed template is searched again. Longer texts are always searched.
+// byte, so a changed template is searched again. Longer texts are always searched. A search is
+// shared with the pass that takes it, so one that gives way meanwhile stays whole for that pass.
 class KeptScans {
  public:
   static constexpr size_t kLongest = 32 * 1024;  // bytes of text
   static constexpr size_t kKept = 4;             // texts kept, the least recently used giving way
 
-  // The matches kept for `text`, or null.
-  const std::vector<detail::LabelMatch>* Find(std::string_view text) {
+  // The search kept for `text`, or null.
+  ScanRef Find(std::string_view text) {
     for (Entry& e : entries_) {
       if (e.used == 0 || e.text.size() != text.size() || memcmp(e.text.data(), text.data(), text.size()) != 0)
         continue;
       e.used = ++clock_;
-      return &e.found;
+      return e.scan;
     }
     return nullptr;
   }
 
-  // Keeps `found`, the matches in `text`, unless the text is empty or too long to keep.
-  void Keep(std::string_view text, const std::vector<detail::LabelMatch>& found) {
+  // Keeps `scan`, the search of `text`, unless the text is empty or too long to keep.
+  void Keep(std::string_view text, ScanRef scan) {
     if (text.empty() || text.size() > kLongest) return;
     Entry* e = &entries_[0];
     for (Entry& c : entries_)
       if (c.used < e->used) e = &c;
     e->text.assign(text);
-    e->found = found;
+    e->scan = std::move(scan);
     e->used = ++clock_;
   }
 
  private:
   struct Entry {
     std::string text;
-    std::vector<detail::LabelMatch> found;
+    ScanRef scan;
     uint64_t used = 0;  // 0: empty
   };
   std::array<Entry, kKept> entries_;
   uint64_t clock_ = 0;
 };
 
-// FindLabels(text, kind), or with `kept`, the search kept for an equal text.
-std::vector<detail::LabelMatch> FindKept(std::string_view text, detail::LabelKind kind, bool kept) {
-  if (!kept) return detail::FindLabels(text, kind);
+// The search of `text` for `kind`; with `kept`, the one kept for an equal text.
+ScanRef FindKept(std::string_view text, detail::LabelKind kind, bool kept) {
+  auto search = [&] {
+    auto scan = std::make_shared<Scan>();
+    scan->found = detail::FindLabels(text, kind);
+    if (kind == detail::LabelKind::Any) scan->custom = detail::CustomLabelsAmong(text, scan->found);
+    return ScanRef(std::move(scan));
+  };
+  if (!kept) return search();
   thread_local KeptScans any, custom;
   KeptScans& scans = kind == detail::LabelKind::Any ? any : custom;
-  if (const auto* found = scans.Find(text)) return *found;
-  std::vector<detail::LabelMatch> found = detail::FindLabels(text, kind);
-  scans.Keep(text, found);
-  return found;
+  if (ScanRef scan = scans.Find(text)) return scan;
+  ScanRef scan = search();
+  scans.Keep(text, scan);
+  return scan;
 }
 
 // The labels of `kind` in `text` (with `kept`, as FindKept takes them). A failure is
 // RegExpTest's: logged under that name, no labels.
-std::vector<detail::LabelMatch> ScanLabels(PageObject& page, detail::LabelKind kind, std::string_view text,
-                                           bool kept = false) {
-  std::vector<detail::LabelMatch> found;
-  frame::RunMethod(page, "RegExpTest", [&] { found = FindKept(text, kind, kept); });
-  return found;
+ScanRef ScanLabels(PageObject& page, detail::LabelKind kind, std::string_view text, bool kept = false) {
+  ScanRef scan;
+  frame::RunMethod(page, "RegExpTest", [&] { scan = FindKept(text, kind, kept); });
+  if (!scan) scan = std::make_shared<const Scan>();
+  return scan;
 }
 
 // As above, the labels of any kind across `parts`, as they stand joined, where the parts are
@@ -552,11 +575,19 @@ std::vector<detail::PartsMatch> ScanLabels(PageObject& page, const std::vector<s
 
 // ---- Resolving labels ------------------------------------------------------------------------
 
-// The plain cuts, for labels the passes found (they always hold what the cuts need).
-std::string_view NameOfCall(std::string_view label) { return label.substr(1, label.find('(') - 1); }
+// The plain cuts, for labels the passes found (they always hold what the cuts need): a call
+// label is the only kind that ends in ")}", its name a run of word characters up to its only
+// "(", and its arguments hold no ")".
+bool IsCall(std::string_view label) { return label.size() > 2 && label[label.size() - 2] == ')'; }
+size_t OpenOfCall(std::string_view label) {
+  size_t open = 1;
+  while (label[open] != '(') ++open;
+  return open;
+}
+std::string_view NameOfCall(std::string_view label) { return label.substr(1, OpenOfCall(label) - 1); }
 std::string_view ArgsOfCall(std::string_view label) {
-  size_t open = label.find('(');
-  return label.substr(open + 1, label.find(')') - open - 1);
+  const size_t open = OpenOfCall(label);
+  return label.substr(open + 1, label.size() - 2 - (open + 1));
 }
 
 using HelperBody = void (*)(PageObject&, frame::HelperArgs&, Variant&);
@@ -733,9 +764,9 @@ void ExpandCustom(PageObject& page, StepText& step) {
 
 // The custom step on `in`; nullopt when it finds no label (the text stays as it is).
 std::optional<std::string> CustomStep(PageObject& page, StepInput in, Budget& budget) {
-  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Custom, in.text, in.template_text);
-  if (found.empty()) return std::nullopt;
-  StepText step(in.text, found, budget, in.borrowed);
+  const ScanRef scan = ScanLabels(page, detail::LabelKind::Custom, in.text, in.template_text);
+  if (scan->found.empty()) return std::nullopt;
+  StepText step(in.text, scan->found, budget, in.borrowed);
   ExpandCustom(page, step);
   return step.Result();
 }
@@ -753,7 +784,7 @@ std::string ExpandGeneral(PageObject& page, StepText& step) {
       step.Replace(d, ReplceCusLabel(page, v).Text());
     } else if (!step.Occurs(d)) {
       continue;  // a repeated label already replaced everywhere: nothing left to replace
-    } else if (label.find('(') != std::string_view::npos) {
+    } else if (IsCall(label)) {
       step.Replace(d, resolve.Call(label));
     } else {
       std::optional<std::string_view> held;
@@ -798,19 +829,19 @@ namespace {
 // takes that same list; otherwise it searches the custom step's pieces where they stand, and
 // the pass joins its text once, at its end.
 std::optional<std::string> PassOn(PageObject& page, StepInput in, Budget& budget) {
-  std::vector<detail::LabelMatch> all;
+  ScanRef scan;
   std::optional<StepText> custom;
   bool custom_done = false;
   frame::RunMethod(page, "Qv_htmlAllCus", [&] {
-    all = ScanLabels(page, detail::LabelKind::Any, in.text, in.template_text);
-    std::vector<detail::LabelMatch> found = detail::CustomLabelsAmong(in.text, all);
-    if (!found.empty()) {
-      custom.emplace(in.text, found, budget, in.borrowed);
+    scan = ScanLabels(page, detail::LabelKind::Any, in.text, in.template_text);
+    if (!scan->custom.empty()) {
+      custom.emplace(in.text, scan->custom, budget, in.borrowed);
       ExpandCustom(page, *custom);
     }
     custom_done = true;
   });
   if (!custom_done) return std::string();  // the step failed: the pass goes on with "", which holds no label
+  const std::vector<detail::LabelMatch>& all = scan->found;
   if (!custom) return GeneralStep(page, in, all, budget);
   const std::vector<std::string_view> parts = custom->Parts();
   const std::vector<detail::PartsMatch> found = ScanLabels(page, parts, in.text, all);
