@@ -99,7 +99,7 @@ class StepText {
   StepText(std::string_view text, const std::vector<detail::LabelMatch>& found, Budget& budget, bool borrowed)
       : budget_(budget), size_(text.size()), index_(found.size()) {
     if (borrowed) borrowed_.push_back(text);
-    pieces_.reserve(4 * found.size() + 16);  // room for the occurrences values bring in
+    Room(4 * found.size() + 16);  // room for the occurrences values bring in
     entries_.reserve(found.size());
     labels_.reserve(found.size());
     size_t at = 0;
@@ -120,7 +120,7 @@ class StepText {
         store_(std::move(done.store_)),
         index_(found.size()),
         borrowed_(std::move(done.borrowed_)) {
-    pieces_.reserve(4 * found.size() + parts.size() + 16);
+    Room(4 * found.size() + parts.size() + 16);
     entries_.reserve(found.size());
     labels_.reserve(found.size());
     size_t k = 0;
@@ -162,7 +162,7 @@ class StepText {
   // store and the texts it borrowed.
   std::vector<std::string_view> Parts() const {
     std::vector<std::string_view> out;
-    out.reserve(pieces_.size());
+    out.reserve(used_);
     for (int id = head_; id >= 0; id = pieces_[static_cast<size_t>(id)].next)
       if (!pieces_[static_cast<size_t>(id)].text.empty()) out.push_back(pieces_[static_cast<size_t>(id)].text);
     return out;
@@ -195,7 +195,7 @@ class StepText {
         if (!v.empty() && v.data() >= from && v.data() < from + lent.size())
           v = std::string_view(to + (v.data() - from), v.size());
       };
-      for (Piece& p : pieces_) rebase(p.text);
+      for (size_t i = 0; i < used_; ++i) rebase(pieces_[i].text);
       for (Label& l : labels_) rebase(l.text);
     }
     borrowed_.clear();
@@ -304,9 +304,20 @@ class StepText {
     ++l.count;
   }
 
+  // Makes room for `n` pieces in all.
+  void Room(size_t n) {
+    if (n > pieces_.size()) pieces_.resize(n);
+  }
+
+  // Stores `p` as a new piece (its links are the caller's to make) and returns its number.
+  int NewPiece(const Piece& p) {
+    if (used_ == pieces_.size()) Room(2 * used_ + 16);
+    pieces_[used_] = p;
+    return static_cast<int>(used_++);
+  }
+
   int Append(std::string_view text, int label) {
-    int id = static_cast<int>(pieces_.size());
-    pieces_.push_back(Piece{text, label, tail_, -1, -1});
+    const int id = NewPiece(Piece{text, label, tail_, -1, -1});
     if (tail_ >= 0)
       pieces_[static_cast<size_t>(tail_)].next = id;
     else
@@ -316,9 +327,8 @@ class StepText {
   }
 
   int InsertAfter(int at, std::string_view text, int label) {
-    int id = static_cast<int>(pieces_.size());
-    int next = pieces_[static_cast<size_t>(at)].next;
-    pieces_.push_back(Piece{text, label, at, next, -1});
+    const int next = pieces_[static_cast<size_t>(at)].next;
+    const int id = NewPiece(Piece{text, label, at, next, -1});
     pieces_[static_cast<size_t>(at)].next = id;
     if (next >= 0)
       pieces_[static_cast<size_t>(next)].prev = id;
@@ -474,8 +484,9 @@ class StepText {
   }
 
   Budget& budget_;
-  size_t size_;  // of the text now
-  std::vector<Piece> pieces_;
+  size_t size_;                // of the text now
+  std::vector<Piece> pieces_;  // the first used_ are pieces, the rest room for more
+  size_t used_ = 0;
   int head_ = -1;
   int tail_ = -1;
   std::deque<std::string> store_;  // inserted values and rejoined regions
@@ -577,17 +588,12 @@ std::vector<detail::PartsMatch> ScanLabels(PageObject& page, const std::vector<s
 
 // The plain cuts, for labels the passes found (they always hold what the cuts need): a call
 // label is the only kind that ends in ")}", its name a run of word characters up to its only
-// "(", and its arguments hold no ")".
+// "(", its arguments what lies between that and the ")}".
 bool IsCall(std::string_view label) { return label.size() > 2 && label[label.size() - 2] == ')'; }
 size_t OpenOfCall(std::string_view label) {
   size_t open = 1;
   while (label[open] != '(') ++open;
   return open;
-}
-std::string_view NameOfCall(std::string_view label) { return label.substr(1, OpenOfCall(label) - 1); }
-std::string_view ArgsOfCall(std::string_view label) {
-  const size_t open = OpenOfCall(label);
-  return label.substr(open + 1, label.size() - 2 - (open + 1));
 }
 
 using HelperBody = void (*)(PageObject&, frame::HelperArgs&, Variant&);
@@ -598,12 +604,18 @@ struct LabelFunction {
   HelperBody body;
   // The label's text for the argument texts, without page values, when body is ours.
   std::string (*text)(PageObject&, std::span<const std::string_view>, const detail::LinkTargets&);
+  // Whether `text` reads the link switches.
+  bool links;
 };
 
 constexpr LabelFunction kLabelFunctions[] = {
-    {"Qv_href", 5, &detail::HrefBody, &detail::HrefText},
-    {"Qv_hrefnext", 6, &detail::HrefNextBody, &detail::HrefNextText},
-    {"Qv_custom", 1, &detail::CustomBody, nullptr},
+    {"Qv_href", 5, &detail::HrefBody, &detail::HrefText, true},
+    {"Qv_hrefnext", 6, &detail::HrefNextBody, &detail::HrefNextText, true},
+    {"Qv_custom", 1, &detail::CustomBody,
+     [](PageObject& page, std::span<const std::string_view> args, const detail::LinkTargets&) {
+       return detail::CustomText(page, args);
+     },
+     false},
 };
 constexpr size_t kMostArguments = 6;
 
@@ -620,13 +632,14 @@ class Resolver {
   // A call label's replacement. Only the label functions answer; the page's own helper of that
   // name when it lists one, else ours. A failure gives "" without a log line.
   std::string Call(std::string_view label) {
-    std::string_view name = NameOfCall(label);
+    const size_t open = OpenOfCall(label);
+    const std::string_view name = label.substr(1, open - 1);
     size_t k = std::size(kLabelFunctions);
     for (size_t i = 0; i < std::size(kLabelFunctions) && k == std::size(kLabelFunctions); ++i)
       if (IEquals(kLabelFunctions[i].name, name)) k = i;
     if (k == std::size(kLabelFunctions)) return "";
     const LabelFunction& fn = kLabelFunctions[k];
-    std::string_view text = ArgsOfCall(label);
+    const std::string_view text = label.substr(open + 1, label.size() - 2 - (open + 1));
     const size_t count = text.empty() ? 0 : 1 + static_cast<size_t>(std::count(text.begin(), text.end(), ','));
     const frame::Helper* own = OwnHelper(k);
     const bool ours = !own || IsBody(*own, fn.body);
@@ -636,8 +649,9 @@ class Resolver {
         std::array<std::string_view, kMostArguments> args;
         size_t n = 0;
         ForEachArgument(text, [&](std::string_view arg) { args[n++] = arg; });
-        if (const detail::LinkTargets* targets = Targets())
-          return fn.text(page_, std::span<const std::string_view>(args.data(), count), *targets);
+        const std::span<const std::string_view> given(args.data(), count);
+        if (!fn.links) return fn.text(page_, given, detail::LinkTargets{});
+        if (const detail::LinkTargets* targets = Targets()) return fn.text(page_, given, *targets);
       }
       frame::HelperArgs args;
       args.reserve(count);
