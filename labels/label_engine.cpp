@@ -67,7 +67,8 @@ class Budget {
 // once for the step's matches (no label is added afterwards).
 class LabelIndex {
  public:
-  explicit LabelIndex(size_t most) {
+  // The index keeps its slots in `slots`.
+  LabelIndex(size_t most, std::vector<int>& slots) : slots_(slots) {
     size_t n = 16;
     while (n < 2 * most) n *= 2;
     slots_.assign(n, -1);
@@ -89,7 +90,7 @@ class LabelIndex {
   }
 
  private:
-  std::vector<int> slots_;
+  std::vector<int>& slots_;
 };
 
 class StepText {
@@ -97,7 +98,7 @@ class StepText {
   // `text` must outlive the object; `found` are the step's matches in `text`. With `borrowed`,
   // `text` is the caller's, which only needs to stay unchanged until OwnText.
   StepText(std::string_view text, const std::vector<detail::LabelMatch>& found, Budget& budget, bool borrowed)
-      : budget_(budget), size_(text.size()), index_(found.size()) {
+      : budget_(budget), size_(text.size()), index_(found.size(), slots_) {
     if (borrowed) borrowed_.push_back(text);
     Room(4 * found.size() + 16);  // room for the occurrences values bring in
     entries_.reserve(found.size());
@@ -115,11 +116,9 @@ class StepText {
   // are done's pieces in order (Parts()) and `found` the matches in them. The step takes over
   // done's store and the texts it borrowed.
   StepText(StepText&& done, std::span<const std::string_view> parts, const std::vector<detail::PartsMatch>& found)
-      : budget_(done.budget_),
-        size_(done.size_),
-        store_(std::move(done.store_)),
-        index_(found.size()),
-        borrowed_(std::move(done.borrowed_)) {
+      : budget_(done.budget_), size_(done.size_), index_(found.size(), slots_) {
+    store_.swap(done.store_);
+    borrowed_.swap(done.borrowed_);
     Room(4 * found.size() + parts.size() + 16);
     entries_.reserve(found.size());
     labels_.reserve(found.size());
@@ -157,6 +156,10 @@ class StepText {
       if (at < p.size()) Append(p.substr(at), -1);
     }
   }
+
+  ~StepText() { GiveBack(std::move(buf_)); }
+  StepText(const StepText&) = delete;
+  StepText& operator=(const StepText&) = delete;
 
   // The text now, as its pieces in order (empty ones left out); they read from the step's
   // store and the texts it borrowed.
@@ -282,6 +285,43 @@ class StepText {
     size_t offset = 0;  // of the brace in that piece
   };
 
+  // A step's containers. A step that ends leaves them, emptied, on its thread for the next
+  // one, so a page's steps take them without allocating again; a step that begins while
+  // others run (a page's own code expanding a template from within a label) takes its own.
+  struct Buffers {
+    std::unique_ptr<Piece[]> pieces;  // room for `room` pieces
+    size_t room = 0;
+    std::vector<Label> labels;
+    std::vector<int> entries;
+    std::vector<int> slots;  // the label index's
+    std::vector<std::string_view> borrowed;
+    std::deque<std::string> store;
+  };
+  static constexpr size_t kSpareSets = 4;        // sets of containers a thread keeps
+  static constexpr size_t kSpareRoom = 1 << 14;  // the most pieces a kept set has room for
+
+  static std::vector<std::unique_ptr<Buffers>>& Spares() {
+    thread_local std::vector<std::unique_ptr<Buffers>> spares;
+    return spares;
+  }
+  static std::unique_ptr<Buffers> TakeBuffers() {
+    std::vector<std::unique_ptr<Buffers>>& spares = Spares();
+    if (spares.empty()) return std::make_unique<Buffers>();
+    std::unique_ptr<Buffers> b = std::move(spares.back());
+    spares.pop_back();
+    return b;
+  }
+  static void GiveBack(std::unique_ptr<Buffers> b) {
+    std::vector<std::unique_ptr<Buffers>>& spares = Spares();
+    if (!b || spares.size() >= kSpareSets || b->room > kSpareRoom || b->labels.capacity() > kSpareRoom) return;
+    b->labels.clear();
+    b->entries.clear();
+    b->slots.clear();
+    b->borrowed.clear();
+    b->store.clear();
+    spares.push_back(std::move(b));
+  }
+
   // A match of the step's list, next in the text.
   void AddMatch(std::string_view label) {
     int d = index_.Find(label, labels_, true);
@@ -306,12 +346,17 @@ class StepText {
 
   // Makes room for `n` pieces in all.
   void Room(size_t n) {
-    if (n > pieces_.size()) pieces_.resize(n);
+    if (n <= buf_->room) return;
+    std::unique_ptr<Piece[]> more(new Piece[n]);
+    if (used_ > 0) memcpy(more.get(), pieces_, used_ * sizeof(Piece));
+    buf_->pieces = std::move(more);
+    buf_->room = n;
+    pieces_ = buf_->pieces.get();
   }
 
   // Stores `p` as a new piece (its links are the caller's to make) and returns its number.
   int NewPiece(const Piece& p) {
-    if (used_ == pieces_.size()) Room(2 * used_ + 16);
+    if (used_ == buf_->room) Room(2 * used_ + 16);
     pieces_[used_] = p;
     return static_cast<int>(used_++);
   }
@@ -484,17 +529,19 @@ class StepText {
   }
 
   Budget& budget_;
-  size_t size_;                // of the text now
-  std::vector<Piece> pieces_;  // the first used_ are pieces, the rest room for more
+  size_t size_;  // of the text now
+  std::unique_ptr<Buffers> buf_ = TakeBuffers();
+  Piece* pieces_ = buf_->pieces.get();  // the first used_ are pieces, the rest room for more
   size_t used_ = 0;
   int head_ = -1;
   int tail_ = -1;
-  std::deque<std::string> store_;  // inserted values and rejoined regions
-  std::vector<Label> labels_;      // distinct labels, in first-match order
-  LabelIndex index_;               // label text -> distinct label
-  std::vector<int> entries_;
+  std::deque<std::string>& store_ = buf_->store;  // inserted values and rejoined regions
+  std::vector<Label>& labels_ = buf_->labels;     // distinct labels, in first-match order
+  std::vector<int>& entries_ = buf_->entries;
+  std::vector<int>& slots_ = buf_->slots;
+  LabelIndex index_;  // label text -> distinct label
   size_t max_len_ = 0;
-  std::vector<std::string_view> borrowed_;  // texts lent by the caller that views still read
+  std::vector<std::string_view>& borrowed_ = buf_->borrowed;  // texts lent by the caller that views still read
 };
 
 // ---- Scanning --------------------------------------------------------------------------------
@@ -981,6 +1028,7 @@ size_t LabelLength(std::string_view text, size_t at, LabelKind kind) {
 std::vector<LabelMatch> FindLabels(std::string_view text, LabelKind kind) {
   const std::string_view lead = kind == LabelKind::Custom ? kCustomPrefix : std::string_view("{Qv_");
   std::vector<LabelMatch> found;
+  found.reserve(16);
   // Each "{" in turn: a match holds no "{" after its first character, so going on from the
   // next "{" skips exactly the match.
   const char* const begin = text.data();
@@ -1069,6 +1117,7 @@ std::vector<PartsMatch> FindLabelsInPartsOf(std::span<const std::string_view> pa
   // in `text`: those are the matches of `all` there. The last "{", and every "{" of the other
   // parts, is searched as FindLabelsInParts searches it.
   std::vector<PartsMatch> found;
+  found.reserve(all.size() + 16);  // the matches of `all` within the parts, and those values bring in
   std::string joined;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
