@@ -1167,11 +1167,13 @@ void QvHtmlAllCusBody(PageObject& page, Variant& strText, Variant& result) {
 
 void ReplceCusLabelBody(PageObject& page, const Variant& strText, Variant& result) {
   result = Variant("");
-  std::string label = strText.Value().Text();
+  // The label's text is the statement's parameter, and the answer without a row.
+  ado::Params params;
+  params.emplace_back(strText.Value().Text());
   auto conn = page[frame::f::conn].As<ado::Connection>();
-  std::shared_ptr<ado::Recordset> rs = conn->Execute(kCustomLabelQuery, ado::Params{Variant(label)});
+  std::shared_ptr<ado::Recordset> rs = conn->Execute(kCustomLabelQuery, params);
   // lcontent is the statement's only column.
-  Variant found = rs->Eof() ? Variant(std::move(label)) : Variant(rs->Get(0).Text());
+  Variant found = rs->Eof() ? std::move(params[0]) : Variant(rs->Get(0).Text());
   rs->Close();
   result = std::move(found);
 }
