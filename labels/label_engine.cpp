@@ -78,7 +78,7 @@ class LabelIndex {
   template <class Labels>
   int Find(std::string_view text, const Labels& labels, bool add) {
     const size_t mask = slots_.size() - 1;
-    for (size_t i = std::hash<std::string_view>{}(text)&mask;; i = (i + 1) & mask) {
+    for (size_t i = Hash(text) & mask;; i = (i + 1) & mask) {
       int d = slots_[i];
       if (d < 0) {
         if (!add) return -1;
@@ -90,6 +90,32 @@ class LabelIndex {
   }
 
  private:
+  // A quick hash of a label's text (some twenty bytes), eight bytes at a time.
+  static size_t Hash(std::string_view text) {
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+    uint64_t h = text.size() * kMix;
+    size_t at = 0;
+    auto mix = [&](uint64_t w) {
+      h = (h ^ w) * kMix;
+      h ^= h >> 29;
+    };
+    for (; at + 8 <= text.size(); at += 8) {
+      uint64_t w;
+      memcpy(&w, text.data() + at, 8);
+      mix(w);
+    }
+    if (at < text.size()) {
+      // The last eight bytes, over some already taken; a text shorter than that byte by byte.
+      uint64_t w = 0;
+      if (text.size() >= 8)
+        memcpy(&w, text.data() + text.size() - 8, 8);
+      else
+        for (size_t k = 0; k < text.size(); ++k) w |= uint64_t{static_cast<unsigned char>(text[k])} << (8 * k);
+      mix(w);
+    }
+    return static_cast<size_t>(h ^ (h >> 32));
+  }
+
   std::vector<int>& slots_;
 };
 
