@@ -326,8 +326,14 @@ class StepText {
   static constexpr size_t kSpareSets = 4;        // sets of containers a thread keeps
   static constexpr size_t kSpareRoom = 1 << 14;  // the most pieces a kept set has room for
 
+  // The thread's spare sets; room for all of them from the start, so giving one back (in a
+  // destructor) never allocates.
   static std::vector<std::unique_ptr<Buffers>>& Spares() {
-    thread_local std::vector<std::unique_ptr<Buffers>> spares;
+    thread_local std::vector<std::unique_ptr<Buffers>> spares = [] {
+      std::vector<std::unique_ptr<Buffers>> v;
+      v.reserve(kSpareSets);
+      return v;
+    }();
     return spares;
   }
   static std::unique_ptr<Buffers> TakeBuffers() {
