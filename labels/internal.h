@@ -27,6 +27,8 @@ LinkTargets TakeLinkTargets(frame::PageObject& page);
 std::string HrefText(frame::PageObject& page, std::span<const std::string_view> args, const LinkTargets& targets);
 std::string HrefNextText(frame::PageObject& page, std::span<const std::string_view> args,
                          const LinkTargets& targets);
+// What CustomBody gives for the argument texts of a label; raises as that does.
+std::string CustomText(frame::PageObject& page, std::span<const std::string_view> args);
 // The text of style sheet n (1 to 5) of the template store.
 std::string StyleSheetText(frame::PageObject& page, int n);
 // The text of template slot `slot` (an index of kTemplateSlots) as ReadTemplate reads it under

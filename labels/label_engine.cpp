@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,7 +67,8 @@ class Budget {
 // once for the step's matches (no label is added afterwards).
 class LabelIndex {
  public:
-  explicit LabelIndex(size_t most) {
+  // The index keeps its slots in `slots`.
+  LabelIndex(size_t most, std::vector<int>& slots) : slots_(slots) {
     size_t n = 16;
     while (n < 2 * most) n *= 2;
     slots_.assign(n, -1);
@@ -76,7 +78,7 @@ class LabelIndex {
   template <class Labels>
   int Find(std::string_view text, const Labels& labels, bool add) {
     const size_t mask = slots_.size() - 1;
-    for (size_t i = std::hash<std::string_view>{}(text)&mask;; i = (i + 1) & mask) {
+    for (size_t i = Hash(text) & mask;; i = (i + 1) & mask) {
       int d = slots_[i];
       if (d < 0) {
         if (!add) return -1;
@@ -88,7 +90,33 @@ class LabelIndex {
   }
 
  private:
-  std::vector<int> slots_;
+  // A quick hash of a label's text (some twenty bytes), eight bytes at a time.
+  static size_t Hash(std::string_view text) {
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+    uint64_t h = text.size() * kMix;
+    size_t at = 0;
+    auto mix = [&](uint64_t w) {
+      h = (h ^ w) * kMix;
+      h ^= h >> 29;
+    };
+    for (; at + 8 <= text.size(); at += 8) {
+      uint64_t w;
+      memcpy(&w, text.data() + at, 8);
+      mix(w);
+    }
+    if (at < text.size()) {
+      // The last eight bytes, over some already taken; a text shorter than that byte by byte.
+      uint64_t w = 0;
+      if (text.size() >= 8)
+        memcpy(&w, text.data() + text.size() - 8, 8);
+      else
+        for (size_t k = 0; k < text.size(); ++k) w |= uint64_t{static_cast<unsigned char>(text[k])} << (8 * k);
+      mix(w);
+    }
+    return static_cast<size_t>(h ^ (h >> 32));
+  }
+
+  std::vector<int>& slots_;
 };
 
 class StepText {
@@ -96,9 +124,9 @@ class StepText {
   // `text` must outlive the object; `found` are the step's matches in `text`. With `borrowed`,
   // `text` is the caller's, which only needs to stay unchanged until OwnText.
   StepText(std::string_view text, const std::vector<detail::LabelMatch>& found, Budget& budget, bool borrowed)
-      : budget_(budget), size_(text.size()), index_(found.size()) {
+      : budget_(budget), size_(text.size()), index_(found.size(), slots_) {
     if (borrowed) borrowed_.push_back(text);
-    pieces_.reserve(4 * found.size() + 16);  // room for the occurrences values bring in
+    Room(4 * found.size() + 16);  // room for the occurrences values bring in
     entries_.reserve(found.size());
     labels_.reserve(found.size());
     size_t at = 0;
@@ -114,12 +142,10 @@ class StepText {
   // are done's pieces in order (Parts()) and `found` the matches in them. The step takes over
   // done's store and the texts it borrowed.
   StepText(StepText&& done, std::span<const std::string_view> parts, const std::vector<detail::PartsMatch>& found)
-      : budget_(done.budget_),
-        size_(done.size_),
-        store_(std::move(done.store_)),
-        index_(found.size()),
-        borrowed_(std::move(done.borrowed_)) {
-    pieces_.reserve(4 * found.size() + parts.size() + 16);
+      : budget_(done.budget_), size_(done.size_), index_(found.size(), slots_) {
+    store_.swap(done.store_);
+    borrowed_.swap(done.borrowed_);
+    Room(4 * found.size() + parts.size() + 16);
     entries_.reserve(found.size());
     labels_.reserve(found.size());
     size_t k = 0;
@@ -157,11 +183,15 @@ class StepText {
     }
   }
 
+  ~StepText() { GiveBack(std::move(buf_)); }
+  StepText(const StepText&) = delete;
+  StepText& operator=(const StepText&) = delete;
+
   // The text now, as its pieces in order (empty ones left out); they read from the step's
   // store and the texts it borrowed.
   std::vector<std::string_view> Parts() const {
     std::vector<std::string_view> out;
-    out.reserve(pieces_.size());
+    out.reserve(used_);
     for (int id = head_; id >= 0; id = pieces_[static_cast<size_t>(id)].next)
       if (!pieces_[static_cast<size_t>(id)].text.empty()) out.push_back(pieces_[static_cast<size_t>(id)].text);
     return out;
@@ -194,7 +224,7 @@ class StepText {
         if (!v.empty() && v.data() >= from && v.data() < from + lent.size())
           v = std::string_view(to + (v.data() - from), v.size());
       };
-      for (Piece& p : pieces_) rebase(p.text);
+      for (size_t i = 0; i < used_; ++i) rebase(pieces_[i].text);
       for (Label& l : labels_) rebase(l.text);
     }
     borrowed_.clear();
@@ -238,17 +268,24 @@ class StepText {
     } else {
       borrowed_.push_back(v);
     }
-    const bool has_brace = memchr(v.data(), '{', v.size()) || memchr(v.data(), '}', v.size());
+    // A new occurrence holds part of the value and begins at a "{": one of the value's, or an
+    // open one on its left within one label length. Without either, the value is plain text
+    // where it stands, and nothing right of it needs a look.
+    const bool has_open = memchr(v.data(), '{', v.size()) != nullptr;
+    std::optional<bool> has_close;  // looked for once, when an open "{" on the left needs it
     while (id >= 0) {
       const int next = pieces_[static_cast<size_t>(id)].next_same;
       Piece& p = pieces_[static_cast<size_t>(id)];
       p.label = -1;
       p.text = v;
-      Reach left = ScanLeft(id);
-      Reach right = ScanRight(id);
-      // New occurrences need a brace in the value, or an open "{" on the left and a "}" on
-      // the right that the value now joins.
-      if (has_brace || (left.found && right.found)) Rescan(id, left, right);
+      const Reach left = ScanLeft(id);
+      if (has_open || left.found) {
+        const Reach right = ScanRight(id);
+        // The "{" on the left needs a "}" to close it: the value's, or one on the right that the
+        // value now joins it to.
+        if (!has_open && !right.found && !has_close) has_close = memchr(v.data(), '}', v.size()) != nullptr;
+        if (has_open || right.found || *has_close) Rescan(id, left, right);
+      }
       id = next;
     }
   }
@@ -274,6 +311,49 @@ class StepText {
     size_t offset = 0;  // of the brace in that piece
   };
 
+  // A step's containers. A step that ends leaves them, emptied, on its thread for the next
+  // one, so a page's steps take them without allocating again; a step that begins while
+  // others run (a page's own code expanding a template from within a label) takes its own.
+  struct Buffers {
+    std::unique_ptr<Piece[]> pieces;  // room for `room` pieces
+    size_t room = 0;
+    std::vector<Label> labels;
+    std::vector<int> entries;
+    std::vector<int> slots;  // the label index's
+    std::vector<std::string_view> borrowed;
+    std::deque<std::string> store;
+  };
+  static constexpr size_t kSpareSets = 4;        // sets of containers a thread keeps
+  static constexpr size_t kSpareRoom = 1 << 14;  // the most pieces a kept set has room for
+
+  // The thread's spare sets; room for all of them from the start, so giving one back (in a
+  // destructor) never allocates.
+  static std::vector<std::unique_ptr<Buffers>>& Spares() {
+    thread_local std::vector<std::unique_ptr<Buffers>> spares = [] {
+      std::vector<std::unique_ptr<Buffers>> v;
+      v.reserve(kSpareSets);
+      return v;
+    }();
+    return spares;
+  }
+  static std::unique_ptr<Buffers> TakeBuffers() {
+    std::vector<std::unique_ptr<Buffers>>& spares = Spares();
+    if (spares.empty()) return std::make_unique<Buffers>();
+    std::unique_ptr<Buffers> b = std::move(spares.back());
+    spares.pop_back();
+    return b;
+  }
+  static void GiveBack(std::unique_ptr<Buffers> b) {
+    std::vector<std::unique_ptr<Buffers>>& spares = Spares();
+    if (!b || spares.size() >= kSpareSets || b->room > kSpareRoom || b->labels.capacity() > kSpareRoom) return;
+    b->labels.clear();
+    b->entries.clear();
+    b->slots.clear();
+    b->borrowed.clear();
+    b->store.clear();
+    spares.push_back(std::move(b));
+  }
+
   // A match of the step's list, next in the text.
   void AddMatch(std::string_view label) {
     int d = index_.Find(label, labels_, true);
@@ -296,9 +376,25 @@ class StepText {
     ++l.count;
   }
 
+  // Makes room for `n` pieces in all.
+  void Room(size_t n) {
+    if (n <= buf_->room) return;
+    std::unique_ptr<Piece[]> more(new Piece[n]);
+    if (used_ > 0) memcpy(more.get(), pieces_, used_ * sizeof(Piece));
+    buf_->pieces = std::move(more);
+    buf_->room = n;
+    pieces_ = buf_->pieces.get();
+  }
+
+  // Stores `p` as a new piece (its links are the caller's to make) and returns its number.
+  int NewPiece(const Piece& p) {
+    if (used_ == buf_->room) Room(2 * used_ + 16);
+    pieces_[used_] = p;
+    return static_cast<int>(used_++);
+  }
+
   int Append(std::string_view text, int label) {
-    int id = static_cast<int>(pieces_.size());
-    pieces_.push_back(Piece{text, label, tail_, -1, -1});
+    const int id = NewPiece(Piece{text, label, tail_, -1, -1});
     if (tail_ >= 0)
       pieces_[static_cast<size_t>(tail_)].next = id;
     else
@@ -308,9 +404,8 @@ class StepText {
   }
 
   int InsertAfter(int at, std::string_view text, int label) {
-    int id = static_cast<int>(pieces_.size());
-    int next = pieces_[static_cast<size_t>(at)].next;
-    pieces_.push_back(Piece{text, label, at, next, -1});
+    const int next = pieces_[static_cast<size_t>(at)].next;
+    const int id = NewPiece(Piece{text, label, at, next, -1});
     pieces_[static_cast<size_t>(at)].next = id;
     if (next >= 0)
       pieces_[static_cast<size_t>(next)].prev = id;
@@ -467,78 +562,96 @@ class StepText {
 
   Budget& budget_;
   size_t size_;  // of the text now
-  std::vector<Piece> pieces_;
+  std::unique_ptr<Buffers> buf_ = TakeBuffers();
+  Piece* pieces_ = buf_->pieces.get();  // the first used_ are pieces, the rest room for more
+  size_t used_ = 0;
   int head_ = -1;
   int tail_ = -1;
-  std::deque<std::string> store_;  // inserted values and rejoined regions
-  std::vector<Label> labels_;      // distinct labels, in first-match order
-  LabelIndex index_;               // label text -> distinct label
-  std::vector<int> entries_;
+  std::deque<std::string>& store_ = buf_->store;  // inserted values and rejoined regions
+  std::vector<Label>& labels_ = buf_->labels;     // distinct labels, in first-match order
+  std::vector<int>& entries_ = buf_->entries;
+  std::vector<int>& slots_ = buf_->slots;
+  LabelIndex index_;  // label text -> distinct label
   size_t max_len_ = 0;
-  std::vector<std::string_view> borrowed_;  // texts lent by the caller that views still read
+  std::vector<std::string_view>& borrowed_ = buf_->borrowed;  // texts lent by the caller that views still read
 };
 
 // ---- Scanning --------------------------------------------------------------------------------
 
+// The labels a search found in a text: the matches of `kind`, and for LabelKind::Any the custom
+// labels among them as well (CustomLabelsAmong), which a pass's custom step takes.
+struct Scan {
+  std::vector<detail::LabelMatch> found;
+  std::vector<detail::LabelMatch> custom;
+};
+using ScanRef = std::shared_ptr<const Scan>;
+
 // The searches of the texts a pass begins with, kept with a copy of each text on the thread that
 // made them: a page reads the same template on every request, and its first pass searches the
 // same text again. A search is taken from here only for a text equal to the kept one, byte for
-// byte, so a changed template is searched again. Longer texts are always searched.
+// byte, so a changed template is searched again. Longer texts are always searched. A search is
+// shared with the pass that takes it, so one that gives way meanwhile stays whole for that pass.
 class KeptScans {
  public:
   static constexpr size_t kLongest = 32 * 1024;  // bytes of text
   static constexpr size_t kKept = 4;             // texts kept, the least recently used giving way
 
-  // The matches kept for `text`, or null.
-  const std::vector<detail::LabelMatch>* Find(std::string_view text) {
+  // The search kept for `text`, or null.
+  ScanRef Find(std::string_view text) {
     for (Entry& e : entries_) {
       if (e.used == 0 || e.text.size() != text.size() || memcmp(e.text.data(), text.data(), text.size()) != 0)
         continue;
       e.used = ++clock_;
-      return &e.found;
+      return e.scan;
     }
     return nullptr;
   }
 
-  // Keeps `found`, the matches in `text`, unless the text is empty or too long to keep.
-  void Keep(std::string_view text, const std::vector<detail::LabelMatch>& found) {
+  // Keeps `scan`, the search of `text`, unless the text is empty or too long to keep.
+  void Keep(std::string_view text, ScanRef scan) {
     if (text.empty() || text.size() > kLongest) return;
     Entry* e = &entries_[0];
     for (Entry& c : entries_)
       if (c.used < e->used) e = &c;
     e->text.assign(text);
-    e->found = found;
+    e->scan = std::move(scan);
     e->used = ++clock_;
   }
 
  private:
   struct Entry {
     std::string text;
-    std::vector<detail::LabelMatch> found;
+    ScanRef scan;
     uint64_t used = 0;  // 0: empty
   };
   std::array<Entry, kKept> entries_;
   uint64_t clock_ = 0;
 };
 
-// FindLabels(text, kind), or with `kept`, the search kept for an equal text.
-std::vector<detail::LabelMatch> FindKept(std::string_view text, detail::LabelKind kind, bool kept) {
-  if (!kept) return detail::FindLabels(text, kind);
+// The search of `text` for `kind`; with `kept`, the one kept for an equal text.
+ScanRef FindKept(std::string_view text, detail::LabelKind kind, bool kept) {
+  auto search = [&] {
+    auto scan = std::make_shared<Scan>();
+    scan->found = detail::FindLabels(text, kind);
+    if (kind == detail::LabelKind::Any) scan->custom = detail::CustomLabelsAmong(text, scan->found);
+    return ScanRef(std::move(scan));
+  };
+  if (!kept) return search();
   thread_local KeptScans any, custom;
   KeptScans& scans = kind == detail::LabelKind::Any ? any : custom;
-  if (const auto* found = scans.Find(text)) return *found;
-  std::vector<detail::LabelMatch> found = detail::FindLabels(text, kind);
-  scans.Keep(text, found);
-  return found;
+  if (ScanRef scan = scans.Find(text)) return scan;
+  ScanRef scan = search();
+  scans.Keep(text, scan);
+  return scan;
 }
 
 // The labels of `kind` in `text` (with `kept`, as FindKept takes them). A failure is
 // RegExpTest's: logged under that name, no labels.
-std::vector<detail::LabelMatch> ScanLabels(PageObject& page, detail::LabelKind kind, std::string_view text,
-                                           bool kept = false) {
-  std::vector<detail::LabelMatch> found;
-  frame::RunMethod(page, "RegExpTest", [&] { found = FindKept(text, kind, kept); });
-  return found;
+ScanRef ScanLabels(PageObject& page, detail::LabelKind kind, std::string_view text, bool kept = false) {
+  ScanRef scan;
+  frame::RunMethod(page, "RegExpTest", [&] { scan = FindKept(text, kind, kept); });
+  if (!scan) scan = std::make_shared<const Scan>();
+  return scan;
 }
 
 // As above, the labels of any kind across `parts`, as they stand joined, where the parts are
@@ -552,11 +665,14 @@ std::vector<detail::PartsMatch> ScanLabels(PageObject& page, const std::vector<s
 
 // ---- Resolving labels ------------------------------------------------------------------------
 
-// The plain cuts, for labels the passes found (they always hold what the cuts need).
-std::string_view NameOfCall(std::string_view label) { return label.substr(1, label.find('(') - 1); }
-std::string_view ArgsOfCall(std::string_view label) {
-  size_t open = label.find('(');
-  return label.substr(open + 1, label.find(')') - open - 1);
+// The plain cuts, for labels the passes found (they always hold what the cuts need): a call
+// label is the only kind that ends in ")}", its name a run of word characters up to its only
+// "(", its arguments what lies between that and the ")}".
+bool IsCall(std::string_view label) { return label.size() > 2 && label[label.size() - 2] == ')'; }
+size_t OpenOfCall(std::string_view label) {
+  size_t open = 1;
+  while (label[open] != '(') ++open;
+  return open;
 }
 
 using HelperBody = void (*)(PageObject&, frame::HelperArgs&, Variant&);
@@ -567,12 +683,18 @@ struct LabelFunction {
   HelperBody body;
   // The label's text for the argument texts, without page values, when body is ours.
   std::string (*text)(PageObject&, std::span<const std::string_view>, const detail::LinkTargets&);
+  // Whether `text` reads the link switches.
+  bool links;
 };
 
 constexpr LabelFunction kLabelFunctions[] = {
-    {"Qv_href", 5, &detail::HrefBody, &detail::HrefText},
-    {"Qv_hrefnext", 6, &detail::HrefNextBody, &detail::HrefNextText},
-    {"Qv_custom", 1, &detail::CustomBody, nullptr},
+    {"Qv_href", 5, &detail::HrefBody, &detail::HrefText, true},
+    {"Qv_hrefnext", 6, &detail::HrefNextBody, &detail::HrefNextText, true},
+    {"Qv_custom", 1, &detail::CustomBody,
+     [](PageObject& page, std::span<const std::string_view> args, const detail::LinkTargets&) {
+       return detail::CustomText(page, args);
+     },
+     false},
 };
 constexpr size_t kMostArguments = 6;
 
@@ -589,13 +711,14 @@ class Resolver {
   // A call label's replacement. Only the label functions answer; the page's own helper of that
   // name when it lists one, else ours. A failure gives "" without a log line.
   std::string Call(std::string_view label) {
-    std::string_view name = NameOfCall(label);
+    const size_t open = OpenOfCall(label);
+    const std::string_view name = label.substr(1, open - 1);
     size_t k = std::size(kLabelFunctions);
     for (size_t i = 0; i < std::size(kLabelFunctions) && k == std::size(kLabelFunctions); ++i)
       if (IEquals(kLabelFunctions[i].name, name)) k = i;
     if (k == std::size(kLabelFunctions)) return "";
     const LabelFunction& fn = kLabelFunctions[k];
-    std::string_view text = ArgsOfCall(label);
+    const std::string_view text = label.substr(open + 1, label.size() - 2 - (open + 1));
     const size_t count = text.empty() ? 0 : 1 + static_cast<size_t>(std::count(text.begin(), text.end(), ','));
     const frame::Helper* own = OwnHelper(k);
     const bool ours = !own || IsBody(*own, fn.body);
@@ -605,8 +728,9 @@ class Resolver {
         std::array<std::string_view, kMostArguments> args;
         size_t n = 0;
         ForEachArgument(text, [&](std::string_view arg) { args[n++] = arg; });
-        if (const detail::LinkTargets* targets = Targets())
-          return fn.text(page_, std::span<const std::string_view>(args.data(), count), *targets);
+        const std::span<const std::string_view> given(args.data(), count);
+        if (!fn.links) return fn.text(page_, given, detail::LinkTargets{});
+        if (const detail::LinkTargets* targets = Targets()) return fn.text(page_, given, *targets);
       }
       frame::HelperArgs args;
       args.reserve(count);
@@ -733,9 +857,9 @@ void ExpandCustom(PageObject& page, StepText& step) {
 
 // The custom step on `in`; nullopt when it finds no label (the text stays as it is).
 std::optional<std::string> CustomStep(PageObject& page, StepInput in, Budget& budget) {
-  std::vector<detail::LabelMatch> found = ScanLabels(page, detail::LabelKind::Custom, in.text, in.template_text);
-  if (found.empty()) return std::nullopt;
-  StepText step(in.text, found, budget, in.borrowed);
+  const ScanRef scan = ScanLabels(page, detail::LabelKind::Custom, in.text, in.template_text);
+  if (scan->found.empty()) return std::nullopt;
+  StepText step(in.text, scan->found, budget, in.borrowed);
   ExpandCustom(page, step);
   return step.Result();
 }
@@ -753,7 +877,7 @@ std::string ExpandGeneral(PageObject& page, StepText& step) {
       step.Replace(d, ReplceCusLabel(page, v).Text());
     } else if (!step.Occurs(d)) {
       continue;  // a repeated label already replaced everywhere: nothing left to replace
-    } else if (label.find('(') != std::string_view::npos) {
+    } else if (IsCall(label)) {
       step.Replace(d, resolve.Call(label));
     } else {
       std::optional<std::string_view> held;
@@ -798,19 +922,19 @@ namespace {
 // takes that same list; otherwise it searches the custom step's pieces where they stand, and
 // the pass joins its text once, at its end.
 std::optional<std::string> PassOn(PageObject& page, StepInput in, Budget& budget) {
-  std::vector<detail::LabelMatch> all;
+  ScanRef scan;
   std::optional<StepText> custom;
   bool custom_done = false;
   frame::RunMethod(page, "Qv_htmlAllCus", [&] {
-    all = ScanLabels(page, detail::LabelKind::Any, in.text, in.template_text);
-    std::vector<detail::LabelMatch> found = detail::CustomLabelsAmong(in.text, all);
-    if (!found.empty()) {
-      custom.emplace(in.text, found, budget, in.borrowed);
+    scan = ScanLabels(page, detail::LabelKind::Any, in.text, in.template_text);
+    if (!scan->custom.empty()) {
+      custom.emplace(in.text, scan->custom, budget, in.borrowed);
       ExpandCustom(page, *custom);
     }
     custom_done = true;
   });
   if (!custom_done) return std::string();  // the step failed: the pass goes on with "", which holds no label
+  const std::vector<detail::LabelMatch>& all = scan->found;
   if (!custom) return GeneralStep(page, in, all, budget);
   const std::vector<std::string_view> parts = custom->Parts();
   const std::vector<detail::PartsMatch> found = ScanLabels(page, parts, in.text, all);
@@ -936,6 +1060,7 @@ size_t LabelLength(std::string_view text, size_t at, LabelKind kind) {
 std::vector<LabelMatch> FindLabels(std::string_view text, LabelKind kind) {
   const std::string_view lead = kind == LabelKind::Custom ? kCustomPrefix : std::string_view("{Qv_");
   std::vector<LabelMatch> found;
+  found.reserve(16);
   // Each "{" in turn: a match holds no "{" after its first character, so going on from the
   // next "{" skips exactly the match.
   const char* const begin = text.data();
@@ -1024,6 +1149,7 @@ std::vector<PartsMatch> FindLabelsInPartsOf(std::span<const std::string_view> pa
   // in `text`: those are the matches of `all` there. The last "{", and every "{" of the other
   // parts, is searched as FindLabelsInParts searches it.
   std::vector<PartsMatch> found;
+  found.reserve(all.size() + 16);  // the matches of `all` within the parts, and those values bring in
   std::string joined;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
@@ -1073,11 +1199,13 @@ void QvHtmlAllCusBody(PageObject& page, Variant& strText, Variant& result) {
 
 void ReplceCusLabelBody(PageObject& page, const Variant& strText, Variant& result) {
   result = Variant("");
-  std::string label = strText.Value().Text();
+  // The label's text is the statement's parameter, and the answer without a row.
+  ado::Params params;
+  params.emplace_back(strText.Value().Text());
   auto conn = page[frame::f::conn].As<ado::Connection>();
-  std::shared_ptr<ado::Recordset> rs = conn->Execute(kCustomLabelQuery, ado::Params{Variant(label)});
+  std::shared_ptr<ado::Recordset> rs = conn->Execute(kCustomLabelQuery, params);
   // lcontent is the statement's only column.
-  Variant found = rs->Eof() ? Variant(std::move(label)) : Variant(rs->Get(0).Text());
+  Variant found = rs->Eof() ? std::move(params[0]) : Variant(rs->Get(0).Text());
   rs->Close();
   result = std::move(found);
 }

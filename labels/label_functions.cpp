@@ -185,11 +185,23 @@ std::string HrefNextText(PageObject& page, std::span<const std::string_view> arg
   return HrefNextAddress(page, args, &targets);
 }
 
-void CustomBody(PageObject& page, frame::HelperArgs& a, Variant& r) {
+namespace {
+
+// Qv_custom on its arguments (page values, or the texts of a label).
+template <class Args>
+std::string CustomBlock(PageObject& page, const Args& a) {
   if (a.size() != 1) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
   long long n = Whole(a[0]);
   if (n < 1 || n > 20) throw vb::ScriptError(vb::err::kInvalidProcedureCall);
-  r = Variant(ReadSlotText(page, CustomBlockSlot(static_cast<int>(n))));
+  return ReadSlotText(page, CustomBlockSlot(static_cast<int>(n)));
+}
+
+}  // namespace
+
+void CustomBody(PageObject& page, frame::HelperArgs& a, Variant& r) { r = Variant(CustomBlock(page, a)); }
+
+std::string CustomText(PageObject& page, std::span<const std::string_view> args) {
+  return CustomBlock(page, args);
 }
 
 std::string StyleSheetText(PageObject& page, int n) {

@@ -88,6 +88,23 @@ const frame::PageClass& RewritingPage() {
   return cls;
 }
 
+// A page whose own Qv_custom expands a template of its own: an expansion runs within a label of
+// another, whose steps are still open.
+const frame::PageClass& NestingPage() {
+  static const frame::PageClass cls({
+      .class_name = "LabelNestingPage",
+      .page_path = "\\test\\nesting.asp",
+      .fields = frame::Fields(frame::kPrologueFields, "Qv_a", "Qv_b"),
+      .helpers = Helpers(EngineHelpers(), frame::Helper{"Qv_custom",
+                                                        {"n"},
+                                                        [](frame::PageObject& p, frame::HelperArgs&, Variant& r) {
+                                                          r = Variant(
+                                                              ExpandTemplate(p, "[{Qv_DFT_head}{Qv_a}{Qv_b}]"));
+                                                        }}),
+  });
+  return cls;
+}
+
 class LabelEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -234,6 +251,22 @@ TEST_F(LabelEngineTest, ThePagesOwnCodeMayRewriteTheTemplateTheFirstPassReads) {
   EXPECT_EQ(result.Text(), expected);
   EXPECT_EQ(p.field("pencat").Text(), expected);
   EXPECT_EQ(p.field("Qv_b").Text(), std::string(300, 'y'));
+  EXPECT_TRUE(h_.ErrorLog().empty());
+}
+
+TEST_F(LabelEngineTest, AnExpansionWithinALabelLeavesTheOneAroundItWhole) {
+  // Each call of the page's own Qv_custom runs two passes of their own, custom steps included,
+  // while the step that called it waits with its text in pieces: that text, the values put in
+  // before and the labels after come out as without the inner expansions.
+  frame::PageObject& p = h_.Create(NestingPage());
+  p[frame::f::conn] = Variant(h_.Connect());
+  p[frame::f::Qv_Web_Url] = Variant("http://demo.test/");
+  p.field("Qv_a") = Variant("x");
+  p.field("Qv_b") = Variant("{Qv_a}");
+  const std::string inner = "[<b>http://demo.test/</b>xx]";
+  EXPECT_EQ(ExpandTemplate(p, "{Qv_DFT_head}{Qv_a}-{Qv_custom(1)}-{Qv_b}{Qv_custom(2)}, the tail"),
+            "<b>http://demo.test/</b>x-" + inner + "-x" + inner + ", the tail");
+  EXPECT_EQ(ExpandTemplate(p, "{Qv_custom(1)}{Qv_custom(2)}{Qv_b}"), inner + inner + "x");
   EXPECT_TRUE(h_.ErrorLog().empty());
 }
 
