@@ -565,11 +565,16 @@ class SqliteDriver final : public Driver {
     if (commits_) read_.Start(commits_.get());
   }
 
-  bool ResetForReuse() override {
+  // The file's state is read when the handle is taken again, not here as well.
+  bool ResetOnGiveBack() override {
     read_.Stop(db_);
     tables_.clear();
     Rollback();
-    if (!sqlite3_get_autocommit(db_)) return false;
+    return sqlite3_get_autocommit(db_) != 0;
+  }
+
+  bool ResetForReuse() override {
+    if (!ResetOnGiveBack()) return false;
     // A file deleted or replaced since it was opened is another database now.
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_) return false;
