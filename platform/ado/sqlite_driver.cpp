@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -699,10 +700,19 @@ class SqliteDriver final : public Driver {
       lru_.splice(lru_.begin(), lru_, last_->second.pos);
       return last_->second;
     }
+    // The texts come mostly from strings that stay where they are (a statement's window text,
+    // kept with its translation): the entry found last for the same address is compared next.
+    Seen& seen = seen_[SeenSlot(sql.data())];
+    if (seen.at == sql.data() && seen.entry && seen.entry->first == sql) {
+      lru_.splice(lru_.begin(), lru_, seen.entry->second.pos);
+      last_ = seen.entry;
+      return last_->second;
+    }
     auto it = cache_.find(sql);
     if (it != cache_.end()) {
       lru_.splice(lru_.begin(), lru_, it->second.pos);
       last_ = &*it;
+      seen = {sql.data(), last_};
       return it->second;
     }
     const StatementTraits traits = TraitsOfStatement(sql);
@@ -727,6 +737,8 @@ class SqliteDriver final : public Driver {
       auto victim = cache_.find(lru_.back());
       sqlite3_finalize(victim->second.stmt);
       if (last_ == &*victim) last_ = nullptr;
+      for (Seen& k : seen_)
+        if (k.entry == &*victim) k = {};
       cache_.erase(victim);
       lru_.pop_back();
     }
@@ -745,8 +757,17 @@ class SqliteDriver final : public Driver {
                                        {},
                                        {}})
                   .first;
+    seen_[SeenSlot(sql.data())] = {sql.data(), last_};
     return last_->second;
   }
+
+  // Prepare's entries by the address of the text they were asked for last.
+  struct Seen {
+    const char* at = nullptr;
+    std::pair<const std::string, Cached>* entry = nullptr;
+  };
+  static constexpr size_t kSeenSlots = 32;
+  static size_t SeenSlot(const char* at) { return (reinterpret_cast<uintptr_t>(at) >> 4) % kSeenSlots; }
 
   // Prepared statements kept per connection, least recently used out first. A mixed load of the
   // site's pages sends about seventy different statements through every pooled connection: a
@@ -763,7 +784,8 @@ class SqliteDriver final : public Driver {
   uint64_t statements_run_ = 0;
   std::unordered_map<std::string, Cached, TextHash> cache_;
   std::pair<const std::string, Cached>* last_ = nullptr;  // the entry of cache_ Prepare found last
-  uint64_t writes_ = 0;                                   // statements run through this handle that may write
+  std::array<Seen, kSeenSlots> seen_{};
+  uint64_t writes_ = 0;  // statements run through this handle that may write
   CountCache counts_;
   CountKey key_;                          // made anew for each run that asks them: the shared store's
   CountKey own_key_;                      // and this handle's (counts_)
