@@ -604,10 +604,12 @@ class SqliteDriver final : public Driver {
   Result CachedCount(Cached& cached, const std::string& sql, const std::vector<Cell>& cells, bool count,
                      bool share) {
     const uint64_t id = cached.id;
-    const CountStamp stamp{DataVersion(), writes_};
     // (Reading the version prepares no statement that could push `cached` out: it was just used.)
-    if (cached.last_stamp == stamp && SameCells(cached.last_values, cells))
+    const std::string& version = DataVersion();
+    if (cached.last_stamp.writes == writes_ && cached.last_stamp.state == version &&
+        SameCells(cached.last_values, cells))
       if (std::shared_ptr<const Result> kept = cached.last_answer.lock()) return Answer(std::move(kept), share);
+    const CountStamp stamp{version, writes_};
     // The keys' buffers serve every run (nothing here runs another such read meanwhile).
     char number[24];
     number[0] = '#';
@@ -632,7 +634,7 @@ class SqliteDriver final : public Driver {
 
   // The engine's data version, read once per shared read transaction: its snapshot, and so the
   // version, stays as it is until it ends (a statement that writes ends it first).
-  std::string DataVersion() {
+  const std::string& DataVersion() {
     const uint64_t in_read = read_.number(db_);
     if (in_read != 0 && in_read == version_read_in_) return version_;
     const Result version = Noted("PRAGMA data_version", {}, true);
