@@ -408,7 +408,7 @@ struct Spelling {
   std::string name;
   int32_t index = -1;
 };
-constexpr size_t kSpellingBits = 9;
+constexpr size_t kSpellingBits = 10;
 thread_local std::array<Spelling, size_t{1} << kSpellingBits> spellings;
 
 // The first slot of the pair for `description` and `at`; the second is the one after it.

@@ -692,12 +692,14 @@ const Shape& ShapeOf(std::string_view sql, const std::vector<vb::Variant>& param
     const char* at = nullptr;
     const Shapes::value_type* entry = nullptr;
   };
-  constexpr size_t kSeenSlots = 64;
+  constexpr int kSeenBits = 7;
   thread_local Shapes shapes[2];
-  thread_local std::array<Seen, kSeenSlots> seen_by_engine[2];
+  thread_local std::array<Seen, size_t{1} << kSeenBits> seen_by_engine[2];
   const size_t e = engine == Engine::PostgreSQL ? 1 : 0;
   auto& cache = shapes[e];
-  Seen& seen = seen_by_engine[e][(reinterpret_cast<uintptr_t>(sql.data()) >> 3) % kSeenSlots];
+  // (Texts on the heap lie at addresses of like low bits: the address is mixed, its high bits taken.)
+  Seen& seen = seen_by_engine[e][static_cast<size_t>(
+      (reinterpret_cast<uintptr_t>(sql.data()) * 0x9E3779B97F4A7C15ull) >> (64 - kSeenBits))];
   if (seen.at == sql.data() && seen.entry && seen.entry->first == sql &&
       seen.entry->second.user_params == params.size())
     return seen.entry->second;

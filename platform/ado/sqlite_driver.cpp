@@ -768,8 +768,12 @@ class SqliteDriver final : public Driver {
     const char* at = nullptr;
     std::pair<const std::string, Cached>* entry = nullptr;
   };
-  static constexpr size_t kSeenSlots = 32;
-  static size_t SeenSlot(const char* at) { return (reinterpret_cast<uintptr_t>(at) >> 4) % kSeenSlots; }
+  // (Texts on the heap lie at addresses of like low bits: the address is mixed, its high bits taken.)
+  static constexpr int kSeenBits = 6;
+  static constexpr size_t kSeenSlots = size_t{1} << kSeenBits;
+  static size_t SeenSlot(const char* at) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(at) * 0x9E3779B97F4A7C15ull) >> (64 - kSeenBits));
+  }
 
   // Prepared statements kept per connection, least recently used out first. A mixed load of the
   // site's pages sends about seventy different statements through every pooled connection: a
