@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -293,14 +294,16 @@ class SqliteDriver final : public Driver {
   // With `share`, a kept answer comes shared (RunKept).
   Result RunSharing(const std::string& sql, const std::vector<Cell>& cells, bool share) {
     try {
-      const auto deadline = Deadline();
+      // The clock is read only for a statement the engine runs (an answer from memory waits for
+      // nothing): when it is prepared, or before it runs.
+      std::optional<Clock::time_point> deadline;
       Cached& cached = Prepare(sql, deadline);
       if (cached.count && (sqlite3_get_autocommit(db_) || read_.open(db_)))
         return CachedCount(cached, sql, cells, true, share);
       // Another read is kept only where the data version costs no statement of its own: in the
       // page's shared read transaction, which reads it once.
       if (cached.reusable && read_.sharing(db_)) return CachedCount(cached, sql, cells, false, share);
-      return Execute(cached, cells, true, deadline);
+      return Execute(cached, cells, true, deadline ? *deadline : Deadline());
     } catch (...) {
       if (!sqlite3_get_autocommit(db_)) failed_in_transaction_ = true;
       throw;
@@ -311,7 +314,8 @@ class SqliteDriver final : public Driver {
   // its own), only their number checked.
   Result DescribeQuery(const std::string& sql, const std::vector<Cell>& cells) override {
     try {
-      Cached& cached = Prepare(sql, Deadline());
+      std::optional<Clock::time_point> deadline;
+      Cached& cached = Prepare(sql, deadline);
       CheckParameterCount(cached.stmt, cells);
       Result r;
       Describe(cached);
@@ -336,8 +340,9 @@ class SqliteDriver final : public Driver {
 
   // Prepares and binds `sql`; with `step`, runs it.
   Result Execute(const std::string& sql, const std::vector<Cell>& cells, bool step) {
-    const auto deadline = Deadline();
-    return Execute(Prepare(sql, deadline), cells, step, deadline);
+    std::optional<Clock::time_point> deadline;
+    Cached& cached = Prepare(sql, deadline);
+    return Execute(cached, cells, step, deadline ? *deadline : Deadline());
   }
 
   static void CheckParameterCount(sqlite3_stmt* st, const std::vector<Cell>& cells) {
@@ -695,7 +700,8 @@ class SqliteDriver final : public Driver {
     return Answer(std::move(kept), true);
   }
 
-  Cached& Prepare(const std::string& sql, Clock::time_point deadline) {
+  // `deadline`: the statement's, set here when it is first needed (the text is prepared now).
+  Cached& Prepare(const std::string& sql, std::optional<Clock::time_point>& deadline) {
     // A record set describes its statement and then runs the same text: the statement asked
     // for last is compared before the texts are hashed.
     if (last_ && last_->first == sql) {
@@ -717,13 +723,14 @@ class SqliteDriver final : public Driver {
       seen = {sql.data(), last_};
       return it->second;
     }
+    if (!deadline) deadline = Deadline();
     const StatementTraits traits = TraitsOfStatement(sql);
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     for (;;) {
       const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, &tail);
       if (rc == SQLITE_OK) break;
-      if (IsBusy(rc) && Clock::now() < deadline) {
+      if (IsBusy(rc) && Clock::now() < *deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         continue;
       }
