@@ -396,9 +396,11 @@ namespace {
 // address on every request, for every set of a statement. The columns found for them, by the
 // description, the hidden columns before the visible ones, and the name's address and spelling;
 // a name is found here when all of these are the same (its bytes compared), whatever its address
-// held before. The description is held, so that no other takes its address while kept. Slots are
-// taken by a hash of the description and the address; a newer name takes the slot of an older.
-// Thread-local, as the record sets that read them are.
+// held before. The description is held, so that no other takes its address while kept. A hash of
+// the description and the address picks a pair of slots; a newer name takes the first of them,
+// the name that held it moving to the second, so that two names of one hash both stay (which
+// names share a hash depends on where the heap put them). Thread-local, as the record sets that
+// read them are.
 struct Spelling {
   Columns columns;
   size_t hidden = 0;
@@ -406,25 +408,31 @@ struct Spelling {
   std::string name;
   int32_t index = -1;
 };
-constexpr size_t kSpellingBits = 9;
+constexpr size_t kSpellingBits = 10;
 thread_local std::array<Spelling, size_t{1} << kSpellingBits> spellings;
 
-Spelling& SpellingSlot(const void* description, const char* at) {
+// The first slot of the pair for `description` and `at`; the second is the one after it.
+size_t SpellingSlot(const void* description, const char* at) {
   const uint64_t h = reinterpret_cast<uintptr_t>(description) * 0x9E3779B97F4A7C15ull ^
                      reinterpret_cast<uintptr_t>(at) * 0xC2B2AE3D27D4EB4Full;
-  return spellings[static_cast<size_t>(h >> (64 - kSpellingBits))];
+  return static_cast<size_t>(h >> (64 - kSpellingBits)) & ~size_t{1};
 }
 
 }  // namespace
 
 int32_t CursorState::Index(std::string_view name) const {
   const void* description = columns.identity();
-  Spelling& kept = SpellingSlot(description, name.data());
-  if (kept.at == name.data() && kept.columns.identity() == description && kept.hidden == hidden &&
-      std::string_view(kept.name) == name && description)
-    return kept.index;
+  const size_t slot = SpellingSlot(description, name.data());
+  const auto holds = [&](const Spelling& s) {
+    return s.at == name.data() && s.columns.identity() == description && s.hidden == hidden &&
+           std::string_view(s.name) == name && description;
+  };
+  if (holds(spellings[slot])) return spellings[slot].index;
+  if (holds(spellings[slot + 1])) return spellings[slot + 1].index;
   const int32_t found = Search(name);
   if (found >= 0 && description) {
+    spellings[slot + 1] = std::move(spellings[slot]);
+    Spelling& kept = spellings[slot];
     kept.columns = columns;
     kept.hidden = hidden;
     kept.at = name.data();

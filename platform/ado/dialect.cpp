@@ -5,8 +5,10 @@
 #include "platform/ado/dialect.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -683,20 +685,42 @@ std::vector<vb::Variant> Values(const Shape& shape, const std::vector<vb::Varian
 template <typename Now>
 const Shape& ShapeOf(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine, const Now& clock,
                      std::optional<Translation>& made) {
-  thread_local std::unordered_map<std::string, Shape, TextHash, std::equal_to<>> shapes[2];
-  auto& cache = shapes[engine == Engine::PostgreSQL ? 1 : 0];
+  using Shapes = std::unordered_map<std::string, Shape, TextHash, std::equal_to<>>;
+  // A call site mostly passes its statement from the same place each time (a literal, a string
+  // it keeps): the entry found last for the text's address is compared before the text is hashed.
+  struct Seen {
+    const char* at = nullptr;
+    const Shapes::value_type* entry = nullptr;
+  };
+  constexpr int kSeenBits = 7;
+  thread_local Shapes shapes[2];
+  thread_local std::array<Seen, size_t{1} << kSeenBits> seen_by_engine[2];
+  const size_t e = engine == Engine::PostgreSQL ? 1 : 0;
+  auto& cache = shapes[e];
+  // (Texts on the heap lie at addresses of like low bits: the address is mixed, its high bits taken.)
+  Seen& seen = seen_by_engine[e][static_cast<size_t>(
+      (reinterpret_cast<uintptr_t>(sql.data()) * 0x9E3779B97F4A7C15ull) >> (64 - kSeenBits))];
+  if (seen.at == sql.data() && seen.entry && seen.entry->first == sql &&
+      seen.entry->second.user_params == params.size())
+    return seen.entry->second;
   auto it = cache.find(sql);
   if (it == cache.end() || it->second.user_params != params.size()) {
     std::vector<Slot> slots;
     Translation tr = Rewrite(sql, params, engine, clock, slots);  // raises for a statement it refuses
-    if (cache.size() >= kShapesPerThread) cache.clear();
+    if (cache.size() >= kShapesPerThread) {
+      cache.clear();
+      seen_by_engine[e].fill({});
+    }
     if (tr.is_select) tr.bound_window = std::make_shared<const std::string>(WindowText(engine, tr, false, 0));
     auto shared = std::make_shared<Translation>(tr);
     shared->params.assign(tr.params.size(), vb::Variant());
     Shape shape{std::move(slots), params.size(), std::move(shared)};
     made = std::move(tr);
-    return cache.insert_or_assign(std::string(sql), std::move(shape)).first->second;
+    auto kept = cache.insert_or_assign(std::string(sql), std::move(shape)).first;
+    seen = {sql.data(), &*kept};
+    return kept->second;
   }
+  seen = {sql.data(), &*it};
   return it->second;
 }
 

@@ -141,6 +141,10 @@ class Driver {
   // transaction and forgets cached table facts. False when it cannot be used again (lost
   // connection, database file replaced): the pool then closes it.
   virtual bool ResetForReuse() = 0;
+  // As ResetForReuse, for a driver given back to the pool: what ResetForReuse checks again before
+  // the driver's next use anyway (SQLite: that the file is still the one it opened) may be left
+  // to that check. False when it cannot be used again.
+  virtual bool ResetOnGiveBack() { return ResetForReuse(); }
   // Quotes an identifier for the engine.
   virtual std::string Quote(std::string_view name) const;
   // From now until ResetForReuse, the statements that only read share one read transaction

@@ -149,7 +149,7 @@ class Pool {
     if (t_held > 0) --t_held;
     bool reusable = false;
     try {
-      reusable = lease.driver->ResetForReuse();
+      reusable = lease.driver->ResetOnGiveBack();
     } catch (...) {
       reusable = false;
     }

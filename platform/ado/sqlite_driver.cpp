@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -292,14 +294,16 @@ class SqliteDriver final : public Driver {
   // With `share`, a kept answer comes shared (RunKept).
   Result RunSharing(const std::string& sql, const std::vector<Cell>& cells, bool share) {
     try {
-      const auto deadline = Deadline();
+      // The clock is read only for a statement the engine runs (an answer from memory waits for
+      // nothing): when it is prepared, or before it runs.
+      std::optional<Clock::time_point> deadline;
       Cached& cached = Prepare(sql, deadline);
       if (cached.count && (sqlite3_get_autocommit(db_) || read_.open(db_)))
         return CachedCount(cached, sql, cells, true, share);
       // Another read is kept only where the data version costs no statement of its own: in the
       // page's shared read transaction, which reads it once.
       if (cached.reusable && read_.sharing(db_)) return CachedCount(cached, sql, cells, false, share);
-      return Execute(cached, cells, true, deadline);
+      return Execute(cached, cells, true, deadline ? *deadline : Deadline());
     } catch (...) {
       if (!sqlite3_get_autocommit(db_)) failed_in_transaction_ = true;
       throw;
@@ -310,7 +314,8 @@ class SqliteDriver final : public Driver {
   // its own), only their number checked.
   Result DescribeQuery(const std::string& sql, const std::vector<Cell>& cells) override {
     try {
-      Cached& cached = Prepare(sql, Deadline());
+      std::optional<Clock::time_point> deadline;
+      Cached& cached = Prepare(sql, deadline);
       CheckParameterCount(cached.stmt, cells);
       Result r;
       Describe(cached);
@@ -335,8 +340,9 @@ class SqliteDriver final : public Driver {
 
   // Prepares and binds `sql`; with `step`, runs it.
   Result Execute(const std::string& sql, const std::vector<Cell>& cells, bool step) {
-    const auto deadline = Deadline();
-    return Execute(Prepare(sql, deadline), cells, step, deadline);
+    std::optional<Clock::time_point> deadline;
+    Cached& cached = Prepare(sql, deadline);
+    return Execute(cached, cells, step, deadline ? *deadline : Deadline());
   }
 
   static void CheckParameterCount(sqlite3_stmt* st, const std::vector<Cell>& cells) {
@@ -565,11 +571,16 @@ class SqliteDriver final : public Driver {
     if (commits_) read_.Start(commits_.get());
   }
 
-  bool ResetForReuse() override {
+  // The file's state is read when the handle is taken again, not here as well.
+  bool ResetOnGiveBack() override {
     read_.Stop(db_);
     tables_.clear();
     Rollback();
-    if (!sqlite3_get_autocommit(db_)) return false;
+    return sqlite3_get_autocommit(db_) != 0;
+  }
+
+  bool ResetForReuse() override {
+    if (!ResetOnGiveBack()) return false;
     // A file deleted or replaced since it was opened is another database now.
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_) return false;
@@ -598,10 +609,12 @@ class SqliteDriver final : public Driver {
   Result CachedCount(Cached& cached, const std::string& sql, const std::vector<Cell>& cells, bool count,
                      bool share) {
     const uint64_t id = cached.id;
-    const CountStamp stamp{DataVersion(), writes_};
     // (Reading the version prepares no statement that could push `cached` out: it was just used.)
-    if (cached.last_stamp == stamp && SameCells(cached.last_values, cells))
+    const std::string& version = DataVersion();
+    if (cached.last_stamp.writes == writes_ && cached.last_stamp.state == version &&
+        SameCells(cached.last_values, cells))
       if (std::shared_ptr<const Result> kept = cached.last_answer.lock()) return Answer(std::move(kept), share);
+    const CountStamp stamp{version, writes_};
     // The keys' buffers serve every run (nothing here runs another such read meanwhile).
     char number[24];
     number[0] = '#';
@@ -626,7 +639,7 @@ class SqliteDriver final : public Driver {
 
   // The engine's data version, read once per shared read transaction: its snapshot, and so the
   // version, stays as it is until it ends (a statement that writes ends it first).
-  std::string DataVersion() {
+  const std::string& DataVersion() {
     const uint64_t in_read = read_.number(db_);
     if (in_read != 0 && in_read == version_read_in_) return version_;
     const Result version = Noted("PRAGMA data_version", {}, true);
@@ -687,26 +700,37 @@ class SqliteDriver final : public Driver {
     return Answer(std::move(kept), true);
   }
 
-  Cached& Prepare(const std::string& sql, Clock::time_point deadline) {
+  // `deadline`: the statement's, set here when it is first needed (the text is prepared now).
+  Cached& Prepare(const std::string& sql, std::optional<Clock::time_point>& deadline) {
     // A record set describes its statement and then runs the same text: the statement asked
     // for last is compared before the texts are hashed.
     if (last_ && last_->first == sql) {
       lru_.splice(lru_.begin(), lru_, last_->second.pos);
       return last_->second;
     }
+    // The texts come mostly from strings that stay where they are (a statement's window text,
+    // kept with its translation): the entry found last for the same address is compared next.
+    Seen& seen = seen_[SeenSlot(sql.data())];
+    if (seen.at == sql.data() && seen.entry && seen.entry->first == sql) {
+      lru_.splice(lru_.begin(), lru_, seen.entry->second.pos);
+      last_ = seen.entry;
+      return last_->second;
+    }
     auto it = cache_.find(sql);
     if (it != cache_.end()) {
       lru_.splice(lru_.begin(), lru_, it->second.pos);
       last_ = &*it;
+      seen = {sql.data(), last_};
       return it->second;
     }
+    if (!deadline) deadline = Deadline();
     const StatementTraits traits = TraitsOfStatement(sql);
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     for (;;) {
       const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, &tail);
       if (rc == SQLITE_OK) break;
-      if (IsBusy(rc) && Clock::now() < deadline) {
+      if (IsBusy(rc) && Clock::now() < *deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         continue;
       }
@@ -722,6 +746,8 @@ class SqliteDriver final : public Driver {
       auto victim = cache_.find(lru_.back());
       sqlite3_finalize(victim->second.stmt);
       if (last_ == &*victim) last_ = nullptr;
+      for (Seen& k : seen_)
+        if (k.entry == &*victim) k = {};
       cache_.erase(victim);
       lru_.pop_back();
     }
@@ -740,7 +766,20 @@ class SqliteDriver final : public Driver {
                                        {},
                                        {}})
                   .first;
+    seen_[SeenSlot(sql.data())] = {sql.data(), last_};
     return last_->second;
+  }
+
+  // Prepare's entries by the address of the text they were asked for last.
+  struct Seen {
+    const char* at = nullptr;
+    std::pair<const std::string, Cached>* entry = nullptr;
+  };
+  // (Texts on the heap lie at addresses of like low bits: the address is mixed, its high bits taken.)
+  static constexpr int kSeenBits = 6;
+  static constexpr size_t kSeenSlots = size_t{1} << kSeenBits;
+  static size_t SeenSlot(const char* at) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(at) * 0x9E3779B97F4A7C15ull) >> (64 - kSeenBits));
   }
 
   // Prepared statements kept per connection, least recently used out first. A mixed load of the
@@ -758,7 +797,8 @@ class SqliteDriver final : public Driver {
   uint64_t statements_run_ = 0;
   std::unordered_map<std::string, Cached, TextHash> cache_;
   std::pair<const std::string, Cached>* last_ = nullptr;  // the entry of cache_ Prepare found last
-  uint64_t writes_ = 0;                                   // statements run through this handle that may write
+  std::array<Seen, kSeenSlots> seen_{};
+  uint64_t writes_ = 0;  // statements run through this handle that may write
   CountCache counts_;
   CountKey key_;                          // made anew for each run that asks them: the shared store's
   CountKey own_key_;                      // and this handle's (counts_)

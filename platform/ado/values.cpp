@@ -315,7 +315,10 @@ Cell BindCell(const vb::Variant& v) {
     default: throw vb::ScriptError(vb::err::kTypeMismatch);
   }
   if (c.kind == Cell::Real) c.s = DoubleText(c.d);
-  if (c.kind == Cell::Int) c.s = std::to_string(c.i);
+  if (c.kind == Cell::Int) {
+    char text[24];
+    c.s.assign(text, static_cast<size_t>(std::to_chars(text, text + sizeof text, c.i).ptr - text));
+  }
   return c;
 }
 

@@ -317,6 +317,57 @@ TEST_P(ConnectionTest, ATextWithANulMatchesNoRowCutAtIt) {
   EXPECT_EQ(conn_->Execute("select count(*) from items where name=?", {Variant("admin")})->Get(0).as_long(), 1);
 }
 
+// Statements are found again by where their text lies before it is hashed: a text written over
+// in the same buffer (the same length, or shorter and longer within its room) runs as written
+// now, through Execute and through a record set, with the values it is given now.
+TEST_P(ConnectionTest, ATextWrittenOverInPlaceRunsAsWritten) {
+  Fill(3);
+  struct Case {
+    const char* sql;
+    Params params;
+    int64_t want;
+  };
+  const Case cases[] = {
+      {"select qty from items where id = 1", {}, 1},
+      {"select qty from items where id = 2", {}, 2},  // same length
+      {"select qty from items where id = 1", {}, 1},  // back again
+      {"select qty + 10 from items where id = 3", {}, 13},
+      {"select qty from items where id = ?", {Variant(2)}, 2},
+      {"select qty from items where id = ? + 1", {Variant(2)}, 3},
+      {"select qty from items where id = ?", {Variant(1)}, 1},
+      {"select qty from items where id=3", {}, 3},  // shorter
+  };
+  std::string buffer;
+  buffer.reserve(128);
+  const char* const at = buffer.data();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    buffer.assign(c.sql);
+    ASSERT_EQ(buffer.data(), at);
+    EXPECT_EQ(vb::CLng(conn_->Execute(buffer, c.params)->Get(0)), c.want);
+    EXPECT_EQ(vb::CLng(Open(buffer, adOpenKeyset, adLockReadOnly, c.params)->Get(0)), c.want);
+  }
+}
+
+// The driver's prepared statements, found again by the text's address: two buffers in turn, one
+// written over while the other was run last.
+TEST(SqliteDriverText, ABufferWrittenOverRunsItsNewText) {
+  testing::TestDatabase db(testing::Engine::SQLite);
+  auto driver = detail::OpenSqlite(db.file().string(), 30, false);
+  std::string a = "select 1 as v", b = "select 2 as v";
+  a.reserve(64);
+  const auto value = [&](const std::string& sql) { return driver->RunCells(sql, {}).rows.at(0).at(0).i; };
+  EXPECT_EQ(value(a), 1);
+  EXPECT_EQ(value(b), 2);
+  a.assign("select 3 as v");
+  EXPECT_EQ(value(a), 3);
+  EXPECT_EQ(value(b), 2);
+  a.assign("select 44 as v");
+  EXPECT_EQ(value(a), 44);
+  a.assign("select 3 as v");
+  EXPECT_EQ(value(a), 3);
+}
+
 TEST_P(ConnectionTest, RecordsetOpensFromPageValues) {
   Fill(3);
   auto rs = std::make_shared<Recordset>();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -259,6 +260,79 @@ TEST(PoolSqlite, AReplacedDatabaseFileIsNotReused) {
     EXPECT_EQ(ErrorOf([&] { fresh->Open(db.connstr()); }).number(), err::kProvider);  // no file now
   }
   EXPECT_EQ(OpenConnectionCount(db.connstr()), 0);
+}
+
+// A connection given back is checked when it is taken again: whatever the path names by then
+// (another file put in its place, a folder moved away and another made under its name, a link
+// turned to another file or folder), the next Open reads the file the path names now.
+TEST(PoolSqlite, TheNextOpenReadsTheFileThePathNamesNow) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    const char* named;  // the path the connection string names, under the test's folder
+    std::function<void(const fs::path& root)> change;
+  };
+  // Makes a database at `file` whose one row holds `v`.
+  const auto make = [](const fs::path& file, int v) {
+    fs::create_directories(file.parent_path());
+    detail::OpenSqlite(file.string(), 30, true)
+        ->RunScript("CREATE TABLE t (v INTEGER); INSERT INTO t (v) VALUES (" + std::to_string(v) + ")");
+  };
+  const auto remove_db = [](const fs::path& file) {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
+  };
+  const Case cases[] = {
+      {"replaced", "a/db",
+       [&](const fs::path& root) {
+         remove_db(root / "a/db");
+         make(root / "a/db", 2);
+       }},
+      {"renamed over", "a/db",
+       [&](const fs::path& root) {
+         make(root / "b/db", 2);
+         fs::rename(root / "b/db", root / "a/db");
+       }},
+      {"folder renamed", "a/db",
+       [&](const fs::path& root) {
+         fs::rename(root / "a", root / "moved");
+         make(root / "a/db", 2);
+       }},
+      {"linked folder turned", "link/db",
+       [&](const fs::path& root) {
+         make(root / "b/db", 2);
+         fs::remove(root / "link");
+         fs::create_directory_symlink(root / "b", root / "link");
+       }},
+      {"linked file turned", "a/link",
+       [&](const fs::path& root) {
+         make(root / "a/other", 2);
+         fs::remove(root / "a/link");
+         fs::create_symlink(root / "a/other", root / "a/link");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TestDatabase scratch(testing::Engine::SQLite);
+    const fs::path root = scratch.file().parent_path() / "files";
+    make(root / "a/db", 1);
+    fs::create_directory_symlink(root / "a", root / "link");
+    fs::create_symlink(root / "a/db", root / "a/link");
+    const std::string connstr = "Provider=SQLite;Data Source=" + (root / c.named).string();
+    const auto read = [&] {
+      auto conn = std::make_shared<Connection>();
+      conn->Open(connstr);
+      const int64_t v = vb::CLng(conn->Execute("select v from t")->Get(0));
+      conn->Close();
+      return v;
+    };
+    EXPECT_EQ(read(), 1);
+    ASSERT_EQ(IdleConnectionCount(connstr), 1);
+    c.change(root);
+    EXPECT_EQ(read(), 2);
+    EXPECT_EQ(OpenConnectionCount(connstr), 1);  // the handle on the file before is closed
+    EXPECT_EQ(read(), 2);                        // and the new one is kept for the next
+    ClosePooledConnections(connstr);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, PoolTest, testing::AllEngines(), testing::EngineName);
