@@ -2851,6 +2851,44 @@ TEST(HostTransport, AStopFinishesTheAnswersBeingWrittenAndCutsOneNotTakenInTime)
   ::close(unread);
 }
 
+// One kept-alive connection's deadlines one after another: a request its worker runs for longer
+// than the header deadline is answered and not cut, so is the next request on the connection
+// sent a while after the answer, and the connection left idle after that is cut at the header
+// deadline counted from its last answer.
+TEST(HostTransport, AKeptAliveConnectionsDeadlinesFollowItsRequests) {
+  TransportLimits limits;
+  limits.io_threads = 2;
+  limits.workers = 2;
+  limits.header_deadline = std::chrono::milliseconds(300);
+  HttpTransport http(
+      limits,
+      [](const HttpRequest& req, HttpResponse& res) {
+        if (req.path == "/slow") std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        res.SetContent(200, "ok" + req.path, "text/plain");
+      },
+      [](int status, const HttpRequest&, HttpResponse& res) { res.SetContent(status, "refused", "text/plain"); });
+  const int port = http.Bind("127.0.0.1", 0);
+  ASSERT_GT(port, 0);
+  std::thread serving([&] { http.Serve(); });
+  for (int i = 0; i < 500 && !http.IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const int fd = OpenAndSend(port, "GET /slow HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(BodyOf(ReadAnswer(fd)), "ok/slow");
+  // Twice within the deadline after each answer (and past the first request's deadline).
+  for (const char* path : {"/a", "/b"}) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const std::string request = std::string("GET ") + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    EXPECT_EQ(BodyOf(ReadAnswer(fd)), std::string("ok") + path);
+  }
+  const auto idle = std::chrono::steady_clock::now();
+  EXPECT_TRUE(ClosedWithin(fd, std::chrono::milliseconds(3000)));
+  EXPECT_GE(std::chrono::steady_clock::now() - idle, std::chrono::milliseconds(250));
+  ::close(fd);
+  http.Stop();
+  serving.join();
+}
+
 // The head the transport writes around a handler's fields: the values without the spaces
 // around them, the handler's Content-Length replaced by the body's length (kept on a 304), a
 // Date added when the handler set none, and the handler's Connection tokens told whether the
