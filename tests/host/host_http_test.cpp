@@ -2795,6 +2795,39 @@ TEST(HostTransport, ConnectionsServedAtOnceEachGetTheirOwnAnswers) {
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first " << wrong.front();
 }
 
+// More requests at once than workers, each holding its worker for a while, so that requests
+// wait in the shards' queues while the workers are woken one after another: every request is
+// answered, each to its own connection.
+TEST(HostTransport, RequestsQueuedBeyondTheWorkersAreAllAnswered) {
+  TransportLimits limits;
+  limits.io_threads = 4;
+  limits.workers = 8;
+  SizedAnswers t(limits, [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+  constexpr int kClients = 48, kRequests = 6;
+  std::atomic<int> answered{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      int fd = -1;
+      for (int r = 0; r < kRequests; ++r) {
+        const std::string tag = "c" + std::to_string(c) + "r" + std::to_string(r);
+        const std::string request = "GET /10/" + tag + " HTTP/1.1\r\nHost: x\r\n\r\n";
+        if (fd < 0) {
+          fd = OpenAndSend(t.port(), request);
+        } else if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+                   static_cast<ssize_t>(request.size())) {
+          break;
+        }
+        if (fd < 0 || BodyOf(ReadAnswer(fd)) != tag + std::string(10, '.')) break;
+        ++answered;
+      }
+      if (fd >= 0) ::close(fd);
+    });
+  }
+  for (auto& c : clients) c.join();
+  EXPECT_EQ(answered.load(), kClients * kRequests);
+}
+
 // Answers still being written when the server stops: each goes out whole and its connection
 // closes after it; an answer its client does not take is cut at its deadline, not left to the
 // stop's grace.
