@@ -43,6 +43,11 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
+// A connection's socket and timers, bound to their loop's own executor type (no type-erased
+// executor around each operation and its completion).
+using Socket = asio::basic_stream_socket<tcp, asio::io_context::executor_type>;
+using Timer = asio::basic_waitable_timer<std::chrono::steady_clock, asio::wait_traits<std::chrono::steady_clock>,
+                                         asio::io_context::executor_type>;
 
 namespace {
 
@@ -367,8 +372,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // `address`: the peer's address, counted against the cap unless `proxy` (a trusted proxy,
   // whose clients are counted per request instead).
   // `shard`: the worker shard of the connection's I/O context.
-  Connection(HttpTransport::Impl* owner, tcp::socket socket, std::string address, bool proxy, std::size_t shard)
-      : owner_(owner), stream_(std::move(socket)), address_(std::move(address)), proxy_(proxy), shard_(shard) {}
+  Connection(HttpTransport::Impl* owner, Socket socket, std::string address, bool proxy, std::size_t shard)
+      : owner_(owner), socket_(std::move(socket)), address_(std::move(address)), proxy_(proxy), shard_(shard) {}
   ~Connection() {
     LeaveRequest();
     owner_->Leave(this, proxy_ ? std::string() : address_);
@@ -384,23 +389,56 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void StopNow() {
     if (busy_ || RequestArrived()) return;
     beast::error_code e;
-    stream_.socket().cancel(e);
+    socket_.cancel(e);
   }
   // At the end of a stop's bound: closes whatever it is doing.
   void CloseNow() { Close(); }
-  auto executor() { return stream_.get_executor(); }
+  auto executor() { return socket_.get_executor(); }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::time_point kNever = Clock::time_point::max();
+
+  // The deadline of what the connection waits for now (a request, an answer's write, a drain):
+  // when it passes before the wait ends, the connection is closed and the wait ends as timed
+  // out. One timer stands for it, set for the deadline or before it; a deadline moved later
+  // (the next request's) leaves the timer as it is, and the timer, once it fires, is set again
+  // for the deadline it finds. So a request costs no timer operations on the loop, only a
+  // clock read for each deadline.
+  void SetDeadline(Clock::duration within) {
+    deadline_ = Clock::now() + within;
+    if (timer_set_ && deadline_timer_.expiry() <= deadline_) return;
+    SetTimer();
+  }
+  // No deadline (a worker runs the request; an answer sent from a file has its own timer).
+  void ClearDeadline() { deadline_ = kNever; }
+
+  void SetTimer() {
+    deadline_timer_.expires_at(deadline_);  // a wait set for later ends as cancelled
+    timer_set_ = true;
+    deadline_timer_.async_wait(
+        [self = shared_from_this(), wait = ++timer_waits_](beast::error_code ec) { self->OnTimer(ec, wait); });
+  }
+
+  void OnTimer(beast::error_code ec, std::uint64_t wait) {
+    if (wait != timer_waits_) return;  // replaced by a wait for an earlier deadline
+    timer_set_ = false;
+    if (ec || !socket_.is_open() || deadline_ == kNever) return;  // closed, or nothing is due
+    if (Clock::now() < deadline_) return SetTimer();
+    timed_out_ = true;
+    Close();  // the wait in progress ends with an error, taken as the time-out
+  }
   void ReadHead() {
     parser_.emplace();
     parser_->header_limit(owner_->limits.max_header_bytes);
     parser_->body_limit(owner_->limits.max_body);
-    stream_.expires_after(owner_->limits.header_deadline);
-    http::async_read_header(stream_, buffer_, *parser_,
+    SetDeadline(owner_->limits.header_deadline);
+    http::async_read_header(socket_, buffer_, *parser_,
                             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHead(ec); });
   }
 
   void OnHead(beast::error_code ec) {
+    if (timed_out_) return Close();
     if (ec == asio::error::operation_aborted && owner_->stopping) {
       if (!RequestArrived()) return Close();
       return ReadHead();  // a request had begun: read it whole and answer it
@@ -409,8 +447,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (ec == http::error::body_limit) return Refuse(413);  // its Content-Length is over the cap
     if (ec) {
       // A closed or timed-out connection, or a request that does not parse.
-      if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
-          ec == asio::error::operation_aborted || ec == asio::error::connection_reset || ec == asio::error::eof) {
+      if (ec == http::error::end_of_stream || ec == asio::error::operation_aborted ||
+          ec == asio::error::connection_reset || ec == asio::error::eof) {
         return Close();
       }
       return Refuse(400);
@@ -427,11 +465,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (length && *length > owner_->limits.max_body) return Refuse(413);
     if (parser_->is_done()) return Dispatch();
     const std::uint64_t expected = length ? *length : owner_->limits.max_body;
-    stream_.expires_after(owner_->limits.body_deadline_base +
-                          std::chrono::milliseconds(expected * 1000 / owner_->limits.body_min_rate));
+    SetDeadline(owner_->limits.body_deadline_base +
+                std::chrono::milliseconds(expected * 1000 / owner_->limits.body_min_rate));
     if (web::EqualsIgnoreCase(std::string(msg[http::field::expect]), "100-continue")) {
       static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-      asio::async_write(stream_, asio::buffer(kContinue),
+      asio::async_write(socket_, asio::buffer(kContinue),
                         [self = shared_from_this()](beast::error_code e, std::size_t) {
                           if (e) return self->Close();
                           self->ReadBody();
@@ -442,10 +480,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void ReadBody() {
-    http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    http::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (self->timed_out_) return self->Close();
       if (ec == http::error::body_limit) return self->Refuse(413);
-      if (ec == beast::error::timeout || ec == asio::error::eof || ec == http::error::end_of_stream ||
-          ec == http::error::partial_message || ec == asio::error::connection_reset) {
+      if (ec == asio::error::eof || ec == http::error::end_of_stream || ec == http::error::partial_message ||
+          ec == asio::error::connection_reset) {
         return self->Close();
       }
       if (ec) return self->Refuse(400);
@@ -485,7 +524,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // The connection's own end, asked of the socket once.
     if (!local_known_) {
       beast::error_code e;
-      const auto local = stream_.socket().local_endpoint(e);
+      const auto local = socket_.local_endpoint(e);
       if (!e) {
         local_addr_ = local.address().to_string();
         local_port_ = local.port();
@@ -501,7 +540,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     request_.body = std::move(parser_->get().body());
     keep_alive_ = parser_->get().keep_alive();
     head_ = parser_->get().method() == http::verb::head;
-    stream_.expires_never();
+    ClearDeadline();
     busy_ = true;
     if (owner_->quick) {
       HttpResponse quick;
@@ -531,7 +570,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       } catch (...) {
         failed("an exception that is not a std::exception");
       }
-      auto executor = self->stream_.get_executor();
+      auto executor = self->socket_.get_executor();
       asio::post(executor, [self = std::move(self)] { self->Write(self->answer_, false); });
     });
   }
@@ -571,10 +610,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     if (!head_ && !from_file) body_ = std::move(answer.body);
     answer = HttpResponse();
-    stream_.expires_after(deadline);
+    SetDeadline(deadline);
     const std::array<asio::const_buffer, 2> buffers{asio::buffer(head_text_), asio::buffer(body_)};
-    asio::async_write(stream_, buffers, [self = shared_from_this(), drain](beast::error_code ec, std::size_t) {
+    asio::async_write(socket_, buffers, [self = shared_from_this(), drain](beast::error_code ec, std::size_t) {
       self->body_ = std::string();
+      if (self->timed_out_) ec = beast::error::timeout;
       self->Written(ec, drain);
     });
   }
@@ -673,11 +713,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     sending_ = Sending{0, std::move(body)};
     if (!non_blocking_) {  // once for the connection (an ioctl)
       beast::error_code e;
-      stream_.socket().native_non_blocking(true, e);
+      socket_.native_non_blocking(true, e);
       if (e) return Written(e, drain);
       non_blocking_ = true;
     }
-    stream_.expires_never();
+    ClearDeadline();
     send_timer_.expires_after(deadline);
     send_timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
       if (!ec && self->sending_) self->Close();  // the client did not take the file in time
@@ -688,7 +728,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Sends what the socket takes now; waits for room for the rest.
   void SendSome(bool drain) {
     Sending& s = *sending_;
-    const int socket = stream_.socket().native_handle();
+    const int socket = socket_.native_handle();
     auto failed = [&](int error) {
       sending_.reset();
       send_timer_.cancel();
@@ -720,7 +760,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void WaitToSend(bool drain) {
-    stream_.socket().async_wait(tcp::socket::wait_write, [self = shared_from_this(), drain](beast::error_code ec) {
+    socket_.async_wait(tcp::socket::wait_write, [self = shared_from_this(), drain](beast::error_code ec) {
       if (!self->sending_) return;
       if (ec) {
         self->sending_.reset();
@@ -735,19 +775,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // the socket.
   bool RequestArrived() {
     beast::error_code e;
-    return buffer_.size() > 0 || (parser_ && parser_->got_some()) || stream_.socket().available(e) > 0;
+    return buffer_.size() > 0 || (parser_ && parser_->got_some()) || socket_.available(e) > 0;
   }
 
   // Reads and drops what the client still sends, for a short while, then closes.
   void Drain() {
     beast::error_code e;
-    stream_.socket().shutdown(tcp::socket::shutdown_send, e);
-    stream_.expires_after(kDrainTime);
+    socket_.shutdown(tcp::socket::shutdown_send, e);
+    SetDeadline(kDrainTime);
     drain_buffer_.resize(64 * 1024);
     DrainSome();
   }
   void DrainSome() {
-    stream_.async_read_some(asio::buffer(drain_buffer_),
+    socket_.async_read_some(asio::buffer(drain_buffer_),
                             [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                               self->drained_ += n;
                               if (ec || self->drained_ > kDrainBytes) return self->Close();
@@ -764,12 +804,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void Close() {
     beast::error_code e;
-    stream_.socket().shutdown(tcp::socket::shutdown_both, e);
-    stream_.close();
+    socket_.shutdown(tcp::socket::shutdown_both, e);
+    socket_.close(e);
+    deadline_timer_.cancel();
   }
 
   HttpTransport::Impl* owner_;
-  beast::tcp_stream stream_;
+  Socket socket_;
+  Timer deadline_timer_{socket_.get_executor()};
+  Clock::time_point deadline_ = kNever;
+  bool timer_set_ = false;         // a wait of deadline_timer_ is pending
+  std::uint64_t timer_waits_ = 0;  // the waits begun: the last one is the pending one
+  bool timed_out_ = false;         // closed at its deadline
   std::string address_;
   bool proxy_ = false;
   std::size_t shard_ = 0;
@@ -795,13 +841,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   };
   std::optional<Sending> sending_;
   bool non_blocking_ = false;  // the socket's sends return at once when it is full
-  asio::steady_timer send_timer_{stream_.get_executor()};
+  Timer send_timer_{socket_.get_executor()};
 };
 
 void HttpTransport::Impl::Accept() {
   const std::size_t index = next_context;
   next_context = (next_context + 1) % contexts.size();
-  acceptor.async_accept(contexts[index]->get_executor(), [this, index](beast::error_code ec, tcp::socket socket) {
+  acceptor.async_accept(contexts[index]->get_executor(), [this, index](beast::error_code ec, Socket socket) {
     if (ec) {
       if (!acceptor.is_open() || stopping) return;
       return Accept();

@@ -2795,6 +2795,39 @@ TEST(HostTransport, ConnectionsServedAtOnceEachGetTheirOwnAnswers) {
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first " << wrong.front();
 }
 
+// More requests at once than workers, each holding its worker for a while, so that requests
+// wait in the shards' queues while the workers are woken one after another: every request is
+// answered, each to its own connection.
+TEST(HostTransport, RequestsQueuedBeyondTheWorkersAreAllAnswered) {
+  TransportLimits limits;
+  limits.io_threads = 4;
+  limits.workers = 8;
+  SizedAnswers t(limits, [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+  constexpr int kClients = 48, kRequests = 6;
+  std::atomic<int> answered{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      int fd = -1;
+      for (int r = 0; r < kRequests; ++r) {
+        const std::string tag = "c" + std::to_string(c) + "r" + std::to_string(r);
+        const std::string request = "GET /10/" + tag + " HTTP/1.1\r\nHost: x\r\n\r\n";
+        if (fd < 0) {
+          fd = OpenAndSend(t.port(), request);
+        } else if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+                   static_cast<ssize_t>(request.size())) {
+          break;
+        }
+        if (fd < 0 || BodyOf(ReadAnswer(fd)) != tag + std::string(10, '.')) break;
+        ++answered;
+      }
+      if (fd >= 0) ::close(fd);
+    });
+  }
+  for (auto& c : clients) c.join();
+  EXPECT_EQ(answered.load(), kClients * kRequests);
+}
+
 // Answers still being written when the server stops: each goes out whole and its connection
 // closes after it; an answer its client does not take is cut at its deadline, not left to the
 // stop's grace.
@@ -2849,6 +2882,44 @@ TEST(HostTransport, AStopFinishesTheAnswersBeingWrittenAndCutsOneNotTakenInTime)
   EXPECT_TRUE(closed);
   EXPECT_LT(got.size(), unread_size);
   ::close(unread);
+}
+
+// One kept-alive connection's deadlines one after another: a request its worker runs for longer
+// than the header deadline is answered and not cut, so is the next request on the connection
+// sent a while after the answer, and the connection left idle after that is cut at the header
+// deadline counted from its last answer.
+TEST(HostTransport, AKeptAliveConnectionsDeadlinesFollowItsRequests) {
+  TransportLimits limits;
+  limits.io_threads = 2;
+  limits.workers = 2;
+  limits.header_deadline = std::chrono::milliseconds(300);
+  HttpTransport http(
+      limits,
+      [](const HttpRequest& req, HttpResponse& res) {
+        if (req.path == "/slow") std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        res.SetContent(200, "ok" + req.path, "text/plain");
+      },
+      [](int status, const HttpRequest&, HttpResponse& res) { res.SetContent(status, "refused", "text/plain"); });
+  const int port = http.Bind("127.0.0.1", 0);
+  ASSERT_GT(port, 0);
+  std::thread serving([&] { http.Serve(); });
+  for (int i = 0; i < 500 && !http.IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const int fd = OpenAndSend(port, "GET /slow HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(BodyOf(ReadAnswer(fd)), "ok/slow");
+  // Twice within the deadline after each answer (and past the first request's deadline).
+  for (const char* path : {"/a", "/b"}) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const std::string request = std::string("GET ") + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    EXPECT_EQ(BodyOf(ReadAnswer(fd)), std::string("ok") + path);
+  }
+  const auto idle = std::chrono::steady_clock::now();
+  EXPECT_TRUE(ClosedWithin(fd, std::chrono::milliseconds(3000)));
+  EXPECT_GE(std::chrono::steady_clock::now() - idle, std::chrono::milliseconds(250));
+  ::close(fd);
+  http.Stop();
+  serving.join();
 }
 
 // The head the transport writes around a handler's fields: the values without the spaces
