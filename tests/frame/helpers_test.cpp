@@ -155,8 +155,14 @@ TEST(CheckStr, StripsQuoteSemicolonAndDoubleDashInThatOrder) {
   };
   const Case cases[] = {
       {Variant("a-'-b"), "ab"},  // removing the quote joins a "--", removed in turn
-      {Variant("-;-x"), "x"},   {Variant("---"), "-"}, {Variant("it's; fine"), "its fine"},
-      {Variant::Null(), ""},    {Variant(), ""},
+      {Variant("-;-x"), "x"},
+      {Variant("---"), "-"},
+      {Variant("it's; fine"), "its fine"},
+      {Variant::Null(), ""},
+      {Variant(), ""},
+      {Variant("plain 文字"), "plain 文字"},
+      {Variant("a-b"), "a-b"},
+      {Variant(int32_t{12}), "12"},
   };
   PageHarness h(NoSchema());
   h.Create("Class9111");
