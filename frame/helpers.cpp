@@ -5,6 +5,8 @@
 #include "frame/helpers.h"
 
 #include <array>
+#include <charconv>
+#include <initializer_list>
 
 #include "platform/vb/functions.h"
 #include "platform/web/web.h"
@@ -77,26 +79,45 @@ void ChkrequestBody(const Variant& Para, Variant& result) {
 
 void FormatDateBody(const Variant& DT, const Variant& tp, Variant& result) {
   Variant d = DT.Value();
-  std::string year, month, day;  // Null gives the separators alone
+  // The parts as text: the year as it is, month and day in two digits; Null gives the
+  // separators alone.
+  char year[12] = {}, month[3] = {}, day[3] = {};
+  size_t year_size = 0, month_size = 0, day_size = 0;
   if (!d.is_null()) {
-    Variant date(vb::CDate(d));
-    int y = vb::Year(date), m = vb::Month(date), dd = vb::Day(date);
-    year = std::to_string(y);
-    month = (m < 10 ? "0" : "") + std::to_string(m);
-    day = (dd < 10 ? "0" : "") + std::to_string(dd);
+    const vb::YearMonthDay date = vb::DateOf(d);
+    year_size = static_cast<size_t>(std::to_chars(year, year + sizeof year, date.year).ptr - year);
+    auto two_digits = [](char* out, int v) {
+      if (v < 10) {
+        out[0] = '0';
+        out[1] = static_cast<char>('0' + v);
+        return size_t{2};
+      }
+      return static_cast<size_t>(std::to_chars(out, out + 2, v).ptr - out);
+    };
+    month_size = two_digits(month, date.month);
+    day_size = two_digits(day, date.day);
   }
   Variant t = tp.Value();
   if (t.is_null() || t.is_empty()) return;
   if (t.is_string() && !vb::IsNumeric(t)) throw vb::ScriptError(vb::err::kTypeMismatch);
+  const std::string_view y(year, year_size), m(month, month_size), dd(day, day_size);
+  auto join = [](std::initializer_list<std::string_view> parts) {
+    std::string text;
+    size_t size = 0;
+    for (std::string_view part : parts) size += part.size();
+    text.reserve(size);
+    for (std::string_view part : parts) text.append(part);
+    return text;
+  };
   double style = vb::CDbl(t);
   if (style == 1) {
-    result = Variant(year + "年" + month + "月" + day + "日");
+    result = Variant(join({y, "年", m, "月", dd, "日"}));
   } else if (style == 2) {
-    result = Variant(year + "/" + month + "/" + day);
+    result = Variant(join({y, "/", m, "/", dd}));
   } else if (style == 3) {
-    result = Variant(month + "/" + day);
+    result = Variant(join({m, "/", dd}));
   } else if (style == 4) {
-    result = Variant(year + "\\" + month + "\\" + day);
+    result = Variant(join({y, "\\", m, "\\", dd}));
   }
 }
 
@@ -131,9 +152,13 @@ bool RequestIsClean() {
 }
 
 std::string CheckStrText(const Variant& v) {
-  Variant value = v.Value();
+  Variant object_value;  // an object's default value; any other value is read where it is
+  const Variant& value = v.is_object() ? (object_value = v.Value()) : v;
   if (value.is_null()) return "";
-  std::string s = vb::Replace(value.Text(), "'", "");
+  std::string s = value.Text();
+  // A text without a quote, a semicolon or a hyphen has nothing to take out.
+  if (s.find_first_of("';-") == std::string::npos) return s;
+  s = vb::Replace(s, "'", "");
   s = vb::Replace(s, ";", "");
   return vb::Replace(s, "--", "");
 }

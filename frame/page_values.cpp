@@ -61,7 +61,24 @@ void RequireNumeric(PageObject& page, const Variant& value) {
   if (!vb::CBool(Chkrequest(page, para))) RefuseMalformedParameter();
 }
 
+namespace {
+// An id given as up to nine plain digits, the common request: the number the check passes and
+// the conversion gives, read without the check's copies. nullopt for any other value.
+std::optional<int32_t> PlainDigits(const Variant& value) {
+  if (!value.is_string()) return std::nullopt;
+  const std::string& s = value.as_string();
+  if (s.empty() || s.size() > 9) return std::nullopt;
+  int32_t id = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    id = id * 10 + (c - '0');
+  }
+  return id;
+}
+}  // namespace
+
 int32_t RequireNumericId(PageObject& page, const Variant& value) {
+  if (const std::optional<int32_t> id = PlainDigits(value)) return *id;
   RequireNumeric(page, value);
   int32_t id = 0;
   // A number too large for an id is as malformed as text.
@@ -120,6 +137,10 @@ std::optional<std::string> IdText(const Variant& id) {
 }
 
 void Append(Variant& field, std::string_view text) {
+  if (field.is_empty()) {  // the first append to a label field: the text is the whole value
+    field = Variant(text);
+    return;
+  }
   if (field.is_string()) {
     const std::string& held = field.as_string();
     const std::less_equal<const char*> at_or_before;

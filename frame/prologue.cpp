@@ -123,13 +123,22 @@ void RunPrologue(PageObject& page) {
   // From here on every statement passes over its own failure.
   // The page's connection: the one its previous prologue opened, else a new one.
   std::string connstr;
-  const bool kept = resume_next([&] { connstr = page[f::connstr].Text(); }) && KeptConnection(page, connstr);
+  const bool connstr_read = resume_next([&] { connstr = page[f::connstr].Text(); });
+  const bool kept = connstr_read && KeptConnection(page, connstr);
   if (!kept) {
     t_opened = OpenedByPrologue();
     bool failed = false;
     failed |= !resume_next([&] { page[f::conn] = Variant(Server().CreateObject("ADODB.Connection")); });
     failed |= !resume_next([&] { page[f::conn].As<ado::Connection>()->SetCommandTimeout(kPageCommandTimeout); });
-    failed |= !resume_next([&] { page[f::conn].As<ado::Connection>()->Open(page[f::connstr].Text()); });
+    failed |= !resume_next([&] {
+      // The field's text as read above (the field is not written in between).
+      auto conn = page[f::conn].As<ado::Connection>();
+      if (connstr_read) {
+        conn->Open(connstr);
+      } else {
+        conn->Open(page[f::connstr].Text());
+      }
+    });
     if (failed) {
       resume_next([&] { page[f::conn] = Variant::Nothing(); });
       resume_next([] { Write(kConnectionMessage); });
@@ -138,7 +147,7 @@ void RunPrologue(PageObject& page) {
     }
     // The page's reads see one snapshot, taken at the first of them (a write ends it first).
     resume_next([&] { page[f::conn].As<ado::Connection>()->ShareReadSnapshot(); });
-    resume_next([&] { t_opened = {&page, page[f::conn].As<ado::Connection>(), connstr}; });
+    resume_next([&] { t_opened = {&page, page[f::conn].As<ado::Connection>(), std::move(connstr)}; });
   }
 
   // The settings row.
@@ -318,8 +327,8 @@ void FillDisplayFields(PageObject& page) {
   });
   set(f::Qv_nows, [] { return Variant(vb::Now()); });
   set(f::Qv_dates, [] {
-    Variant today(vb::Date());
-    return Variant(std::to_string(vb::Year(today)) + "." + std::to_string(vb::Month(today)));
+    const vb::YearMonthDay today = vb::DateOf(Variant(vb::Date()));
+    return Variant(std::to_string(today.year) + "." + std::to_string(today.month));
   });
   set(f::Qv_todayinfo_sale, [&] { return counter(kTodayInfoSale); });
   set(f::Qv_todayinfo_buy, [&] { return counter(kTodayInfoBuy); });

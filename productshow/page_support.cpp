@@ -27,7 +27,10 @@ Variant& ArraySlot(Variant& array, int64_t index) {
   return items[static_cast<size_t>(index)];
 }
 
-Variant EmptySlots() { return Variant(std::vector<Variant>(21)); }
+Variant EmptySlots() {
+  static const Variant slots(std::vector<Variant>(21));  // built once, copied into each page
+  return slots;
+}
 
 std::string PictureName(Variant v) {
   if (v.is_object()) v = v.Value();

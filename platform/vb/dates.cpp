@@ -248,6 +248,10 @@ DateValue MakeDate(int year, int month, int day, int hour, int minute, int secon
 int Year(const Variant& d) { return PartsOf(CDate(d)).year; }
 int Month(const Variant& d) { return PartsOf(CDate(d)).month; }
 int Day(const Variant& d) { return PartsOf(CDate(d)).day; }
+YearMonthDay DateOf(const Variant& d) {
+  const DateParts p = PartsOf(CDate(d));
+  return {p.year, p.month, p.day};
+}
 int Hour(const Variant& d) { return PartsOf(CDate(d)).hour; }
 int Minute(const Variant& d) { return PartsOf(CDate(d)).minute; }
 int Second(const Variant& d) { return PartsOf(CDate(d)).second; }

@@ -158,6 +158,11 @@ int Hour(const Variant& d);
 int Minute(const Variant& d);
 int Second(const Variant& d);
 int Weekday(const Variant& d);  // 1 = Sunday
+// Year, Month and Day of one date at once (one conversion and one calendar reckoning).
+struct YearMonthDay {
+  int year, month, day;
+};
+YearMonthDay DateOf(const Variant& d);
 DateValue Now();
 DateValue Date();
 DateValue Time();

@@ -60,6 +60,14 @@ Variant& Variant::assign_owned(Variant&& other) noexcept {
       move_from(std::move(other));  // nothing of ours to release
       return *this;
     }
+    if (type_ == VarType::String && other.type_ == VarType::String) {
+      // A text over a text (a field written again): the source cannot live inside a string.
+      s_ = std::move(other.s_);
+      other.s_.~basic_string();
+      other.type_ = VarType::Empty;
+      other.d_ = 0;
+      return *this;
+    }
     Variant keep(std::move(*this));  // released after the move: `other` may live inside us
     move_from(std::move(other));
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -93,7 +94,14 @@ class Variant {
   Variant(Variant&& other) noexcept : d_(0) { move_from(std::move(other)); }
   Variant& operator=(const Variant& other);
   Variant& operator=(Variant&& other) noexcept {
-    if (owns() || other.owns()) return assign_owned(std::move(other));
+    if (owns() || other.owns()) {
+      // A string onto a Variant that keeps nothing, the common case of filling a field, in place.
+      if (!owns() && other.type_ == VarType::String) {
+        take_string(other);
+        return *this;
+      }
+      return assign_owned(std::move(other));
+    }
     // Scalar over scalar: read the source whole before it is left Empty, so that a Variant
     // moved onto itself keeps its value.
     const VarType type = other.type_;
@@ -188,6 +196,10 @@ class Variant {
   // copy_owned for a source that keeps a string, an object or an array.
   void copy_owned(const Variant& o);
   void move_from(Variant&& o) noexcept {
+    if (o.type_ == VarType::String) {
+      take_string(o);
+      return;
+    }
     if (o.owns()) {
       move_owned(std::move(o));
       return;
@@ -197,6 +209,14 @@ class Variant {
     o.type_ = VarType::Empty;
   }
   void move_owned(Variant&& o) noexcept;
+  // move_owned for a String source, inline: this keeps nothing.
+  void take_string(Variant& o) noexcept {
+    new (&s_) std::string(std::move(o.s_));
+    o.s_.~basic_string();
+    type_ = VarType::String;
+    o.type_ = VarType::Empty;
+    o.d_ = 0;
+  }
   // Move assignment when either side keeps a string, an object or an array.
   Variant& assign_owned(Variant&& other) noexcept;
 

@@ -155,8 +155,14 @@ TEST(CheckStr, StripsQuoteSemicolonAndDoubleDashInThatOrder) {
   };
   const Case cases[] = {
       {Variant("a-'-b"), "ab"},  // removing the quote joins a "--", removed in turn
-      {Variant("-;-x"), "x"},   {Variant("---"), "-"}, {Variant("it's; fine"), "its fine"},
-      {Variant::Null(), ""},    {Variant(), ""},
+      {Variant("-;-x"), "x"},
+      {Variant("---"), "-"},
+      {Variant("it's; fine"), "its fine"},
+      {Variant::Null(), ""},
+      {Variant(), ""},
+      {Variant("plain 文字"), "plain 文字"},
+      {Variant("a-b"), "a-b"},
+      {Variant(int32_t{12}), "12"},
   };
   PageHarness h(NoSchema());
   h.Create("Class9111");
@@ -212,6 +218,9 @@ TEST(FormatDate, WritesTheFourStylesWithTwoDigitMonthAndDay) {
       {dec9, Variant(), Variant()},
       {dec9, Variant::Null(), Variant()},
       {Variant("2008-5-1"), Variant(2), Variant("2008/05/01")},
+      {Variant(vb::MakeDate(100, 1, 2)), Variant(2), Variant("100/01/02")},
+      {Variant(vb::MakeDate(9999, 12, 31, 23, 59, 59)), Variant(1), Variant("9999年12月31日")},
+      {Variant(vb::MakeDate(2008, 10, 10, 12, 0, 0)), Variant(4), Variant("2008\\10\\10")},
       {Variant(), Variant(2), Variant("1899/12/30")},
       {Variant::Null(), Variant(1), Variant("年月日")},
       {Variant::Null(), Variant(2), Variant("//")},

@@ -7,11 +7,66 @@
 #include <optional>
 #include <string>
 
+#include "frame/helpers.h"
+#include "frame/paging.h"
 #include "frame/statements.h"
 #include "platform/vb/script_error.h"
+#include "tests/support/harness.h"
 
 namespace qv::frame {
 namespace {
+
+// Writes the id RequireNumericId takes from the request value "id".
+const PageClass kNumericId({
+    .class_name = "Class9151",
+    .page_path = "\\admin\\frametest\\numeric_id.asp",
+    .blocks = {{1,
+                [](PageObject& p) {
+                  Response().Write(Variant(std::to_string(RequireNumericId(p, Request()("id")))));
+                }}},
+    .helpers = {helpers::kChkrequest},
+});
+QV_PAGE_CLASS(kNumericId);
+
+// Plain digits, the values that pass Chkrequest and convert as CLng converts them, and the
+// refusals (nullopt): the redirect and the abort, nothing written.
+TEST(RequireNumericId, TakesWhatChkrequestPassesAndCLngConverts) {
+  struct Case {
+    const char* query;
+    std::optional<std::string> id;
+  } cases[] = {
+      {"id=12", "12"},
+      {"id=007", "7"},
+      {"id=0", "0"},
+      {"id=123456789", "123456789"},
+      {"id=2147483647", "2147483647"},
+      {"id=%2012", "12"},
+      {"id=12%20", "12"},
+      {"id=-3", "-3"},
+      {"id=12.5", "12"},  // halves to even
+      {"id=13.5", "14"},
+      {"id=1e1", "10"},
+      {"id=2147483648", std::nullopt},  // beyond a Long
+      {"id=99999999999", std::nullopt},
+      {"id=", std::nullopt},
+      {"id=%20", std::nullopt},
+      {"id=abc", std::nullopt},
+      {"id=1a", std::nullopt},
+      {"", std::nullopt},
+  };
+  testing::HarnessOptions options;
+  options.build_schema = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    testing::PageHarness h(options);
+    h.Query(c.query);
+    const auto run = h.Run("Quelvarin.Class9151");
+    EXPECT_EQ(run.aborted, !c.id);
+    EXPECT_EQ(h.Body(), c.id.value_or(""));
+    EXPECT_EQ(h.Location(), c.id ? "" : kMalformedParameterRedirect);
+    EXPECT_TRUE(h.ErrorLog().empty());
+  }
+}
 
 TEST(IdText, WholeNumbersAsDigitsBlanksAsEmptyTheRestRefused) {
   struct Case {
@@ -39,6 +94,27 @@ TEST(IdText, WholeNumbersAsDigitsBlanksAsEmptyTheRestRefused) {
   for (const Case& c : cases) {
     EXPECT_EQ(IdText(c.id), c.text) << c.id.Text();
   }
+}
+
+TEST(Append, JoinsTheFieldsTextWithTheNewText) {
+  struct Case {
+    Variant field;
+    std::string text;
+    std::string joined;
+  } cases[] = {
+      {Variant(), "(3)", "(3)"},          {Variant(), "", ""},
+      {Variant::Null(), "a", "a"},        {Variant("<b>"), "x</b>", "<b>x</b>"},
+      {Variant(int32_t{12}), "a", "12a"}, {Variant(true), "!", "True!"},
+  };
+  for (Case& c : cases) {
+    Append(c.field, c.text);
+    ASSERT_TRUE(c.field.is_string()) << c.joined;
+    EXPECT_EQ(c.field.as_string(), c.joined);
+  }
+  // A text that is part of the field's own text.
+  Variant field("abc");
+  Append(field, std::string_view(field.as_string()).substr(1));
+  EXPECT_EQ(field.as_string(), "abcbc");
 }
 
 TEST(Statements, AFailureLeavesUntilFailuresArePassedOver) {
