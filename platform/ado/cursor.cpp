@@ -237,6 +237,48 @@ const std::string& CursorState::Window(int64_t first_rows, int64_t offset) {
   return kept.sql;
 }
 
+namespace {
+
+// A window's row count or offset bound as BindCell binds a number, its text written over what
+// `c` held.
+void WindowValue(Cell& c, int64_t v) {
+  c.kind = Cell::Int;
+  c.i = v;
+  char text[24];
+  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  c.s.assign(text, static_cast<size_t>(end - text));
+}
+
+// The rows a set's first window asks for, as Fetch asks (one more than it needs, unless the
+// statement's row cap ends it there); 0 when it reads none.
+int64_t FirstAsk(const Translation& tr, int64_t n) {
+  if (tr.top) n = std::min(n, *tr.top);
+  if (n <= 0) return 0;
+  return tr.top && n >= *tr.top ? n : n + 1;
+}
+
+}  // namespace
+
+std::shared_ptr<const Result> KeptFirstWindow(Driver& driver, const Translation& tr,
+                                              const std::vector<vb::Variant>& params, bool forward_only) {
+  // A first window on PostgreSQL names its row count in the text: only SQLite's bound text here.
+  if (driver.engine() != Engine::SQLite || !driver.KeepsAnswers()) return nullptr;
+  // Forward-only: Fetch(0, kFirstWindow); a keyset set: RowExists(0)'s first read of a page.
+  const int64_t ask =
+      FirstAsk(tr, forward_only ? kFirstWindow : std::max<int64_t>(CursorState::kDefaultPageSize, kMinWindow));
+  if (ask == 0) return nullptr;
+  // The values as RunWindow binds them, in cells this thread keeps for the next look (their texts'
+  // buffers with them).
+  thread_local std::vector<Cell> bound;
+  bound.resize(params.size() + 2);
+  for (size_t k = 0; k < params.size(); ++k) bound[k] = BindCell(params[k]);
+  WindowValue(bound[params.size()], ask);
+  WindowValue(bound[params.size() + 1], 0);
+  // Window(0, 0) without a tie-breaker (SQLite's sort keeps ties in one order).
+  if (tr.bound_window) return driver.KeptAnswer(*tr.bound_window, bound);
+  return driver.KeptAnswer(WindowText(Engine::SQLite, tr, false, 0), bound);
+}
+
 // The statement with its window as two more bound values, so that every window of a set runs
 // one prepared statement. On PostgreSQL the first window names its row count in the text: a plan
 // for an unknown LIMIT assumes a tenth of the rows, so that the server would plan such a
@@ -253,16 +295,8 @@ Result CursorState::RunWindow(int64_t limit, int64_t offset, bool describe_only)
   }
   bound.resize(literal ? own : own + 2);
   if (!literal) {
-    // As BindCell makes a number, its text written over the last one's.
-    const auto window_value = [](Cell& c, int64_t v) {
-      c.kind = Cell::Int;
-      c.i = v;
-      char text[24];
-      const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-      c.s.assign(text, static_cast<size_t>(end - text));
-    };
-    window_value(bound[own], limit);
-    window_value(bound[own + 1], offset);
+    WindowValue(bound[own], limit);
+    WindowValue(bound[own + 1], offset);
   }
   const std::string& sql = Window(literal ? limit : 0, offset);
   return describe_only ? driver->DescribeQuery(sql, bound) : driver->RunKept(sql, bound);
