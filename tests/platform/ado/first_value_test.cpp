@@ -105,8 +105,8 @@ TEST_P(FirstValueTest, NothingWhereTheReadWouldRunOrRaise) {
        "mine"},
       {"this connection's write, counted", count, [&] { conn_->Execute("insert into items (name) values ('n')"); },
        "4"},
-      {"another connection's write", name, [&] { other->Execute("update items set name = 'theirs' where id = 2"); },
-       "theirs"},
+      {"another connection's write", name,
+       [&] { other->Execute("update items set name = 'theirs' where id = 2"); }, "theirs"},
       {"another process's write, next page", count,
        [&] {
          RunOutside(*db_, "delete from items where name = 'n'");
