@@ -431,10 +431,11 @@ namespace {
 // description, the hidden columns before the visible ones, and the name's address and spelling;
 // a name is found here when all of these are the same (its bytes compared), whatever its address
 // held before. The description is held, so that no other takes its address while kept. A hash of
-// the description and the address picks a pair of slots; a newer name takes the first of them,
-// the name that held it moving to the second, so that two names of one hash both stay (which
-// names share a hash depends on where the heap put them). Thread-local, as the record sets that
-// read them are.
+// the description and the address picks a group of four slots; a newer name takes the first of
+// them, the names that held them moving one slot on (the last one out), so that up to four names
+// of one hash all stay: which names share a hash depends on where the heap put them, and a page
+// reading more of them than a group holds, in turn, would find none of them there. Thread-local,
+// as the record sets that read them are.
 struct Spelling {
   Columns columns;
   size_t hidden = 0;
@@ -445,11 +446,13 @@ struct Spelling {
 constexpr size_t kSpellingBits = 10;
 thread_local std::array<Spelling, size_t{1} << kSpellingBits> spellings;
 
-// The first slot of the pair for `description` and `at`; the second is the one after it.
+constexpr size_t kSpellingWays = 4;
+
+// The first slot of the group for `description` and `at`; the others follow it.
 size_t SpellingSlot(const void* description, const char* at) {
   const uint64_t h = reinterpret_cast<uintptr_t>(description) * 0x9E3779B97F4A7C15ull ^
                      reinterpret_cast<uintptr_t>(at) * 0xC2B2AE3D27D4EB4Full;
-  return static_cast<size_t>(h >> (64 - kSpellingBits)) & ~size_t{1};
+  return static_cast<size_t>(h >> (64 - kSpellingBits)) & ~(kSpellingWays - 1);
 }
 
 }  // namespace
@@ -461,11 +464,12 @@ int32_t CursorState::Index(std::string_view name) const {
     return s.at == name.data() && s.columns.identity() == description && s.hidden == hidden &&
            std::string_view(s.name) == name && description;
   };
-  if (holds(spellings[slot])) return spellings[slot].index;
-  if (holds(spellings[slot + 1])) return spellings[slot + 1].index;
+  for (size_t way = 0; way < kSpellingWays; ++way)
+    if (holds(spellings[slot + way])) return spellings[slot + way].index;
   const int32_t found = Search(name);
   if (found >= 0 && description) {
-    spellings[slot + 1] = std::move(spellings[slot]);
+    for (size_t way = kSpellingWays - 1; way > 0; --way)
+      spellings[slot + way] = std::move(spellings[slot + way - 1]);
     Spelling& kept = spellings[slot];
     kept.columns = columns;
     kept.hidden = hidden;
