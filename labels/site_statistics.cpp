@@ -6,6 +6,7 @@
 // Any failure is the counter's own: one ErrorLog line under its name, an Empty result.
 #include "labels/site_statistics.h"
 
+#include <optional>
 #include <string_view>
 
 #include "frame/fields.h"
@@ -62,9 +63,19 @@ Variant FirstColumn(const std::shared_ptr<ado::Recordset>& rs) {
   return v;
 }
 
+// The count the engine keeps for the same statement and values under the same state of the
+// database, as Execute and Get(0) would give it; else it runs.
+void Count(ado::Connection& conn, std::string_view sql, const ado::Params& params, Variant& result) {
+  if (std::optional<Variant> kept = conn.KeptFirstValue(sql, params, ado::Connection::FirstValueRead::Execute)) {
+    result = std::move(*kept);
+    return;
+  }
+  result = FirstColumn(conn.Execute(sql, params));
+}
+
 void SiteCountBody(PageObject& page, const Counter& c, Variant& result) {
   auto conn = page[frame::f::conn].As<ado::Connection>();
-  result = FirstColumn(conn->Execute(c.sql));
+  Count(*conn, c.sql, {}, result);
 }
 
 void CategoryCountBody(PageObject& page, const Counter& c, Variant& result) {
@@ -72,7 +83,7 @@ void CategoryCountBody(PageObject& page, const Counter& c, Variant& result) {
   // The category id must be a whole number; an empty or non-numeric ttid fails the counter.
   Variant id = page[kCategoryId].Value();
   if (id.is_empty() || id.is_null() || !vb::IsNumeric(id)) throw vb::ScriptError(vb::err::kTypeMismatch);
-  result = FirstColumn(conn->Execute(c.sql, ado::Params{Variant(vb::CLng(id))}));
+  Count(*conn, c.sql, ado::Params{Variant(vb::CLng(id))}, result);
 }
 
 Variant Run(PageObject& page, const Counter& c, bool category) {

@@ -165,8 +165,14 @@ vb::Variant ReadWith(frame::PageObject& page, std::string_view sql, const frame:
   if (slot) {
     rs = frame::OpenReadOnly(page, *slot, sql);
   } else {
+    ado::ConnectionRef conn = frame::PageConnection(page);
+    // The slot the engine keeps for the same statement under the same state of the database.
+    if (conn)
+      if (std::optional<vb::Variant> kept =
+              conn->KeptFirstValue(sql, {}, ado::Connection::FirstValueRead::KeysetOpen))
+        return vb::Variant(kept->Text());
     rs = std::make_shared<ado::Recordset>();
-    rs->Open(sql, frame::PageConnection(page), ado::adOpenKeyset, ado::adLockReadOnly);
+    rs->Open(sql, conn, ado::adOpenKeyset, ado::adLockReadOnly);
   }
   vb::Variant v(rs->Get(0).Text());  // raises "no current record" without a row
   rs->Close();

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +128,16 @@ class Connection : public vb::Object {
   std::shared_ptr<Recordset> Execute(std::string_view sql, const Params& params = {});
   // Rows inserted, updated or deleted by the last Execute (or the last record-set Update).
   int64_t RecordsAffected() const { return records_affected_; }
+
+  // How a one-value read would read its statement: as Execute, or as a read-only keyset
+  // Recordset::Open on this connection.
+  enum class FirstValueRead { Execute, KeysetOpen };
+  // The first column of the first row of select `sql` with `params`, as that read followed by
+  // Get(0) gives it, when the engine answers it from what it keeps in memory for the very same
+  // statement, values and state of the database, without running it; the connection is then as
+  // that read and a Close would leave it. Nothing (and nothing changed) wherever the read would
+  // run the statement, raise or find no row: the caller then reads it as it would have.
+  std::optional<vb::Variant> KeptFirstValue(std::string_view sql, const Params& params, FirstValueRead read);
 
   // Transactions. BeginTrans starts one and returns its level (always 1: transactions do not
   // nest, a second BeginTrans raises err::kTransactionOpen). Until CommitTrans or RollbackTrans

@@ -82,6 +82,8 @@ void Connection::untrack(detail::CursorState* state) {
 
 namespace {
 
+std::optional<std::string> TableSql(std::string_view source);
+
 // A record set of Execute and the state of its open, made and freed in one block.
 struct ExecutedSet final : Recordset {
   ExecutedSet() {}  // (not zeroed first by make_shared: every member has its own start)
@@ -110,6 +112,26 @@ std::shared_ptr<Recordset> Connection::Execute(std::string_view sql, const Param
   rs->state.StartOver(self, std::move(r));
   rs->AttachInBlock(&rs->state);
   return rs;
+}
+
+std::optional<vb::Variant> Connection::KeptFirstValue(std::string_view sql, const Params& params,
+                                                      FirstValueRead read) {
+  // Execute's set holds the connection by a shared reference: one held otherwise runs it.
+  if (!driver_ || !driver_->KeepsAnswers() || weak_from_this().expired()) return std::nullopt;
+  detail::Driver& d = *driver_;
+  const std::optional<std::string> table = read == FirstValueRead::KeysetOpen ? TableSql(sql) : std::nullopt;
+  detail::SharedTranslation tr;
+  try {
+    tr = detail::TranslateShared(table ? std::string_view(*table) : sql, params, d.engine(), &vb::Clock::Now);
+  } catch (const vb::ScriptError&) {
+    return std::nullopt;  // the read raises it
+  }
+  if (!tr.statement->is_select) return std::nullopt;
+  std::shared_ptr<const detail::Result> kept =
+      detail::KeptFirstWindow(d, *tr.statement, tr.params, read == FirstValueRead::Execute);
+  if (!kept || kept->rows.empty() || kept->columns.empty() || kept->rows[0].empty()) return std::nullopt;
+  if (read == FirstValueRead::Execute) records_affected_ = -1;
+  return detail::CellToVariant(kept->rows[0][0], kept->columns[0].type);
 }
 
 int32_t Connection::BeginTrans() {

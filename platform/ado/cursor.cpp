@@ -237,6 +237,48 @@ const std::string& CursorState::Window(int64_t first_rows, int64_t offset) {
   return kept.sql;
 }
 
+namespace {
+
+// A window's row count or offset bound as BindCell binds a number, its text written over what
+// `c` held.
+void WindowValue(Cell& c, int64_t v) {
+  c.kind = Cell::Int;
+  c.i = v;
+  char text[24];
+  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  c.s.assign(text, static_cast<size_t>(end - text));
+}
+
+// The rows a set's first window asks for, as Fetch asks (one more than it needs, unless the
+// statement's row cap ends it there); 0 when it reads none.
+int64_t FirstAsk(const Translation& tr, int64_t n) {
+  if (tr.top) n = std::min(n, *tr.top);
+  if (n <= 0) return 0;
+  return tr.top && n >= *tr.top ? n : n + 1;
+}
+
+}  // namespace
+
+std::shared_ptr<const Result> KeptFirstWindow(Driver& driver, const Translation& tr,
+                                              const std::vector<vb::Variant>& params, bool forward_only) {
+  // A first window on PostgreSQL names its row count in the text: only SQLite's bound text here.
+  if (driver.engine() != Engine::SQLite || !driver.KeepsAnswers()) return nullptr;
+  // Forward-only: Fetch(0, kFirstWindow); a keyset set: RowExists(0)'s first read of a page.
+  const int64_t ask =
+      FirstAsk(tr, forward_only ? kFirstWindow : std::max<int64_t>(CursorState::kDefaultPageSize, kMinWindow));
+  if (ask == 0) return nullptr;
+  // The values as RunWindow binds them, in cells this thread keeps for the next look (their texts'
+  // buffers with them).
+  thread_local std::vector<Cell> bound;
+  bound.resize(params.size() + 2);
+  for (size_t k = 0; k < params.size(); ++k) bound[k] = BindCell(params[k]);
+  WindowValue(bound[params.size()], ask);
+  WindowValue(bound[params.size() + 1], 0);
+  // Window(0, 0) without a tie-breaker (SQLite's sort keeps ties in one order).
+  if (tr.bound_window) return driver.KeptAnswer(*tr.bound_window, bound);
+  return driver.KeptAnswer(WindowText(Engine::SQLite, tr, false, 0), bound);
+}
+
 // The statement with its window as two more bound values, so that every window of a set runs
 // one prepared statement. On PostgreSQL the first window names its row count in the text: a plan
 // for an unknown LIMIT assumes a tenth of the rows, so that the server would plan such a
@@ -253,16 +295,8 @@ Result CursorState::RunWindow(int64_t limit, int64_t offset, bool describe_only)
   }
   bound.resize(literal ? own : own + 2);
   if (!literal) {
-    // As BindCell makes a number, its text written over the last one's.
-    const auto window_value = [](Cell& c, int64_t v) {
-      c.kind = Cell::Int;
-      c.i = v;
-      char text[24];
-      const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-      c.s.assign(text, static_cast<size_t>(end - text));
-    };
-    window_value(bound[own], limit);
-    window_value(bound[own + 1], offset);
+    WindowValue(bound[own], limit);
+    WindowValue(bound[own + 1], offset);
   }
   const std::string& sql = Window(literal ? limit : 0, offset);
   return describe_only ? driver->DescribeQuery(sql, bound) : driver->RunKept(sql, bound);
@@ -397,10 +431,11 @@ namespace {
 // description, the hidden columns before the visible ones, and the name's address and spelling;
 // a name is found here when all of these are the same (its bytes compared), whatever its address
 // held before. The description is held, so that no other takes its address while kept. A hash of
-// the description and the address picks a pair of slots; a newer name takes the first of them,
-// the name that held it moving to the second, so that two names of one hash both stay (which
-// names share a hash depends on where the heap put them). Thread-local, as the record sets that
-// read them are.
+// the description and the address picks a group of four slots; a newer name takes the first of
+// them, the names that held them moving one slot on (the last one out), so that up to four names
+// of one hash all stay: which names share a hash depends on where the heap put them, and a page
+// reading more of them than a group holds, in turn, would find none of them there. Thread-local,
+// as the record sets that read them are.
 struct Spelling {
   Columns columns;
   size_t hidden = 0;
@@ -411,11 +446,13 @@ struct Spelling {
 constexpr size_t kSpellingBits = 10;
 thread_local std::array<Spelling, size_t{1} << kSpellingBits> spellings;
 
-// The first slot of the pair for `description` and `at`; the second is the one after it.
+constexpr size_t kSpellingWays = 4;
+
+// The first slot of the group for `description` and `at`; the others follow it.
 size_t SpellingSlot(const void* description, const char* at) {
   const uint64_t h = reinterpret_cast<uintptr_t>(description) * 0x9E3779B97F4A7C15ull ^
                      reinterpret_cast<uintptr_t>(at) * 0xC2B2AE3D27D4EB4Full;
-  return static_cast<size_t>(h >> (64 - kSpellingBits)) & ~size_t{1};
+  return static_cast<size_t>(h >> (64 - kSpellingBits)) & ~(kSpellingWays - 1);
 }
 
 }  // namespace
@@ -427,11 +464,12 @@ int32_t CursorState::Index(std::string_view name) const {
     return s.at == name.data() && s.columns.identity() == description && s.hidden == hidden &&
            std::string_view(s.name) == name && description;
   };
-  if (holds(spellings[slot])) return spellings[slot].index;
-  if (holds(spellings[slot + 1])) return spellings[slot + 1].index;
+  for (size_t way = 0; way < kSpellingWays; ++way)
+    if (holds(spellings[slot + way])) return spellings[slot + way].index;
   const int32_t found = Search(name);
   if (found >= 0 && description) {
-    spellings[slot + 1] = std::move(spellings[slot]);
+    for (size_t way = kSpellingWays - 1; way > 0; --way)
+      spellings[slot + way] = std::move(spellings[slot + way - 1]);
     Spelling& kept = spellings[slot];
     kept.columns = columns;
     kept.hidden = hidden;

@@ -32,6 +32,13 @@ bool OrderEndsInKey(Driver& driver, const Translation& tr);
 // LIMIT is written in the text.
 std::string WindowStatement(Driver& driver, const Translation& tr, int64_t first_rows, int64_t offset);
 
+// The answer the driver keeps from memory for the first window that a read-only set of `tr`
+// with `params` reads when it is opened and its first row is read: forward-only (`forward_only`,
+// Execute's sets), else a keyset set of the page size sets start with. Null when the driver
+// would have to run the statement for it (it runs nothing here).
+std::shared_ptr<const Result> KeptFirstWindow(Driver& driver, const Translation& tr,
+                                              const std::vector<vb::Variant>& params, bool forward_only);
+
 struct CursorState {
   enum class Mode { ForwardOnly, Windowed, Materialized };
   enum class Edit { None, Editing, Adding };
@@ -111,7 +118,8 @@ struct CursorState {
   bool any_rows = false;  // a row has been seen (the set is not empty)
   bool fetched = false;   // a window has been read (win/win_start mean something)
   int64_t pos = 0;        // -1: BOF; count: EOF
-  int32_t page_size = 10;
+  static constexpr int32_t kDefaultPageSize = 10;
+  int32_t page_size = kDefaultPageSize;
 
   // Updatable sets.
   bool updatable = false;

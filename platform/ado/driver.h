@@ -110,6 +110,14 @@ class Driver {
   // As RunCells; an answer the driver kept from before may come shared in Result::kept rather
   // than copied (the default always copies).
   virtual Result RunKept(const std::string& sql, const std::vector<Cell>& params) { return RunCells(sql, params); }
+  // The answer RunKept would give for `sql` with `params` from memory now, without running,
+  // preparing or reading anything for it; null wherever RunKept would run a statement (the
+  // default: always). Whatever a look-up touches is what RunKept's own look-up touches.
+  virtual std::shared_ptr<const Result> KeptAnswer(const std::string& sql, const std::vector<Cell>& params) {
+    return nullptr;
+  }
+  // Whether KeptAnswer can ever give an answer.
+  virtual bool KeepsAnswers() const { return false; }
   // The columns `sql` would return, checking the statement without reading rows (the default
   // runs it; SQLite only prepares it; PostgreSQL describes it once per prepared statement).
   virtual Result DescribeQuery(const std::string& sql, const std::vector<Cell>& params) {

@@ -310,6 +310,18 @@ class SqliteDriver final : public Driver {
     }
   }
 
+  // What RunSharing answers from memory with nothing to run: a count or another read inside the
+  // page's shared read transaction, whose data version was read in it already. Outside it the
+  // version costs a statement of its own, and the read runs as RunSharing runs it.
+  std::shared_ptr<const Result> KeptAnswer(const std::string& sql, const std::vector<Cell>& cells) override {
+    Cached* cached = Find(sql);
+    if (!cached || !(cached->count || cached->reusable)) return nullptr;
+    const uint64_t in_read = read_.number(db_);
+    if (in_read == 0 || in_read != version_read_in_) return nullptr;
+    return KnownAnswer(*cached, cells, version_);
+  }
+  bool KeepsAnswers() const override { return true; }
+
   // The columns come from the prepared statement alone: no value is bound for them (a run binds
   // its own), only their number checked.
   Result DescribeQuery(const std::string& sql, const std::vector<Cell>& cells) override {
@@ -608,25 +620,33 @@ class SqliteDriver final : public Driver {
   // text, which is longer to copy and hash; the text keys them only for the other connections.
   Result CachedCount(Cached& cached, const std::string& sql, const std::vector<Cell>& cells, bool count,
                      bool share) {
-    const uint64_t id = cached.id;
     // (Reading the version prepares no statement that could push `cached` out: it was just used.)
     const std::string& version = DataVersion();
+    if (std::shared_ptr<const Result> kept = KnownAnswer(cached, cells, version))
+      return Answer(std::move(kept), share);
+    return CountOfDatabase(cached, sql, cells, own_key_, CountStamp{version, writes_}, count, share);
+  }
+
+  // The answer this handle kept for `cached` with `cells` under `version` and its writes now,
+  // else null, with own_key_ then made for it.
+  std::shared_ptr<const Result> KnownAnswer(Cached& cached, const std::vector<Cell>& cells,
+                                            const std::string& version) {
     if (cached.last_stamp.writes == writes_ && cached.last_stamp.state == version &&
         SameCells(cached.last_values, cells))
-      if (std::shared_ptr<const Result> kept = cached.last_answer.lock()) return Answer(std::move(kept), share);
+      if (std::shared_ptr<const Result> kept = cached.last_answer.lock()) return kept;
     const CountStamp stamp{version, writes_};
     // The keys' buffers serve every run (nothing here runs another such read meanwhile).
     char number[24];
     number[0] = '#';
-    const char* end = std::to_chars(number + 1, number + sizeof number, id).ptr;
+    const char* end = std::to_chars(number + 1, number + sizeof number, cached.id).ptr;
     CountCache::KeyInto(own_key_, std::string_view(number, static_cast<size_t>(end - number)), cells);
-    if (std::shared_ptr<const Result> kept = counts_.KnownShared(own_key_, stamp)) {
+    std::shared_ptr<const Result> kept = counts_.KnownShared(own_key_, stamp);
+    if (kept) {
       cached.last_answer = kept;
       cached.last_values = cells;
       cached.last_stamp = stamp;
-      return Answer(std::move(kept), share);
     }
-    return CountOfDatabase(cached, sql, cells, own_key_, stamp, count, share);
+    return kept;
   }
 
   // A kept answer as RunSharing gives it: itself, shared, with `share`, else a copy.
@@ -702,27 +722,7 @@ class SqliteDriver final : public Driver {
 
   // `deadline`: the statement's, set here when it is first needed (the text is prepared now).
   Cached& Prepare(const std::string& sql, std::optional<Clock::time_point>& deadline) {
-    // A record set describes its statement and then runs the same text: the statement asked
-    // for last is compared before the texts are hashed.
-    if (last_ && last_->first == sql) {
-      lru_.splice(lru_.begin(), lru_, last_->second.pos);
-      return last_->second;
-    }
-    // The texts come mostly from strings that stay where they are (a statement's window text,
-    // kept with its translation): the entry found last for the same address is compared next.
-    Seen& seen = seen_[SeenSlot(sql.data())];
-    if (seen.at == sql.data() && seen.entry && seen.entry->first == sql) {
-      lru_.splice(lru_.begin(), lru_, seen.entry->second.pos);
-      last_ = seen.entry;
-      return last_->second;
-    }
-    auto it = cache_.find(sql);
-    if (it != cache_.end()) {
-      lru_.splice(lru_.begin(), lru_, it->second.pos);
-      last_ = &*it;
-      seen = {sql.data(), last_};
-      return it->second;
-    }
+    if (Cached* cached = Find(sql)) return *cached;
     if (!deadline) deadline = Deadline();
     const StatementTraits traits = TraitsOfStatement(sql);
     sqlite3_stmt* st = nullptr;
@@ -768,6 +768,30 @@ class SqliteDriver final : public Driver {
                   .first;
     seen_[SeenSlot(sql.data())] = {sql.data(), last_};
     return last_->second;
+  }
+
+  // The prepared statement for `sql` when it is kept, made the most recently used; else null.
+  Cached* Find(const std::string& sql) {
+    // A record set describes its statement and then runs the same text: the statement asked
+    // for last is compared before the texts are hashed.
+    if (last_ && last_->first == sql) {
+      lru_.splice(lru_.begin(), lru_, last_->second.pos);
+      return &last_->second;
+    }
+    // The texts come mostly from strings that stay where they are (a statement's window text,
+    // kept with its translation): the entry found last for the same address is compared next.
+    Seen& seen = seen_[SeenSlot(sql.data())];
+    if (seen.at == sql.data() && seen.entry && seen.entry->first == sql) {
+      lru_.splice(lru_.begin(), lru_, seen.entry->second.pos);
+      last_ = seen.entry;
+      return &last_->second;
+    }
+    auto it = cache_.find(sql);
+    if (it == cache_.end()) return nullptr;
+    lru_.splice(lru_.begin(), lru_, it->second.pos);
+    last_ = &*it;
+    seen = {sql.data(), last_};
+    return &it->second;
   }
 
   // Prepare's entries by the address of the text they were asked for last.

@@ -137,6 +137,34 @@ TEST_P(SiteStatisticsTest, CountsAndDateWindows) {
   EXPECT_TRUE(h->ErrorLog().empty());
 }
 
+// A counter read again on its page is the count as it is now: the same number while nothing
+// changed (the engine may answer it from memory), the new one after another connection wrote,
+// on this page and on the next.
+TEST_P(SiteStatisticsTest, ACounterReadAgainCountsEveryChange) {
+  QV_REQUIRE_ENGINE(GetParam());
+  auto h = EmptySite();
+  Offer(*h, "卖", 1, kNow - 48 * kHour, 111);
+  frame::PageObject& p = h->Create(StatisticsPage());
+  h->RunBlocks();
+  p.field("ttid") = Variant(int32_t{111});
+  for (int offers = 1; offers <= 3; ++offers) {
+    SCOPED_TRACE(offers);
+    for (int again = 0; again < 3; ++again) {
+      const Variant all = allinfo_sale(p);
+      EXPECT_TRUE(all.is_number());
+      EXPECT_EQ(all.Text(), std::to_string(offers));
+      EXPECT_EQ(listcount_sale_html_2(p).Text(), std::to_string(offers));
+      EXPECT_EQ(todayinfo_sale(p).Text(), "0");  // a dated counter, among the kept ones
+    }
+    Offer(*h, "卖", 1, kNow - 48 * kHour, 111);
+  }
+  h->Create(StatisticsPage());
+  h->RunBlocks();
+  EXPECT_EQ(h->FieldValue("Qv_allinfo_sale").Text(), "4");
+  EXPECT_EQ(h->FieldValue("Qv_yesterdayinfo_all").Text(), "4");
+  EXPECT_TRUE(h->ErrorLog().empty());
+}
+
 TEST_P(SiteStatisticsTest, FormattedCountsAreGroupedByThousands) {
   QV_REQUIRE_ENGINE(GetParam());
   auto h = EmptySite();

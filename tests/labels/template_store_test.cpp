@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "frame/fields.h"
+#include "labels/label_engine.h"
 #include "platform/ado/testing.h"
 #include "tests/support/harness.h"
 
@@ -91,6 +93,28 @@ TEST_P(TemplateRowTest, OpensRowOneReadOnlyOrForAnUpdate) {
   auto none = OpenTemplateRow(p, sql, frame::f::rs, columns, TemplateRowAccess::Optimistic);
   EXPECT_TRUE(none->Eof());
   EXPECT_THROW(none->Set("info_list", Variant("x")), vb::ScriptError);
+}
+
+// A slot read again on the page's connection (its reads sharing one snapshot, as a page's do) is
+// the stored text as it is now: the same while nothing changed, the new text after each change,
+// "" for a slot emptied to NULL; without row 1 the read fails as it always did.
+TEST_P(TemplateRowTest, ASlotReadAgainIsTheStoredTextAfterEveryChange) {
+  PageHarness h(GetParam());
+  frame::PageObject& p = h.Create(StorePage());
+  ado::ConnectionRef conn = h.Connect();
+  conn->ShareReadSnapshot();
+  p[frame::f::conn] = Variant(conn);
+  for (const char* css : std::initializer_list<const char*>{".a{}", ".b{}", "", nullptr, "三"}) {
+    SCOPED_TRACE(css ? css : "NULL");
+    h.Exec("update Qv_pelk_Temp set css3=? where id=1", {css ? Variant(css) : Variant::Null()});
+    for (int again = 0; again < 3; ++again) {
+      EXPECT_EQ(StyleSheet(p, 3).Text(), css ? css : "");
+      EXPECT_EQ(ReadTemplate(p, "css3").Text(), css ? css : "");
+      EXPECT_EQ(ReadTemplate(p, "CSS3").Text(), css ? css : "");
+    }
+  }
+  h.Exec("delete from Qv_pelk_Temp");
+  for (int again = 0; again < 2; ++again) EXPECT_THROW(ReadTemplate(p, "css3"), vb::ScriptError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, TemplateRowTest, ado::testing::AllEngines(), ado::testing::EngineName);

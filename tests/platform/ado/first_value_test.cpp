@@ -1,0 +1,199 @@
+// One-value reads answered from what the engine keeps (Connection::KeptFirstValue): the very value
+// that the read it stands for gives (Execute or a keyset open, then Get(0)), or nothing, and
+// then nothing run and nothing changed, so that the read itself goes on as it would have.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "tests/platform/ado/fixture.h"
+
+namespace qv::ado::test {
+namespace {
+
+using vb::Variant;
+using Read = Connection::FirstValueRead;
+
+class FirstValueTest : public PageReadTest {
+ protected:
+  // The read itself: Execute's forward-only set or a keyset set, its first column.
+  static Variant ByRead(const ConnectionRef& c, const std::string& sql, const Params& params, Read read) {
+    RecordsetRef rs;
+    if (read == Read::Execute) {
+      rs = c->Execute(sql, params);
+    } else {
+      rs = std::make_shared<Recordset>();
+      rs->Open(sql, c, adOpenKeyset, adLockReadOnly, params);
+    }
+    Variant v = rs->Get(0);
+    rs->Close();
+    return v;
+  }
+  uint64_t Statements() { return conn_->State() == adStateOpen ? conn_->driver().statements_run() : 0; }
+  bool sqlite() const { return GetParam() == Engine::SQLite; }
+};
+
+constexpr Read kReads[] = {Read::Execute, Read::KeysetOpen};
+
+const char* ReadName(Read read) { return read == Read::Execute ? "Execute" : "keyset open"; }
+
+// Counts and other reads, of numbers, text, NULL and dates: once the engine kept the answer on
+// the page (SQLite), the same value of the same type, with nothing run; on the next page the
+// first read runs again, and then the rest are kept again.
+TEST_P(FirstValueTest, AKeptAnswerIsTheReadsOwnValue) {
+  conn_->Execute("update items set price = 2.5, made = '2001-02-03 04:05:06', note = 'x' where id = 3");
+  const struct {
+    std::string sql;
+    Params params;
+    vb::VarType type;
+  } cases[] = {
+      {"select count(id) from items", {}, vb::VarType::Long},
+      {"select count(id) from items where qty > ?", {Variant(int32_t{1})}, vb::VarType::Long},
+      {"select name from items where id = 2", {}, vb::VarType::String},
+      {"select note from items where id = ?", {Variant(int32_t{1})}, vb::VarType::Null},
+      {"select price from items where id = 3", {}, vb::VarType::Double},
+      {"select made from items where id = 3", {}, vb::VarType::Date},
+      {"select top 1 qty from items order by qty desc", {}, vb::VarType::Long},
+      {"select count(id) from items where stamp < getdate()-1", {}, vb::VarType::Long},
+  };
+  // getdate() is bound as the moment it is read: the same on every read here.
+  const vb::ScopedClock clock(detail::DateOf(2020, 1, 2, 3, 4, 5));
+  for (Read read : kReads) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(ReadName(read)) + ": " + c.sql);
+      Page();
+      const Variant want = ByRead(conn_, c.sql, c.params, read);
+      EXPECT_EQ(want.type(), c.type);
+      for (int page = 0; page < 2; ++page) {
+        const uint64_t before = Statements();
+        const std::optional<Variant> kept = conn_->KeptFirstValue(c.sql, c.params, read);
+        EXPECT_EQ(Statements(), before);
+        EXPECT_EQ(kept.has_value(), sqlite());
+        if (kept) {
+          EXPECT_EQ(kept->type(), want.type());
+          EXPECT_EQ(kept->Text(), want.Text());
+        }
+        EXPECT_EQ(ByRead(conn_, c.sql, c.params, read).Text(), want.Text());
+        Page();
+        // The new page has not read the database's version yet: the read runs first.
+        EXPECT_FALSE(conn_->KeptFirstValue(c.sql, c.params, read));
+        EXPECT_EQ(ByRead(conn_, c.sql, c.params, read).Text(), want.Text());
+      }
+    }
+  }
+}
+
+// Wherever the read would run its statement or raise, nothing is given and nothing run; the read
+// then gives what it gives without the short cut: every change, the next page's rows, its error.
+TEST_P(FirstValueTest, NothingWhereTheReadWouldRunOrRaise) {
+  const std::string count = "select count(id) from items";
+  const std::string name = "select name from items where id = 2";
+  auto other = db_->Connect();
+  const vb::ScopedClock clock(detail::DateOf(2020, 1, 2, 3, 4, 5));
+  const struct {
+    const char* what;
+    std::string sql;
+    std::function<void()> change;
+    const char* want;  // the read's value after the change; nullptr: it raises `error`
+    int32_t error = 0;
+    bool read_before = true;  // the page read it (twice) before the change
+  } cases[] = {
+      {"nothing kept yet", "select qty from items where id = 1", [] {}, "1", 0, false},
+      {"this connection's write", name, [&] { conn_->Execute("update items set name = 'mine' where id = 2"); },
+       "mine"},
+      {"this connection's write, counted", count, [&] { conn_->Execute("insert into items (name) values ('n')"); },
+       "4"},
+      {"another connection's write", name,
+       [&] { other->Execute("update items set name = 'theirs' where id = 2"); }, "theirs"},
+      {"another process's write, next page", count,
+       [&] {
+         RunOutside(*db_, "delete from items where name = 'n'");
+         Page();
+       },
+       "3"},
+      {"inside a transaction", name,
+       [&] {
+         conn_->BeginTrans();
+         conn_->Execute("update items set name = 'in it' where id = 2");
+       },
+       "in it"},
+      {"inside a transaction, counted", count,
+       [&] {
+         conn_->BeginTrans();
+         conn_->Execute("delete from items where id = 1");
+       },
+       "2"},
+      {"outside the page's shared read", name,
+       [&] {
+         conn_->Close();
+         conn_->Open(db_->connstr());
+         ByRead(conn_, name, {}, Read::KeysetOpen);
+       },
+       "item2"},
+      {"the clock moved", "select count(id) from items where stamp < getdate()",
+       [&] { vb::Clock::SetForThread(detail::DateOf(2020, 1, 2, 3, 4, 6)); }, "3"},
+      {"no row", "select name from items where id = 99", [] {}, nullptr, err::kNoCurrentRecord},
+      {"a closed connection", name, [&] { conn_->Close(); }, nullptr, err::kConnectionUnusable},
+  };
+  for (Read read : kReads) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(ReadName(read)) + ": " + c.what);
+      Page();
+      conn_->Execute("update items set name = 'item2' where id = 2");
+      Page();
+      ByRead(conn_, "select count(id) from owners", {}, read);  // the page's first read
+      if (c.read_before)
+        for (int i = 0; i < 2; ++i) ErrorOf([&] { ByRead(conn_, c.sql, {}, read); });
+      c.change();
+      const uint64_t before = Statements();
+      EXPECT_FALSE(conn_->KeptFirstValue(c.sql, {}, read));
+      EXPECT_EQ(Statements(), before);
+      if (c.want)
+        EXPECT_EQ(ByRead(conn_, c.sql, {}, read).Text(), c.want);
+      else
+        EXPECT_EQ(ErrorOf([&] { ByRead(conn_, c.sql, {}, read); }).number(), c.error);
+      if (conn_->State() == adStateOpen && conn_->InTransaction()) conn_->RollbackTrans();
+      vb::Clock::SetForThread(detail::DateOf(2020, 1, 2, 3, 4, 5));
+    }
+  }
+}
+
+// A page of another process's making (forked: its own handle, its own locks) shows in the next
+// page's first read, and in the reads kept after it.
+TEST_P(FirstValueTest, AWriteOfAnotherProcessShowsInTheNextPage) {
+  if (!sqlite()) GTEST_SKIP() << "a forked writer of the file is SQLite's case";
+  const std::string path = detail::ParseConnectionString(db_->connstr()).path;
+  const std::string sql = "select name from items where id = 1";
+  for (const char* name : {"forked", "forked again"}) {
+    SCOPED_TRACE(name);
+    for (int i = 0; i < 2; ++i) ByRead(conn_, sql, {}, Read::KeysetOpen);
+    ASSERT_TRUE(conn_->KeptFirstValue(sql, {}, Read::KeysetOpen));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      sqlite3* handle = nullptr;
+      int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+      sqlite3_busy_timeout(handle, 10000);
+      const std::string update = std::string("update items set name = '") + name + "' where id = 1";
+      if (rc == SQLITE_OK) rc = sqlite3_exec(handle, update.c_str(), nullptr, nullptr, nullptr);
+      sqlite3_close(handle);
+      _exit(rc == SQLITE_OK ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Page();
+    EXPECT_FALSE(conn_->KeptFirstValue(sql, {}, Read::KeysetOpen));
+    EXPECT_EQ(ByRead(conn_, sql, {}, Read::KeysetOpen).Text(), name);
+    const std::optional<Variant> kept = conn_->KeptFirstValue(sql, {}, Read::KeysetOpen);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Text(), name);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, FirstValueTest, testing::AllEngines(), testing::EngineName);
+
+}  // namespace
+}  // namespace qv::ado::test
