@@ -1,9 +1,6 @@
 // One-value reads answered from what the engine keeps (Connection::KeptFirstValue): the very value
 // that the read it stands for gives (Execute or a keyset open, then Get(0)), or nothing, and
 // then nothing run and nothing changed, so that the read itself goes on as it would have.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <functional>
 #include <optional>
 #include <string>
@@ -170,20 +167,7 @@ TEST_P(FirstValueTest, AWriteOfAnotherProcessShowsInTheNextPage) {
     SCOPED_TRACE(name);
     for (int i = 0; i < 2; ++i) ByRead(conn_, sql, {}, Read::KeysetOpen);
     ASSERT_TRUE(conn_->KeptFirstValue(sql, {}, Read::KeysetOpen));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      sqlite3* handle = nullptr;
-      int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
-      sqlite3_busy_timeout(handle, 10000);
-      const std::string update = std::string("update items set name = '") + name + "' where id = 1";
-      if (rc == SQLITE_OK) rc = sqlite3_exec(handle, update.c_str(), nullptr, nullptr, nullptr);
-      sqlite3_close(handle);
-      _exit(rc == SQLITE_OK ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(WriteFromAnotherProcess(path, std::string("update items set name = '") + name + "' where id = 1"));
     Page();
     EXPECT_FALSE(conn_->KeptFirstValue(sql, {}, Read::KeysetOpen));
     EXPECT_EQ(ByRead(conn_, sql, {}, Read::KeysetOpen).Text(), name);

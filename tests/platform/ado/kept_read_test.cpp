@@ -3,9 +3,6 @@
 // another connection of this process or by another process, committed or inside this
 // connection's own transaction, shows in the very next read, and nothing a transaction wrote
 // stays behind once it is rolled back.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <functional>
 #include <string>
 
@@ -293,20 +290,8 @@ TEST_P(KeptReadSqliteTest, AWriteOfAnotherProcessShowsInTheNextPage) {
     EXPECT_EQ(Owner(conn_), "(none)");
     Page();
     EXPECT_EQ(Owner(conn_), "(none)");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      sqlite3* handle = nullptr;
-      int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
-      sqlite3_busy_timeout(handle, 10000);
-      const std::string sql = std::string("insert into owners (id, name) values (1, '") + name + "')";
-      if (rc == SQLITE_OK) rc = sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr);
-      sqlite3_close(handle);
-      _exit(rc == SQLITE_OK ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(
+        WriteFromAnotherProcess(path, std::string("insert into owners (id, name) values (1, '") + name + "')"));
     Page();
     EXPECT_EQ(Owner(conn_), name);
     EXPECT_EQ(Owner(db_->Connect()), name);
