@@ -270,9 +270,12 @@ std::shared_ptr<const Result> KeptFirstWindow(Driver& driver, const Translation&
   // buffers with them).
   thread_local std::vector<Cell> bound;
   const size_t own = params.size();
-  bound.resize(own + 2);
+  const bool sqlite = driver.engine() == Engine::SQLite;
+  // A keyset set on PostgreSQL first describes the bound text (Probe: both window values 0).
+  const bool probe = !sqlite && !forward_only;
+  bound.resize(sqlite || probe ? own + 2 : own);
   for (size_t k = 0; k < own; ++k) bound[k] = BindCell(params[k]);
-  if (driver.engine() == Engine::SQLite) {
+  if (sqlite) {
     WindowValue(bound[own], ask);
     WindowValue(bound[own + 1], 0);
     // Window(0, 0) without a tie-breaker (SQLite's sort keeps ties in one order).
@@ -282,18 +285,24 @@ std::shared_ptr<const Result> KeptFirstWindow(Driver& driver, const Translation&
   // PostgreSQL: the first window names its row count in the text and binds the statement's own
   // values alone, with the tie-breaker of a window at the start (no catalog read for it).
   const bool tie_break = TieBreak(driver, tr, 0, nullptr);
-  thread_local std::string text;
-  if (!forward_only) {
-    // A keyset set first describes the bound text (Probe: both window values 0): only where that
-    // asks nothing of the server.
+  if (probe) {
+    // Only where the description asks nothing of the server.
     WindowValue(bound[own], 0);
     WindowValue(bound[own + 1], 0);
     const bool made = !tie_break && tr.bound_window;
-    if (!made) text = WindowText(Engine::PostgreSQL, tr, tie_break, 0);
-    if (!KnownDescription(driver, made ? *tr.bound_window : text, bound)) return nullptr;
+    const bool known = made ? KnownDescription(driver, *tr.bound_window, bound)
+                            : KnownDescription(driver, WindowText(Engine::PostgreSQL, tr, tie_break, 0), bound);
+    if (!known) return nullptr;
+    bound.resize(own);
   }
-  bound.resize(own);
-  text = WindowText(Engine::PostgreSQL, tr, tie_break, ask);
+  // WindowText(PostgreSQL, tr, tie_break, ask), written over this thread's last one (its buffer
+  // kept).
+  thread_local std::string text;
+  text.assign(tr.sql);
+  if (tie_break) text += ", ctid";
+  text += " LIMIT ";
+  char digits[24];
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, ask).ptr);
   return driver.KeptAnswer(text, bound);
 }
 

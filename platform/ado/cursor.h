@@ -35,7 +35,8 @@ std::string WindowStatement(Driver& driver, const Translation& tr, int64_t first
 // The answer the driver keeps from memory for the first window that a read-only set of `tr`
 // with `params` reads when it is opened and its first row is read: forward-only (`forward_only`,
 // Execute's sets), else a keyset set of the page size sets start with. Null when the driver
-// would have to run the statement for it (it runs nothing here).
+// would have to run the statement for it, or (PostgreSQL) describe a keyset set's statement
+// first (it runs nothing here).
 std::shared_ptr<const Result> KeptFirstWindow(Driver& driver, const Translation& tr,
                                               const std::vector<vb::Variant>& params, bool forward_only);
 
