@@ -261,8 +261,7 @@ int64_t FirstAsk(const Translation& tr, int64_t n) {
 
 std::shared_ptr<const Result> KeptFirstWindow(Driver& driver, const Translation& tr,
                                               const std::vector<vb::Variant>& params, bool forward_only) {
-  // A first window on PostgreSQL names its row count in the text: only SQLite's bound text here.
-  if (driver.engine() != Engine::SQLite || !driver.KeepsAnswers()) return nullptr;
+  if (!driver.KeepsAnswers()) return nullptr;
   // Forward-only: Fetch(0, kFirstWindow); a keyset set: RowExists(0)'s first read of a page.
   const int64_t ask =
       FirstAsk(tr, forward_only ? kFirstWindow : std::max<int64_t>(CursorState::kDefaultPageSize, kMinWindow));
@@ -270,13 +269,41 @@ std::shared_ptr<const Result> KeptFirstWindow(Driver& driver, const Translation&
   // The values as RunWindow binds them, in cells this thread keeps for the next look (their texts'
   // buffers with them).
   thread_local std::vector<Cell> bound;
-  bound.resize(params.size() + 2);
-  for (size_t k = 0; k < params.size(); ++k) bound[k] = BindCell(params[k]);
-  WindowValue(bound[params.size()], ask);
-  WindowValue(bound[params.size() + 1], 0);
-  // Window(0, 0) without a tie-breaker (SQLite's sort keeps ties in one order).
-  if (tr.bound_window) return driver.KeptAnswer(*tr.bound_window, bound);
-  return driver.KeptAnswer(WindowText(Engine::SQLite, tr, false, 0), bound);
+  const size_t own = params.size();
+  const bool sqlite = driver.engine() == Engine::SQLite;
+  // A keyset set on PostgreSQL first describes the bound text (Probe: both window values 0).
+  const bool probe = !sqlite && !forward_only;
+  bound.resize(sqlite || probe ? own + 2 : own);
+  for (size_t k = 0; k < own; ++k) bound[k] = BindCell(params[k]);
+  if (sqlite) {
+    WindowValue(bound[own], ask);
+    WindowValue(bound[own + 1], 0);
+    // Window(0, 0) without a tie-breaker (SQLite's sort keeps ties in one order).
+    if (tr.bound_window) return driver.KeptAnswer(*tr.bound_window, bound);
+    return driver.KeptAnswer(WindowText(Engine::SQLite, tr, false, 0), bound);
+  }
+  // PostgreSQL: the first window names its row count in the text and binds the statement's own
+  // values alone, with the tie-breaker of a window at the start (no catalog read for it).
+  const bool tie_break = TieBreak(driver, tr, 0, nullptr);
+  if (probe) {
+    // Only where the description asks nothing of the server.
+    WindowValue(bound[own], 0);
+    WindowValue(bound[own + 1], 0);
+    const bool made = !tie_break && tr.bound_window;
+    const bool known = made ? KnownDescription(driver, *tr.bound_window, bound)
+                            : KnownDescription(driver, WindowText(Engine::PostgreSQL, tr, tie_break, 0), bound);
+    if (!known) return nullptr;
+    bound.resize(own);
+  }
+  // WindowText(PostgreSQL, tr, tie_break, ask), written over this thread's last one (its buffer
+  // kept).
+  thread_local std::string text;
+  text.assign(tr.sql);
+  if (tie_break) text += ", ctid";
+  text += " LIMIT ";
+  char digits[24];
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, ask).ptr);
+  return driver.KeptAnswer(text, bound);
 }
 
 // The statement with its window as two more bound values, so that every window of a set runs

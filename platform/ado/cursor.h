@@ -35,9 +35,15 @@ std::string WindowStatement(Driver& driver, const Translation& tr, int64_t first
 // The answer the driver keeps from memory for the first window that a read-only set of `tr`
 // with `params` reads when it is opened and its first row is read: forward-only (`forward_only`,
 // Execute's sets), else a keyset set of the page size sets start with. Null when the driver
-// would have to run the statement for it (it runs nothing here).
+// would have to run the statement for it, or (PostgreSQL) describe a keyset set's statement
+// first (it runs nothing here).
 std::shared_ptr<const Result> KeptFirstWindow(Driver& driver, const Translation& tr,
                                               const std::vector<vb::Variant>& params, bool forward_only);
+
+// Whether `driver` describes `sql` with `cells` (DescribeQuery) from what it keeps, with nothing
+// to prepare, describe or run: a PostgreSQL statement prepared and described on this connection
+// whose parameters surely take the values (pg_driver.cpp); false for every other driver.
+bool KnownDescription(Driver& driver, const std::string& sql, const std::vector<Cell>& cells);
 
 struct CursorState {
   enum class Mode { ForwardOnly, Windowed, Materialized };

@@ -22,6 +22,7 @@
 
 #include "platform/ado/ado.h"
 #include "platform/ado/count_cache.h"
+#include "platform/ado/cursor.h"
 #include "platform/ado/dialect.h"
 #include "platform/ado/driver.h"
 #include "platform/ado/pool.h"
@@ -290,6 +291,65 @@ class PgDriver final : public Driver {
     return AnswerUnderSnapshot(found, sql, cells, share);
   }
 
+  // What RunSharing answers from memory now with nothing to run: a count or another read of a
+  // statement prepared here, the connection idle, under a snapshot that still serves (this
+  // connection's, else the one an earlier connection of the request took, as RequestsSnapshot
+  // takes it up), with this connection's own answer for the same values and no write through
+  // here since. The request's snapshot becomes this connection's only with an answer, as
+  // RunSharing takes it up before it answers; else nothing changes and RunSharing goes on as it
+  // would have.
+  std::shared_ptr<const Result> KeptAnswer(const std::string& sql, const std::vector<Cell>& cells) override {
+    const auto it = prepared_.find(sql);
+    if (it == prepared_.end()) return nullptr;
+    Statement& st = it->second;
+    if ((!st.traits.count && !st.traits.read) || PQtransactionStatus(conn_) != PQTRANS_IDLE) return nullptr;
+    const uint64_t epoch = g_process_writes.load(std::memory_order_acquire);
+    const auto now = std::chrono::steady_clock::now();
+    if (!snapshot_.empty()) {
+      if (epoch != snapshot_epoch_ || now - snapshot_at_ > kSnapshotAge) return nullptr;
+      return OwnAnswer(&st, sql, cells, snapshot_);
+    }
+    if (!RequestSnapshotServes(epoch, now)) return nullptr;
+    const RequestSnapshot& kept = t_request_snapshot;
+    std::shared_ptr<const Result> answer = OwnAnswer(&st, sql, cells, kept.snapshot);
+    if (answer) RequestsSnapshot(epoch, now);
+    return answer;
+  }
+  bool KeepsAnswers() const override { return true; }
+
+  // Whether DescribeQuery gives the description it keeps for `sql` with `cells`, with nothing to
+  // prepare, describe or run.
+  bool Described(const std::string& sql, const std::vector<Cell>& cells) const {
+    if (PQtransactionStatus(conn_) == PQTRANS_INERROR) return false;
+    const auto it = prepared_.find(sql);
+    if (it == prepared_.end() || !it->second.described) return false;
+    const Statement& st = it->second;
+    if (st.param_types.size() != cells.size()) return false;
+    for (size_t k = 0; k < cells.size(); ++k)
+      if (!Accepts(st.param_types[k], cells[k])) return false;
+    return true;
+  }
+
+  // The answer this connection kept for `sql` with `cells` under `snapshot` and its writes now,
+  // else null, with key_ then made for it; `found`, the statement prepared for `sql` where it is
+  // known, remembers the answer for the next look.
+  std::shared_ptr<const Result> OwnAnswer(Statement* found, const std::string& sql, const std::vector<Cell>& cells,
+                                          const std::string& snapshot) {
+    if (found && found->last.stamp.writes == writes_ && found->last.stamp.state == snapshot &&
+        SameCells(found->last.cells, cells)) {
+      if (std::shared_ptr<const Result> kept = found->last.result.lock()) return kept;
+    }
+    const CountStamp stamp{snapshot, writes_};
+    CountCache::KeyInto(key_, sql, cells);
+    std::shared_ptr<const Result> kept = counts_.KnownShared(key_, stamp);
+    if (kept && found) {
+      found->last.cells = cells;
+      found->last.stamp = stamp;
+      found->last.result = kept;
+    }
+    return kept;
+  }
+
   // An answer under the connection's snapshot: this connection's, else the one kept for every
   // connection of the database (the snapshot is the cluster's: under the same one all of them
   // count alike), else run, and kept in both when nothing was written through here meanwhile.
@@ -303,21 +363,10 @@ class PgDriver final : public Driver {
       r.kept = std::move(kept);
       return r;
     };
-    if (found && found->last.stamp.writes == writes_ && found->last.stamp.state == snapshot_ &&
-        SameCells(found->last.cells, cells)) {
-      if (std::shared_ptr<const Result> kept = found->last.result.lock()) return answer(std::move(kept));
-    }
-    const CountStamp stamp{snapshot_, writes_};
-    CountCache::KeyInto(key_, sql, cells);
-    const CountKey& key = key_;
-    if (std::shared_ptr<const Result> kept = counts_.KnownShared(key, stamp)) {
-      if (found) {
-        found->last.cells = cells;
-        found->last.stamp = stamp;
-        found->last.result = kept;
-      }
+    if (std::shared_ptr<const Result> kept = OwnAnswer(found, sql, cells, snapshot_))
       return answer(std::move(kept));
-    }
+    const CountStamp stamp{snapshot_, writes_};
+    const CountKey& key = key_;
     SharedCounts* shared = shared_counts();
     if (auto known = shared ? shared->Find(key, snapshot_) : std::nullopt) {
       counts_.Keep(key, stamp, *known);
@@ -697,14 +746,20 @@ class PgDriver final : public Driver {
   // the caller takes a new one. Only for a connection the pool handed out for the request the
   // thread works for now.
   bool RequestsSnapshot(uint64_t epoch, std::chrono::steady_clock::time_point now) {
-    if (request() == 0 || request() != CurrentRequest()) return false;
+    if (!RequestSnapshotServes(epoch, now)) return false;
     const RequestSnapshot& kept = t_request_snapshot;
-    if (kept.request != request() || kept.server != server_ || kept.epoch != epoch || now - kept.at > kSnapshotAge)
-      return false;
     snapshot_ = kept.snapshot;
     snapshot_epoch_ = kept.epoch;
     snapshot_at_ = kept.at;
     return true;
+  }
+
+  // Whether RequestsSnapshot takes up the request's snapshot (and changes nothing).
+  bool RequestSnapshotServes(uint64_t epoch, std::chrono::steady_clock::time_point now) const {
+    if (request() == 0 || request() != CurrentRequest()) return false;
+    const RequestSnapshot& kept = t_request_snapshot;
+    return kept.request == request() && kept.server == server_ && kept.epoch == epoch &&
+           now - kept.at <= kSnapshotAge;
   }
 
   // A count when the snapshot is out of date, which most likely has changed: the count and the
@@ -767,6 +822,11 @@ std::string Scrub(std::string text, const std::string& secret) {
 }
 
 }  // namespace
+
+bool KnownDescription(Driver& driver, const std::string& sql, const std::vector<Cell>& cells) {
+  const auto* pg = dynamic_cast<const PgDriver*>(&driver);
+  return pg && pg->Described(sql, cells);
+}
 
 std::unique_ptr<Driver> OpenPostgres(const std::vector<std::pair<std::string, std::string>>& keywords,
                                      int32_t timeout_seconds) {

@@ -1,9 +1,11 @@
 // One-value reads answered from what the engine keeps (Connection::KeptFirstValue): the very value
 // that the read it stands for gives (Execute or a keyset open, then Get(0)), or nothing, and
 // then nothing run and nothing changed, so that the read itself goes on as it would have.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "tests/platform/ado/fixture.h"
 
@@ -37,8 +39,10 @@ constexpr Read kReads[] = {Read::Execute, Read::KeysetOpen};
 const char* ReadName(Read read) { return read == Read::Execute ? "Execute" : "keyset open"; }
 
 // Counts and other reads, of numbers, text, NULL and dates: once the engine kept the answer on
-// the page (SQLite), the same value of the same type, with nothing run; on the next page the
-// first read runs again, and then the rest are kept again.
+// the page (SQLite: in the page's shared read; PostgreSQL: under the snapshot the page took), the
+// same value of the same type, with nothing run; on the next page the first read runs again
+// (SQLite reads the database's version, PostgreSQL takes its snapshot), and then the rest are
+// kept again.
 TEST_P(FirstValueTest, AKeptAnswerIsTheReadsOwnValue) {
   conn_->Execute("update items set price = 2.5, made = '2001-02-03 04:05:06', note = 'x' where id = 3");
   const struct {
@@ -67,14 +71,15 @@ TEST_P(FirstValueTest, AKeptAnswerIsTheReadsOwnValue) {
         const uint64_t before = Statements();
         const std::optional<Variant> kept = conn_->KeptFirstValue(c.sql, c.params, read);
         EXPECT_EQ(Statements(), before);
-        EXPECT_EQ(kept.has_value(), sqlite());
+        EXPECT_TRUE(kept.has_value());
         if (kept) {
           EXPECT_EQ(kept->type(), want.type());
           EXPECT_EQ(kept->Text(), want.Text());
         }
         EXPECT_EQ(ByRead(conn_, c.sql, c.params, read).Text(), want.Text());
         Page();
-        // The new page has not read the database's version yet: the read runs first.
+        // The new page has not read the database's version (or taken a snapshot) yet: the read
+        // runs first.
         EXPECT_FALSE(conn_->KeptFirstValue(c.sql, c.params, read));
         EXPECT_EQ(ByRead(conn_, c.sql, c.params, read).Text(), want.Text());
       }
@@ -84,11 +89,13 @@ TEST_P(FirstValueTest, AKeptAnswerIsTheReadsOwnValue) {
 
 // Wherever the read would run its statement or raise, nothing is given and nothing run; the read
 // then gives what it gives without the short cut: every change, the next page's rows, its error.
+// Where one engine still keeps the answer (`kept_by`), it is the read's value, with nothing run.
 TEST_P(FirstValueTest, NothingWhereTheReadWouldRunOrRaise) {
   const std::string count = "select count(id) from items";
   const std::string name = "select name from items where id = 2";
   auto other = db_->Connect();
   const vb::ScopedClock clock(detail::DateOf(2020, 1, 2, 3, 4, 5));
+  enum class KeptBy { Neither, SQLite, PostgreSQL };
   const struct {
     const char* what;
     std::string sql;
@@ -96,6 +103,7 @@ TEST_P(FirstValueTest, NothingWhereTheReadWouldRunOrRaise) {
     const char* want;  // the read's value after the change; nullptr: it raises `error`
     int32_t error = 0;
     bool read_before = true;  // the page read it (twice) before the change
+    KeptBy kept_by = KeptBy::Neither;
   } cases[] = {
       {"nothing kept yet", "select qty from items where id = 1", [] {}, "1", 0, false},
       {"this connection's write", name, [&] { conn_->Execute("update items set name = 'mine' where id = 2"); },
@@ -122,13 +130,17 @@ TEST_P(FirstValueTest, NothingWhereTheReadWouldRunOrRaise) {
          conn_->Execute("delete from items where id = 1");
        },
        "2"},
+      // PostgreSQL's snapshot is the server's: the one taken anew still finds what was kept under it.
       {"outside the page's shared read", name,
        [&] {
          conn_->Close();
          conn_->Open(db_->connstr());
          ByRead(conn_, name, {}, Read::KeysetOpen);
        },
-       "item2"},
+       "item2", 0, true, KeptBy::PostgreSQL},
+      // A snapshot serves a connection for a short while only (the page's shared read, all of it).
+      {"an expired snapshot", name, [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }, "item2",
+       0, true, KeptBy::SQLite},
       {"the clock moved", "select count(id) from items where stamp < getdate()",
        [&] { vb::Clock::SetForThread(detail::DateOf(2020, 1, 2, 3, 4, 6)); }, "3"},
       {"no row", "select name from items where id = 99", [] {}, nullptr, err::kNoCurrentRecord},
@@ -145,8 +157,12 @@ TEST_P(FirstValueTest, NothingWhereTheReadWouldRunOrRaise) {
         for (int i = 0; i < 2; ++i) ErrorOf([&] { ByRead(conn_, c.sql, {}, read); });
       c.change();
       const uint64_t before = Statements();
-      EXPECT_FALSE(conn_->KeptFirstValue(c.sql, {}, read));
+      const std::optional<Variant> kept = conn_->KeptFirstValue(c.sql, {}, read);
       EXPECT_EQ(Statements(), before);
+      EXPECT_EQ(kept.has_value(), c.kept_by == (sqlite() ? KeptBy::SQLite : KeptBy::PostgreSQL));
+      if (kept && c.want) {
+        EXPECT_EQ(kept->Text(), c.want);
+      }
       if (c.want)
         EXPECT_EQ(ByRead(conn_, c.sql, {}, read).Text(), c.want);
       else
@@ -174,6 +190,59 @@ TEST_P(FirstValueTest, AWriteOfAnotherProcessShowsInTheNextPage) {
     const std::optional<Variant> kept = conn_->KeptFirstValue(sql, {}, Read::KeysetOpen);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->Text(), name);
+  }
+}
+
+// A keyset set describes its statement before its first window: where Execute alone read the
+// same window (a row cap asks both for as many rows), PostgreSQL has yet to describe it, and the
+// open asks the server; SQLite prepared it already.
+TEST_P(FirstValueTest, AKeysetOpenWaitsForItsStatementsDescription) {
+  const std::string sql = "select top 3 name from items order by id";
+  for (int i = 0; i < 2; ++i) ByRead(conn_, sql, {}, Read::Execute);
+  ASSERT_TRUE(conn_->KeptFirstValue(sql, {}, Read::Execute));
+  const uint64_t before = Statements();
+  EXPECT_EQ(conn_->KeptFirstValue(sql, {}, Read::KeysetOpen).has_value(), sqlite());
+  EXPECT_EQ(Statements(), before);
+  EXPECT_EQ(ByRead(conn_, sql, {}, Read::KeysetOpen).Text(), "item1");
+  const std::optional<Variant> kept = conn_->KeptFirstValue(sql, {}, Read::KeysetOpen);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->Text(), "item1");
+}
+
+// PostgreSQL: a connection opened again within the request answers under the snapshot the
+// request took on its first open, with nothing run; the next request takes its own, so that it
+// sees another session's commit, and answers under it from then on.
+TEST_P(FirstValueTest, TheRequestsSnapshotServesItsNextOpenAndTheNextRequestTakesItsOwn) {
+  if (sqlite()) GTEST_SKIP() << "a snapshot kept for the request is PostgreSQL's";
+  const std::string sql = "select name from items where id = 1";
+  for (Read read : kReads) {
+    for (const std::string name : {"outside", "outside again"}) {
+      SCOPED_TRACE(std::string(ReadName(read)) + ": " + name);
+      std::string before_commit;
+      {
+        const RequestScope request;
+        Page();
+        EXPECT_FALSE(conn_->KeptFirstValue(sql, {}, read));  // no snapshot yet this request
+        before_commit = ByRead(conn_, sql, {}, read).Text();
+        Page();
+        const uint64_t before = Statements();
+        const std::optional<Variant> kept = conn_->KeptFirstValue(sql, {}, read);
+        EXPECT_EQ(Statements(), before);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->Text(), before_commit);
+        EXPECT_EQ(ByRead(conn_, sql, {}, read).Text(), before_commit);
+        EXPECT_EQ(Statements(), before);  // the read itself is answered under it too
+      }
+      RunOutside(*db_, "update items set name = '" + name + "' where id = 1");
+      const RequestScope request;
+      Page();
+      EXPECT_FALSE(conn_->KeptFirstValue(sql, {}, read));
+      EXPECT_EQ(ByRead(conn_, sql, {}, read).Text(), name);
+      Page();
+      const std::optional<Variant> kept = conn_->KeptFirstValue(sql, {}, read);
+      ASSERT_TRUE(kept);
+      EXPECT_EQ(kept->Text(), name);
+    }
   }
 }
 
