@@ -295,14 +295,9 @@ std::shared_ptr<const Result> KeptFirstWindow(Driver& driver, const Translation&
     if (!known) return nullptr;
     bound.resize(own);
   }
-  // WindowText(PostgreSQL, tr, tie_break, ask), written over this thread's last one (its buffer
-  // kept).
+  // Written over this thread's last one (its buffer kept).
   thread_local std::string text;
-  text.assign(tr.sql);
-  if (tie_break) text += ", ctid";
-  text += " LIMIT ";
-  char digits[24];
-  text.append(digits, std::to_chars(digits, digits + sizeof digits, ask).ptr);
+  WindowTextInto(text, Engine::PostgreSQL, tr, tie_break, ask);
   return driver.KeptAnswer(text, bound);
 }
 

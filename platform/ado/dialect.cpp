@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -737,21 +738,25 @@ Translation TranslateWith(std::string_view sql, const std::vector<vb::Variant>& 
 
 }  // namespace
 
-std::string WindowText(Engine engine, const Translation& tr, bool tie_break, int64_t first_rows) {
+void WindowTextInto(std::string& sql, Engine engine, const Translation& tr, bool tie_break, int64_t first_rows) {
   constexpr std::string_view kTie = ", ctid";
-  const std::string limit =
-      first_rows > 0 ? std::to_string(first_rows) : Placeholder(engine, tr.params.size() + 1);
-  const std::string offset = first_rows > 0 ? std::string() : Placeholder(engine, tr.params.size() + 2);
-  std::string sql;
-  sql.reserve(tr.sql.size() + kTie.size() + 7 + limit.size() + 8 + offset.size());
-  sql += tr.sql;
+  sql.assign(tr.sql);
   if (tie_break) sql += kTie;
   sql += " LIMIT ";
-  sql += limit;
-  if (first_rows <= 0) {
-    sql += " OFFSET ";
-    sql += offset;
+  if (first_rows > 0) {
+    char digits[24];
+    sql.append(digits, std::to_chars(digits, digits + sizeof digits, first_rows).ptr);
+    return;
   }
+  sql += Placeholder(engine, tr.params.size() + 1);
+  sql += " OFFSET ";
+  sql += Placeholder(engine, tr.params.size() + 2);
+}
+
+std::string WindowText(Engine engine, const Translation& tr, bool tie_break, int64_t first_rows) {
+  std::string sql;
+  sql.reserve(tr.sql.size() + 32);
+  WindowTextInto(sql, engine, tr, tie_break, first_rows);
   return sql;
 }
 

@@ -78,6 +78,8 @@ std::string Placeholder(Engine engine, size_t number_from_1);
 // row's address) when `tie_break`, then the first rows' LIMIT written in the text (`first_rows`
 // > 0) or LIMIT and OFFSET as the two values after the statement's own.
 std::string WindowText(Engine engine, const Translation& tr, bool tie_break, int64_t first_rows);
+// WindowText written over `sql` (its buffer kept).
+void WindowTextInto(std::string& sql, Engine engine, const Translation& tr, bool tie_break, int64_t first_rows);
 
 // What a statement in the engine's SQL may do, read from its tokens against an allow-list: a
 // select (no INTO, no WITH) whose functions are all known ones changes nothing; when it also
