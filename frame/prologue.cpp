@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "frame/fields.h"
 #include "frame/helpers.h"
@@ -183,11 +184,16 @@ void RunPrologue(PageObject& page) {
   }
   std::shared_ptr<ado::Recordset> rs;
   resume_next([&] { rs = page[f::rsconfig].As<ado::Recordset>(); });
+  // The columns of the names, found once for the statement's description (every page reads
+  // this row); read by name when they could not be found.
+  thread_local ado::ColumnIndexes settings_columns(kSiteConfigFieldNames);
+  std::span<const int32_t> columns;
+  if (rs) resume_next([&] { columns = settings_columns.Of(*rs); });
   for (size_t i = 0; i < std::size(kSiteConfigFieldNames); ++i) {
     // A column the row lacks leaves its field as it was. Each field holds the column's text: a
     // text column's value is moved in as it comes, any other is converted.
     resume_next([&] {
-      Variant v = rs->Get(kSiteConfigFieldNames[i]);
+      Variant v = columns.empty() ? rs->Get(kSiteConfigFieldNames[i]) : rs->Get(columns[i]);
       Variant& field = page[kSiteConfigHandles[i]];
       if (v.is_string()) {
         field = std::move(v);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -256,6 +257,8 @@ using FieldRef = std::shared_ptr<Field>;
 // read all their rows at open (a snapshot). Record sets opened with an optimistic lock on a
 // single-table select can add and change rows (AddNew, field assignment, Update).
 // Make them with std::make_shared (Fields keep the set's state alive).
+class ColumnIndexes;
+
 class Recordset : public vb::Object {
  public:
   Recordset();
@@ -361,6 +364,7 @@ class Recordset : public vb::Object {
 
  private:
   friend class Connection;
+  friend class ColumnIndexes;
   detail::CursorState& open_state() const;  // raises err::kObjectClosed when closed
   // The state of the last open, shared (as the Fields hold it).
   std::shared_ptr<detail::CursorState> shared_state() const;
@@ -374,6 +378,29 @@ class Recordset : public vb::Object {
 };
 
 using RecordsetRef = std::shared_ptr<Recordset>;
+
+// A fixed list of names a page reads from the sets of one statement on every request (a row of
+// settings read name by name): the column of each, as Recordset::Get(name) finds it, kept for the
+// description of the set it was asked for last and found again only for another one (the
+// description held, so that no other takes its place while kept). Read a row's values by these
+// indexes with Recordset::Get(int32_t): a name the set lacks has -1, which Get refuses as it
+// refuses the name. Not shared between threads: keep one per thread.
+class ColumnIndexes {
+ public:
+  explicit ColumnIndexes(std::span<const std::string_view> names);
+  ~ColumnIndexes();
+  ColumnIndexes(const ColumnIndexes&) = delete;
+  ColumnIndexes& operator=(const ColumnIndexes&) = delete;
+
+  // The column of each name in `rs` (open; raises err::kObjectClosed when closed), in the order
+  // of the names. Valid until the next call.
+  std::span<const int32_t> Of(const Recordset& rs);
+
+ private:
+  struct Kept;
+  std::span<const std::string_view> names_;
+  std::unique_ptr<Kept> kept_;
+};
 
 // Registers "ADODB.Connection" and "ADODB.Recordset" with the component registry.
 void RegisterComponents();

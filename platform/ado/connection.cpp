@@ -461,4 +461,30 @@ ConnectionRef Recordset::ActiveConnection() const {
   return state_->conn;
 }
 
+struct ColumnIndexes::Kept {
+  detail::Columns columns;  // the description they were found for (empty: none kept)
+  size_t hidden = 0;
+  std::vector<int32_t> indexes;
+};
+
+ColumnIndexes::ColumnIndexes(std::span<const std::string_view> names)
+    : names_(names), kept_(std::make_unique<Kept>()) {}
+
+ColumnIndexes::~ColumnIndexes() = default;
+
+std::span<const int32_t> ColumnIndexes::Of(const Recordset& rs) {
+  const auto& st = rs.open_state();
+  Kept& k = *kept_;
+  // Which column a name finds depends on the names of the description and on the hidden
+  // columns before the visible ones only.
+  if (!st.columns.identity() || !k.columns.SameAs(st.columns) || k.hidden != st.hidden) {
+    k.columns = detail::Columns();
+    k.indexes.clear();
+    for (const std::string_view name : names_) k.indexes.push_back(st.Index(name));
+    k.columns = st.columns;
+    k.hidden = st.hidden;
+  }
+  return k.indexes;
+}
+
 }  // namespace qv::ado

@@ -4,11 +4,14 @@
 // HTML-escaped. A missing lookup row leaves its title empty instead of failing the page.
 #include "productshow/offerdetail/company_card.h"
 
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "frame/fields.h"
 #include "frame/writers.h"
 #include "labels/escape.h"
+#include "platform/ado/ado.h"
 #include "platform/web/web.h"
 #include "productshow/page_support.h"
 
@@ -43,35 +46,65 @@ struct Member {
   std::string phone, fax, mobile, country, sf, city, address, post, web;
 };
 
+// The member row's columns, in the order the card reads them.
+constexpr std::string_view kMemberColumns[] = {"id",
+                                               "url",
+                                               "qymc",
+                                               "email",
+                                               "name",
+                                               "ch",
+                                               "zw",
+                                               "user",
+                                               "tm",
+                                               "trust_score",
+                                               "qylb",
+                                               "p_z_Z_LegalStatus",
+                                               "p_z_Z_EmployeesCount",
+                                               "p_z_Z_RegCapital",
+                                               "phone",
+                                               "fax",
+                                               "mobile",
+                                               "Country",
+                                               "sf",
+                                               "city",
+                                               "address",
+                                               "post",
+                                               "web"};
+
 Member ReadMember(const ado::Recordset& row) {
-  auto text = [&](std::string_view column) { return row.Get(column).Text(); };
+  // Found once for the statement's description (every card reads this row).
+  thread_local ado::ColumnIndexes member_columns(kMemberColumns);
+  const std::span<const int32_t> at = member_columns.Of(row);
+  size_t next = 0;
+  auto value = [&] { return row.Get(at[next++]); };
+  auto text = [&] { return value().Text(); };
   // What the card writes as it stands; the addresses and the user name go through their own
   // escaping when written.
-  auto shown = [&](std::string_view column) { return MemberText(text(column)); };
+  auto shown = [&] { return MemberText(text()); };
   Member m;
-  m.id = text("id");
-  m.url = text("url");
-  m.qymc = shown("qymc");
-  m.email = text("email");
-  m.name = shown("name");
-  m.ch = shown("ch");
-  m.zw = shown("zw");
-  m.user = text("user");
-  m.tm = labels::DigitsOnly(text("tm"));
-  m.trust_score = shown("trust_score");
-  m.qylb = shown("qylb");
-  m.legal_status = row.Get("p_z_Z_LegalStatus");
-  m.employees = row.Get("p_z_Z_EmployeesCount");
-  m.capital = row.Get("p_z_Z_RegCapital");
-  m.phone = shown("phone");
-  m.fax = shown("fax");
-  m.mobile = shown("mobile");
-  m.country = shown("Country");
-  m.sf = shown("sf");
-  m.city = shown("city");
-  m.address = shown("address");
-  m.post = shown("post");
-  m.web = text("web");
+  m.id = text();
+  m.url = text();
+  m.qymc = shown();
+  m.email = text();
+  m.name = shown();
+  m.ch = shown();
+  m.zw = shown();
+  m.user = text();
+  m.tm = labels::DigitsOnly(text());
+  m.trust_score = shown();
+  m.qylb = shown();
+  m.legal_status = value();
+  m.employees = value();
+  m.capital = value();
+  m.phone = shown();
+  m.fax = shown();
+  m.mobile = shown();
+  m.country = shown();
+  m.sf = shown();
+  m.city = shown();
+  m.address = shown();
+  m.post = shown();
+  m.web = text();
   return m;
 }
 

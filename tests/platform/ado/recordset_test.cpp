@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 
 #include "platform/ado/dialect.h"
 #include "platform/ado/driver.h"
@@ -485,6 +486,57 @@ TEST_P(RecordsetTest, ANameAtOneAddressFindsItsColumnInEachSet) {
   EXPECT_EQ(second->Fields(name)->Index(), 1);
   name.assign("idx");
   EXPECT_EQ(ErrorOf([&] { second->Get(name); }).number(), err::kItemNotFound);
+}
+
+// Names whose columns are kept for a description give what Get(name) gives in every set asked:
+// sets of statements with other columns in turn, a missing name, a closed set, and a statement
+// opened again after its table's columns were renamed, dropped and made again in another order.
+TEST_P(RecordsetTest, NamesFoundOnceFollowTheSetsDescription) {
+  Fill(1);
+  static constexpr std::string_view kNames[] = {"qty", "NAME", "missing", "Id"};
+  ColumnIndexes indexes(kNames);
+  auto expect = [&](const std::shared_ptr<Recordset>& rs, std::vector<int32_t> want, const char* what) {
+    std::vector<int32_t> by_name;
+    for (const std::string_view name : kNames) {
+      const bool found = ErrorOf([&] { by_name.push_back(rs->Fields(name)->Index()); }).number() == 0;
+      if (!found) by_name.push_back(-1);
+    }
+    EXPECT_EQ(by_name, want) << what;
+    const std::span<const int32_t> got = indexes.Of(*rs);
+    ASSERT_EQ(std::vector<int32_t>(got.begin(), got.end()), want) << what;
+    for (size_t i = 0; i < std::size(kNames); ++i) {
+      if (got[i] < 0) {
+        EXPECT_EQ(ErrorOf([&] { rs->Get(got[i]); }).number(), err::kItemNotFound) << what << " " << kNames[i];
+        EXPECT_EQ(ErrorOf([&] { rs->Get(kNames[i]); }).number(), err::kItemNotFound) << what << " " << kNames[i];
+      } else {
+        EXPECT_EQ(rs->Get(got[i]).Text(), rs->Get(kNames[i]).Text()) << what << " " << kNames[i];
+      }
+    }
+  };
+  auto first = Open("select qty, name from items");
+  auto second = Open("select name, id, qty, name as qty from items");
+  for (int round = 0; round < 2; ++round) {
+    expect(first, {0, 1, -1, -1}, "first");
+    expect(second, {2, 0, -1, 1}, "second");
+  }
+  const char* all = "select * from items";
+  expect(Open(all, adOpenKeyset), {2, 1, -1, 0}, "all");
+  first->Close();
+  EXPECT_EQ(ErrorOf([&] { indexes.Of(*first); }).number(), err::kObjectClosed);
+
+  // The table changed, then read on a connection of its own, as another request would.
+  auto fresh = [&] {
+    auto rs = std::make_shared<Recordset>();
+    rs->Open(all, db_->Connect(), adOpenKeyset);
+    return rs;
+  };
+  conn_->ExecuteScript("ALTER TABLE items RENAME COLUMN qty TO amount");
+  const auto renamed = fresh();  // held, so that the next read takes another connection
+  expect(renamed, {-1, 1, -1, 0}, "renamed");
+  conn_->ExecuteScript(
+      "DROP TABLE items; CREATE TABLE items (note TEXT, qty INTEGER, id INTEGER, name VARCHAR(50)); "
+      "INSERT INTO items (note, qty, id, name) VALUES ('n', 5, 9, 'made again')");
+  expect(fresh(), {1, 3, -1, 2}, "made again");
 }
 
 TEST_P(RecordsetTest, ExecuteResults) {
