@@ -184,7 +184,8 @@ class Variant {
   // without the runtime's search of its class tree; any other takes the dynamic cast.
   template <class T>
   static std::shared_ptr<T> Cast(const ObjectRef& o) {
-    if (typeid(*o) == typeid(T)) return std::static_pointer_cast<T>(o);
+    const auto& object = *o;  // (named: typeid of a dereference is one evaluated expression)
+    if (typeid(object) == typeid(T)) return std::static_pointer_cast<T>(o);
     return std::dynamic_pointer_cast<T>(o);
   }
 
