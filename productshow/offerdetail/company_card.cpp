@@ -46,7 +46,7 @@ struct Member {
   std::string phone, fax, mobile, country, sf, city, address, post, web;
 };
 
-// The member row's columns, in the order the card reads them.
+// The member row's columns the card reads (each found once per description: ReadMember).
 constexpr std::string_view kMemberColumns[] = {"id",
                                                "url",
                                                "qymc",
@@ -71,40 +71,46 @@ constexpr std::string_view kMemberColumns[] = {"id",
                                                "post",
                                                "web"};
 
+// The place of `name` in kMemberColumns, found when compiling (a name not listed does not compile).
+consteval size_t Col(std::string_view name) {
+  for (size_t i = 0; i < std::size(kMemberColumns); ++i)
+    if (kMemberColumns[i] == name) return i;
+  throw "not a member column";
+}
+
 Member ReadMember(const ado::Recordset& row) {
   // Found once for the statement's description (every card reads this row).
   thread_local ado::ColumnIndexes member_columns(kMemberColumns);
   const std::span<const int32_t> at = member_columns.Of(row);
-  size_t next = 0;
-  auto value = [&] { return row.Get(at[next++]); };
-  auto text = [&] { return value().Text(); };
+  auto value = [&](size_t column) { return row.Get(at[column]); };
+  auto text = [&](size_t column) { return value(column).Text(); };
   // What the card writes as it stands; the addresses and the user name go through their own
   // escaping when written.
-  auto shown = [&] { return MemberText(text()); };
+  auto shown = [&](size_t column) { return MemberText(text(column)); };
   Member m;
-  m.id = text();
-  m.url = text();
-  m.qymc = shown();
-  m.email = text();
-  m.name = shown();
-  m.ch = shown();
-  m.zw = shown();
-  m.user = text();
-  m.tm = labels::DigitsOnly(text());
-  m.trust_score = shown();
-  m.qylb = shown();
-  m.legal_status = value();
-  m.employees = value();
-  m.capital = value();
-  m.phone = shown();
-  m.fax = shown();
-  m.mobile = shown();
-  m.country = shown();
-  m.sf = shown();
-  m.city = shown();
-  m.address = shown();
-  m.post = shown();
-  m.web = text();
+  m.id = text(Col("id"));
+  m.url = text(Col("url"));
+  m.qymc = shown(Col("qymc"));
+  m.email = text(Col("email"));
+  m.name = shown(Col("name"));
+  m.ch = shown(Col("ch"));
+  m.zw = shown(Col("zw"));
+  m.user = text(Col("user"));
+  m.tm = labels::DigitsOnly(text(Col("tm")));
+  m.trust_score = shown(Col("trust_score"));
+  m.qylb = shown(Col("qylb"));
+  m.legal_status = value(Col("p_z_Z_LegalStatus"));
+  m.employees = value(Col("p_z_Z_EmployeesCount"));
+  m.capital = value(Col("p_z_Z_RegCapital"));
+  m.phone = shown(Col("phone"));
+  m.fax = shown(Col("fax"));
+  m.mobile = shown(Col("mobile"));
+  m.country = shown(Col("Country"));
+  m.sf = shown(Col("sf"));
+  m.city = shown(Col("city"));
+  m.address = shown(Col("address"));
+  m.post = shown(Col("post"));
+  m.web = text(Col("web"));
   return m;
 }
 
