@@ -290,8 +290,8 @@ std::shared_ptr<const Result> KeptFirstWindow(Driver& driver, const Translation&
     WindowValue(bound[own], 0);
     WindowValue(bound[own + 1], 0);
     const bool made = !tie_break && tr.bound_window;
-    const bool known = made ? KnownDescription(driver, *tr.bound_window, bound)
-                            : KnownDescription(driver, WindowText(Engine::PostgreSQL, tr, tie_break, 0), bound);
+    const bool known = made ? driver.DescribedFromMemory(*tr.bound_window, bound)
+                            : driver.DescribedFromMemory(WindowText(Engine::PostgreSQL, tr, tie_break, 0), bound);
     if (!known) return nullptr;
     bound.resize(own);
   }

@@ -40,11 +40,6 @@ std::string WindowStatement(Driver& driver, const Translation& tr, int64_t first
 std::shared_ptr<const Result> KeptFirstWindow(Driver& driver, const Translation& tr,
                                               const std::vector<vb::Variant>& params, bool forward_only);
 
-// Whether `driver` describes `sql` with `cells` (DescribeQuery) from what it keeps, with nothing
-// to prepare, describe or run: a PostgreSQL statement prepared and described on this connection
-// whose parameters surely take the values (pg_driver.cpp); false for every other driver.
-bool KnownDescription(Driver& driver, const std::string& sql, const std::vector<Cell>& cells);
-
 struct CursorState {
   enum class Mode { ForwardOnly, Windowed, Materialized };
   enum class Edit { None, Editing, Adding };

@@ -118,6 +118,9 @@ class Driver {
   }
   // Whether KeptAnswer can ever give an answer.
   virtual bool KeepsAnswers() const { return false; }
+  // Whether DescribeQuery would give `sql`'s description with `params` from what the driver keeps,
+  // with nothing to prepare, describe or run (the default: never known).
+  virtual bool DescribedFromMemory(const std::string& sql, const std::vector<Cell>& params) const { return false; }
   // The columns `sql` would return, checking the statement without reading rows (the default
   // runs it; SQLite only prepares it; PostgreSQL describes it once per prepared statement).
   virtual Result DescribeQuery(const std::string& sql, const std::vector<Cell>& params) {

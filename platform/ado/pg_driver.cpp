@@ -22,7 +22,6 @@
 
 #include "platform/ado/ado.h"
 #include "platform/ado/count_cache.h"
-#include "platform/ado/cursor.h"
 #include "platform/ado/dialect.h"
 #include "platform/ado/driver.h"
 #include "platform/ado/pool.h"
@@ -317,9 +316,8 @@ class PgDriver final : public Driver {
   }
   bool KeepsAnswers() const override { return true; }
 
-  // Whether DescribeQuery gives the description it keeps for `sql` with `cells`, with nothing to
-  // prepare, describe or run.
-  bool Described(const std::string& sql, const std::vector<Cell>& cells) const {
+  // A statement prepared and described on this connection whose parameters surely take the values.
+  bool DescribedFromMemory(const std::string& sql, const std::vector<Cell>& cells) const override {
     if (PQtransactionStatus(conn_) == PQTRANS_INERROR) return false;
     const auto it = prepared_.find(sql);
     if (it == prepared_.end() || !it->second.described) return false;
@@ -822,11 +820,6 @@ std::string Scrub(std::string text, const std::string& secret) {
 }
 
 }  // namespace
-
-bool KnownDescription(Driver& driver, const std::string& sql, const std::vector<Cell>& cells) {
-  const auto* pg = dynamic_cast<const PgDriver*>(&driver);
-  return pg && pg->Described(sql, cells);
-}
 
 std::unique_ptr<Driver> OpenPostgres(const std::vector<std::pair<std::string, std::string>>& keywords,
                                      int32_t timeout_seconds) {
