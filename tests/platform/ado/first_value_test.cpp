@@ -130,7 +130,8 @@ TEST_P(FirstValueTest, NothingWhereTheReadWouldRunOrRaise) {
          conn_->Execute("delete from items where id = 1");
        },
        "2"},
-      // PostgreSQL's snapshot is the server's: the one taken anew still finds what was kept under it.
+      // PostgreSQL's snapshot is the server's: the one taken anew still finds what was kept under
+      // it, as long as no session of the cluster (the suites run side by side) wrote in between.
       {"outside the page's shared read", name,
        [&] {
          conn_->Close();
@@ -152,6 +153,7 @@ TEST_P(FirstValueTest, NothingWhereTheReadWouldRunOrRaise) {
       Page();
       conn_->Execute("update items set name = 'item2' where id = 2");
       Page();
+      const std::string server_before = sqlite() ? "" : ServerSnapshotOutside(*db_);
       ByRead(conn_, "select count(id) from owners", {}, read);  // the page's first read
       if (c.read_before)
         for (int i = 0; i < 2; ++i) ErrorOf([&] { ByRead(conn_, c.sql, {}, read); });
@@ -159,7 +161,12 @@ TEST_P(FirstValueTest, NothingWhereTheReadWouldRunOrRaise) {
       const uint64_t before = Statements();
       const std::optional<Variant> kept = conn_->KeptFirstValue(c.sql, {}, read);
       EXPECT_EQ(Statements(), before);
-      EXPECT_EQ(kept.has_value(), c.kept_by == (sqlite() ? KeptBy::SQLite : KeptBy::PostgreSQL));
+      const bool keeps = c.kept_by == (sqlite() ? KeptBy::SQLite : KeptBy::PostgreSQL);
+      // A PostgreSQL snapshot taken anew after another session's write is another one: then
+      // nothing is kept for it yet.
+      if (!keeps || sqlite() || ServerSnapshotOutside(*db_) == server_before) {
+        EXPECT_EQ(kept.has_value(), keeps);
+      }
       if (kept && c.want) {
         EXPECT_EQ(kept->Text(), c.want);
       }

@@ -139,6 +139,21 @@ inline void RunOutside(const testing::TestDatabase& db, const std::string& sql) 
   ASSERT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << sql << ": " << text;
 }
 
+// PostgreSQL: the server's snapshot now, read through a libpq session of its own (which
+// assigns no transaction id, so it changes nothing of what it reads). Two equal readings mean
+// no session of the cluster began a writing transaction or ended one in between.
+inline std::string ServerSnapshotOutside(const testing::TestDatabase& db) {
+  PGconn* session = testing::ConnectOutside(db.connstr());
+  const char* sql = PQserverVersion(session) >= 130000 ? "select pg_current_snapshot()::text"
+                                                       : "select txid_current_snapshot()::text";
+  PGresult* res = PQexec(session, sql);
+  std::string snapshot;
+  if (PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) == 1) snapshot = PQgetvalue(res, 0, 0);
+  PQclear(res);
+  PQfinish(session);
+  return snapshot;
+}
+
 // The error a call raises (number 0 when it raises none).
 template <class F>
 vb::ScriptError ErrorOf(F&& f) {
