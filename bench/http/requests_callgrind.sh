@@ -11,6 +11,9 @@
 #                                                # QV_BENCH_SERVER_CPUS, QV_BENCH_LOAD_CPUS
 #   QV_BENCH_PG=1 bench/http/requests_callgrind.sh [PATH...]   # the demo site on a throw-away PostgreSQL
 #                                                # cluster (on the server CPUs); the host's side only
+#   QV_BENCH_ADMIN=1 bench/http/requests_callgrind.sh /admin/about/index.asp
+#                                                # every GET carries the administrator's login cookie
+#                                                # (logged in once, before the counted requests)
 # Default addresses: the trade list, the demo product list and a static file.
 set -euo pipefail
 case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
@@ -30,7 +33,8 @@ if [ -n "${QV_BENCH_PG:-}" ]; then
   psql -X -q -h "$QV_PG_HOST" -U qv -d postgres -c "CREATE DATABASE bench ENCODING 'UTF8' TEMPLATE template0"
   connstr=(--connstr "Provider=PostgreSQL;Host=$QV_PG_HOST;Database=bench;User ID=qv")
 fi
-"$host" init --site "$work/site" --db-dir "$src/db" --admin-password "bench-$RANDOM$RANDOM" "${connstr[@]}" >/dev/null
+password=bench-$RANDOM$RANDOM
+"$host" init --site "$work/site" --db-dir "$src/db" --admin-password "$password" "${connstr[@]}" >/dev/null
 "${on_server_cpus[@]}" valgrind --tool=callgrind --dump-instr=no --instr-atstart=no \
   --callgrind-out-file="$out/callgrind.out.%p" \
   "$host" serve --site "$work/site" --listen "127.0.0.1:$port" --pages "$src/host/pages" \
@@ -39,11 +43,15 @@ pids+=($!)
 vg_pid=$!
 for _ in $(seq 600); do curl -s -o /dev/null "http://127.0.0.1:$port/Error.html" && break; sleep 0.2; done
 
+# With QV_BENCH_ADMIN, the administrator's cookie (as pages.sh logs in) on every request.
+auth=()
+[ -z "${QV_BENCH_ADMIN:-}" ] || auth=(-H "Cookie: $(admin_cookie "$port")")
+
 # curl asks for each address given on one connection.
 gets() {  # n url
   local urls=()
   for _ in $(seq "$1"); do urls+=("$2"); done
-  "${on_load_cpus[@]}" curl -s "${urls[@]}" >/dev/null
+  "${on_load_cpus[@]}" curl -s "${auth[@]}" "${urls[@]}" >/dev/null
 }
 
 printf '| address | instructions per request | answer bytes |\n|---|---|---|\n'
@@ -59,5 +67,5 @@ for path in "${paths[@]}"; do
   n=$((n + 1))
   file=$(ls -t "$out"/callgrind.out."$vg_pid".* | head -1)
   total=$(sed -n 's/^totals: //p' "$file")
-  printf '| `%s` | %s | %s |\n' "$path" "$((total / 1000))" "$(curl -s "$url" | wc -c)"
+  printf '| `%s` | %s | %s |\n' "$path" "$((total / 1000))" "$(curl -s "${auth[@]}" "$url" | wc -c)"
 done
