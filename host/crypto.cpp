@@ -50,9 +50,11 @@ std::string Derive(std::string_view password, std::string_view salt, int iterati
 }  // namespace
 
 std::string Sha256Hex(std::string_view bytes) {
+  // Fetched once for the process: a digest named at each call is looked up in the provider anew.
+  static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1) {
+  if (sha256 == nullptr || EVP_Digest(bytes.data(), bytes.size(), digest, &size, sha256, nullptr) != 1) {
     throw std::runtime_error("SHA-256 failed");
   }
   return ToHex(std::string_view(reinterpret_cast<const char*>(digest), size));

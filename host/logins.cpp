@@ -104,20 +104,43 @@ Logins::Logins(const SiteConfig& config, SessionStore& sessions)
   }
 }
 
-std::optional<frame::AdminCookie> Logins::SignedAdmin(const HttpRequest& req) const {
-  frame::AdminCookie c = frame::AdminCookieOf(web::ParseCookieHeader(req.Header("Cookie")));
+namespace {
+
+// The last cookie this thread found signed, for the same Cookie header text under the same key:
+// its decoding, the check of its signature and the hash of its sign are not done again for it.
+// Only a signature that held is kept; the time is checked on every request, and the login's
+// liveness by the caller. The header is compared in constant time, as the signature is.
+struct ConfirmedHeader {
+  std::string key;
+  std::string header;
+  frame::AdminCookie cookie;
+  std::string login_id;
+};
+thread_local ConfirmedHeader t_confirmed;
+
+}  // namespace
+
+std::optional<Logins::Signed> Logins::SignedAdmin(const HttpRequest& req) const {
+  const std::string header = req.Header("Cookie");
+  const std::string& key = config_.admin_cookie_key;
+  const bool known =
+      !t_confirmed.header.empty() && t_confirmed.key == key && ConstantTimeEquals(header, t_confirmed.header);
+  frame::AdminCookie c = known ? t_confirmed.cookie : frame::AdminCookieOf(web::ParseCookieHeader(header));
   // A cookie without a name or a list is never confirmed: the clock is not read for it.
   if (c.name.empty() || c.list.empty()) return std::nullopt;
-  if (!frame::ConfirmAdminCookie(config_.admin_cookie_key, c, frame::IssueTimeNow(), cookie_lifetime_)) {
-    return std::nullopt;
-  }
-  return c;
+  if (!frame::ConfirmAdminCookie(key, c, frame::IssueTimeNow(), cookie_lifetime_)) return std::nullopt;
+  if (known) return Signed{std::move(c), t_confirmed.login_id};
+  Signed s{c, Sha256Hex(c.sign)};
+  t_confirmed = {key, header, std::move(c), s.login_id};
+  return s;
 }
 
 Logins::AdminOfRequest Logins::AdminOf(const HttpRequest& req) const {
   AdminOfRequest admin;
-  admin.cookie = SignedAdmin(req);
-  admin.live = admin.cookie && accounts_.AdminLoginLive(Sha256Hex(admin.cookie->sign), admin.cookie->name);
+  std::optional<Signed> s = SignedAdmin(req);
+  if (!s) return admin;
+  admin.live = accounts_.AdminLoginLive(s->login_id, s->cookie.name);
+  admin.cookie = std::move(s->cookie);
   return admin;
 }
 
@@ -144,7 +167,7 @@ void Logins::AdminLogin(const HttpRequest& req, const std::optional<frame::Admin
 }
 
 void Logins::AdminLogout(const HttpRequest& req, HttpResponse& res) {
-  if (auto c = SignedAdmin(req)) accounts_.RevokeAdminLogin(Sha256Hex(c->sign));
+  if (auto s = SignedAdmin(req)) accounts_.RevokeAdminLogin(s->login_id);
   res.Add("Set-Cookie", AdminCookieHeader("", true));
   Redirect(res, "/admin/login.asp");
 }

@@ -55,8 +55,13 @@ class Logins {
   void MemberLogout(const HttpRequest& req, HttpResponse& res);
 
  private:
-  // The signed cookie of `req`, without the check of its login.
-  std::optional<frame::AdminCookie> SignedAdmin(const HttpRequest& req) const;
+  // The signed cookie of `req` and the login id it names (the SHA-256 of its sign), without the
+  // check of its login.
+  struct Signed {
+    frame::AdminCookie cookie;
+    std::string login_id;
+  };
+  std::optional<Signed> SignedAdmin(const HttpRequest& req) const;
 
   // How one login attempt ended.
   struct Attempt {

@@ -4,6 +4,7 @@
 // the title's mark is letter for letter, whatever the engine's LIKE matched.
 #include "admin/lists/title_list.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,16 +65,35 @@ class ListColumn {
   int32_t index_ = -1;
 };
 
-// The columns the rows of one list's record set read.
+// The columns the rows of one list's record set read, and those of the type row each reads (one
+// statement for every row, so its columns stand where the first row found them).
 struct ListColumns {
   explicit ListColumns(const TitleTable& table)
-      : id(table.id_column), title("title"), picture("picture"), type_id("typeid"), date("dateandtime") {
+      : id(table.id_column),
+        title("title"),
+        picture("picture"),
+        type_id("typeid"),
+        date("dateandtime"),
+        type_key(table.type_id_column),
+        type_name("type") {
     marks.reserve(table.marks.size());
     for (std::string_view mark : table.marks) marks.emplace_back(mark);
   }
   ListColumn id, title, picture, type_id, date;
   std::vector<ListColumn> marks;
+  ListColumn type_key, type_name;
 };
+
+// The type row of an item, on the set the slot holds from the row before (closed and opened
+// again), or on a new one stored in the slot first as frame::OpenReadOnly does.
+std::shared_ptr<ado::Recordset> OpenTypeRow(PageObject& page, const frame::Field& slot, std::string_view sql,
+                                            const Variant& type_id) {
+  std::shared_ptr<ado::Recordset> rs = page[slot].TryAs<ado::Recordset>();
+  if (!rs) return frame::OpenReadOnly(page, slot, sql, {type_id});
+  rs->Close();
+  rs->Open(sql, frame::PageConnection(page), ado::adOpenKeyset, ado::adLockReadOnly, {type_id});
+  return rs;
+}
 
 bool Recommended(ado::Recordset& item, ListColumns& columns) {
   for (ListColumn& mark : columns.marks) {
@@ -116,10 +136,10 @@ void WriteRow(PageObject& page, ado::Recordset& item, ListColumns& columns, cons
           .append(" border=1 width=220 height=150&gt;\" width=\"12\" height=\"12\" border=\"0\">\r\n        ");
     }
     row.append("</td>\r\n      <td class=forumRow align=\"center\">\r\n        ");
-    auto type = frame::OpenReadOnly(page, type_rs, table.type_query, {columns.type_id.Get(item).Value()});
+    auto type = OpenTypeRow(page, type_rs, table.type_query, columns.type_id.Get(item).Value());
     if (!type->Eof()) {
-      const std::string type_id = (*type)(table.type_id_column).Text();
-      const std::string name = labels::DisplayEscape((*type)("type").Text());
+      const std::string type_id = columns.type_key.Get(*type).Text();
+      const std::string name = labels::DisplayEscape(columns.type_name.Get(*type).Text());
       row.append("<a href='")
           .append(table.type_link)
           .append(type_id)
