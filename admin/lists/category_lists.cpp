@@ -4,6 +4,8 @@
 // HTML-encoded), and the grid opens and closes no row but its breaks.
 #include "admin/lists/category_lists.h"
 
+#include <string>
+
 #include "frame/fields.h"
 #include "frame/page_values.h"
 #include "labels/escape.h"
@@ -23,10 +25,13 @@ void Write(std::string_view text) { frame::Response().Write(Variant(text)); }
 void WriteOptions(frame::PageObject& page, const frame::Field& into, const OptionList& list) {
   std::shared_ptr<ado::Recordset> rows = frame::PageConnection(page)->Execute(list.query);
   page[into] = Variant(vb::ObjectRef(rows));
+  std::string option;  // one row's text, its buffer kept for the next
   while (!rows->Eof()) {
-    Write("<option value='" + (*rows)(list.value_column).Text() + "'>" +
-          labels::DisplayEscape((*rows)(list.text_column).Text()) + std::string(list.text_suffix) +
-          "</option>\r\n");
+    const std::string value = (*rows)(list.value_column).Text();
+    const std::string text = labels::DisplayEscape((*rows)(list.text_column).Text());
+    option.assign("<option value='").append(value).append("'>").append(text).append(list.text_suffix);
+    option.append("</option>\r\n");
+    Write(option);
     rows->MoveNext();
   }
   rows->Close();

@@ -42,12 +42,14 @@
 #include "host/crypto.h"
 #include "host/http_objects.h"
 #include "host/http_transport.h"
+#include "host/logins.h"
 #include "host/server.h"
 #include "host/session_store.h"
 #include "host/site_init.h"
 #include "platform/ado/ado.h"
 #include "platform/ado/connstr.h"
 #include "platform/ado/testing.h"
+#include "platform/vb/clock.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
 #include "platform/web/web.h"
@@ -2016,6 +2018,55 @@ TEST_P(HostHttp, LogoutAndNewPasswordRevokeTheCookie) {
       .SetAdmin("admin", kAdminPassword, codes);
   EXPECT_FALSE(logged_in(other));
   EXPECT_TRUE(logged_in(site_->AdminCookie()));
+}
+
+// The administrator check asked again and again on one thread with one cookie text, as the
+// requests of one kept-alive connection ask it: the cookie's time and its login are checked each
+// time; a changed cookie, a refused one or another site's key is checked anew, and a refusal is
+// never taken for a confirmed cookie afterwards.
+TEST_P(HostHttp, ARepeatedCookieHasItsTimeAndLoginCheckedEachTime) {
+  const SiteConfig config = SiteConfig::Load(SiteConfig::PathIn(site_->root()));
+  SessionStore sessions;
+  const Logins logins(config, sessions);
+  const std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  auto request = [](const std::string& header) {
+    HttpRequest req;
+    req.method = "GET";
+    req.headers = {{"Cookie", header}};
+    return req;
+  };
+  auto admitted = [&](const Logins& l, const std::string& header) {
+    return l.AdminOf(request(header)).Confirmed().has_value();
+  };
+  std::string tampered = cookie;  // the sign's last digit changed
+  tampered.back() = tampered.back() == '0' ? '1' : '0';
+
+  EXPECT_FALSE(admitted(logins, tampered));
+  EXPECT_FALSE(admitted(logins, tampered));
+  EXPECT_TRUE(admitted(logins, cookie));
+  EXPECT_TRUE(admitted(logins, cookie));
+  EXPECT_FALSE(admitted(logins, tampered));
+  EXPECT_TRUE(admitted(logins, "lang=1; " + cookie));
+  EXPECT_TRUE(admitted(logins, cookie));
+  {
+    // Past the default lifetime of eight hours, and back.
+    const qv::vb::ScopedClock later(qv::vb::DateValue{qv::vb::Clock::Now().serial + 9.0 / 24});
+    EXPECT_FALSE(logins.AdminOf(request(cookie)).cookie);
+  }
+  EXPECT_TRUE(admitted(logins, cookie));
+  SiteConfig other_key = config;
+  other_key.admin_cookie_key = std::string(64, 'a');
+  const Logins other(other_key, sessions);
+  EXPECT_FALSE(other.AdminOf(request(cookie)).cookie);
+  EXPECT_TRUE(admitted(logins, cookie));
+
+  // Revoked: still signed, no longer live, at once.
+  HttpResponse out;
+  Logins(config, sessions).AdminLogout(request(cookie), out);
+  const Logins::AdminOfRequest after = logins.AdminOf(request(cookie));
+  EXPECT_TRUE(after.cookie);
+  EXPECT_FALSE(after.live);
 }
 
 // One check of the cookie and its login serves the whole request: the pages, the host's own pages
