@@ -31,10 +31,9 @@ constexpr EntityTable kHtmlEntities = [] {
   return t;
 }();
 
-// `text` with every byte that `entities` names replaced, the bytes between appended as runs.
-std::string Escaped(std::string_view text, const EntityTable& entities) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
+// Appends `text` to `out` with every byte that `entities` names replaced, the bytes between
+// appended as runs.
+void AppendEscaped(std::string& out, std::string_view text, const EntityTable& entities) {
   size_t run = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const std::string_view e = entities[static_cast<unsigned char>(text[i])];
@@ -44,6 +43,13 @@ std::string Escaped(std::string_view text, const EntityTable& entities) {
     run = i + 1;
   }
   out.append(text.data() + run, text.size() - run);
+}
+
+// `text` with every byte that `entities` names replaced.
+std::string Escaped(std::string_view text, const EntityTable& entities) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  AppendEscaped(out, text, entities);
   return out;
 }
 
@@ -105,7 +111,7 @@ std::string DisplayEscape(std::string_view text) {
   return out;
 }
 
-std::string UrlAttribute(std::string_view url) {
+void AppendUrlAttribute(std::string& out, std::string_view url) {
   // Most addresses hold no blank and no control character: then the address is its own kept
   // text, and only its scheme is read in lower case.
   if (std::none_of(url.begin(), url.end(),
@@ -117,9 +123,10 @@ std::string UrlAttribute(std::string_view url) {
       for (char& c : scheme)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
       if (scheme != "http" && scheme != "https" && scheme != "ftp" && scheme != "mailto" && scheme != "tencent")
-        return "";
+        return;
     }
-    return HtmlEscape(url);
+    AppendEscaped(out, url, kHtmlEntities);
+    return;
   }
   // Browsers ignore blanks and control characters inside a scheme ("java\tscript:"), so the
   // scheme is read with them taken out.
@@ -138,13 +145,19 @@ std::string UrlAttribute(std::string_view url) {
   if (colon != std::string::npos && (end_of_scheme == std::string::npos || colon < end_of_scheme)) {
     std::string_view scheme = std::string_view(probe).substr(0, colon);
     if (scheme != "http" && scheme != "https" && scheme != "ftp" && scheme != "mailto" && scheme != "tencent")
-      return "";
+      return;
   }
   // Leading and trailing blanks go; inner ones are harmless inside a quoted attribute.
   size_t b = kept.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
+  if (b == std::string::npos) return;
   size_t e = kept.find_last_not_of(' ');
-  return HtmlEscape(std::string_view(kept).substr(b, e - b + 1));
+  AppendEscaped(out, std::string_view(kept).substr(b, e - b + 1), kHtmlEntities);
+}
+
+std::string UrlAttribute(std::string_view url) {
+  std::string out;
+  AppendUrlAttribute(out, url);
+  return out;
 }
 
 std::string ScriptString(std::string_view text) {

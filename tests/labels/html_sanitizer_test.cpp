@@ -285,7 +285,13 @@ TEST(EscapeTest, Contexts) {
       {"attribute break-out", "http://a.test/\" onmouseover=\"x", "http://a.test/&quot; onmouseover=&quot;x"},
       {"blank", "   ", ""},
   };
-  for (const Case& c : urls) EXPECT_EQ(UrlAttribute(c.in), c.out) << c.what;
+  for (const Case& c : urls) {
+    EXPECT_EQ(UrlAttribute(c.in), c.out) << c.what;
+    // Appended after what the buffer holds, the same text (nothing for a refused address).
+    std::string buffer = "<a href=\"";
+    AppendUrlAttribute(buffer, c.in);
+    EXPECT_EQ(buffer, std::string("<a href=\"") + c.out) << c.what;
+  }
 
   EXPECT_EQ(ScriptString("a'b\"c\\d</script>\r\n"), "a\\x27b\\x22c\\x5Cd\\x3C/script\\x3E\\x0D\\x0A");
   EXPECT_EQ(ScriptString("中\xE2\x80\xA8文"), "中\\u2028文");
