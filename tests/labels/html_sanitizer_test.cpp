@@ -284,6 +284,11 @@ TEST(EscapeTest, Contexts) {
       {"data", "data:text/html,x", ""},
       {"attribute break-out", "http://a.test/\" onmouseover=\"x", "http://a.test/&quot; onmouseover=&quot;x"},
       {"blank", "   ", ""},
+      {"a scheme in capitals", "HTTPS://a.test/", "HTTPS://a.test/"},
+      {"the messenger scheme", "Tencent://Message/?Uin=1", "Tencent://Message/?Uin=1"},
+      {"an empty scheme", ":x", ""},
+      {"a scheme longer than any allowed", "tencents:x", ""},
+      {"a colon after the query mark", "?q=a:b&c", "?q=a:b&amp;c"},
   };
   for (const Case& c : urls) {
     EXPECT_EQ(UrlAttribute(c.in), c.out) << c.what;
