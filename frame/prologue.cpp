@@ -264,10 +264,9 @@ namespace {
 
 // A statistics counter's name resolved once, as helper and as field.
 struct CounterName {
-  explicit CounterName(std::string_view name, size_t place = 0) : helper(name), field(name), place(place) {}
+  explicit CounterName(std::string_view name) : helper(name), field(name) {}
   HelperName helper;
   Field field;
-  size_t place;  // its place among the display fields' counters
 };
 
 // CounterValue by handles, without hashing the name on each call.
@@ -281,148 +280,98 @@ Variant CounterValue(PageObject& page, const CounterName& name) {
   return Variant();
 }
 
-const CounterName kYesterdayInfoAll{"yesterdayinfo_all", 0};
-const CounterName kAllUser{"allQv_User", 1};
-const CounterName kAllInfoSale{"allinfo_sale", 2};
-const CounterName kAllInfoBuy{"allinfo_buy", 3};
-const CounterName kZxshangjiAll{"zxshangji_all", 4};
-const CounterName kZixunAll{"zixun_all", 5};
-const CounterName kSortAll{"sort_all", 6};
-const CounterName kTypeAll{"type_all", 7};
-const CounterName kZixunDatetime{"zixun_datetime", 8};
-const CounterName kTodayInfoSale{"todayinfo_sale", 9};
-const CounterName kTodayInfoBuy{"todayinfo_buy", 10};
-constexpr size_t kCounterPlaces = 11;
+const CounterName kYesterdayInfoAll{"yesterdayinfo_all"};
+const CounterName kAllUser{"allQv_User"};
+const CounterName kAllInfoSale{"allinfo_sale"};
+const CounterName kAllInfoBuy{"allinfo_buy"};
+const CounterName kZxshangjiAll{"zxshangji_all"};
+const CounterName kZixunAll{"zixun_all"};
+const CounterName kSortAll{"sort_all"};
+const CounterName kTypeAll{"type_all"};
+const CounterName kZixunDatetime{"zixun_datetime"};
+const CounterName kTodayInfoSale{"todayinfo_sale"};
+const CounterName kTodayInfoBuy{"todayinfo_buy"};
 
 }  // namespace
 
 Variant CounterValue(PageObject& page, std::string_view name) { return CounterValue(page, CounterName(name)); }
 
-namespace {
-
-// A display field taken from another field as it is.
-struct FieldCopy {
-  const Field& target;
-  const Field& source;
-};
-
-// The site's own values, shown under their display names.
-const FieldCopy kSiteCopies[] = {
-    {f::Qv_WebUrl, f::WebUrl},
-    {f::Qv_Webname, f::WebName},
-    {f::Qv_Title, f::WebName},
-    {f::Qv_tel, f::Systemtel},
-    {f::Qv_L_TARVONINEME, f::WebName},
-    {f::Qv_L_TARVONIURL, f::WebUrl},
-    {f::Qv_L_SYSTEMTEL, f::Systemtel},
-    {f::Qv_hotfax, f::hotfax},
-    {f::Qv_add, f::add},
-    {f::Qv_yb, f::yb},
-    {f::Qv_SystemEmail, f::SystemEmail},
-};
-// The site's description for the page head.
-const FieldCopy kHeadCopies[] = {
-    {f::Qv_Web_description, f::Web_description},
-    {f::Qv_Web_keywords, f::Web_keywords},
-    {f::Qv_WebName1, f::WebName1},
-};
-
-void CopyFields(PageObject& page, std::span<const FieldCopy> copies) {
-  for (const FieldCopy& c : copies) resume_next([&] { page[c.target] = page[c.source]; });
-}
-
-// A display field with a counter's value.
-struct CounterField {
-  const Field& target;
-  const CounterName& name;
-};
-
-const CounterField kSiteCounts[] = {
-    {f::Qv_yesterdayinfo_all, kYesterdayInfoAll},
-    {f::Qv_allQv_User, kAllUser},
-    {f::Qv_allinfo_sale, kAllInfoSale},
-    {f::Qv_allinfo_buy, kAllInfoBuy},
-    {f::Qv_zxshangji_all, kZxshangjiAll},
-    {f::Qv_zixun_all, kZixunAll},
-    {f::Qv_sort_all, kSortAll},
-    {f::Qv_type_all, kTypeAll},
-    {f::Qv_zixun_datetime, kZixunDatetime},
-};
-const CounterField kDayCounts[] = {
-    {f::Qv_todayinfo_sale, kTodayInfoSale},
-    {f::Qv_todayinfo_buy, kTodayInfoBuy},
-};
-const CounterField kFormattedCounts[] = {
-    {f::Qv_formatnumberUser, kAllUser},
-    {f::Qv_formatnumbersale, kAllInfoSale},
-    {f::Qv_formatnumberbuy, kAllInfoBuy},
-    {f::Qv_formatnumberall, kZxshangjiAll},
-};
-
-// The counters one fill has read. A counter that gave a value gives that value again when the
-// fill asks for it once more (its count is the same on the page's one read snapshot); one that
-// gave nothing (it failed, and logged why) is asked anew.
-class CounterReads {
- public:
-  explicit CounterReads(PageObject& page) : page_(page) {}
-
-  const Variant& operator()(const CounterName& name) {
-    Variant& value = values_[name.place];
-    if (value.is_empty()) value = CounterValue(page_, name);
-    return value;
-  }
-
- private:
-  PageObject& page_;
-  std::array<Variant, kCounterPlaces> values_;
-};
-
-// The display fields' comment boxes, with their line ends.
-struct TextAreaField {
-  const Field& target;
-  std::string text;
-};
-
-}  // namespace
-
 void FillDisplayFields(PageObject& page) {
-  CounterReads counter(page);
-  auto count = [&](std::span<const CounterField> counts) {
-    for (const CounterField& c : counts) resume_next([&] { page[c.target] = counter(c.name); });
+  auto set = [&](const Field& target, auto&& value_of) { resume_next([&] { page[target] = value_of(); }); };
+  auto copy = [&](const Field& target, const Field& source) { resume_next([&] { page[target] = page[source]; }); };
+  auto counter = [&](const CounterName& name) { return CounterValue(page, name); };
+  // A counter shown twice (its count and its formatted figure, the day counts and their sum)
+  // gives its first value again (the count is the same on the page's one read snapshot); one
+  // that gave nothing (it failed, and logged why) is asked anew.
+  Variant all_user, all_sale, all_buy, all_zxshangji, today_sale, today_buy;
+  auto kept = [&](const CounterName& name, Variant& value) {
+    Variant v = counter(name);
+    if (!v.is_empty()) value = v;
+    return v;
+  };
+  auto again = [&](const CounterName& name, const Variant& value) {
+    return value.is_empty() ? counter(name) : value;
+  };
+  auto formatted = [&](const CounterName& name, const Variant& value) {
+    return Variant(vb::FormatNumber(again(name, value), 0));
   };
 
-  CopyFields(page, kSiteCopies);
-  count(kSiteCounts);
-  CopyFields(page, kHeadCopies);
-  resume_next([&] { page[f::Qv_Web_Url] = vb::Concat(page[f::WebUrl], page[f::strDir]); });
-  resume_next([&] {
+  copy(f::Qv_WebUrl, f::WebUrl);
+  copy(f::Qv_Webname, f::WebName);
+  copy(f::Qv_Title, f::WebName);
+  copy(f::Qv_tel, f::Systemtel);
+  copy(f::Qv_L_TARVONINEME, f::WebName);
+  copy(f::Qv_L_TARVONIURL, f::WebUrl);
+  copy(f::Qv_L_SYSTEMTEL, f::Systemtel);
+  copy(f::Qv_hotfax, f::hotfax);
+  copy(f::Qv_add, f::add);
+  copy(f::Qv_yb, f::yb);
+  copy(f::Qv_SystemEmail, f::SystemEmail);
+  set(f::Qv_yesterdayinfo_all, [&] { return counter(kYesterdayInfoAll); });
+  set(f::Qv_allQv_User, [&] { return kept(kAllUser, all_user); });
+  set(f::Qv_allinfo_sale, [&] { return kept(kAllInfoSale, all_sale); });
+  set(f::Qv_allinfo_buy, [&] { return kept(kAllInfoBuy, all_buy); });
+  set(f::Qv_zxshangji_all, [&] { return kept(kZxshangjiAll, all_zxshangji); });
+  set(f::Qv_zixun_all, [&] { return counter(kZixunAll); });
+  set(f::Qv_sort_all, [&] { return counter(kSortAll); });
+  set(f::Qv_type_all, [&] { return counter(kTypeAll); });
+  set(f::Qv_zixun_datetime, [&] { return counter(kZixunDatetime); });
+  copy(f::Qv_Web_description, f::Web_description);
+  copy(f::Qv_Web_keywords, f::Web_keywords);
+  copy(f::Qv_WebName1, f::WebName1);
+  set(f::Qv_Web_Url, [&] { return vb::Concat(page[f::WebUrl], page[f::strDir]); });
+  set(f::Qv_FormatDatedate, [&] {
     Variant today(vb::Date());
     Variant style(static_cast<int16_t>(1));
-    page[f::Qv_FormatDatedate] = FormatDate(page, today, style);
+    return FormatDate(page, today, style);
   });
-  resume_next([&] { page[f::Qv_nows] = Variant(vb::Now()); });
-  resume_next([&] {
+  set(f::Qv_nows, [] { return Variant(vb::Now()); });
+  set(f::Qv_dates, [] {
     const vb::YearMonthDay today = vb::DateOf(Variant(vb::Date()));
-    page[f::Qv_dates] = Variant(std::to_string(today.year) + "." + std::to_string(today.month));
+    return Variant(std::to_string(today.year) + "." + std::to_string(today.month));
   });
-  count(kDayCounts);
-  for (const CounterField& c : kFormattedCounts)
-    resume_next([&] { page[c.target] = Variant(vb::FormatNumber(counter(c.name), 0)); });
-  resume_next([&] {
+  set(f::Qv_todayinfo_sale, [&] { return kept(kTodayInfoSale, today_sale); });
+  set(f::Qv_todayinfo_buy, [&] { return kept(kTodayInfoBuy, today_buy); });
+  set(f::Qv_formatnumberUser, [&] { return formatted(kAllUser, all_user); });
+  set(f::Qv_formatnumbersale, [&] { return formatted(kAllInfoSale, all_sale); });
+  set(f::Qv_formatnumberbuy, [&] { return formatted(kAllInfoBuy, all_buy); });
+  set(f::Qv_formatnumberall, [&] { return formatted(kZxshangjiAll, all_zxshangji); });
+  set(f::Qv_todayinfot, [&] {
     // Sales first, then buys: the counts run (and log) in this order.
-    const Variant sale = AsNumber(counter(kTodayInfoSale));
-    const Variant buy = AsNumber(counter(kTodayInfoBuy));
-    page[f::Qv_todayinfot] = vb::Add(sale, buy);
+    const Variant sale = AsNumber(again(kTodayInfoSale, today_sale));
+    const Variant buy = AsNumber(again(kTodayInfoBuy, today_buy));
+    return vb::Add(sale, buy);
   });
-  resume_next([&] { page[f::Qv_Myworldname] = Variant(Request().Cookies().Value("Myworldname")); });
-  static const TextAreaField text_areas[] = {
-      {f::Qv_TEXTAREAs, std::string(kTextArea1) + "\r\n"},
-      {f::Qv_TEXTAREAs201, std::string(kTextArea2) + "\r\n"},
-      {f::Qv_TEXTAREAs301, std::string(kTextArea3) + "\r\n"},
-      {f::Qv_TEXTAREAs401, std::string(kTextArea4) + "\r\n"},
-  };
-  for (const TextAreaField& t : text_areas)
-    resume_next([&] { page[t.target] = Variant(std::string_view(t.text)); });
+  set(f::Qv_Myworldname, [] { return Variant(Request().Cookies().Value("Myworldname")); });
+  // The boxes' texts with their line ends, joined once.
+  static const std::string text_area1 = std::string(kTextArea1) + "\r\n";
+  static const std::string text_area2 = std::string(kTextArea2) + "\r\n";
+  static const std::string text_area3 = std::string(kTextArea3) + "\r\n";
+  static const std::string text_area4 = std::string(kTextArea4) + "\r\n";
+  set(f::Qv_TEXTAREAs, [] { return Variant(std::string_view(text_area1)); });
+  set(f::Qv_TEXTAREAs201, [] { return Variant(std::string_view(text_area2)); });
+  set(f::Qv_TEXTAREAs301, [] { return Variant(std::string_view(text_area3)); });
+  set(f::Qv_TEXTAREAs401, [] { return Variant(std::string_view(text_area4)); });
 }
 
 void SiteFooter(PageObject& page) {
