@@ -300,7 +300,21 @@ void FillDisplayFields(PageObject& page) {
   auto set = [&](const Field& target, auto&& value_of) { resume_next([&] { page[target] = value_of(); }); };
   auto copy = [&](const Field& target, const Field& source) { resume_next([&] { page[target] = page[source]; }); };
   auto counter = [&](const CounterName& name) { return CounterValue(page, name); };
-  auto formatted = [&](const CounterName& name) { return Variant(vb::FormatNumber(counter(name), 0)); };
+  // A counter shown twice (its count and its formatted figure, the day counts and their sum)
+  // gives its first value again (the count is the same on the page's one read snapshot); one
+  // that gave nothing (it failed, and logged why) is asked anew.
+  Variant all_user, all_sale, all_buy, all_zxshangji, today_sale, today_buy;
+  auto kept = [&](const CounterName& name, Variant& value) {
+    Variant v = counter(name);
+    if (!v.is_empty()) value = v;
+    return v;
+  };
+  auto again = [&](const CounterName& name, const Variant& value) {
+    return value.is_empty() ? counter(name) : value;
+  };
+  auto formatted = [&](const CounterName& name, const Variant& value) {
+    return Variant(vb::FormatNumber(again(name, value), 0));
+  };
 
   copy(f::Qv_WebUrl, f::WebUrl);
   copy(f::Qv_Webname, f::WebName);
@@ -314,10 +328,10 @@ void FillDisplayFields(PageObject& page) {
   copy(f::Qv_yb, f::yb);
   copy(f::Qv_SystemEmail, f::SystemEmail);
   set(f::Qv_yesterdayinfo_all, [&] { return counter(kYesterdayInfoAll); });
-  set(f::Qv_allQv_User, [&] { return counter(kAllUser); });
-  set(f::Qv_allinfo_sale, [&] { return counter(kAllInfoSale); });
-  set(f::Qv_allinfo_buy, [&] { return counter(kAllInfoBuy); });
-  set(f::Qv_zxshangji_all, [&] { return counter(kZxshangjiAll); });
+  set(f::Qv_allQv_User, [&] { return kept(kAllUser, all_user); });
+  set(f::Qv_allinfo_sale, [&] { return kept(kAllInfoSale, all_sale); });
+  set(f::Qv_allinfo_buy, [&] { return kept(kAllInfoBuy, all_buy); });
+  set(f::Qv_zxshangji_all, [&] { return kept(kZxshangjiAll, all_zxshangji); });
   set(f::Qv_zixun_all, [&] { return counter(kZixunAll); });
   set(f::Qv_sort_all, [&] { return counter(kSortAll); });
   set(f::Qv_type_all, [&] { return counter(kTypeAll); });
@@ -336,16 +350,16 @@ void FillDisplayFields(PageObject& page) {
     const vb::YearMonthDay today = vb::DateOf(Variant(vb::Date()));
     return Variant(std::to_string(today.year) + "." + std::to_string(today.month));
   });
-  set(f::Qv_todayinfo_sale, [&] { return counter(kTodayInfoSale); });
-  set(f::Qv_todayinfo_buy, [&] { return counter(kTodayInfoBuy); });
-  set(f::Qv_formatnumberUser, [&] { return formatted(kAllUser); });
-  set(f::Qv_formatnumbersale, [&] { return formatted(kAllInfoSale); });
-  set(f::Qv_formatnumberbuy, [&] { return formatted(kAllInfoBuy); });
-  set(f::Qv_formatnumberall, [&] { return formatted(kZxshangjiAll); });
+  set(f::Qv_todayinfo_sale, [&] { return kept(kTodayInfoSale, today_sale); });
+  set(f::Qv_todayinfo_buy, [&] { return kept(kTodayInfoBuy, today_buy); });
+  set(f::Qv_formatnumberUser, [&] { return formatted(kAllUser, all_user); });
+  set(f::Qv_formatnumbersale, [&] { return formatted(kAllInfoSale, all_sale); });
+  set(f::Qv_formatnumberbuy, [&] { return formatted(kAllInfoBuy, all_buy); });
+  set(f::Qv_formatnumberall, [&] { return formatted(kZxshangjiAll, all_zxshangji); });
   set(f::Qv_todayinfot, [&] {
     // Sales first, then buys: the counts run (and log) in this order.
-    const Variant sale = AsNumber(counter(kTodayInfoSale));
-    const Variant buy = AsNumber(counter(kTodayInfoBuy));
+    const Variant sale = AsNumber(again(kTodayInfoSale, today_sale));
+    const Variant buy = AsNumber(again(kTodayInfoBuy, today_buy));
     return vb::Add(sale, buy);
   });
   set(f::Qv_Myworldname, [] { return Variant(Request().Cookies().Value("Myworldname")); });

@@ -50,7 +50,9 @@ void PagePrologue(PageObject& page);
 void GuardedPagePrologue(PageObject& page);
 
 // The display fields alone (the prologue's last step), for the prologue variants of other
-// layers. Each assignment passes over its own failure.
+// layers. Each assignment passes over its own failure. A counter shown twice (a count and its
+// formatted figure, the day counts and their sum) is asked once when it gives a value, and asked
+// again for its second field only when it gave nothing the first time.
 void FillDisplayFields(PageObject& page);
 // The value of a statistics counter: the class's helper of that name when it has one (called
 // anew each time), else the field of that name, else Empty.

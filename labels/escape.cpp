@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 namespace qv::labels {
@@ -31,10 +32,9 @@ constexpr EntityTable kHtmlEntities = [] {
   return t;
 }();
 
-// `text` with every byte that `entities` names replaced, the bytes between appended as runs.
-std::string Escaped(std::string_view text, const EntityTable& entities) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
+// Appends `text` to `out` with every byte that `entities` names replaced, the bytes between
+// appended as runs.
+void AppendEscaped(std::string& out, std::string_view text, const EntityTable& entities) {
   size_t run = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const std::string_view e = entities[static_cast<unsigned char>(text[i])];
@@ -44,6 +44,13 @@ std::string Escaped(std::string_view text, const EntityTable& entities) {
     run = i + 1;
   }
   out.append(text.data() + run, text.size() - run);
+}
+
+// `text` with every byte that `entities` names replaced.
+std::string Escaped(std::string_view text, const EntityTable& entities) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  AppendEscaped(out, text, entities);
   return out;
 }
 
@@ -74,7 +81,7 @@ size_t CharacterReferenceLength(std::string_view text) {
   return i < text.size() && text[i] == ';' ? i + 1 : 0;
 }
 
-bool IsControlOrBlank(unsigned char c) { return c <= 0x20 || c == 0x7F; }
+constexpr bool IsControlOrBlank(unsigned char c) { return c <= 0x20 || c == 0x7F; }
 
 }  // namespace
 
@@ -105,21 +112,59 @@ std::string DisplayEscape(std::string_view text) {
   return out;
 }
 
-std::string UrlAttribute(std::string_view url) {
+namespace {
+
+// What a byte of an address is to AppendUrlAttribute's first reading.
+enum UrlByte : uint8_t { kBlankOrControl = 1, kEscaped = 2, kEndsScheme = 4 };
+constexpr std::array<uint8_t, 256> kUrlBytes = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    if (IsControlOrBlank(static_cast<unsigned char>(c))) t[static_cast<size_t>(c)] |= kBlankOrControl;
+    if (!kHtmlEntities[static_cast<size_t>(c)].empty()) t[static_cast<size_t>(c)] |= kEscaped;
+  }
+  for (char c : {':', '/', '?', '#'}) t[static_cast<unsigned char>(c)] |= kEndsScheme;
+  return t;
+}();
+
+// Whether `scheme` (as written, any case) is one an address may have.
+bool AllowedScheme(std::string_view scheme) {
+  if (scheme.size() > 7) return false;  // longer than every allowed one
+  char lower[7];
+  for (size_t i = 0; i < scheme.size(); ++i) {
+    const char c = scheme[i];
+    lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  const std::string_view s(lower, scheme.size());
+  return s == "http" || s == "https" || s == "ftp" || s == "mailto" || s == "tencent";
+}
+
+}  // namespace
+
+void AppendUrlAttribute(std::string& out, std::string_view url) {
   // Most addresses hold no blank and no control character: then the address is its own kept
-  // text, and only its scheme is read in lower case.
-  if (std::none_of(url.begin(), url.end(),
-                   [](char c) { return IsControlOrBlank(static_cast<unsigned char>(c)); })) {
-    const size_t colon = url.find(':');
-    const size_t end_of_scheme = url.find_first_of("/?#");
-    if (colon != std::string_view::npos && (end_of_scheme == std::string_view::npos || colon < end_of_scheme)) {
-      std::string scheme(url.substr(0, colon));
-      for (char& c : scheme)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (scheme != "http" && scheme != "https" && scheme != "ftp" && scheme != "mailto" && scheme != "tencent")
-        return "";
+  // text, and only its scheme (what comes before a ":" ahead of any "/", "?" or "#") is read in
+  // lower case. One reading finds both, and whether anything is to be escaped.
+  size_t i = 0;
+  bool escapes = false, scheme_read = false;
+  size_t scheme_end = std::string_view::npos;
+  for (; i < url.size(); ++i) {
+    const uint8_t k = kUrlBytes[static_cast<unsigned char>(url[i])];
+    if (k == 0) continue;
+    if (k & kBlankOrControl) break;
+    escapes |= (k & kEscaped) != 0;
+    if ((k & kEndsScheme) && !scheme_read) {
+      scheme_read = true;
+      if (url[i] == ':') scheme_end = i;
     }
-    return HtmlEscape(url);
+  }
+  if (i == url.size()) {
+    if (scheme_end != std::string_view::npos && !AllowedScheme(url.substr(0, scheme_end))) return;
+    if (escapes) {
+      AppendEscaped(out, url, kHtmlEntities);
+    } else {
+      out.append(url);
+    }
+    return;
   }
   // Browsers ignore blanks and control characters inside a scheme ("java\tscript:"), so the
   // scheme is read with them taken out.
@@ -138,13 +183,19 @@ std::string UrlAttribute(std::string_view url) {
   if (colon != std::string::npos && (end_of_scheme == std::string::npos || colon < end_of_scheme)) {
     std::string_view scheme = std::string_view(probe).substr(0, colon);
     if (scheme != "http" && scheme != "https" && scheme != "ftp" && scheme != "mailto" && scheme != "tencent")
-      return "";
+      return;
   }
   // Leading and trailing blanks go; inner ones are harmless inside a quoted attribute.
   size_t b = kept.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
+  if (b == std::string::npos) return;
   size_t e = kept.find_last_not_of(' ');
-  return HtmlEscape(std::string_view(kept).substr(b, e - b + 1));
+  AppendEscaped(out, std::string_view(kept).substr(b, e - b + 1), kHtmlEntities);
+}
+
+std::string UrlAttribute(std::string_view url) {
+  std::string out;
+  AppendUrlAttribute(out, url);
+  return out;
 }
 
 std::string ScriptString(std::string_view text) {

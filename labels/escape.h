@@ -27,6 +27,8 @@ std::string DisplayEscape(std::string_view text);
 // control characters or letter case disguise them; a relative address passes), otherwise the
 // address without control characters and outer blanks, HTML-escaped as HtmlEscape does.
 std::string UrlAttribute(std::string_view url);
+// UrlAttribute(url) appended to `out` (nothing for a refused address); `url` must not lie in `out`.
+void AppendUrlAttribute(std::string& out, std::string_view url);
 
 // The inside of a script string literal (either quote kind): backslash, quotes, < > &, line
 // breaks, braces and other control characters as \xNN / \uNNNN escapes.

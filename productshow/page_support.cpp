@@ -99,4 +99,12 @@ std::string UnquotedEscapedUrl(std::string escaped) {
   return out;
 }
 
+void AppendUnquotedEscapedUrl(std::string& out, size_t at, size_t size) {
+  if (!Holds(std::string_view(out).substr(at, size), kEndsUnquotedValue)) {
+    out.append(out, at, size);
+    return;
+  }
+  out += UnquotedEscapedUrl(out.substr(at, size));
+}
+
 }  // namespace qv::pages::productshow

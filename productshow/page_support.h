@@ -66,6 +66,9 @@ std::string PictureName(Variant v);
 std::string UnquotedUrl(std::string_view url);
 // As UnquotedUrl, for an address labels::UrlAttribute has already checked and escaped.
 std::string UnquotedEscapedUrl(std::string escaped);
+// Appends to `out` the UnquotedEscapedUrl of the escaped address `out` itself holds at
+// [at, at + size) (an address written once quoted, once unquoted).
+void AppendUnquotedEscapedUrl(std::string& out, size_t at, size_t size);
 
 // The full address of a member's page: the site address (without a final "/") and the member's
 // `url` (relative to the site root, without a leading "/") joined by one "/".

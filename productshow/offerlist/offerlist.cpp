@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <span>
 #include <string>
 
 #include "frame/fields.h"
@@ -154,53 +154,65 @@ struct ProductRow {
   bool paid_member = false;
 };
 
-// The positions of the columns a row reads, found by name once per record set (a missing
-// column raises as a read of it by name does, at the first row).
-struct RowColumns {
-  int32_t id, sortid, type_id, type_id_2, cpmc, qymc, url, trust_score, country, sf, city, tm, picture_summ,
-      picture, corflag;
-
-  explicit RowColumns(const ado::Recordset& rs) {
-    auto at = [&](std::string_view column) { return rs.ColumnIndex(column); };
-    id = at("id");
-    sortid = at("sortid");
-    type_id = at("typeid");
-    type_id_2 = at("typeid_2");
-    cpmc = at("cpmc");
-    qymc = at("qymc");
-    url = at("url");
-    trust_score = at("trust_score");
-    country = at("country");
-    sf = at("sf");
-    city = at("city");
-    tm = at("tm");
-    picture_summ = at("picture_summ");
-    picture = at("picture");
-    corflag = at("corflag");
-  }
+// The columns a row reads, by name; their positions are found once for each description of the
+// rows' statements (a missing column raises as a read of it by name does).
+constexpr std::string_view kRowColumnNames[] = {"id",   "sortid", "typeid",       "typeid_2", "cpmc",
+                                                "qymc", "url",    "trust_score",  "country",  "sf",
+                                                "city", "tm",     "picture_summ", "picture",  "corflag"};
+enum RowColumn : size_t {
+  kId,
+  kSortId,
+  kTypeId,
+  kTypeId2,
+  kCpmc,
+  kQymc,
+  kUrl,
+  kTrustScore,
+  kCountry,
+  kSf,
+  kCity,
+  kTm,
+  kPictureSumm,
+  kPicture,
+  kCorFlag
 };
 
-ProductRow ReadRow(const ado::Recordset& rs, const RowColumns& c) {
-  auto text = [&](int32_t column) { return rs.Get(column).Text(); };
+// A whole number read as CLng reads it, without the conversion for a Long or an Integer.
+int32_t LongOf(const Variant& v) {
+  if (v.type() == vb::VarType::Long) return v.as_long();
+  if (v.type() == vb::VarType::Integer) return v.as_integer();
+  return vb::CLng(v);
+}
+
+// Whether `v` equals the number `n` as vb::Equals compares them, without the conversion for a
+// Long or an Integer.
+bool EqualsNumber(const Variant& v, int32_t n) {
+  if (v.type() == vb::VarType::Long) return v.as_long() == n;
+  if (v.type() == vb::VarType::Integer) return v.as_integer() == n;
+  return vb::Equals(v, Variant(n));
+}
+
+ProductRow ReadRow(const ado::Recordset& rs, std::span<const int32_t> c) {
+  auto text = [&](RowColumn column) { return rs.Get(c[column]).Text(); };
   ProductRow r;
-  r.id = text(c.id);
+  r.id = text(kId);
   {
-    const std::string sort = text(c.sortid), type = text(c.type_id), type2 = text(c.type_id_2);
+    const std::string sort = text(kSortId), type = text(kTypeId), type2 = text(kTypeId2);
     std::string& d = r.detail_label;
     d.reserve(16 + sort.size() + type.size() + type2.size() + r.id.size());
     d.append("{Qv_href(4,").append(sort).append(1, ',').append(type).append(1, ',').append(type2);
     d.append(1, ',').append(r.id).append(")}");
   }
-  r.cpmc = ps::MemberText(text(c.cpmc));
-  r.qymc = ps::MemberText(text(c.qymc));
-  r.url = text(c.url);
-  r.trust_score = ps::MemberText(text(c.trust_score));
-  std::string country = text(c.country);
-  r.place = ps::MemberText(country == "中国" ? text(c.sf) + text(c.city) : std::move(country));
-  r.tm = labels::DigitsOnly(text(c.tm));
-  r.thumb = ps::PictureName(rs.Get(c.picture_summ));
-  r.picture = ps::PictureName(rs.Get(c.picture));
-  r.paid_member = vb::Equals(rs.Get(c.corflag), Variant(int32_t{1}));
+  r.cpmc = ps::MemberText(text(kCpmc));
+  r.qymc = ps::MemberText(text(kQymc));
+  r.url = text(kUrl);
+  r.trust_score = ps::MemberText(text(kTrustScore));
+  std::string country = text(kCountry);
+  r.place = ps::MemberText(country == "中国" ? text(kSf) + text(kCity) : std::move(country));
+  r.tm = labels::DigitsOnly(text(kTm));
+  r.thumb = ps::PictureName(rs.Get(c[kPictureSumm]));
+  r.picture = ps::PictureName(rs.Get(c[kPicture]));
+  r.paid_member = EqualsNumber(rs.Get(c[kCorFlag]), 1);
   return r;
 }
 
@@ -263,17 +275,21 @@ void PutRow(std::string& html, const ProductRow& r, bool white, const std::strin
   Put(html, "</TD></TR></TBODY></TABLE></TD><TD class=cate width=40%><A class=M href=\"../offerdetail/", d,
       "\" target=_blank><SPAN class=lh15>", r.cpmc, "</SPAN></A><BR><FONT color=#009900>");
   if (r.paid_member) {
-    // The member's own address, escaped once: quoted as it is, unquoted for the trust link.
-    const std::string home = labels::UrlAttribute("/" + r.url);
-    Put(html, "<A href=\"", home, "\" target=_blank><FONT color=#666666>", r.qymc,
-        "</FONT></A><FONT color=#666666><BR><A href=\"", home,
-        "\" target=_blank><FONT color=#666666>该会员所有产品</FONT></A> <A href=\"",
-        labels::UrlAttribute(ps::MemberSiteUrl(web_url, r.url)),
-        "\" target=_blank><FONT color=#666666>查看该会员企业网站</FONT></A></FONT></FONT></TD>"
-        "<TD align=middle width=10%\\>"
-        "<IMG height=14 alt=Zuv指数 src=/images/trust1.gif width=22 align=absMiddle border=0><BR><a href=",
-        ps::UnquotedEscapedUrl(home), " target=_blank title=Zuv指数><FONT class=c><b>", r.trust_score,
-        "</b></FONT></A></TD>");
+    // The member's own address, escaped once into the row: quoted as it is, unquoted for the
+    // trust link.
+    Put(html, "<A href=\"");
+    const size_t home_at = html.size();
+    labels::AppendUrlAttribute(html, "/" + r.url);
+    const size_t home_size = html.size() - home_at;
+    Put(html, "\" target=_blank><FONT color=#666666>", r.qymc, "</FONT></A><FONT color=#666666><BR><A href=\"");
+    html.append(html, home_at, home_size);
+    Put(html, "\" target=_blank><FONT color=#666666>该会员所有产品</FONT></A> <A href=\"");
+    labels::AppendUrlAttribute(html, ps::MemberSiteUrl(web_url, r.url));
+    Put(html, "\" target=_blank><FONT color=#666666>查看该会员企业网站</FONT></A></FONT></FONT></TD>"
+              "<TD align=middle width=10%\\>"
+              "<IMG height=14 alt=Zuv指数 src=/images/trust1.gif width=22 align=absMiddle border=0><BR><a href=");
+    ps::AppendUnquotedEscapedUrl(html, home_at, home_size);
+    Put(html, " target=_blank title=Zuv指数><FONT class=c><b>", r.trust_score, "</b></FONT></A></TD>");
   } else {
     Put(html, "<FONT color=#666666><BR></FONT></FONT></TD><TD align=middle width=10%\\></TD>");
   }
@@ -461,22 +477,26 @@ void ProductList(PageObject& page) {
     const int32_t rows = page[f::rowcount].as_long();
     // A row's table is some 2,500 bytes; the pager's frame follows.
     body.reserve(2600 * static_cast<size_t>(std::max(rows, 0)) + 4096);
-    std::optional<RowColumns> columns;  // found at the first row (the set is the page's by then)
+    thread_local ado::ColumnIndexes row_columns(kRowColumnNames);
+    std::span<const int32_t> columns;  // found at the first row (the set is the page's by then)
     for (int32_t shown = 0; shown < rows; ++shown) {
       // The end test and the move: once failures are passed over, a cursor failure ends the loop.
       if (!step.Test([&] { return !products->Eof(); }, /*on_failure=*/false)) break;
       step([&] {
-        if (!columns) columns.emplace(*products);
-        const ProductRow r = ReadRow(*products, *columns);
-        const bool white = page[icolor].is_empty() || vb::Equals(page[icolor], Variant(int32_t{0}));
-        PutRow(body, r, white, web_url, page[next_id_slot].Text(), page[tmon].Text());
+        if (columns.empty()) columns = row_columns.Of(*products);
+        const ProductRow r = ReadRow(*products, columns);
+        Variant& color = page[icolor];
+        const bool white = color.is_empty() || EqualsNumber(color, 0);
+        Variant& slot = page[next_id_slot];
+        Variant& online = page[tmon];
+        PutRow(body, r, white, web_url, slot.Text(), online.Text());
         if (!r.tm.empty()) {
-          ps::ArraySlot(page[messenger_ids], vb::CLng(page[next_id_slot])) = Variant(r.tm);
-          page[next_id_slot] = Variant(vb::CLng(page[next_id_slot]) + 1);
-          page[tmon] = Variant(vb::CLng(page[tmon]) + 1);
+          ps::ArraySlot(page[messenger_ids], LongOf(slot)) = Variant(r.tm);
+          slot = Variant(LongOf(slot) + 1);
+          online = Variant(LongOf(online) + 1);
         }
-        page[icolor] = Variant(vb::CLng(page[icolor]) + 1);
-        if (vb::CLng(page[icolor]) > 1) page[icolor] = Variant(int32_t{0});
+        color = Variant(LongOf(color) + 1);
+        if (LongOf(color) > 1) color = Variant(int32_t{0});
       });
       page[f::rowcount] = Variant(rows - shown - 1);
       if (!step([&] { products->MoveNext(); })) break;

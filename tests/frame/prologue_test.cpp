@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "frame/fields.h"
@@ -61,6 +63,24 @@ const PageClass kCounting({.class_name = "Class9124",
                                        Counter("allinfo_buy", 7), Counter("todayinfo_sale", 3),
                                        Counter("todayinfo_buy", 4), Counter("zixun_all", 99)}});
 QV_PAGE_CLASS(kCounting);
+
+// A statistics page whose counters note how often they are asked; "allinfo_buy" gives nothing
+// on its first call (as a failing count does) and 7 after.
+std::map<std::string, int> g_asked;
+Helper NotedCounter(std::string name, int value) {
+  return Helper{name, {}, [name, value](PageObject&, HelperArgs&, Variant& r) {
+                  const int asked = ++g_asked[name];
+                  if (name == "allinfo_buy" && asked == 1) return;
+                  r = Variant(value);
+                }};
+}
+const PageClass kNoting({.class_name = "Class9125",
+                         .page_path = "\\info\\frametest\\noting.asp",
+                         .fields = Fields(kPrologueFields),
+                         .blocks = {{1, GuardedPagePrologue}},
+                         .helpers = {NotedCounter("allQv_User", 12345), NotedCounter("allinfo_buy", 7),
+                                     NotedCounter("todayinfo_sale", 3), NotedCounter("sort_all", 5)}});
+QV_PAGE_CLASS(kNoting);
 
 class Prologue : public ::testing::TestWithParam<Engine> {
  protected:
@@ -161,6 +181,23 @@ TEST_P(Prologue, StatisticsPagesTakeTheirCountsFromTheirOwnCounters) {
   EXPECT_EQ(vb::CLng(p[f::Qv_zixun_all]), 99);
   EXPECT_EQ(vb::CLng(p[f::Qv_todayinfot]), 7);
   EXPECT_TRUE(p.field("todayinfot").is_empty()) << "the page's own field is left alone";
+}
+
+TEST_P(Prologue, ACounterShownTwiceIsAskedAgainOnlyWhenItGaveNothing) {
+  g_asked.clear();
+  PageHarness h(Options());
+  h.Run("Class9125");
+  PageObject& p = h.Page();
+  const std::map<std::string, int> asked{
+      {"allQv_User", 1}, {"allinfo_buy", 2}, {"sort_all", 1}, {"todayinfo_sale", 1}};
+  EXPECT_EQ(g_asked, asked);
+  EXPECT_EQ(vb::CLng(p[f::Qv_allQv_User]), 12345);
+  EXPECT_EQ(p[f::Qv_formatnumberUser].Text(), "12,345");
+  EXPECT_TRUE(p[f::Qv_allinfo_buy].is_empty());
+  EXPECT_EQ(p[f::Qv_formatnumberbuy].Text(), "7");
+  EXPECT_EQ(vb::CLng(p[f::Qv_todayinfo_sale]), 3);
+  EXPECT_EQ(vb::CLng(p[f::Qv_todayinfot]), 3);
+  EXPECT_EQ(vb::CLng(p[f::Qv_sort_all]), 5);
 }
 
 TEST_P(Prologue, AConnectionThatCannotOpenEndsTheResponseWithItsMessage) {

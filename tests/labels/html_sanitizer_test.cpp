@@ -284,8 +284,19 @@ TEST(EscapeTest, Contexts) {
       {"data", "data:text/html,x", ""},
       {"attribute break-out", "http://a.test/\" onmouseover=\"x", "http://a.test/&quot; onmouseover=&quot;x"},
       {"blank", "   ", ""},
+      {"a scheme in capitals", "HTTPS://a.test/", "HTTPS://a.test/"},
+      {"the messenger scheme", "Tencent://Message/?Uin=1", "Tencent://Message/?Uin=1"},
+      {"an empty scheme", ":x", ""},
+      {"a scheme longer than any allowed", "tencents:x", ""},
+      {"a colon after the query mark", "?q=a:b&c", "?q=a:b&amp;c"},
   };
-  for (const Case& c : urls) EXPECT_EQ(UrlAttribute(c.in), c.out) << c.what;
+  for (const Case& c : urls) {
+    EXPECT_EQ(UrlAttribute(c.in), c.out) << c.what;
+    // Appended after what the buffer holds, the same text (nothing for a refused address).
+    std::string buffer = "<a href=\"";
+    AppendUrlAttribute(buffer, c.in);
+    EXPECT_EQ(buffer, std::string("<a href=\"") + c.out) << c.what;
+  }
 
   EXPECT_EQ(ScriptString("a'b\"c\\d</script>\r\n"), "a\\x27b\\x22c\\x5Cd\\x3C/script\\x3E\\x0D\\x0A");
   EXPECT_EQ(ScriptString("中\xE2\x80\xA8文"), "中\\u2028文");

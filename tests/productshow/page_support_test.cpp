@@ -41,6 +41,14 @@ TEST(UnquotedUrlTest, FromAnEscapedAddressAsFromTheAddress) {
                                "javascript:alert(1)", "java\tscript:alert(1)", "/a>b", ""}) {
     SCOPED_TRACE(std::string(url));
     EXPECT_EQ(UnquotedEscapedUrl(labels::UrlAttribute(url)), UnquotedUrl(url));
+    // Written quoted into a buffer, then unquoted from the buffer's own copy.
+    std::string buffer = "<a href=\"";
+    const size_t at = buffer.size();
+    labels::AppendUrlAttribute(buffer, url);
+    const size_t size = buffer.size() - at;
+    buffer += "\">";
+    AppendUnquotedEscapedUrl(buffer, at, size);
+    EXPECT_EQ(buffer, "<a href=\"" + labels::UrlAttribute(url) + "\">" + UnquotedUrl(url));
   }
   EXPECT_EQ(UnquotedUrl("/a b\tc`d"), "/a%20bc%60d");  // the tab goes, as a control character
   EXPECT_EQ(UnquotedUrl("/plain"), "/plain");
