@@ -1,7 +1,9 @@
 // Connection and Recordset: the public objects over the drivers and cursor states. They check
 // their own state (open, closed, current row), convert page values (CLng rules for counts and
 // positions), and leave the SQL work to the dialect, the drivers and the cursor.
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "platform/ado/ado.h"
@@ -114,21 +116,78 @@ std::shared_ptr<Recordset> Connection::Execute(std::string_view sql, const Param
   return rs;
 }
 
+namespace {
+
+// The statement a kept one-value read translated last from a text, found by the text's address
+// (a call site passes the same string each request) and its bytes compared: a text whose values
+// are the caller's own, one for one, is not looked up again (its table's select not written
+// again either). A text whose values hold a clock moment is translated on each call.
+struct KeptSite {
+  const char* at = nullptr;
+  std::string text;
+  size_t params = 0;
+  detail::Engine engine = detail::Engine::SQLite;
+  Connection::FirstValueRead read = Connection::FirstValueRead::Execute;
+  std::shared_ptr<const detail::Translation> statement;
+};
+
+constexpr int kKeptSiteBits = 7;
+constexpr size_t kKeptSiteWays = 4;
+
+// The entry for `sql`'s address: the one that holds it among the few slots from its hash on,
+// else an empty one of them, else the first (string literals lie a few bytes apart, so that some
+// of a page's texts hash alike).
+KeptSite& KeptSiteOf(std::string_view sql) {
+  constexpr size_t kSlots = size_t{1} << kKeptSiteBits;
+  thread_local std::array<KeptSite, kSlots> sites;
+  // (Texts on the heap lie at addresses of like low bits: the address is mixed, its high bits taken.)
+  const size_t home = static_cast<size_t>((reinterpret_cast<uintptr_t>(sql.data()) * 0x9E3779B97F4A7C15ull) >>
+                                          (64 - kKeptSiteBits));
+  KeptSite* empty = nullptr;
+  for (size_t k = 0; k < kKeptSiteWays; ++k) {
+    KeptSite& site = sites[(home + k) & (kSlots - 1)];
+    if (site.at == sql.data()) return site;
+    if (!site.at && !empty) empty = &site;
+  }
+  return empty ? *empty : sites[home];
+}
+
+}  // namespace
+
 std::optional<vb::Variant> Connection::KeptFirstValue(std::string_view sql, const Params& params,
                                                       FirstValueRead read) {
   // Execute's set holds the connection by a shared reference: one held otherwise runs it.
   if (!driver_ || !driver_->KeepsAnswers() || weak_from_this().expired()) return std::nullopt;
   detail::Driver& d = *driver_;
-  const std::optional<std::string> table = read == FirstValueRead::KeysetOpen ? TableSql(sql) : std::nullopt;
+  const detail::Engine engine = d.engine();
+  KeptSite& site = KeptSiteOf(sql);
+  const detail::Translation* statement = nullptr;
+  const Params* values = &params;
   detail::SharedTranslation tr;
-  try {
-    tr = detail::TranslateShared(table ? std::string_view(*table) : sql, params, d.engine(), &vb::Clock::Now);
-  } catch (const vb::ScriptError&) {
-    return std::nullopt;  // the read raises it
+  if (site.at == sql.data() && site.statement && site.params == params.size() && site.engine == engine &&
+      site.read == read && site.text == sql) {
+    statement = site.statement.get();
+  } else {
+    const std::optional<std::string> table = read == FirstValueRead::KeysetOpen ? TableSql(sql) : std::nullopt;
+    try {
+      tr = detail::TranslateShared(table ? std::string_view(*table) : sql, params, engine, &vb::Clock::Now);
+    } catch (const vb::ScriptError&) {
+      return std::nullopt;  // the read raises it
+    }
+    if (tr.own_values) {
+      site.at = sql.data();
+      site.text.assign(sql);
+      site.params = params.size();
+      site.engine = engine;
+      site.read = read;
+      site.statement = tr.statement;
+    }
+    statement = tr.statement.get();
+    values = &tr.params;
   }
-  if (!tr.statement->is_select) return std::nullopt;
+  if (!statement->is_select) return std::nullopt;
   std::shared_ptr<const detail::Result> kept =
-      detail::KeptFirstWindow(d, *tr.statement, tr.params, read == FirstValueRead::Execute);
+      detail::KeptFirstWindow(d, *statement, *values, read == FirstValueRead::Execute);
   if (!kept || kept->rows.empty() || kept->columns.empty() || kept->rows[0].empty()) return std::nullopt;
   if (read == FirstValueRead::Execute) records_affected_ = -1;
   return detail::CellToVariant(kept->rows[0][0], kept->columns[0].type);

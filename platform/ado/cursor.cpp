@@ -242,6 +242,7 @@ namespace {
 // A window's row count or offset bound as BindCell binds a number, its text written over what
 // `c` held.
 void WindowValue(Cell& c, int64_t v) {
+  if (c.kind == Cell::Int && c.i == v) return;  // (an Int cell here always holds its digits)
   c.kind = Cell::Int;
   c.i = v;
   char text[24];
@@ -274,7 +275,7 @@ std::shared_ptr<const Result> KeptFirstWindow(Driver& driver, const Translation&
   // A keyset set on PostgreSQL first describes the bound text (Probe: both window values 0).
   const bool probe = !sqlite && !forward_only;
   bound.resize(sqlite || probe ? own + 2 : own);
-  for (size_t k = 0; k < own; ++k) bound[k] = BindCell(params[k]);
+  for (size_t k = 0; k < own; ++k) BindCellInto(bound[k], params[k]);
   if (sqlite) {
     WindowValue(bound[own], ask);
     WindowValue(bound[own + 1], 0);

@@ -656,7 +656,16 @@ struct Shape {
   size_t user_params = 0;
   // The translation with as many Empty values as it binds, as TranslateShared hands it out.
   std::shared_ptr<const Translation> shared;
+  // It binds the call's values as given, one for one (no clock moment among them).
+  bool own_values = false;
 };
+
+bool OwnValues(const std::vector<Slot>& slots, size_t user_params) {
+  if (slots.size() != user_params) return false;
+  for (size_t k = 0; k < slots.size(); ++k)
+    if (slots[k].user != static_cast<int32_t>(k)) return false;
+  return true;
+}
 
 constexpr size_t kShapesPerThread = 1024;
 
@@ -715,7 +724,8 @@ const Shape& ShapeOf(std::string_view sql, const std::vector<vb::Variant>& param
     if (tr.is_select) tr.bound_window = std::make_shared<const std::string>(WindowText(engine, tr, false, 0));
     auto shared = std::make_shared<Translation>(tr);
     shared->params.assign(tr.params.size(), vb::Variant());
-    Shape shape{std::move(slots), params.size(), std::move(shared)};
+    const bool own = OwnValues(slots, params.size());
+    Shape shape{std::move(slots), params.size(), std::move(shared), own};
     made = std::move(tr);
     auto kept = cache.insert_or_assign(std::string(sql), std::move(shape)).first;
     seen = {sql.data(), &*kept};
@@ -774,8 +784,8 @@ SharedTranslation TranslateShared(std::string_view sql, const std::vector<vb::Va
                                   vb::DateValue (*clock)()) {
   std::optional<Translation> made;
   const Shape& shape = ShapeOf(sql, params, engine, clock, made);
-  if (made) return {shape.shared, std::move(made->params)};
-  return {shape.shared, Values(shape, params, clock)};
+  if (made) return {shape.shared, std::move(made->params), shape.own_values};
+  return {shape.shared, Values(shape, params, clock), shape.own_values};
 }
 
 namespace {

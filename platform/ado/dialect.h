@@ -59,6 +59,9 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
 struct SharedTranslation {
   std::shared_ptr<const Translation> statement;
   std::vector<vb::Variant> params;
+  // `params` are the call's own values as given, in order (the statement reads no clock moment):
+  // another call of the same text with as many values binds its own values alike.
+  bool own_values = false;
 };
 // As Translate, the statement shared rather than copied.
 SharedTranslation TranslateShared(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
