@@ -119,13 +119,14 @@ std::shared_ptr<Recordset> Connection::Execute(std::string_view sql, const Param
 namespace {
 
 // The statement a kept one-value read translated last from a text, found by the text's address
-// (a call site passes the same string each request) and its bytes compared: a text whose values
-// are the caller's own, one for one, is not looked up again (its table's select not written
-// again either). A text whose values hold a clock moment is translated on each call.
+// (a call site passes the same string each request) and its bytes compared, so that it is not
+// looked up again (its table's select not written again either): only its values are made, the
+// caller's own as they are, getdate()'s moment read as the translation reads it.
 struct KeptSite {
   const char* at = nullptr;
   std::string text;
   size_t params = 0;
+  bool own_values = false;
   detail::Engine engine = detail::Engine::SQLite;
   Connection::FirstValueRead read = Connection::FirstValueRead::Execute;
   std::shared_ptr<const detail::Translation> statement;
@@ -167,6 +168,10 @@ std::optional<vb::Variant> Connection::KeptFirstValue(std::string_view sql, cons
   if (site.at == sql.data() && site.statement && site.params == params.size() && site.engine == engine &&
       site.read == read && site.text == sql) {
     statement = site.statement.get();
+    if (!site.own_values) {
+      tr.params = detail::ValuesOf(*statement, params, &vb::Clock::Now);
+      values = &tr.params;
+    }
   } else {
     const std::optional<std::string> table = read == FirstValueRead::KeysetOpen ? TableSql(sql) : std::nullopt;
     try {
@@ -174,14 +179,13 @@ std::optional<vb::Variant> Connection::KeptFirstValue(std::string_view sql, cons
     } catch (const vb::ScriptError&) {
       return std::nullopt;  // the read raises it
     }
-    if (tr.own_values) {
-      site.at = sql.data();
-      site.text.assign(sql);
-      site.params = params.size();
-      site.engine = engine;
-      site.read = read;
-      site.statement = tr.statement;
-    }
+    site.at = sql.data();
+    site.text.assign(sql);
+    site.params = params.size();
+    site.own_values = tr.own_values;
+    site.engine = engine;
+    site.read = read;
+    site.statement = tr.statement;
     statement = tr.statement.get();
     values = &tr.params;
   }

@@ -5,6 +5,7 @@
 #include "platform/ado/cursor.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "platform/vb/functions.h"
@@ -268,9 +269,11 @@ std::shared_ptr<const Result> KeptFirstWindow(Driver& driver, const Translation&
       FirstAsk(tr, forward_only ? kFirstWindow : std::max<int64_t>(CursorState::kDefaultPageSize, kMinWindow));
   if (ask == 0) return nullptr;
   // The values as RunWindow binds them, in cells this thread keeps for the next look (their texts'
-  // buffers with them).
-  thread_local std::vector<Cell> bound;
+  // buffers with them), one list for each number of the statement's own values up to a few, so
+  // that the window's cells mostly hold their numbers already.
   const size_t own = params.size();
+  thread_local std::array<std::vector<Cell>, 4> bound_by_count;
+  std::vector<Cell>& bound = bound_by_count[std::min(own, bound_by_count.size() - 1)];
   const bool sqlite = driver.engine() == Engine::SQLite;
   // A keyset set on PostgreSQL first describes the bound text (Probe: both window values 0).
   const bool probe = !sqlite && !forward_only;

@@ -363,12 +363,7 @@ std::string Placeholder(Engine engine, size_t n) {
 
 namespace {
 
-// Where a bound value of a translation comes from: the caller's value `user`, or (user < 0)
-// getdate() moved by `days`.
-struct Slot {
-  int32_t user = -1;
-  double days = 0;
-};
+using Slot = ValueSource;
 
 // `clock` is read at the first getdate(), once.
 Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
@@ -671,11 +666,12 @@ constexpr size_t kShapesPerThread = 1024;
 
 // The values of one call of `shape`, in the order its placeholders take them.
 template <typename Now>
-std::vector<vb::Variant> Values(const Shape& shape, const std::vector<vb::Variant>& params, const Now& clock) {
+std::vector<vb::Variant> Values(const std::vector<Slot>& slots, const std::vector<vb::Variant>& params,
+                                const Now& clock) {
   std::vector<vb::Variant> values;
-  values.reserve(shape.slots.size());
+  values.reserve(slots.size());
   std::optional<vb::DateValue> now;
-  for (const Slot& slot : shape.slots) {
+  for (const Slot& slot : slots) {
     if (slot.user >= 0) {
       values.push_back(params[static_cast<size_t>(slot.user)]);
     } else {
@@ -724,6 +720,7 @@ const Shape& ShapeOf(std::string_view sql, const std::vector<vb::Variant>& param
     if (tr.is_select) tr.bound_window = std::make_shared<const std::string>(WindowText(engine, tr, false, 0));
     auto shared = std::make_shared<Translation>(tr);
     shared->params.assign(tr.params.size(), vb::Variant());
+    shared->sources = slots;
     const bool own = OwnValues(slots, params.size());
     Shape shape{std::move(slots), params.size(), std::move(shared), own};
     made = std::move(tr);
@@ -742,7 +739,7 @@ Translation TranslateWith(std::string_view sql, const std::vector<vb::Variant>& 
   const Shape& shape = ShapeOf(sql, params, engine, clock, made);
   if (made) return std::move(*made);
   Translation tr = *shape.shared;
-  tr.params = Values(shape, params, clock);
+  tr.params = Values(shape.slots, params, clock);
   return tr;
 }
 
@@ -785,7 +782,12 @@ SharedTranslation TranslateShared(std::string_view sql, const std::vector<vb::Va
   std::optional<Translation> made;
   const Shape& shape = ShapeOf(sql, params, engine, clock, made);
   if (made) return {shape.shared, std::move(made->params), shape.own_values};
-  return {shape.shared, Values(shape, params, clock), shape.own_values};
+  return {shape.shared, Values(shape.slots, params, clock), shape.own_values};
+}
+
+std::vector<vb::Variant> ValuesOf(const Translation& statement, const std::vector<vb::Variant>& params,
+                                  vb::DateValue (*clock)()) {
+  return Values(statement.sources, params, clock);
 }
 
 namespace {
