@@ -305,10 +305,21 @@ void BindCellInto(Cell& c, const vb::Variant& v) {
       }
       break;
     }
-    case vb::VarType::Date:
+    case vb::VarType::Date: {
+      // A request binds the same moment (getdate()'s) over and over: the last one's text is kept.
+      thread_local uint64_t last_bits = 0;
+      thread_local std::string last_text;
+      const double serial = v.as_date().serial;
+      uint64_t bits = 0;
+      std::memcpy(&bits, &serial, sizeof bits);
+      if (last_text.empty() || bits != last_bits) {
+        last_text = IsoDateText(v.as_date());
+        last_bits = bits;
+      }
       c.kind = Cell::Text;
-      c.s = IsoDateText(v.as_date());
+      c.s.assign(last_text);
       return;
+    }
     case vb::VarType::String:
       c.kind = Cell::Text;
       c.s.assign(v.as_string());

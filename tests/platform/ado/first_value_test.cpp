@@ -281,6 +281,7 @@ TEST_P(FirstValueTest, TheTextsBufferIsReadAsItStandsNow) {
       {"select count(id) from items where stamp < getdate()-1", {}, Read::Execute, before_stamps, "0"},
       {"select count(id) from items where stamp < getdate()-1", {}, Read::Execute, after_stamps, "3"},
       {"select count(id) from items where stamp < getdate()-1", {}, Read::KeysetOpen, before_stamps, "0"},
+      {"select count(id) from items where stamp < getdate()-1", {}, Read::KeysetOpen, after_stamps, "3"},
       {"select qty from items where id = 2", {}, Read::KeysetOpen, after_stamps, "2"},
   };
   for (const auto& c : cases) {
