@@ -1,7 +1,9 @@
 // Connection and Recordset: the public objects over the drivers and cursor states. They check
 // their own state (open, closed, current row), convert page values (CLng rules for counts and
 // positions), and leave the SQL work to the dialect, the drivers and the cursor.
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "platform/ado/ado.h"
@@ -114,21 +116,90 @@ std::shared_ptr<Recordset> Connection::Execute(std::string_view sql, const Param
   return rs;
 }
 
+namespace {
+
+// The statement translated last from a text, found by the text's address (a call site passes
+// the same string each request) and its bytes compared, so that it is not looked up again (a
+// bare table name's select not written again either): only its values are made, the caller's
+// own as they are, getdate()'s moment read as the translation reads it.
+struct StatementSite {
+  const char* at = nullptr;
+  std::string text;
+  size_t params = 0;
+  bool own_values = false;
+  bool table_source = false;
+  detail::Engine engine = detail::Engine::SQLite;
+  std::shared_ptr<const detail::Translation> statement;
+};
+
+constexpr int kStatementSiteBits = 7;
+constexpr size_t kStatementSiteWays = 4;
+
+// The entry for `sql`'s address: the one that holds it among the few slots from its hash on,
+// else an empty one of them, else the first (string literals lie a few bytes apart, so that some
+// of a page's texts hash alike).
+StatementSite& StatementSiteOf(std::string_view sql) {
+  constexpr size_t kSlots = size_t{1} << kStatementSiteBits;
+  thread_local std::array<StatementSite, kSlots> sites;
+  // (Texts on the heap lie at addresses of like low bits: the address is mixed, its high bits taken.)
+  const size_t home = static_cast<size_t>((reinterpret_cast<uintptr_t>(sql.data()) * 0x9E3779B97F4A7C15ull) >>
+                                          (64 - kStatementSiteBits));
+  StatementSite* empty = nullptr;
+  for (size_t k = 0; k < kStatementSiteWays; ++k) {
+    StatementSite& site = sites[(home + k) & (kSlots - 1)];
+    if (site.at == sql.data()) return site;
+    if (!site.at && !empty) empty = &site;
+  }
+  return empty ? *empty : sites[home];
+}
+
+// TranslateShared's statement for `sql` with `params`, a bare table name read as its select
+// where `table_source`: the entry that keeps it until this thread's next call. Its values are
+// `params` as given when `own` comes back true, else they are made in `values`. Raises as
+// TranslateShared raises.
+const StatementSite& SiteStatement(std::string_view sql, const Params& params, detail::Engine engine,
+                                   bool table_source, std::vector<vb::Variant>& values, bool& own) {
+  StatementSite& site = StatementSiteOf(sql);
+  if (site.at == sql.data() && site.statement && site.params == params.size() && site.engine == engine &&
+      site.table_source == table_source && site.text == sql) {
+    own = site.own_values;
+    if (!own) values = detail::ValuesOf(*site.statement, params, &vb::Clock::Now);
+    return site;
+  }
+  const std::optional<std::string> table = table_source ? TableSql(sql) : std::nullopt;
+  detail::SharedTranslation tr =
+      detail::TranslateShared(table ? std::string_view(*table) : sql, params, engine, &vb::Clock::Now);
+  site.at = sql.data();
+  site.text.assign(sql);
+  site.params = params.size();
+  site.own_values = tr.own_values;
+  site.table_source = table_source;
+  site.engine = engine;
+  site.statement = std::move(tr.statement);
+  own = false;
+  values = std::move(tr.params);
+  return site;
+}
+
+}  // namespace
+
 std::optional<vb::Variant> Connection::KeptFirstValue(std::string_view sql, const Params& params,
                                                       FirstValueRead read) {
   // Execute's set holds the connection by a shared reference: one held otherwise runs it.
   if (!driver_ || !driver_->KeepsAnswers() || weak_from_this().expired()) return std::nullopt;
   detail::Driver& d = *driver_;
-  const std::optional<std::string> table = read == FirstValueRead::KeysetOpen ? TableSql(sql) : std::nullopt;
-  detail::SharedTranslation tr;
+  thread_local std::vector<vb::Variant> made;
+  bool own = false;
+  const detail::Translation* statement = nullptr;
   try {
-    tr = detail::TranslateShared(table ? std::string_view(*table) : sql, params, d.engine(), &vb::Clock::Now);
+    statement =
+        SiteStatement(sql, params, d.engine(), read == FirstValueRead::KeysetOpen, made, own).statement.get();
   } catch (const vb::ScriptError&) {
     return std::nullopt;  // the read raises it
   }
-  if (!tr.statement->is_select) return std::nullopt;
+  if (!statement->is_select) return std::nullopt;
   std::shared_ptr<const detail::Result> kept =
-      detail::KeptFirstWindow(d, *tr.statement, tr.params, read == FirstValueRead::Execute);
+      detail::KeptFirstWindow(d, *statement, own ? params : made, read == FirstValueRead::Execute);
   if (!kept || kept->rows.empty() || kept->columns.empty() || kept->rows[0].empty()) return std::nullopt;
   if (read == FirstValueRead::Execute) records_affected_ = -1;
   return detail::CellToVariant(kept->rows[0][0], kept->columns[0].type);
@@ -258,9 +329,10 @@ void Recordset::Open(std::string_view source, const ConnectionRef& conn, int32_t
   // An updatable set cannot be forward-only here: it is read whole, like a keyset set.
   if (lock_type != adLockReadOnly && cursor_type == adOpenForwardOnly) cursor_type = adOpenKeyset;
   detail::Driver& d = conn->driver();
-  const std::optional<std::string> table = TableSql(source);
-  detail::SharedTranslation tr =
-      detail::TranslateShared(table ? std::string_view(*table) : source, params, d.engine(), &vb::Clock::Now);
+  detail::SharedTranslation tr;
+  bool own = false;
+  tr.statement = SiteStatement(source, params, d.engine(), true, tr.params, own).statement;
+  if (own) tr.params = params;
   if (!tr.statement->is_select)
     throw vb::ScriptError(err::kStatementFailed, "A record set can only be opened on a select statement.");
   owned_ = CursorState::Open(conn, std::move(tr), cursor_type, lock_type);

@@ -5,6 +5,7 @@
 #include "platform/ado/cursor.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "platform/vb/functions.h"
@@ -242,6 +243,7 @@ namespace {
 // A window's row count or offset bound as BindCell binds a number, its text written over what
 // `c` held.
 void WindowValue(Cell& c, int64_t v) {
+  if (c.kind == Cell::Int && c.i == v) return;  // (an Int cell here always holds its digits)
   c.kind = Cell::Int;
   c.i = v;
   char text[24];
@@ -267,14 +269,16 @@ std::shared_ptr<const Result> KeptFirstWindow(Driver& driver, const Translation&
       FirstAsk(tr, forward_only ? kFirstWindow : std::max<int64_t>(CursorState::kDefaultPageSize, kMinWindow));
   if (ask == 0) return nullptr;
   // The values as RunWindow binds them, in cells this thread keeps for the next look (their texts'
-  // buffers with them).
-  thread_local std::vector<Cell> bound;
+  // buffers with them), one list for each number of the statement's own values up to a few, so
+  // that the window's cells mostly hold their numbers already.
   const size_t own = params.size();
+  thread_local std::array<std::vector<Cell>, 4> bound_by_count;
+  std::vector<Cell>& bound = bound_by_count[std::min(own, bound_by_count.size() - 1)];
   const bool sqlite = driver.engine() == Engine::SQLite;
   // A keyset set on PostgreSQL first describes the bound text (Probe: both window values 0).
   const bool probe = !sqlite && !forward_only;
   bound.resize(sqlite || probe ? own + 2 : own);
-  for (size_t k = 0; k < own; ++k) bound[k] = BindCell(params[k]);
+  for (size_t k = 0; k < own; ++k) BindCellInto(bound[k], params[k]);
   if (sqlite) {
     WindowValue(bound[own], ask);
     WindowValue(bound[own + 1], 0);

@@ -363,12 +363,7 @@ std::string Placeholder(Engine engine, size_t n) {
 
 namespace {
 
-// Where a bound value of a translation comes from: the caller's value `user`, or (user < 0)
-// getdate() moved by `days`.
-struct Slot {
-  int32_t user = -1;
-  double days = 0;
-};
+using Slot = ValueSource;
 
 // `clock` is read at the first getdate(), once.
 Translation Rewrite(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
@@ -656,17 +651,27 @@ struct Shape {
   size_t user_params = 0;
   // The translation with as many Empty values as it binds, as TranslateShared hands it out.
   std::shared_ptr<const Translation> shared;
+  // It binds the call's values as given, one for one (no clock moment among them).
+  bool own_values = false;
 };
+
+bool OwnValues(const std::vector<Slot>& slots, size_t user_params) {
+  if (slots.size() != user_params) return false;
+  for (size_t k = 0; k < slots.size(); ++k)
+    if (slots[k].user != static_cast<int32_t>(k)) return false;
+  return true;
+}
 
 constexpr size_t kShapesPerThread = 1024;
 
 // The values of one call of `shape`, in the order its placeholders take them.
 template <typename Now>
-std::vector<vb::Variant> Values(const Shape& shape, const std::vector<vb::Variant>& params, const Now& clock) {
+std::vector<vb::Variant> Values(const std::vector<Slot>& slots, const std::vector<vb::Variant>& params,
+                                const Now& clock) {
   std::vector<vb::Variant> values;
-  values.reserve(shape.slots.size());
+  values.reserve(slots.size());
   std::optional<vb::DateValue> now;
-  for (const Slot& slot : shape.slots) {
+  for (const Slot& slot : slots) {
     if (slot.user >= 0) {
       values.push_back(params[static_cast<size_t>(slot.user)]);
     } else {
@@ -715,7 +720,9 @@ const Shape& ShapeOf(std::string_view sql, const std::vector<vb::Variant>& param
     if (tr.is_select) tr.bound_window = std::make_shared<const std::string>(WindowText(engine, tr, false, 0));
     auto shared = std::make_shared<Translation>(tr);
     shared->params.assign(tr.params.size(), vb::Variant());
-    Shape shape{std::move(slots), params.size(), std::move(shared)};
+    shared->sources = slots;
+    const bool own = OwnValues(slots, params.size());
+    Shape shape{std::move(slots), params.size(), std::move(shared), own};
     made = std::move(tr);
     auto kept = cache.insert_or_assign(std::string(sql), std::move(shape)).first;
     seen = {sql.data(), &*kept};
@@ -732,7 +739,7 @@ Translation TranslateWith(std::string_view sql, const std::vector<vb::Variant>& 
   const Shape& shape = ShapeOf(sql, params, engine, clock, made);
   if (made) return std::move(*made);
   Translation tr = *shape.shared;
-  tr.params = Values(shape, params, clock);
+  tr.params = Values(shape.slots, params, clock);
   return tr;
 }
 
@@ -774,8 +781,13 @@ SharedTranslation TranslateShared(std::string_view sql, const std::vector<vb::Va
                                   vb::DateValue (*clock)()) {
   std::optional<Translation> made;
   const Shape& shape = ShapeOf(sql, params, engine, clock, made);
-  if (made) return {shape.shared, std::move(made->params)};
-  return {shape.shared, Values(shape, params, clock)};
+  if (made) return {shape.shared, std::move(made->params), shape.own_values};
+  return {shape.shared, Values(shape.slots, params, clock), shape.own_values};
+}
+
+std::vector<vb::Variant> ValuesOf(const Translation& statement, const std::vector<vb::Variant>& params,
+                                  vb::DateValue (*clock)()) {
+  return Values(statement.sources, params, clock);
 }
 
 namespace {

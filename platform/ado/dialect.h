@@ -19,6 +19,13 @@
 
 namespace qv::ado::detail {
 
+// Where a bound value of a translation comes from: the caller's value `user`, or (user < 0)
+// getdate() moved by `days`.
+struct ValueSource {
+  int32_t user = -1;
+  double days = 0;
+};
+
 struct Translation {
   std::string sql;                      // the statement in the engine's SQL
   std::vector<vb::Variant> params;      // values for its placeholders, in order
@@ -42,6 +49,8 @@ struct Translation {
   // (WindowText(engine, *this, false, 0)), made once per statement text and shared by every
   // translation of it; null when not made, and whatever changes `sql` drops it.
   std::shared_ptr<const std::string> bound_window;
+  // Where each bound value comes from, in order (made with the shared translation).
+  std::vector<ValueSource> sources;
 };
 
 // Translates `sql` with `params` bound to its "?" marks; getdate() becomes the bound value `now`.
@@ -59,9 +68,18 @@ Translation Translate(std::string_view sql, const std::vector<vb::Variant>& para
 struct SharedTranslation {
   std::shared_ptr<const Translation> statement;
   std::vector<vb::Variant> params;
+  // `params` are the call's own values as given, in order (the statement reads no clock moment):
+  // another call of the same text with as many values binds its own values alike.
+  bool own_values = false;
 };
 // As Translate, the statement shared rather than copied.
 SharedTranslation TranslateShared(std::string_view sql, const std::vector<vb::Variant>& params, Engine engine,
+                                  vb::DateValue (*clock)());
+
+// The values of a call of `statement` (a shared translation) with `params`, as many as when it
+// was made, as TranslateShared gives them: getdate()'s moment read from `clock` only when a value
+// takes it.
+std::vector<vb::Variant> ValuesOf(const Translation& statement, const std::vector<vb::Variant>& params,
                                   vb::DateValue (*clock)());
 
 // The parameters that `engine` itself finds in `sql`, read by its own lexical rules: strings

@@ -209,6 +209,8 @@ std::string DoubleText(double d);
 // The value a Variant binds as: Empty/Null -> Null cell, Boolean -> 0/1, numbers, Date -> ISO
 // text, String; objects with a default value bind that value; anything else is Type mismatch.
 Cell BindCell(const vb::Variant& v);
+// BindCell written over `c`, its text's buffer kept (a value that raises leaves it no value).
+void BindCellInto(Cell& c, const vb::Variant& v);
 // Converts a value for a column on Update; raises err::kBadValue naming `column` (never the value).
 Cell ConvertForColumn(const vb::Variant& v, const TableColumn& column);
 

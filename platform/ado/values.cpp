@@ -272,11 +272,13 @@ vb::Variant CellToVariant(const Cell& c, const ColumnType& type) {
   return vb::Variant(c.i);
 }
 
-Cell BindCell(const vb::Variant& v) {
-  Cell c;
+void BindCellInto(Cell& c, const vb::Variant& v) {
+  c.kind = Cell::Null;
+  c.i = 0;
+  c.d = 0.0;
   switch (v.type()) {
     case vb::VarType::Empty:
-    case vb::VarType::Null: break;
+    case vb::VarType::Null: c.s.clear(); return;
     case vb::VarType::Boolean:
       c.kind = Cell::Int;
       c.i = v.as_bool() ? 1 : 0;
@@ -298,27 +300,43 @@ Cell BindCell(const vb::Variant& v) {
       } else {
         c.kind = Cell::Real;
         c.d = d;
+        c.s = DoubleText(d);
+        return;
       }
       break;
     }
-    case vb::VarType::Date:
+    case vb::VarType::Date: {
+      // A request binds the same moment (getdate()'s) over and over: the last one's text is kept.
+      thread_local uint64_t last_bits = 0;
+      thread_local std::string last_text;
+      const double serial = v.as_date().serial;
+      uint64_t bits = 0;
+      std::memcpy(&bits, &serial, sizeof bits);
+      if (last_text.empty() || bits != last_bits) {
+        last_text = IsoDateText(v.as_date());
+        last_bits = bits;
+      }
       c.kind = Cell::Text;
-      c.s = IsoDateText(v.as_date());
-      break;
+      c.s.assign(last_text);
+      return;
+    }
     case vb::VarType::String:
       c.kind = Cell::Text;
-      c.s = v.as_string();
-      break;
+      c.s.assign(v.as_string());
+      return;
     case vb::VarType::Object:
-      if (!v.is_nothing() && v.as_object()->HasDefaultValue()) return BindCell(v.Value());
+      if (!v.is_nothing() && v.as_object()->HasDefaultValue()) return BindCellInto(c, v.Value());
       throw vb::ScriptError(vb::err::kTypeMismatch);
     default: throw vb::ScriptError(vb::err::kTypeMismatch);
   }
-  if (c.kind == Cell::Real) c.s = DoubleText(c.d);
-  if (c.kind == Cell::Int) {
-    char text[24];
-    c.s.assign(text, static_cast<size_t>(std::to_chars(text, text + sizeof text, c.i).ptr - text));
-  }
+  // A whole number: its digits.
+  char text[24];
+  c.s.assign(text, static_cast<size_t>(std::to_chars(text, text + sizeof text, c.i).ptr - text));
+}
+
+Cell BindCell(const vb::Variant& v) {
+  Cell c;
+  BindCellInto(c, v);
   return c;
 }
 

@@ -253,6 +253,56 @@ TEST_P(FirstValueTest, TheRequestsSnapshotServesItsNextOpenAndTheNextRequestTake
   }
 }
 
+// One buffer that holds a statement after another (a call site's text kept where it is, written
+// over), its values, getdate()'s moment and the read changing between reads: each answer is the
+// read's own for what the buffer holds now, or nothing where the read raises.
+TEST_P(FirstValueTest, TheTextsBufferIsReadAsItStandsNow) {
+  std::string buffer;
+  buffer.reserve(128);
+  const char* const at = buffer.data();
+  const vb::DateValue before_stamps = detail::DateOf(2001, 2, 3, 0, 0, 0);
+  const vb::DateValue after_stamps = detail::DateOf(2020, 1, 2, 3, 4, 5);
+  const struct {
+    const char* sql;
+    Params params;
+    Read read;
+    vb::DateValue now;
+    const char* want;  // nullptr: the read raises
+  } cases[] = {
+      {"select name from items where id = 1", {}, Read::Execute, after_stamps, "item1"},
+      {"select name from items where id = 2", {}, Read::Execute, after_stamps, "item2"},
+      {"select name from items where id = 2", {}, Read::KeysetOpen, after_stamps, "item2"},
+      {"select name from items where id = ?", {Variant(int32_t{3})}, Read::Execute, after_stamps, "item3"},
+      {"select name from items where id = ?", {Variant(int32_t{1})}, Read::Execute, after_stamps, "item1"},
+      {"select name from items where id = ?", {}, Read::Execute, after_stamps, nullptr},
+      {"select name from items where id = ?", {Variant("2")}, Read::KeysetOpen, after_stamps, "item2"},
+      {"items", {}, Read::KeysetOpen, after_stamps, "1"},
+      {"items", {}, Read::Execute, after_stamps, nullptr},
+      {"select count(id) from items where stamp < getdate()-1", {}, Read::Execute, before_stamps, "0"},
+      {"select count(id) from items where stamp < getdate()-1", {}, Read::Execute, after_stamps, "3"},
+      {"select count(id) from items where stamp < getdate()-1", {}, Read::KeysetOpen, before_stamps, "0"},
+      {"select count(id) from items where stamp < getdate()-1", {}, Read::KeysetOpen, after_stamps, "3"},
+      {"select qty from items where id = 2", {}, Read::KeysetOpen, after_stamps, "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(ReadName(c.read)) + ": " + c.sql);
+    buffer.assign(c.sql);
+    ASSERT_EQ(buffer.data(), at);
+    const vb::ScopedClock clock(c.now);
+    if (!c.want) {
+      EXPECT_ANY_THROW(ByRead(conn_, buffer, c.params, c.read));
+      EXPECT_FALSE(conn_->KeptFirstValue(buffer, c.params, c.read));
+      continue;
+    }
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(ByRead(conn_, buffer, c.params, c.read).Text(), c.want);
+    const uint64_t before = Statements();
+    const std::optional<Variant> kept = conn_->KeptFirstValue(buffer, c.params, c.read);
+    EXPECT_EQ(Statements(), before);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Text(), c.want);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, FirstValueTest, testing::AllEngines(), testing::EngineName);
 
 }  // namespace
