@@ -273,11 +273,19 @@ class StepText {
     // where it stands, and nothing right of it needs a look.
     const bool has_open = memchr(v.data(), '{', v.size()) != nullptr;
     std::optional<bool> has_close;  // looked for once, when an open "{" on the left needs it
+    // A value without braces is inside any occurrence it joins, between a "{" and a "}" around
+    // it: one longer than the longest listed label less those two joins none.
+    if (!has_open && v.size() + 2 > max_len_) has_close = memchr(v.data(), '}', v.size()) != nullptr;
+    const bool inert = has_close && !*has_close;
     while (id >= 0) {
       const int next = pieces_[static_cast<size_t>(id)].next_same;
       Piece& p = pieces_[static_cast<size_t>(id)];
       p.label = -1;
       p.text = v;
+      if (inert) {
+        id = next;
+        continue;
+      }
       const Reach left = ScanLeft(id);
       if (has_open || left.found) {
         const Reach right = ScanRight(id);
@@ -715,7 +723,7 @@ class Resolver {
     const std::string_view name = label.substr(1, open - 1);
     size_t k = std::size(kLabelFunctions);
     for (size_t i = 0; i < std::size(kLabelFunctions) && k == std::size(kLabelFunctions); ++i)
-      if (IEquals(kLabelFunctions[i].name, name)) k = i;
+      if (kLabelFunctions[i].name.size() == name.size() && IEquals(kLabelFunctions[i].name, name)) k = i;
     if (k == std::size(kLabelFunctions)) return "";
     const LabelFunction& fn = kLabelFunctions[k];
     const std::string_view text = label.substr(open + 1, label.size() - 2 - (open + 1));

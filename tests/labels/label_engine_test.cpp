@@ -363,6 +363,34 @@ TEST_F(LabelEngineTest, TheSecondPassFindsTheLabelsTheFirstMadeAcrossItsPieces) 
   EXPECT_TRUE(h_.ErrorLog().empty());
 }
 
+TEST_F(LabelEngineTest, ValuesAsLongAsTheLongestLabelOrLongerJoinWhatTheRuleJoins) {
+  // Brace-free values that just fit between a "{" and a "}" into the longest label listed, and
+  // longer ones that never do, beside braces that the text or other values bring, against the
+  // plain replace loop.
+  const Named fields = {{"Qv_a", "Qv_bb"},
+                        {"Qv_b", "plain words longer than any label"},
+                        {"Qv_c", "Qv_b"},
+                        {"Qv_d", "b}"},
+                        {"Qv_e", "Qv_a"}};
+  const Named stored = {{"{Qv_DFT_k}", "{Qv_a}"}};
+  frame::PageObject& p = Seed(h_, fields, stored);
+  const auto pass = ReferencePass(fields, stored);
+  const std::vector<std::string> tokens = {"{Qv_a}",     "{Qv_b}", "{Qv_c}", "{Qv_d}", "{Qv_e}", "{Qv_bb}",
+                                           "{Qv_DFT_k}", "{",      "}",      "Qv_",    "b",      " "};
+  std::mt19937 rng(20261230);
+  for (int round = 0; round < 1500; ++round) {
+    std::string text;
+    const int n = 1 + static_cast<int>(rng() % 10);
+    for (int i = 0; i < n; ++i) text += tokens[rng() % tokens.size()];
+    SCOPED_TRACE(text);
+    // The first pass's text too: a label the first pass missed could still come out of the second.
+    p.field("pencat") = Variant(text);
+    ASSERT_EQ(Yult_HtmlResult(p, p.field("pencat")).Text(), pass(pass(text)));
+    ASSERT_EQ(p.field("pencat").Text(), pass(text));
+  }
+  EXPECT_TRUE(h_.ErrorLog().empty());
+}
+
 TEST_F(LabelEngineTest, ReplacementRuleCornerCases) {
   frame::PageObject& p = h_.Page();
   p.field("Qv_a") = Variant("b");
