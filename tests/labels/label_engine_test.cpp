@@ -383,7 +383,9 @@ TEST_F(LabelEngineTest, ValuesAsLongAsTheLongestLabelOrLongerJoinWhatTheRuleJoin
     const int n = 1 + static_cast<int>(rng() % 10);
     for (int i = 0; i < n; ++i) text += tokens[rng() % tokens.size()];
     SCOPED_TRACE(text);
-    // The first pass's text too: a label the first pass missed could still come out of the second.
+    ASSERT_EQ(Expand(text), pass(pass(text)));
+    // Again on the page's own copy of the same template, and the first pass's text too: a label
+    // the first pass missed could still come out of the second.
     p.field("pencat") = Variant(text);
     ASSERT_EQ(Yult_HtmlResult(p, p.field("pencat")).Text(), pass(pass(text)));
     ASSERT_EQ(p.field("pencat").Text(), pass(text));
