@@ -800,7 +800,9 @@ class Resolver {
     const std::string_view name = label.substr(1, open - 1);
     size_t k = std::size(kLabelFunctions);
     for (size_t i = 0; i < std::size(kLabelFunctions) && k == std::size(kLabelFunctions); ++i)
-      if (kLabelFunctions[i].name.size() == name.size() && IEquals(kLabelFunctions[i].name, name)) k = i;
+      if (kLabelFunctions[i].name.size() == name.size() &&
+          (kLabelFunctions[i].name == name || IEquals(kLabelFunctions[i].name, name)))
+        k = i;  // most templates spell the name as it is declared: one compare settles those
     if (k == std::size(kLabelFunctions)) return "";
     const LabelFunction& fn = kLabelFunctions[k];
     const std::string_view text = label.substr(open + 1, label.size() - 2 - (open + 1));
@@ -846,7 +848,8 @@ class Resolver {
     try {
       if (Variant* field = page_.find_field(name)) {
         // The visitor's own cookie comes back into the page: never as markup.
-        const bool cookie = IEquals(name, "Qv_Myworldname");
+        constexpr std::string_view kCookie = "Qv_Myworldname";
+        const bool cookie = name.size() == kCookie.size() && IEquals(name, kCookie);
         if (field->is_string() && held && !cookie) {
           *held = std::string_view(field->as_string());
           return "";

@@ -164,10 +164,12 @@ TEST_F(LabelEngineTest, ExpansionRules) {
        "http://demo.test/|http://demo.test/|http://demo.test/"},
       {"field without a text form gives nothing", "a{Qv_obj}b", "ab"},
       {"cookie value escaped", "{Qv_Myworldname}", "&lt;script&gt;x&lt;/script&gt;"},
+      {"cookie value escaped, its name in another case", "{Qv_MYWORLDname}", "&lt;script&gt;x&lt;/script&gt;"},
       {"style sheet slot", "<style>{Qv_css1}</style>", "<style>body{color:red}</style>"},
       {"a field answers before the slot", "{Qv_css2}", "field wins"},
       {"custom block, its labels expanded by the second pass", "{Qv_custom(2)}",
        "<div>block http://demo.test/</div>"},
+      {"label function's name in another case", "{Qv_CUSTOM(2)}", "<div>block http://demo.test/</div>"},
       {"custom block out of range", "a{Qv_custom(21)}b", "ab"},
       {"empty custom block", "a{Qv_custom(3)}b", "ab"},
   };
