@@ -120,6 +120,22 @@ class LabelIndex {
 };
 
 class StepText {
+ private:
+  struct Piece {
+    std::string_view text;
+    int label;  // distinct label this piece is an occurrence of, or -1 for plain text
+    int prev;
+    int next;
+    int next_same;  // the next occurrence of the same label, in the order they were found
+  };
+  struct Label {
+    std::string_view text;
+    int first = -1;  // its occurrences now, as a list through Piece::next_same
+    int last = -1;
+    size_t count = 0;
+    bool counted = false;  // its value is in the budget
+  };
+
  public:
   // `text` must outlive the object; `found` are the step's matches in `text`. With `borrowed`,
   // `text` is the caller's, which only needs to stay unchanged until OwnText.
@@ -136,6 +152,78 @@ class StepText {
       at = m.offset + m.length;
     }
     if (at < text.size()) Append(text.substr(at), -1);
+  }
+
+  // A step's pieces, labels and index as its first constructor leaves them, with each text an
+  // offset into the step's text: a step on an equal text takes them over instead of splitting
+  // that text again.
+  struct Layout {
+    struct At {
+      uint32_t offset;
+      uint32_t size;
+    };
+    std::vector<At> texts;      // of the pieces
+    std::vector<Piece> pieces;  // their texts empty
+    std::vector<At> label_texts;
+    std::vector<Label> labels;  // their texts empty
+    std::vector<int> entries;
+    std::vector<int> slots;
+    size_t matches = 0;
+    size_t max_len = 0;
+    int head = -1;
+    int tail = -1;
+  };
+
+  // As the first constructor, from the layout a step on an equal text took (TakeLayout).
+  StepText(std::string_view text, const Layout& layout, Budget& budget, bool borrowed)
+      : budget_(budget), size_(text.size()), index_(layout.matches, slots_) {
+    if (borrowed) borrowed_.push_back(text);
+    const size_t n = layout.pieces.size();
+    Room(4 * layout.matches + 16);
+    for (size_t i = 0; i < n; ++i) {
+      pieces_[i] = layout.pieces[i];
+      pieces_[i].text = text.substr(layout.texts[i].offset, layout.texts[i].size);
+    }
+    used_ = n;
+    head_ = layout.head;
+    tail_ = layout.tail;
+    labels_.assign(layout.labels.begin(), layout.labels.end());
+    for (size_t i = 0; i < labels_.size(); ++i)
+      labels_[i].text = text.substr(layout.label_texts[i].offset, layout.label_texts[i].size);
+    entries_.assign(layout.entries.begin(), layout.entries.end());
+    slots_.assign(layout.slots.begin(), layout.slots.end());
+    max_len_ = layout.max_len;
+  }
+
+  // The layout of a step just made by the first constructor on `text` from `matches` matches,
+  // before any replacement; nullopt for a text too long for the offsets.
+  std::optional<Layout> TakeLayout(std::string_view text, size_t matches) const {
+    if (text.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    auto at = [&](std::string_view v) {
+      return Layout::At{static_cast<uint32_t>(v.data() - text.data()), static_cast<uint32_t>(v.size())};
+    };
+    Layout layout;
+    layout.texts.reserve(used_);
+    layout.pieces.reserve(used_);
+    for (size_t i = 0; i < used_; ++i) {
+      layout.texts.push_back(at(pieces_[i].text));
+      layout.pieces.push_back(pieces_[i]);
+      layout.pieces.back().text = {};
+    }
+    layout.label_texts.reserve(labels_.size());
+    layout.labels.reserve(labels_.size());
+    for (const Label& l : labels_) {
+      layout.label_texts.push_back(at(l.text));
+      layout.labels.push_back(l);
+      layout.labels.back().text = {};
+    }
+    layout.entries = entries_;
+    layout.slots = slots_;
+    layout.matches = matches;
+    layout.max_len = max_len_;
+    layout.head = head_;
+    layout.tail = tail_;
+    return layout;
   }
 
   // The next step on the text `done` left, without joining it into one string first: `parts`
@@ -273,11 +361,19 @@ class StepText {
     // where it stands, and nothing right of it needs a look.
     const bool has_open = memchr(v.data(), '{', v.size()) != nullptr;
     std::optional<bool> has_close;  // looked for once, when an open "{" on the left needs it
+    // A value without braces is inside any occurrence it joins, between a "{" and a "}" around
+    // it: one longer than the longest listed label less those two joins none.
+    if (!has_open && v.size() + 2 > max_len_) has_close = memchr(v.data(), '}', v.size()) != nullptr;
+    const bool inert = has_close && !*has_close;
     while (id >= 0) {
       const int next = pieces_[static_cast<size_t>(id)].next_same;
       Piece& p = pieces_[static_cast<size_t>(id)];
       p.label = -1;
       p.text = v;
+      if (inert) {
+        id = next;
+        continue;
+      }
       const Reach left = ScanLeft(id);
       if (has_open || left.found) {
         const Reach right = ScanRight(id);
@@ -290,20 +386,6 @@ class StepText {
     }
   }
 
-  struct Piece {
-    std::string_view text;
-    int label;  // distinct label this piece is an occurrence of, or -1 for plain text
-    int prev;
-    int next;
-    int next_same;  // the next occurrence of the same label, in the order they were found
-  };
-  struct Label {
-    std::string_view text;
-    int first = -1;  // its occurrences now, as a list through Piece::next_same
-    int last = -1;
-    size_t count = 0;
-    bool counted = false;  // its value is in the budget
-  };
   // Where a scan from a replaced piece found the brace it looked for.
   struct Reach {
     bool found = false;
@@ -583,6 +665,9 @@ class StepText {
 struct Scan {
   std::vector<detail::LabelMatch> found;
   std::vector<detail::LabelMatch> custom;
+  // For a template: the layout of a pass's first step on it (FirstStep), taken on its first use.
+  mutable std::optional<StepText::Layout> first_layout;
+  mutable bool layout_taken = false;
 };
 using ScanRef = std::shared_ptr<const Scan>;
 
@@ -715,7 +800,9 @@ class Resolver {
     const std::string_view name = label.substr(1, open - 1);
     size_t k = std::size(kLabelFunctions);
     for (size_t i = 0; i < std::size(kLabelFunctions) && k == std::size(kLabelFunctions); ++i)
-      if (IEquals(kLabelFunctions[i].name, name)) k = i;
+      if (kLabelFunctions[i].name.size() == name.size() &&
+          (kLabelFunctions[i].name == name || IEquals(kLabelFunctions[i].name, name)))
+        k = i;  // most templates spell the name as it is declared: one compare settles those
     if (k == std::size(kLabelFunctions)) return "";
     const LabelFunction& fn = kLabelFunctions[k];
     const std::string_view text = label.substr(open + 1, label.size() - 2 - (open + 1));
@@ -761,7 +848,8 @@ class Resolver {
     try {
       if (Variant* field = page_.find_field(name)) {
         // The visitor's own cookie comes back into the page: never as markup.
-        const bool cookie = IEquals(name, "Qv_Myworldname");
+        constexpr std::string_view kCookie = "Qv_Myworldname";
+        const bool cookie = name.size() == kCookie.size() && IEquals(name, kCookie);
         if (field->is_string() && held && !cookie) {
           *held = std::string_view(field->as_string());
           return "";
@@ -891,13 +979,29 @@ std::string ExpandGeneral(PageObject& page, StepText& step) {
   return step.Result();
 }
 
-// The general step on `in`, whose labels are `found`; nullopt when there are none (the text
+// Makes `step`, the first step of a pass on `in`, from `list`, the matches of `scan` it takes
+// (a pass always takes the same ones of a scan). On a template the scan keeps the step's layout,
+// so later passes on the same text take it over instead of splitting the text again.
+void FirstStep(std::optional<StepText>& step, StepInput in, const Scan& scan,
+               const std::vector<detail::LabelMatch>& list, Budget& budget) {
+  if (in.template_text && scan.first_layout) {
+    step.emplace(in.text, *scan.first_layout, budget, in.borrowed);
+    return;
+  }
+  step.emplace(in.text, list, budget, in.borrowed);
+  if (in.template_text && !scan.layout_taken) {
+    scan.layout_taken = true;
+    scan.first_layout = step->TakeLayout(in.text, list.size());
+  }
+}
+
+// The general step on `in`, whose labels are `scan`'s; nullopt when there are none (the text
 // stays as it is).
-std::optional<std::string> GeneralStep(PageObject& page, StepInput in,
-                                       const std::vector<detail::LabelMatch>& found, Budget& budget) {
-  if (found.empty()) return std::nullopt;
-  StepText step(in.text, found, budget, in.borrowed);
-  return ExpandGeneral(page, step);
+std::optional<std::string> GeneralStep(PageObject& page, StepInput in, const Scan& scan, Budget& budget) {
+  if (scan.found.empty()) return std::nullopt;
+  std::optional<StepText> step;
+  FirstStep(step, in, scan, scan.found, budget);
+  return ExpandGeneral(page, *step);
 }
 
 }  // namespace
@@ -928,14 +1032,14 @@ std::optional<std::string> PassOn(PageObject& page, StepInput in, Budget& budget
   frame::RunMethod(page, "Qv_htmlAllCus", [&] {
     scan = ScanLabels(page, detail::LabelKind::Any, in.text, in.template_text);
     if (!scan->custom.empty()) {
-      custom.emplace(in.text, scan->custom, budget, in.borrowed);
+      FirstStep(custom, in, *scan, scan->custom, budget);
       ExpandCustom(page, *custom);
     }
     custom_done = true;
   });
   if (!custom_done) return std::string();  // the step failed: the pass goes on with "", which holds no label
   const std::vector<detail::LabelMatch>& all = scan->found;
-  if (!custom) return GeneralStep(page, in, all, budget);
+  if (!custom) return GeneralStep(page, in, *scan, budget);
   const std::vector<std::string_view> parts = custom->Parts();
   const std::vector<detail::PartsMatch> found = ScanLabels(page, parts, in.text, all);
   if (found.empty()) return custom->Result();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "frame/fields.h"
 #include "frame/page_values.h"
@@ -170,7 +171,7 @@ vb::Variant ReadWith(frame::PageObject& page, std::string_view sql, const frame:
     if (conn)
       if (std::optional<vb::Variant> kept =
               conn->KeptFirstValue(sql, {}, ado::Connection::FirstValueRead::KeysetOpen))
-        return vb::Variant(kept->Text());
+        return vb::Variant(std::move(*kept).Text());
     rs = std::make_shared<ado::Recordset>();
     rs->Open(sql, conn, ado::adOpenKeyset, ado::adLockReadOnly);
   }

@@ -164,10 +164,12 @@ TEST_F(LabelEngineTest, ExpansionRules) {
        "http://demo.test/|http://demo.test/|http://demo.test/"},
       {"field without a text form gives nothing", "a{Qv_obj}b", "ab"},
       {"cookie value escaped", "{Qv_Myworldname}", "&lt;script&gt;x&lt;/script&gt;"},
+      {"cookie value escaped, its name in another case", "{Qv_MYWORLDname}", "&lt;script&gt;x&lt;/script&gt;"},
       {"style sheet slot", "<style>{Qv_css1}</style>", "<style>body{color:red}</style>"},
       {"a field answers before the slot", "{Qv_css2}", "field wins"},
       {"custom block, its labels expanded by the second pass", "{Qv_custom(2)}",
        "<div>block http://demo.test/</div>"},
+      {"label function's name in another case", "{Qv_CUSTOM(2)}", "<div>block http://demo.test/</div>"},
       {"custom block out of range", "a{Qv_custom(21)}b", "ab"},
       {"empty custom block", "a{Qv_custom(3)}b", "ab"},
   };
@@ -358,6 +360,36 @@ TEST_F(LabelEngineTest, TheSecondPassFindsTheLabelsTheFirstMadeAcrossItsPieces) 
     ASSERT_EQ(Expand(text), expected);
     p.field("pencat") = Variant(text);
     ASSERT_EQ(Yult_HtmlResult(p, p.field("pencat")).Text(), expected);
+    ASSERT_EQ(p.field("pencat").Text(), pass(text));
+  }
+  EXPECT_TRUE(h_.ErrorLog().empty());
+}
+
+TEST_F(LabelEngineTest, ValuesAsLongAsTheLongestLabelOrLongerJoinWhatTheRuleJoins) {
+  // Brace-free values that just fit between a "{" and a "}" into the longest label listed, and
+  // longer ones that never do, beside braces that the text or other values bring, against the
+  // plain replace loop.
+  const Named fields = {{"Qv_a", "Qv_bb"},
+                        {"Qv_b", "plain words longer than any label"},
+                        {"Qv_c", "Qv_b"},
+                        {"Qv_d", "b}"},
+                        {"Qv_e", "Qv_a"}};
+  const Named stored = {{"{Qv_DFT_k}", "{Qv_a}"}};
+  frame::PageObject& p = Seed(h_, fields, stored);
+  const auto pass = ReferencePass(fields, stored);
+  const std::vector<std::string> tokens = {"{Qv_a}",     "{Qv_b}", "{Qv_c}", "{Qv_d}", "{Qv_e}", "{Qv_bb}",
+                                           "{Qv_DFT_k}", "{",      "}",      "Qv_",    "b",      " "};
+  std::mt19937 rng(20261230);
+  for (int round = 0; round < 1500; ++round) {
+    std::string text;
+    const int n = 1 + static_cast<int>(rng() % 10);
+    for (int i = 0; i < n; ++i) text += tokens[rng() % tokens.size()];
+    SCOPED_TRACE(text);
+    ASSERT_EQ(Expand(text), pass(pass(text)));
+    // Again on the page's own copy of the same template, and the first pass's text too: a label
+    // the first pass missed could still come out of the second.
+    p.field("pencat") = Variant(text);
+    ASSERT_EQ(Yult_HtmlResult(p, p.field("pencat")).Text(), pass(pass(text)));
     ASSERT_EQ(p.field("pencat").Text(), pass(text));
   }
   EXPECT_TRUE(h_.ErrorLog().empty());
