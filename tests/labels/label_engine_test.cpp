@@ -274,6 +274,14 @@ TEST_F(LabelEngineTest, AnExpansionWithinALabelLeavesTheOneAroundItWhole) {
 
 // ---- The replacement rule against a reference ------------------------------------------------
 
+// A text of 1 to `most` tokens, each drawn from `tokens`.
+std::string RandomTokens(std::mt19937& rng, const std::vector<std::string>& tokens, unsigned most) {
+  std::string text;
+  const unsigned n = 1 + rng() % most;
+  for (unsigned i = 0; i < n; ++i) text += tokens[rng() % tokens.size()];
+  return text;
+}
+
 // One step as the rule states it: the match list taken once, then for each match in order every
 // occurrence of its text replaced in the text as it stands.
 template <class Resolve>
@@ -331,9 +339,7 @@ TEST_F(LabelEngineTest, ReplacementRuleMatchesThePlainReplaceLoop) {
                                            "Qv_",        "DFT_",       "(1)",        "z",          " "};
   std::mt19937 rng(20080705);
   for (int round = 0; round < 1500; ++round) {
-    std::string text;
-    int n = 1 + static_cast<int>(rng() % 12);
-    for (int i = 0; i < n; ++i) text += tokens[rng() % tokens.size()];
+    const std::string text = RandomTokens(rng, tokens, 12);
     SCOPED_TRACE(text);
     ASSERT_EQ(Expand(text), pass(pass(text)));
   }
@@ -352,9 +358,7 @@ TEST_F(LabelEngineTest, TheSecondPassFindsTheLabelsTheFirstMadeAcrossItsPieces) 
                                            "b",          "(1)",    " ",      "<p>"};
   std::mt19937 rng(20261229);
   for (int round = 0; round < 1500; ++round) {
-    std::string text;
-    const int n = 1 + static_cast<int>(rng() % 12);
-    for (int i = 0; i < n; ++i) text += tokens[rng() % tokens.size()];
+    const std::string text = RandomTokens(rng, tokens, 12);
     SCOPED_TRACE(text);
     const std::string expected = pass(pass(text));
     ASSERT_EQ(Expand(text), expected);
@@ -381,9 +385,7 @@ TEST_F(LabelEngineTest, ValuesAsLongAsTheLongestLabelOrLongerJoinWhatTheRuleJoin
                                            "{Qv_DFT_k}", "{",      "}",      "Qv_",    "b",      " "};
   std::mt19937 rng(20261230);
   for (int round = 0; round < 1500; ++round) {
-    std::string text;
-    const int n = 1 + static_cast<int>(rng() % 10);
-    for (int i = 0; i < n; ++i) text += tokens[rng() % tokens.size()];
+    const std::string text = RandomTokens(rng, tokens, 10);
     SCOPED_TRACE(text);
     ASSERT_EQ(Expand(text), pass(pass(text)));
     // Again on the page's own copy of the same template, and the first pass's text too: a label
@@ -567,9 +569,7 @@ TEST(LabelScanTest, FindsWhatTheLabelPatternsFind) {
   };
   std::mt19937 rng(19991231);
   for (int round = 0; round < 4000; ++round) {
-    std::string text;
-    const int n = 1 + static_cast<int>(rng() % 16);
-    for (int i = 0; i < n; ++i) text += tokens[rng() % tokens.size()];
+    const std::string text = RandomTokens(rng, tokens, 16);
     SCOPED_TRACE(text);
     ASSERT_EQ(Labels(text, detail::LabelKind::Custom), matches(custom, text));
     ASSERT_EQ(Labels(text, detail::LabelKind::Any), matches(any, text));
@@ -584,9 +584,7 @@ TEST(LabelScanTest, OneSearchServesBothStepsAndTextsInParts) {
                                            "DFT_", "-",        "{Qv_a}", "(1,2)", "{Qv_DFT_b}", "{Qv_c(3)}"};
   std::mt19937 rng(20240229);
   for (int round = 0; round < 4000; ++round) {
-    std::string text;
-    const int n = 1 + static_cast<int>(rng() % 16);
-    for (int i = 0; i < n; ++i) text += tokens[rng() % tokens.size()];
+    const std::string text = RandomTokens(rng, tokens, 16);
     SCOPED_TRACE(text);
     const std::vector<detail::LabelMatch> any = detail::FindLabels(text, detail::LabelKind::Any);
     auto spans = [](const std::vector<detail::LabelMatch>& v) {
