@@ -11,6 +11,8 @@
 #
 #   bench/http/pages.sh       # QV_BENCH_DURATION (default 5s) per measurement, QV_BENCH_CONNECTIONS (64)
 #   QV_BENCH_SERVER_CPUS=2-3 QV_BENCH_LOAD_CPUS=4-5 bench/http/pages.sh   # hosts and nginx on 2-3, wrk on 4-5
+# The PostgreSQL server runs on QV_BENCH_PG_CPUS, else on the CPUs this script may use (all of the
+# machine's when it is not started under taskset); its CPUs are printed with the figures.
 # Needs wrk, nginx and a PostgreSQL server (a throw-away cluster from scripts/pg-cluster).
 set -euo pipefail
 # --help: the comment above.
@@ -119,5 +121,6 @@ echo "PostgreSQL backends of the site now: $backends"
 awk -v n=$((after_commits - before_commits)) 'BEGIN { printf "statements per request of the product list on PostgreSQL: %.1f\n", n / 200 }'
 echo "SQLite host RSS: $rss_before kB before its page loads, $rss_after kB after"
 echo "errors: $errors"
+echo "PostgreSQL server on CPUs $(taskset -pc "$(head -1 "$QV_PG_DIR/data/postmaster.pid")" | sed 's/.*: //')"
 echo "($connections connections, $threads wrk threads, $duration each; $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg))"
 [ "$errors" -eq 0 ]

@@ -453,7 +453,7 @@ class PgDriver final : public Driver {
         ~Guard() { PQclear(r); }
       } guard{res};
       if (PQresultStatus(res) != PGRES_COMMAND_OK) RaiseResult(res, conn_);
-      st.columns = Columns(ColumnsOf(res));
+      st.columns = ColumnsFor(res);
       st.param_types.resize(static_cast<size_t>(PQnparams(res)));
       for (size_t k = 0; k < st.param_types.size(); ++k) st.param_types[k] = PQparamtype(res, static_cast<int>(k));
       st.described = true;
@@ -604,6 +604,16 @@ class PgDriver final : public Driver {
     return true;
   }
 
+  // The columns `res` names for a statement that has none kept yet: the ones last made on this
+  // connection when they are the same, else new ones. A record set describes its statement with
+  // the window's values bound and reads its first window with the row count written in the text,
+  // two statements naming one set of columns: sharing them lets the rows' columns be known as the
+  // description's at once, without comparing them name by name on every read.
+  Columns ColumnsFor(const PGresult* res) {
+    if (!recent_columns_.identity() || !Names(recent_columns_, res)) recent_columns_ = Columns(ColumnsOf(res));
+    return recent_columns_;
+  }
+
   // The rows of `res`, a result of `st`, with the columns kept for `st` while they are the ones
   // the result names.
   Result Collect(const PGresult* res, Statement& st) {
@@ -611,7 +621,7 @@ class PgDriver final : public Driver {
     r.has_rows = true;
     const int ncol = PQnfields(res);
     const int nrow = PQntuples(res);
-    if (!Names(st.columns, res)) st.columns = Columns(ColumnsOf(res));
+    if (!Names(st.columns, res)) st.columns = ColumnsFor(res);
     r.columns = st.columns;
     std::vector<Cell::Kind> kinds(ncol);
     for (int c = 0; c < ncol; ++c) {
@@ -808,7 +818,8 @@ class PgDriver final : public Driver {
   uint64_t snapshot_epoch_ = 0;  // g_process_writes when it was taken
   std::chrono::steady_clock::time_point snapshot_at_;
   CountCache counts_;
-  CountKey key_;  // AnswerUnderSnapshot's, made anew for each run (its text keeps its buffer)
+  Columns recent_columns_;  // the columns ColumnsFor last made
+  CountKey key_;            // AnswerUnderSnapshot's, made anew for each run (its text keeps its buffer)
 };
 
 // Replaces every occurrence of `secret` in `text`.

@@ -369,6 +369,36 @@ TEST_P(RecordsetTest, ValuesAndTheirTypes) {
   EXPECT_EQ(Scalar("select count(*) from items where flag=1").as_long(), 1);
 }
 
+// Sets read one after another on a connection whose columns share a name keep each its own
+// column's type: a description shared between statements is shared only while it is the same,
+// so the first window of a set and its description agree, and no other set's columns stand in.
+TEST_P(RecordsetTest, ColumnsOfTheSameNameKeepTheirOwnTypes) {
+  conn_->Execute("delete from items");
+  conn_->Execute("insert into items (name, qty, price) values ('a', 7, 2.5)");
+  struct Case {
+    const char* sql;
+    VarType type;
+    const char* text;
+  } cases[] = {
+      {"select qty as v from items", VarType::Long, "7"},
+      {"select name as v from items", VarType::String, "a"},
+      {"select price as v from items", VarType::Double, "2.5"},
+      {"select qty as v, name as w from items", VarType::Long, "7"},
+      {"select name as v, qty as w from items", VarType::String, "a"},
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.sql) + ", pass " + std::to_string(pass));
+      auto rs = Open(c.sql);
+      ASSERT_FALSE(rs->Eof());
+      EXPECT_EQ(rs->Get("v").type(), c.type);
+      EXPECT_EQ(rs->Get("v").Text(), c.text);
+      rs->MoveNext();
+      EXPECT_TRUE(rs->Eof());
+    }
+  }
+}
+
 TEST_P(RecordsetTest, FieldsByNameAndIndex) {
   Fill(2);
   conn_->Execute("insert into owners (id, name, item_id) values (1, 'owner', 1)");
