@@ -5,6 +5,7 @@
 #include "admin/lists/title_list.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,7 @@ class ListColumn {
     if (index_ < 0) index_ = rs.ColumnIndex(name_);
     return rs.Get(index_);
   }
+  std::string_view name() const { return name_; }
 
  private:
   std::string_view name_;
@@ -82,17 +84,44 @@ struct ListColumns {
   ListColumn id, title, picture, type_id, date;
   std::vector<ListColumn> marks;
   ListColumn type_key, type_name;
+  ado::Params type_params{Variant()};  // the type row's value: the item's typeid
 };
 
 // The type row of an item, on the set the slot holds from the row before (closed and opened
 // again), or on a new one stored in the slot first as frame::OpenReadOnly does.
 std::shared_ptr<ado::Recordset> OpenTypeRow(PageObject& page, const frame::Field& slot, std::string_view sql,
-                                            const Variant& type_id) {
+                                            const ado::Params& params) {
   std::shared_ptr<ado::Recordset> rs = page[slot].TryAs<ado::Recordset>();
-  if (!rs) return frame::OpenReadOnly(page, slot, sql, {type_id});
+  if (!rs) return frame::OpenReadOnly(page, slot, sql, params);
   rs->Close();
-  rs->Open(sql, frame::PageConnection(page), ado::adOpenKeyset, ado::adLockReadOnly, {type_id});
+  rs->Open(sql, frame::PageConnection(page), ado::adOpenKeyset, ado::adLockReadOnly, params);
   return rs;
+}
+
+struct TypeCells {
+  std::string key, name;
+};
+
+// The key and the name of an item's type row (columns.type_params bound), or nothing when the
+// type has no row. Answered from what the connection keeps for the very same read where it can;
+// else read on the set of the slot, which only these reads use, so that a kept answer may leave
+// it as the row before left it. A column the kept row lacks is read on the set too, which raises
+// for it as it would have.
+std::optional<TypeCells> ReadTypeRow(PageObject& page, const frame::Field& slot, std::string_view sql,
+                                     ListColumns& columns) {
+  const ado::ConnectionRef conn = page[f::conn].TryAs<ado::Connection>();  // else the read raises
+  if (std::optional<ado::KeptRow> kept =
+          conn ? conn->KeptFirstRow(sql, columns.type_params, ado::Connection::FirstValueRead::KeysetOpen)
+               : std::nullopt) {
+    if (kept->Eof()) return std::nullopt;
+    const int32_t key = kept->ColumnIndex(columns.type_key.name());
+    const int32_t name = kept->ColumnIndex(columns.type_name.name());
+    if (key >= 0 && name >= 0) return TypeCells{kept->Get(key).Text(), kept->Get(name).Text()};
+  }
+  auto type = OpenTypeRow(page, slot, sql, columns.type_params);
+  if (type->Eof()) return std::nullopt;
+  std::string key = columns.type_key.Get(*type).Text();
+  return TypeCells{std::move(key), columns.type_name.Get(*type).Text()};
 }
 
 bool Recommended(ado::Recordset& item, ListColumns& columns) {
@@ -136,13 +165,12 @@ void WriteRow(PageObject& page, ado::Recordset& item, ListColumns& columns, cons
           .append(" border=1 width=220 height=150&gt;\" width=\"12\" height=\"12\" border=\"0\">\r\n        ");
     }
     row.append("</td>\r\n      <td class=forumRow align=\"center\">\r\n        ");
-    auto type = OpenTypeRow(page, type_rs, table.type_query, columns.type_id.Get(item).Value());
-    if (!type->Eof()) {
-      const std::string type_id = columns.type_key.Get(*type).Text();
-      const std::string name = labels::DisplayEscape(columns.type_name.Get(*type).Text());
+    columns.type_params[0] = columns.type_id.Get(item).Value();
+    if (std::optional<TypeCells> type = ReadTypeRow(page, type_rs, table.type_query, columns)) {
+      const std::string name = labels::DisplayEscape(type->name);
       row.append("<a href='")
           .append(table.type_link)
-          .append(type_id)
+          .append(type->key)
           .append("'>")
           .append(name)
           .append(table.type_suffix)

@@ -92,7 +92,26 @@ class Field;
 namespace detail {
 class Driver;        // one engine session (SQLite handle or libpq connection)
 struct CursorState;  // rows, position and edit buffer of one open record set
+struct Result;       // the outcome of one statement
 }  // namespace detail
+
+// The first row of a read as the engine kept it (Connection::KeptFirstRow): its values by the
+// names of its columns, as the read's set gives them on its first row. Holds the kept answer,
+// which never changes.
+class KeptRow {
+ public:
+  explicit KeptRow(std::shared_ptr<const detail::Result> answer);
+  // True when the read finds no row (its set opens at EOF).
+  bool Eof() const;
+  // The column `name` as the read's set finds it (case-insensitive; with two columns of one name
+  // the first); -1 where the set raises err::kItemNotFound.
+  int32_t ColumnIndex(std::string_view name) const;
+  // The first row's value of column `index` (from ColumnIndex, not Eof), as the set's Get gives it.
+  vb::Variant Get(int32_t index) const;
+
+ private:
+  std::shared_ptr<const detail::Result> answer_;
+};
 
 // A connection to one database, chosen by the connection string:
 //   "Provider=SQLite;Data Source=PATH"                 (the embedded default; also no Provider)
@@ -139,6 +158,10 @@ class Connection : public vb::Object {
   // that read and a Close would leave it. Nothing (and nothing changed) wherever the read would
   // run the statement, raise or find no row: the caller then reads it as it would have.
   std::optional<vb::Variant> KeptFirstValue(std::string_view sql, const Params& params, FirstValueRead read);
+  // The first row of the same read, with its columns' names, kept under the same rules as
+  // KeptFirstValue; a read that finds no row is answered too (an Eof row). Nothing (and nothing
+  // changed) wherever the read would run, prepare or describe its statement, or raise.
+  std::optional<KeptRow> KeptFirstRow(std::string_view sql, const Params& params, FirstValueRead read);
 
   // Transactions. BeginTrans starts one and returns its level (always 1: transactions do not
   // nest, a second BeginTrans raises err::kTransactionOpen). Until CommitTrans or RollbackTrans
@@ -177,6 +200,10 @@ class Connection : public vb::Object {
  private:
   friend struct detail::CursorState;
   void set_records_affected(int64_t n) { records_affected_ = n; }
+  // The answer KeptFirstValue and KeptFirstRow read (with or without rows), or null wherever the
+  // read would run, prepare, describe or raise; changes nothing.
+  std::shared_ptr<const detail::Result> KeptFirstAnswer(std::string_view sql, const Params& params,
+                                                        FirstValueRead read);
   // The record sets open on this connection, closed with it: each links itself in as it opens
   // and out as it closes or goes (CursorState::Close and its destructor).
   void track(detail::CursorState* state);

@@ -183,10 +183,11 @@ const StatementSite& SiteStatement(std::string_view sql, const Params& params, d
 
 }  // namespace
 
-std::optional<vb::Variant> Connection::KeptFirstValue(std::string_view sql, const Params& params,
-                                                      FirstValueRead read) {
+// Inlined into both readers: the product list asks it some twenty times a page.
+[[gnu::always_inline]] inline std::shared_ptr<const detail::Result> Connection::KeptFirstAnswer(
+    std::string_view sql, const Params& params, FirstValueRead read) {
   // Execute's set holds the connection by a shared reference: one held otherwise runs it.
-  if (!driver_ || !driver_->KeepsAnswers() || weak_from_this().expired()) return std::nullopt;
+  if (!driver_ || !driver_->KeepsAnswers() || weak_from_this().expired()) return nullptr;
   detail::Driver& d = *driver_;
   thread_local std::vector<vb::Variant> made;
   bool own = false;
@@ -195,14 +196,45 @@ std::optional<vb::Variant> Connection::KeptFirstValue(std::string_view sql, cons
     statement =
         SiteStatement(sql, params, d.engine(), read == FirstValueRead::KeysetOpen, made, own).statement.get();
   } catch (const vb::ScriptError&) {
-    return std::nullopt;  // the read raises it
+    return nullptr;  // the read raises it
   }
-  if (!statement->is_select) return std::nullopt;
+  if (!statement->is_select) return nullptr;
   std::shared_ptr<const detail::Result> kept =
       detail::KeptFirstWindow(d, *statement, own ? params : made, read == FirstValueRead::Execute);
-  if (!kept || kept->rows.empty() || kept->columns.empty() || kept->rows[0].empty()) return std::nullopt;
+  if (!kept || kept->columns.empty()) return nullptr;
+  return kept;
+}
+
+std::optional<vb::Variant> Connection::KeptFirstValue(std::string_view sql, const Params& params,
+                                                      FirstValueRead read) {
+  std::shared_ptr<const detail::Result> kept = KeptFirstAnswer(sql, params, read);
+  if (!kept || kept->rows.empty() || kept->rows[0].empty()) return std::nullopt;
   if (read == FirstValueRead::Execute) records_affected_ = -1;
   return detail::CellToVariant(kept->rows[0][0], kept->columns[0].type);
+}
+
+std::optional<KeptRow> Connection::KeptFirstRow(std::string_view sql, const Params& params, FirstValueRead read) {
+  std::shared_ptr<const detail::Result> kept = KeptFirstAnswer(sql, params, read);
+  if (!kept || (!kept->rows.empty() && kept->rows[0].size() != kept->columns.size())) return std::nullopt;
+  if (read == FirstValueRead::Execute) records_affected_ = -1;
+  return KeptRow(std::move(kept));
+}
+
+KeptRow::KeptRow(std::shared_ptr<const detail::Result> answer) : answer_(std::move(answer)) {}
+
+bool KeptRow::Eof() const { return answer_->rows.empty(); }
+
+int32_t KeptRow::ColumnIndex(std::string_view name) const {
+  const detail::Columns& columns = answer_->columns;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (vb::EqualsIgnoreCase(columns[i].name, name)) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+vb::Variant KeptRow::Get(int32_t index) const {
+  const auto i = static_cast<size_t>(index);
+  return detail::CellToVariant(answer_->rows[0][i], answer_->columns[i].type);
 }
 
 int32_t Connection::BeginTrans() {

@@ -2,6 +2,8 @@
 // type filter and title search, the per-type permissions and the batch delete, on both engines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,39 @@ TEST_P(AboutListTest, WritesTheTableAndKeepsGoingPastIncompleteRows) {
   expected += row("1", "联系我们", false, "<a href='index.asp?action=2'>服务条款</a>", "2008/12/09");
   EXPECT_EQ(table, expected);
   EXPECT_TRUE(h.ErrorLog().empty()) << h.ErrorLogTexts().front();
+}
+
+// Rows whose types come back (a known type, one without a row, another, one with an empty name and
+// a name to escape, in turn): every row's type cell as the first row of its type had it.
+TEST_P(AboutListTest, TypeCellsOfRowsWhoseTypesComeBackInTurn) {
+  PageHarness h(GetParam());
+  h.Exec("insert into Qv_tarvoni_about_class (id, type) values (7, ''), (8, '<b>&')");
+  const int types[] = {1, 99, 2, 7, 8};
+  const std::map<int, std::string> cells = {
+      {1, "<a href='index.asp?action=1'>关于我们</a>"},       {99, ""},
+      {2, "<a href='index.asp?action=2'>服务条款</a>"},       {7, "<a href='index.asp?action=7'></a>"},
+      {8, "<a href='index.asp?action=8'>&lt;b&gt;&amp;</a>"},
+  };
+  std::vector<Entry> entries;
+  std::vector<std::string> expected;  // the type cells, highest id first
+  for (int id = 1; id <= 15; ++id) {
+    const int type = types[(15 - id) % 5];
+    entries.push_back({id, Variant("条目" + std::to_string(id)), type, 0});
+    expected.push_back(cells.at(type));
+  }
+  std::reverse(expected.begin(), expected.end());
+  SetEntries(h, entries);
+  h.AdminLogin("admin", kAllCodes);
+  const std::string table = RunUpTo(h, 11);
+  constexpr std::string_view kCell = "<td class=forumRow align=\"center\">\r\n        ";
+  std::vector<std::string> shown;
+  for (size_t p = table.find(kCell); p != std::string::npos; p = table.find(kCell, p)) {
+    p += kCell.size();
+    shown.push_back(table.substr(p, table.find("</td>", p) - p));
+  }
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(Count(table, "name='selAnnounce'"), 15);
+  EXPECT_TRUE(h.ErrorLog().empty());
 }
 
 // A row whose read fails part way (its column gone) has written what it wrote before the read and

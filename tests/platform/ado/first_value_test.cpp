@@ -1,6 +1,7 @@
 // One-value reads answered from what the engine keeps (Connection::KeptFirstValue): the very value
 // that the read it stands for gives (Execute or a keyset open, then Get(0)), or nothing, and
-// then nothing run and nothing changed, so that the read itself goes on as it would have.
+// then nothing run and nothing changed, so that the read itself goes on as it would have. The
+// same for a first row read by its columns' names (Connection::KeptFirstRow).
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -170,6 +171,18 @@ TEST_P(FirstValueTest, NothingWhereTheReadWouldRunOrRaise) {
       if (kept && c.want) {
         EXPECT_EQ(kept->Text(), c.want);
       }
+      // The first row under the same rules; a read that finds no row is answered too.
+      const std::optional<KeptRow> row = conn_->KeptFirstRow(c.sql, {}, read);
+      EXPECT_EQ(Statements(), before);
+      if (c.error == err::kNoCurrentRecord) {
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(row->Eof());
+      } else {
+        EXPECT_EQ(row.has_value(), kept.has_value());
+        if (row && kept) {
+          EXPECT_EQ(row->Get(0).Text(), kept->Text());
+        }
+      }
       if (c.want)
         EXPECT_EQ(ByRead(conn_, c.sql, {}, read).Text(), c.want);
       else
@@ -300,6 +313,64 @@ TEST_P(FirstValueTest, TheTextsBufferIsReadAsItStandsNow) {
     EXPECT_EQ(Statements(), before);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->Text(), c.want);
+  }
+}
+
+// A kept first row against the read itself: no row, its values by name (NULL, a date, text in
+// either case of the name, the first of two columns of one name) and the names the set refuses,
+// with nothing run.
+TEST_P(FirstValueTest, AKeptRowIsTheReadsFirstRowByName) {
+  conn_->Execute("update items set made = '2001-02-03 04:05:06' where id = 2");
+  const struct {
+    std::string sql;
+    Params params;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"select id, name from items where id = ?", {Variant(int32_t{2})}, {"id", "NAME", "Name"}},
+      {"select name, note, made from items where id = ?", {Variant(int32_t{1})}, {"note", "name", "made"}},
+      {"select made, qty from items where id = 2", {}, {"made", "qty"}},
+      {"select name, qty as name from items where id = ?", {Variant(int32_t{3})}, {"name"}},
+      {"select id, name from items where id = ?", {Variant(int32_t{2})}, {"type", "name", ""}},
+      {"select id, name from items where id = ?", {Variant(int32_t{99})}, {"id"}},
+  };
+  for (Read read : kReads) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(ReadName(read)) + ": " + c.sql);
+      Page();
+      RecordsetRef rs;
+      for (int i = 0; i < 2; ++i) {
+        if (rs) rs->Close();
+        if (read == Read::Execute) {
+          rs = conn_->Execute(c.sql, c.params);
+        } else {
+          rs = std::make_shared<Recordset>();
+          rs->Open(c.sql, conn_, adOpenKeyset, adLockReadOnly, c.params);
+        }
+        rs->Eof();  // a keyset set reads its first window here
+      }
+      const uint64_t before = Statements();
+      const std::optional<KeptRow> kept = conn_->KeptFirstRow(c.sql, c.params, read);
+      EXPECT_EQ(Statements(), before);
+      ASSERT_TRUE(kept);
+      ASSERT_EQ(kept->Eof(), rs->Eof());
+      for (const std::string& name : c.names) {
+        SCOPED_TRACE(name);
+        const int32_t index = kept->ColumnIndex(name);
+        if (rs->Eof()) continue;
+        const int32_t number = ErrorOf([&] { rs->Get(name); }).number();
+        if (number != 0) {
+          EXPECT_EQ(number, err::kItemNotFound);
+          EXPECT_EQ(index, -1);
+          continue;
+        }
+        ASSERT_EQ(index, rs->ColumnIndex(name));
+        const Variant want = rs->Get(name);
+        const Variant got = kept->Get(index);
+        EXPECT_EQ(got.type(), want.type());
+        EXPECT_EQ(got.Text(), want.Text());
+      }
+      rs->Close();
+    }
   }
 }
 
