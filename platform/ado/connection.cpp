@@ -205,6 +205,24 @@ std::optional<vb::Variant> Connection::KeptFirstValue(std::string_view sql, cons
   return detail::CellToVariant(kept->rows[0][0], kept->columns[0].type);
 }
 
+std::shared_ptr<const void> Connection::KeptFirstAnswer(std::string_view sql, const Params& params,
+                                                        FirstValueRead read) {
+  // As KeptFirstValue's look-up, without taking a value from the answer.
+  if (!driver_ || !driver_->KeepsAnswers() || weak_from_this().expired()) return nullptr;
+  detail::Driver& d = *driver_;
+  thread_local std::vector<vb::Variant> made;
+  bool own = false;
+  const detail::Translation* statement = nullptr;
+  try {
+    statement =
+        SiteStatement(sql, params, d.engine(), read == FirstValueRead::KeysetOpen, made, own).statement.get();
+  } catch (const vb::ScriptError&) {
+    return nullptr;
+  }
+  if (!statement->is_select) return nullptr;
+  return detail::KeptFirstWindow(d, *statement, own ? params : made, read == FirstValueRead::Execute);
+}
+
 int32_t Connection::BeginTrans() {
   detail::Driver& d = driver();
   if (in_transaction_)
