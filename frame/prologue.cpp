@@ -96,8 +96,82 @@ struct OpenedByPrologue {
   const PageObject* page = nullptr;
   std::weak_ptr<ado::Connection> conn;
   std::string connstr;
+  // What the last settings read on it gave, kept on classes that run the prologue more than
+  // once (see SettingsFromBefore): the engine's answer it came from, held weakly, and the value
+  // each settings field took (none where the row lacks the column).
+  std::weak_ptr<const void> settings_answer;
+  std::vector<std::optional<Variant>> settings;
 };
 thread_local OpenedByPrologue t_opened;
+thread_local uint64_t t_settings_reused = 0;
+
+// Whether `cls` lists the prologue in more than one block (the class this thread asked last
+// is remembered).
+bool RunsPrologueTwice(const PageClass& cls) {
+  thread_local const PageClass* last = nullptr;
+  thread_local bool twice = false;
+  if (&cls == last) return twice;
+  int runs = 0;
+  for (const Block& b : cls.blocks()) {
+    auto* fn = b.body.target<void (*)(PageObject&)>();
+    if (fn && (*fn == &PagePrologue || *fn == &GuardedPagePrologue)) ++runs;
+  }
+  last = &cls;
+  twice = runs > 1;
+  return twice;
+}
+
+// The settings read of a prologue on the connection its page's previous prologue left
+// (KeptConnection) gives again what it gave then when the engine would answer it from the very
+// answer it took its row from then: the same rows and description, and nothing run, opened or
+// changed on the connection (Connection::KeptFirstAnswer). The fields then take the values
+// they took then (once: a third run reads again); the steps after the read run as they do after
+// any read.
+bool SettingsFromBefore(PageObject& page) {
+  if (t_opened.settings.empty() || t_opened.settings_answer.expired()) return false;
+  std::shared_ptr<ado::Connection> conn = t_opened.conn.lock();
+  if (!conn) return false;
+  std::shared_ptr<const void> answer;
+  try {
+    answer = conn->KeptFirstAnswer(kSettingsQuery, {}, ado::Connection::FirstValueRead::KeysetOpen);
+  } catch (...) {
+    return false;  // the read runs, and meets whatever this met
+  }
+  const std::weak_ptr<const void>& before = t_opened.settings_answer;
+  if (!answer || answer.owner_before(before) || before.owner_before(answer)) return false;
+  page[f::sqlconfig] = Variant(kSettingsQuery);
+  page[f::rsconfig] = Variant::Nothing();
+  // The values are moved in: a later run on the page reads the row again (and keeps it again).
+  for (size_t i = 0; i < std::size(kSiteConfigFieldNames); ++i) {
+    if (t_opened.settings[i]) page[kSiteConfigHandles[i]] = std::move(*t_opened.settings[i]);
+  }
+  t_opened.settings.clear();
+  t_opened.settings_answer.reset();
+  ++t_settings_reused;
+  return true;
+}
+
+// After a settings read that found its row: what SettingsFromBefore needs, on a class that runs
+// the prologue again (for others nothing is kept). `taken[i]`: whether field i took a value.
+void KeepSettings(PageObject& page, const std::array<bool, std::size(kSiteConfigFieldNames)>& taken) {
+  t_opened.settings.clear();
+  t_opened.settings_answer.reset();
+  if (t_opened.page != &page || !RunsPrologueTwice(page.page_class())) return;
+  std::shared_ptr<ado::Connection> conn = t_opened.conn.lock();
+  if (!conn) return;
+  std::shared_ptr<const void> answer;
+  try {
+    answer = conn->KeptFirstAnswer(kSettingsQuery, {}, ado::Connection::FirstValueRead::KeysetOpen);
+  } catch (...) {
+    return;  // nothing kept: the next run reads
+  }
+  if (!answer) return;
+  t_opened.settings.resize(std::size(kSiteConfigFieldNames));
+  for (size_t i = 0; i < std::size(kSiteConfigFieldNames); ++i) {
+    if (taken[i]) t_opened.settings[i] = page[kSiteConfigHandles[i]];
+  }
+  t_opened.settings_answer = answer;
+}
 
 // The connection in the page's field `conn` when the page's previous prologue opened it for
 // `connstr` and it is as the prologue left it; null otherwise.
@@ -111,6 +185,68 @@ std::shared_ptr<ado::Connection> KeptConnection(PageObject& page, const std::str
     return nullptr;
   }
   return kept;
+}
+
+// The settings row read into the fields; false when the read found no row and ended the page.
+bool ReadSettings(PageObject& page) {
+  resume_next([&] { page[f::sqlconfig] = Variant(kSettingsQuery); });
+  resume_next([&] { page[f::rsconfig] = Variant(Server().CreateObject("ADODB.Recordset")); });
+  // A read that fails on the connection (it was lost, or the server went away) is told as a
+  // connection failure, not as missing settings. The record set may read its first rows only
+  // when asked for them, so both steps are watched.
+  bool connection_lost = false;
+  auto watched = [&](auto&& statement) {
+    return [&, statement] {
+      try {
+        statement();
+      } catch (const vb::ScriptError& e) {
+        connection_lost |= e.number() == ado::err::kProvider;
+        throw;
+      }
+    };
+  };
+  resume_next(watched([&] {
+    page[f::rsconfig].As<ado::Recordset>()->Open(page[f::sqlconfig], page[f::conn], Variant(ado::adOpenKeyset),
+                                                 Variant(ado::adLockReadOnly));
+  }));
+  bool no_row = true;  // a test that cannot be evaluated counts as no settings
+  resume_next(watched([&] {
+    auto rs = page[f::rsconfig].As<ado::Recordset>();
+    no_row = rs->Bof() && rs->Eof();
+  }));
+  if (no_row) {
+    resume_next([&] { Write(connection_lost ? kConnectionMessage : kSettingsMessage); });
+    resume_next([] { Response().End(); });
+    return false;
+  }
+  std::shared_ptr<ado::Recordset> rs;
+  resume_next([&] { rs = page[f::rsconfig].As<ado::Recordset>(); });
+  // The columns of the names, found once for the statement's description (every page reads
+  // this row); read by name when they could not be found.
+  thread_local ado::ColumnIndexes settings_columns(kSiteConfigFieldNames);
+  std::span<const int32_t> columns;
+  if (rs) resume_next([&] { columns = settings_columns.Of(*rs); });
+  std::array<bool, std::size(kSiteConfigFieldNames)> taken{};
+  for (size_t i = 0; i < std::size(kSiteConfigFieldNames); ++i) {
+    // A column the row lacks leaves its field as it was. Each field holds the column's text: a
+    // text column's value is moved in as it comes, any other is converted.
+    taken[i] = resume_next([&] {
+      Variant v = columns.empty() ? rs->Get(kSiteConfigFieldNames[i]) : rs->Get(columns[i]);
+      Variant& field = page[kSiteConfigHandles[i]];
+      if (v.is_string()) {
+        field = std::move(v);
+      } else {
+        field = Variant(std::move(v).Text());
+      }
+    });
+  }
+  resume_next([&] { page[f::userlock] = Variant(static_cast<int16_t>(1)); });
+  resume_next([&] { page[f::Web_url] = vb::Concat(page[f::WebUrl], page[f::strDir]); });
+  resume_next([&] { page[f::rsconfig].As<ado::Recordset>()->Close(); });
+  resume_next([&] { page[f::rsconfig] = Variant::Nothing(); });
+  rs.reset();
+  KeepSettings(page, taken);
+  return true;
 }
 
 // The prologue after the optional guard: application values, connection, settings, the URL
@@ -148,65 +284,17 @@ void RunPrologue(PageObject& page) {
     }
     // The page's reads see one snapshot, taken at the first of them (a write ends it first).
     resume_next([&] { page[f::conn].As<ado::Connection>()->ShareReadSnapshot(); });
-    resume_next([&] { t_opened = {&page, page[f::conn].As<ado::Connection>(), std::move(connstr)}; });
+    resume_next([&] { t_opened = {&page, page[f::conn].As<ado::Connection>(), std::move(connstr), {}, {}}; });
   }
 
-  // The settings row.
-  resume_next([&] { page[f::sqlconfig] = Variant(kSettingsQuery); });
-  resume_next([&] { page[f::rsconfig] = Variant(Server().CreateObject("ADODB.Recordset")); });
-  // A read that fails on the connection (it was lost, or the server went away) is told as a
-  // connection failure, not as missing settings. The record set may read its first rows only
-  // when asked for them, so both steps are watched.
-  bool connection_lost = false;
-  auto watched = [&](auto&& statement) {
-    return [&, statement] {
-      try {
-        statement();
-      } catch (const vb::ScriptError& e) {
-        connection_lost |= e.number() == ado::err::kProvider;
-        throw;
-      }
-    };
-  };
-  resume_next(watched([&] {
-    page[f::rsconfig].As<ado::Recordset>()->Open(page[f::sqlconfig], page[f::conn], Variant(ado::adOpenKeyset),
-                                                 Variant(ado::adLockReadOnly));
-  }));
-  bool no_row = true;  // a test that cannot be evaluated counts as no settings
-  resume_next(watched([&] {
-    auto rs = page[f::rsconfig].As<ado::Recordset>();
-    no_row = rs->Bof() && rs->Eof();
-  }));
-  if (no_row) {
-    resume_next([&] { Write(connection_lost ? kConnectionMessage : kSettingsMessage); });
-    resume_next([] { Response().End(); });
+  // The settings row: as the page's previous prologue read it, where that is what the read would
+  // give (SettingsFromBefore), else read.
+  if (kept && SettingsFromBefore(page)) {
+    resume_next([&] { page[f::userlock] = Variant(static_cast<int16_t>(1)); });
+    resume_next([&] { page[f::Web_url] = vb::Concat(page[f::WebUrl], page[f::strDir]); });
+  } else if (!ReadSettings(page)) {
     return;
   }
-  std::shared_ptr<ado::Recordset> rs;
-  resume_next([&] { rs = page[f::rsconfig].As<ado::Recordset>(); });
-  // The columns of the names, found once for the statement's description (every page reads
-  // this row); read by name when they could not be found.
-  thread_local ado::ColumnIndexes settings_columns(kSiteConfigFieldNames);
-  std::span<const int32_t> columns;
-  if (rs) resume_next([&] { columns = settings_columns.Of(*rs); });
-  for (size_t i = 0; i < std::size(kSiteConfigFieldNames); ++i) {
-    // A column the row lacks leaves its field as it was. Each field holds the column's text: a
-    // text column's value is moved in as it comes, any other is converted.
-    resume_next([&] {
-      Variant v = columns.empty() ? rs->Get(kSiteConfigFieldNames[i]) : rs->Get(columns[i]);
-      Variant& field = page[kSiteConfigHandles[i]];
-      if (v.is_string()) {
-        field = std::move(v);
-      } else {
-        field = Variant(std::move(v).Text());
-      }
-    });
-  }
-  resume_next([&] { page[f::userlock] = Variant(static_cast<int16_t>(1)); });
-  resume_next([&] { page[f::Web_url] = vb::Concat(page[f::WebUrl], page[f::strDir]); });
-  resume_next([&] { page[f::rsconfig].As<ado::Recordset>()->Close(); });
-  resume_next([&] { page[f::rsconfig] = Variant::Nothing(); });
-  rs.reset();
 
   // The URL parameter check.
   resume_next([&] { page[f::Fy_In] = Variant(kUrlPatternList); });
@@ -254,6 +342,8 @@ std::string AttackLogValue(std::string_view value) {
 }
 
 void PagePrologue(PageObject& page) { RunPrologue(page); }
+
+uint64_t SettingsReusedOnThread() { return t_settings_reused; }
 
 void GuardedPagePrologue(PageObject& page) {
   if (!RequestIsClean()) return;

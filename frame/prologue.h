@@ -49,6 +49,11 @@ void PagePrologue(PageObject& page);
 // the counts from those helpers instead of the counter fields.
 void GuardedPagePrologue(PageObject& page);
 
+// How many times a prologue on this thread took the settings fields from its page's previous
+// prologue instead of reading the row again (for tests): only where the read would have given
+// the same row from the same answer, without running anything.
+uint64_t SettingsReusedOnThread();
+
 // The display fields alone (the prologue's last step), for the prologue variants of other
 // layers. Each assignment passes over its own failure. A counter shown twice (a count and its
 // formatted figure, the day counts and their sum) is asked once when it gives a value, and asked

@@ -163,6 +163,14 @@ class Connection : public vb::Object {
   // changed) wherever the read would run, prepare or describe its statement, or raise.
   std::optional<KeptRow> KeptFirstRow(std::string_view sql, const Params& params, FirstValueRead read);
 
+  // The answer that read of select `sql` with `params` would take its first rows from, when the
+  // engine answers it from memory now, as for KeptFirstValue (nothing is read, run or changed);
+  // null wherever the read would run a statement or raise. It is the very same object for as long
+  // as the engine keeps that answer, so that a caller that saw it before and finds it again knows
+  // the read would give the rows and description it gave then, without running anything. Hold it
+  // weakly: a strong hold keeps an answer the engine let go (it may then be found again).
+  std::shared_ptr<const void> KeptFirstAnswer(std::string_view sql, const Params& params, FirstValueRead read);
+
   // Transactions. BeginTrans starts one and returns its level (always 1: transactions do not
   // nest, a second BeginTrans raises err::kTransactionOpen). Until CommitTrans or RollbackTrans
   // every statement and record-set update on this connection belongs to it: CommitTrans makes
@@ -202,8 +210,8 @@ class Connection : public vb::Object {
   void set_records_affected(int64_t n) { records_affected_ = n; }
   // The answer KeptFirstValue and KeptFirstRow read (with or without rows), or null wherever the
   // read would run, prepare, describe or raise; changes nothing.
-  std::shared_ptr<const detail::Result> KeptFirstAnswer(std::string_view sql, const Params& params,
-                                                        FirstValueRead read);
+  std::shared_ptr<const detail::Result> KeptAnswerOf(std::string_view sql, const Params& params,
+                                                     FirstValueRead read);
   // The record sets open on this connection, closed with it: each links itself in as it opens
   // and out as it closes or goes (CursorState::Close and its destructor).
   void track(detail::CursorState* state);

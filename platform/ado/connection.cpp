@@ -184,8 +184,9 @@ const StatementSite& SiteStatement(std::string_view sql, const Params& params, d
 }  // namespace
 
 // Inlined into both readers: the product list asks it some twenty times a page.
-[[gnu::always_inline]] inline std::shared_ptr<const detail::Result> Connection::KeptFirstAnswer(
-    std::string_view sql, const Params& params, FirstValueRead read) {
+[[gnu::always_inline]] inline std::shared_ptr<const detail::Result> Connection::KeptAnswerOf(std::string_view sql,
+                                                                                             const Params& params,
+                                                                                             FirstValueRead read) {
   // Execute's set holds the connection by a shared reference: one held otherwise runs it.
   if (!driver_ || !driver_->KeepsAnswers() || weak_from_this().expired()) return nullptr;
   detail::Driver& d = *driver_;
@@ -207,14 +208,14 @@ const StatementSite& SiteStatement(std::string_view sql, const Params& params, d
 
 std::optional<vb::Variant> Connection::KeptFirstValue(std::string_view sql, const Params& params,
                                                       FirstValueRead read) {
-  std::shared_ptr<const detail::Result> kept = KeptFirstAnswer(sql, params, read);
+  std::shared_ptr<const detail::Result> kept = KeptAnswerOf(sql, params, read);
   if (!kept || kept->rows.empty() || kept->rows[0].empty()) return std::nullopt;
   if (read == FirstValueRead::Execute) records_affected_ = -1;
   return detail::CellToVariant(kept->rows[0][0], kept->columns[0].type);
 }
 
 std::optional<KeptRow> Connection::KeptFirstRow(std::string_view sql, const Params& params, FirstValueRead read) {
-  std::shared_ptr<const detail::Result> kept = KeptFirstAnswer(sql, params, read);
+  std::shared_ptr<const detail::Result> kept = KeptAnswerOf(sql, params, read);
   if (!kept || (!kept->rows.empty() && kept->rows[0].size() != kept->columns.size())) return std::nullopt;
   if (read == FirstValueRead::Execute) records_affected_ = -1;
   return KeptRow(std::move(kept));
@@ -235,6 +236,11 @@ int32_t KeptRow::ColumnIndex(std::string_view name) const {
 vb::Variant KeptRow::Get(int32_t index) const {
   const auto i = static_cast<size_t>(index);
   return detail::CellToVariant(answer_->rows[0][i], answer_->columns[i].type);
+}
+
+std::shared_ptr<const void> Connection::KeptFirstAnswer(std::string_view sql, const Params& params,
+                                                        FirstValueRead read) {
+  return KeptAnswerOf(sql, params, read);
 }
 
 int32_t Connection::BeginTrans() {

@@ -4,15 +4,21 @@
 #include "frame/prologue.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame/fields.h"
 #include "platform/ado/ado.h"
+#include "platform/ado/connstr.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/functions.h"
 #include "platform/vb/script_error.h"
@@ -50,6 +56,13 @@ const PageClass kTwice({.class_name = "Class9123",
                         .fields = Fields(kPrologueFields, kCounterFields),
                         .blocks = {{1, PagePrologue}, {2, PagePrologue}}});
 QV_PAGE_CLASS(kTwice);
+
+// Three plain runs.
+const PageClass kThrice({.class_name = "Class9126",
+                         .page_path = "\\admin\\frametest\\thrice.asp",
+                         .fields = Fields(kPrologueFields, kCounterFields),
+                         .blocks = {{1, PagePrologue}, {2, PagePrologue}, {3, PagePrologue}}});
+QV_PAGE_CLASS(kThrice);
 
 // A statistics page: the counters are helpers of the class.
 Helper Counter(std::string name, int value) {
@@ -561,6 +574,151 @@ TEST_P(Prologue, ASecondRunKeepsTheFirstConnectionOnlyWhereNothingCouldTellThemA
     EXPECT_TRUE(h.ErrorLog().empty()) << c.what;
     held.clear();
   }
+}
+
+// Every field of the page but its connection, as type and text, by name.
+std::map<std::string, std::string> FieldTexts(PageObject& p) {
+  std::map<std::string, std::string> out;
+  for (const std::string& name : p.page_class().fields()) {
+    if (name == "conn") continue;
+    const Variant v = p[Field(name)];
+    std::string text;
+    if (v.is_array()) {
+      for (const Variant& e : v.as_array()) text += e.Text() + "|";
+    } else if (!v.is_object()) {
+      text = v.Text();
+    }
+    out[name] = std::to_string(static_cast<int>(v.type())) + ":" + text;
+  }
+  return out;
+}
+
+// Runs `sql` on the SQLite file at `path` from a forked process (its own handle); true when it ran.
+bool WriteFromAnotherProcess(const std::string& path, const std::string& sql) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    sqlite3* handle = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(handle, 10000);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(handle);
+    _exit(rc == SQLITE_OK ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// On the connection the first run left, the second run takes the settings fields from the first
+// only while the read would answer from the very answer it took them from; after any change that
+// could move that answer it reads again. Where it takes them, every field of the page is as the
+// first, fresh run left it, whatever a block in between wrote into the fields; where it reads
+// again, as a fresh page's run after the change leaves them.
+TEST_P(Prologue, ASecondRunTakesTheFirstRunsSettingsOnlyWhileTheReadWouldGiveThemAgain) {
+  const bool sqlite = GetParam() == Engine::SQLite;
+  auto conn = [](PageObject& p) { return p[f::conn].As<ado::Connection>(); };
+  auto write_elsewhere = [](PageHarness& h) {
+    if (h.engine() != Engine::SQLite) {
+      h.Exec("update Qv_web_config set WebName = 'written elsewhere'");
+      return;
+    }
+    const std::string path = ado::detail::ParseConnectionString(h.ConnStr()).path;
+    ASSERT_TRUE(WriteFromAnotherProcess(path, "update Qv_web_config set WebName = 'written elsewhere'"));
+  };
+  enum class Reused { No, OnSQLite };
+  struct Case {
+    const char* what;
+    std::function<void(PageHarness&)> between;
+    Reused reused;
+  } cases[] = {
+      {"nothing between", [](PageHarness&) {}, Reused::OnSQLite},
+      {"settings fields and the site address's parts changed by a block",
+       [](PageHarness& h) {
+         h.Page()[f::WebName] = Variant("changed by a block");
+         h.Page()[f::WebUrl] = Variant("http://elsewhere");
+         h.Page()[f::strDir] = Variant("/sub");
+         h.Page()[f::Qv_Webname] = Variant("changed too");
+       },
+       Reused::OnSQLite},
+      {"another connection in the field conn",
+       [](PageHarness& h) {
+         auto other = h.Connect();
+         other->SetCommandTimeout(kPageCommandTimeout);
+         h.Page()[f::conn] = Variant(other);
+       },
+       Reused::No},
+      {"a write through it to another table",
+       [&](PageHarness& h) { conn(h.Page())->Execute("delete from Qv_web_errlog where id < 0"); }, Reused::No},
+      {"a write through it to the settings",
+       [&](PageHarness& h) { conn(h.Page())->Execute("update Qv_web_config set WebName = 'written through it'"); },
+       Reused::No},
+      {"a transaction through it, committed",
+       [&](PageHarness& h) {
+         conn(h.Page())->BeginTrans();
+         conn(h.Page())->CommitTrans();
+       },
+       Reused::No},
+      {"another connection's write",
+       [](PageHarness& h) { h.Exec("update Qv_web_config set WebName = 'written by another'"); }, Reused::No},
+      // On SQLite the page's reads share one snapshot, which another process's commit does not
+      // end: the read itself would give the first run's row again. Once the snapshot ends (a
+      // write through it), the read shows the commit.
+      {"another process's write", write_elsewhere, Reused::OnSQLite},
+      {"another process's write, then one through it",
+       [&](PageHarness& h) {
+         write_elsewhere(h);
+         conn(h.Page())->Execute("delete from Qv_web_errlog where id < 0");
+       },
+       Reused::No},
+      // PostgreSQL's kept answers serve one snapshot, for a short while only.
+      {"a pause longer than a snapshot serves",
+       [](PageHarness&) { std::this_thread::sleep_for(std::chrono::milliseconds(250)); }, Reused::OnSQLite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PageHarness h(Options());
+    h.Create("Class9123");
+    ASSERT_TRUE(h.RunBlock(1));
+    const std::map<std::string, std::string> first = FieldTexts(h.Page());
+    c.between(h);
+    const uint64_t reused_before = SettingsReusedOnThread();
+    ASSERT_TRUE(h.RunBlock(2));
+    const bool reused = SettingsReusedOnThread() != reused_before;
+    if (c.reused == Reused::No) {
+      EXPECT_FALSE(reused);
+    } else if (sqlite) {
+      EXPECT_TRUE(reused);
+    }
+    const std::map<std::string, std::string> second = FieldTexts(h.Page());
+    EXPECT_EQ(h.Body(), "");
+    EXPECT_TRUE(h.ErrorLog().empty());
+    if (reused) {
+      EXPECT_EQ(second, first) << "the fields of the first run";
+      continue;
+    }
+    h.Create("Class9121");
+    ASSERT_TRUE(h.RunBlock(1));
+    EXPECT_EQ(second, FieldTexts(h.Page())) << "the fields of a fresh run";
+  }
+}
+
+// The first run's settings serve the next run once; a third reads the row again, and gives the
+// same fields all the same.
+TEST_P(Prologue, AThirdRunReadsTheSettingsAgain) {
+  PageHarness h(Options());
+  h.Create("Class9126");
+  ASSERT_TRUE(h.RunBlock(1));
+  const std::map<std::string, std::string> first = FieldTexts(h.Page());
+  const uint64_t before = SettingsReusedOnThread();
+  ASSERT_TRUE(h.RunBlock(2));
+  if (GetParam() == Engine::SQLite) {
+    EXPECT_EQ(SettingsReusedOnThread(), before + 1);
+  }
+  const uint64_t after_second = SettingsReusedOnThread();
+  h.Page()[f::WebName] = Variant("changed by a block");
+  ASSERT_TRUE(h.RunBlock(3));
+  EXPECT_EQ(SettingsReusedOnThread(), after_second);
+  EXPECT_EQ(FieldTexts(h.Page()), first);
 }
 
 TEST_P(Prologue, TheGuardedFormStopsAtARefusalAndThePageGoesOn) {

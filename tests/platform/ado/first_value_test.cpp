@@ -374,6 +374,62 @@ TEST_P(FirstValueTest, AKeptRowIsTheReadsFirstRowByName) {
   }
 }
 
+// The answer behind a kept read is one object for as long as the engine keeps it: looked up again
+// with nothing between, the very same (with nothing run), its first value KeptFirstValue's; after
+// any change that could move what the read gives, none or another one. A caller that saw it
+// before may count on it to tell that nothing moved.
+TEST_P(FirstValueTest, TheKeptAnswerStaysOneObjectUntilAnythingCouldMoveIt) {
+  const std::string sql = "select name from items where id = 2";
+  auto other = db_->Connect();
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"nothing between", [] {}},
+      {"this connection's write, elsewhere", [&] { conn_->Execute("update owners set name = name where 1 = 0"); }},
+      {"this connection's write to the rows",
+       [&] { conn_->Execute("update items set name = 'mine' where id = 2"); }},
+      {"another connection's write", [&] { other->Execute("update owners set name = name where 1 = 0"); }},
+      {"another process's write, next page",
+       [&] {
+         RunOutside(*db_, "update items set qty = qty where id = 1");
+         Page();
+       }},
+      {"a transaction", [&] { conn_->BeginTrans(); }},
+      {"closed", [&] { conn_->Close(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Page();
+    conn_->Execute("update items set name = 'item2' where id = 2");
+    Page();
+    const std::string server_before = sqlite() ? "" : ServerSnapshotOutside(*db_);
+    for (int i = 0; i < 2; ++i) ByRead(conn_, sql, {}, Read::KeysetOpen);
+    const uint64_t before = Statements();
+    const std::shared_ptr<const void> first = conn_->KeptFirstAnswer(sql, {}, Read::KeysetOpen);
+    const std::optional<Variant> value = conn_->KeptFirstValue(sql, {}, Read::KeysetOpen);
+    EXPECT_EQ(Statements(), before);
+    const bool stood_still = sqlite() || ServerSnapshotOutside(*db_) == server_before;
+    if (stood_still) {
+      ASSERT_TRUE(first);
+      ASSERT_TRUE(value);
+      EXPECT_EQ(value->Text(), "item2");
+    }
+    if (!first) continue;
+    c.change();
+    const std::shared_ptr<const void> again =
+        conn_->State() == adStateOpen ? conn_->KeptFirstAnswer(sql, {}, Read::KeysetOpen) : nullptr;
+    if (std::string_view(c.what) == "nothing between") {
+      if (stood_still) {
+        EXPECT_EQ(again, first);
+      }
+    } else {
+      EXPECT_NE(again, first);
+    }
+    if (conn_->State() == adStateOpen && conn_->InTransaction()) conn_->RollbackTrans();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, FirstValueTest, testing::AllEngines(), testing::EngineName);
 
 }  // namespace
