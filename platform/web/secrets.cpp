@@ -1,11 +1,12 @@
-// Random bytes and the constant-time comparison, both on OpenSSL (libcrypto).
+// Random bytes (OpenSSL, libcrypto) and the constant-time comparison.
 #include "platform/web/secrets.h"
 
-#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace qv::web {
@@ -38,8 +39,23 @@ std::string RandomHex(std::size_t n) { return ToHex(RandomBytes(n)); }
 
 bool ConstantTimeEquals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  if (a.empty()) return true;
-  return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+  // Eight bytes a step: the differences are OR-ed together and tested once at the end, so no
+  // branch depends on the bytes. The kept cookie texts run to a kilobyte or two per request,
+  // which CRYPTO_memcmp walks a byte at a time.
+  const std::size_t n = a.size();
+  std::uint64_t diff = 0;
+  std::size_t k = 0;
+  for (; k + sizeof(std::uint64_t) <= n; k += sizeof(std::uint64_t)) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a.data() + k, sizeof x);
+    std::memcpy(&y, b.data() + k, sizeof y);
+    diff |= x ^ y;
+  }
+  for (; k < n; ++k) diff |= static_cast<unsigned char>(a[k]) ^ static_cast<unsigned char>(b[k]);
+  // Through a volatile, so that the compiler cannot turn the OR-ing into an early exit.
+  volatile std::uint64_t result = diff;
+  return result == 0;
 }
 
 }  // namespace qv::web

@@ -16,7 +16,7 @@ std::string RandomBytes(std::size_t n);
 std::string ToHex(std::string_view bytes);
 // `n` random bytes as lower-case hex text (2n characters): a session id, a one-time token.
 std::string RandomHex(std::size_t n);
-// True when `a` and `b` are equal (CRYPTO_memcmp); the time taken does not depend on where they
+// True when `a` and `b` are equal; the time taken does not depend on where they
 // differ, only on their lengths. Two empty texts are equal: a caller for whom an empty secret
 // means "none" tests for it first.
 bool ConstantTimeEquals(std::string_view a, std::string_view b);

@@ -41,6 +41,17 @@ TEST(Secrets, ConstantTimeEqualsComparesWholeTexts) {
   for (const Case& c : cases) {
     EXPECT_EQ(ConstantTimeEquals(c.a, c.b), c.equal) << c.a << " / " << c.b;
   }
+  // Long texts are compared in steps of several bytes with a byte-wise tail: a single differing
+  // byte in any step or in the tail, and each length of tail, must be seen.
+  for (std::size_t length : {7u, 8u, 9u, 15u, 16u, 17u, 1203u}) {
+    const std::string text(length, 'k');
+    EXPECT_TRUE(ConstantTimeEquals(text, text)) << length;
+    for (std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+      std::string other = text;
+      other[at] = static_cast<char>('k' ^ 0x80);
+      EXPECT_FALSE(ConstantTimeEquals(text, other)) << length << " at " << at;
+    }
+  }
 }
 
 }  // namespace
