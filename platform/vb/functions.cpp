@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/vb/internal.h"
 #include "platform/vb/locale.h"
@@ -156,9 +158,27 @@ size_t CharLen(std::string_view s, size_t i) {
   return n;
 }
 
+// The length of the leading run of ASCII bytes of `s`: each of them is one character.
+size_t AsciiPrefix(std::string_view s) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (; i + sizeof(uint64_t) <= s.size(); i += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, s.data() + i, sizeof word);
+    if (word & kHighBits) break;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+
 // Byte offset of the character with 0-based index `chars` (the size when past the end).
 size_t ByteOffset(std::string_view s, int64_t chars) {
-  size_t i = 0;
+  if (chars <= 0) return 0;
+  // An ASCII run counts one character a byte.
+  const size_t ascii =
+      AsciiPrefix(s.substr(0, static_cast<size_t>(std::min<int64_t>(chars, static_cast<int64_t>(s.size())))));
+  size_t i = ascii;
+  chars -= static_cast<int64_t>(ascii);
   while (chars > 0 && i < s.size()) {
     i += CharLen(s, i);
     --chars;
@@ -182,6 +202,7 @@ size_t FindAtBoundary(std::string_view s, std::string_view find, size_t from) {
   for (;;) {
     const size_t at = s.find(find, pos);
     if (at == std::string_view::npos) return at;
+    if (i < at) i += AsciiPrefix(s.substr(i, at - i));
     while (i < at) i += CharLen(s, i);
     if (i == at && EndsAtBoundary(s, at, find.size())) return at;
     // The match began or ended inside a character (only possible in malformed text).
@@ -326,8 +347,9 @@ std::string LCase(std::string_view s) { return AsciiCase(s, false); }
 std::string UCase(std::string_view s) { return AsciiCase(s, true); }
 
 int32_t Len(std::string_view s) {
-  int32_t n = 0;
-  for (size_t i = 0; i < s.size(); i += CharLen(s, i)) ++n;
+  const size_t ascii = AsciiPrefix(s);
+  auto n = static_cast<int32_t>(ascii);
+  for (size_t i = ascii; i < s.size(); i += CharLen(s, i)) ++n;
   return n;
 }
 

@@ -132,6 +132,29 @@ TEST(InStr, ReturnsCharacterPositions) {
   EXPECT_EQ(ErrorOf([] { InStr(0, "abc", "a"); }), err::kInvalidProcedureCall);
 }
 
+TEST(LenLeftInStr, CountAsciiRunsAndWhatFollowsThem) {
+  // ASCII runs of every length around a multiple of eight, then characters of several bytes
+  // and a stray one: the run is counted a byte a character, the rest a character at a time.
+  for (size_t run = 0; run <= 17; ++run) {
+    const std::string ascii(run, 'q');
+    const auto n = static_cast<int32_t>(run);
+    const std::string s = ascii + "中" + "\xFF" + "b国";
+    EXPECT_EQ(Len(s), n + 4) << run;
+    EXPECT_EQ(Len(ascii), n) << run;
+    EXPECT_EQ(Left(s, n), ascii) << run;
+    EXPECT_EQ(Left(s, n + 1), ascii + "中") << run;
+    EXPECT_EQ(Left(s, n + 3), ascii + "中\xFF" + "b") << run;
+    EXPECT_EQ(Mid(s, n + 1, 2), "中\xFF") << run;
+    EXPECT_EQ(InStr(s, "中"), n + 1) << run;
+    EXPECT_EQ(InStr(s, "b"), n + 3) << run;
+    EXPECT_EQ(InStr(s, "国"), n + 4) << run;
+    EXPECT_EQ(InStr(s, "\xB8"), 0) << run;  // inside 中
+    if (run > 0) {
+      EXPECT_EQ(InStr(s, "q"), 1) << run;
+    }
+  }
+}
+
 TEST(InStrRev, FindsTheLastOccurrence) {
   EXPECT_EQ(InStrRev("a.b.c", "."), 4);
   EXPECT_EQ(InStrRev("图片.大.jpg", "."), 5);
