@@ -5,6 +5,8 @@
 // POST only, so a page merely viewed (a link, a picture) never deletes.
 #include "frame/paging.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "frame/fields.h"
@@ -20,6 +22,13 @@ namespace qv::frame {
 namespace {
 
 std::shared_ptr<ado::Recordset> ListRecordset(PageObject& page) { return page[f::rs].As<ado::Recordset>(); }
+
+// Appends the decimal text of `v` (as std::to_string writes it).
+void AppendNumber(std::string& out, int64_t v) {
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
+  out.append(digits, end);
+}
 
 }  // namespace
 
@@ -88,44 +97,76 @@ void ListPagesBody(PageObject& page, const Variant& linkfile_value, Variant& res
   a += CheckStrText(Variant(req.ServerVariable("URL")));
   const int32_t l = vb::Len(a);
   const std::string sep = vb::InStr(vb::Left(linkfile, l + 1), "?") > 0 ? "&page=" : "?page=";
-  auto link = [&](int32_t p) { return linkfile + sep + std::to_string(p); };
-  Variant& i = page[f::i];
+  // The bar is built in one text and written once (what was built, when a step fails).
+  std::string bar;
+  bar.reserve(1024 + static_cast<size_t>(std::clamp(n, 0, 1000)) * (linkfile.size() + 40));
+  try {
+    auto link = [&](int32_t p) {
+      bar.append(linkfile).append(sep);
+      AppendNumber(bar, p);
+    };
+    Variant& i = page[f::i];
 
-  if (s == 1) {
-    Write("<span disabled>【←前10页</span>&nbsp;");
-  } else {
-    Write("<span disabled>【</span><a href=" + link(s - 10) + ">←前10页</a>&nbsp;");
-  }
-  int32_t p = s;
-  i = Variant(static_cast<int32_t>(1));
-  while (p <= n && vb::CLng(i) <= 10) {
-    if (p == cp) {
-      Write("<font color=#FF0000>[<b>" + std::to_string(p) + "</b>]</font>");
+    if (s == 1) {
+      bar.append("<span disabled>【←前10页</span>&nbsp;");
     } else {
-      Write(" <a href=" + link(p) + ">[" + std::to_string(p) + "]</a> ");
+      bar.append("<span disabled>【</span><a href=");
+      link(s - 10);
+      bar.append(">←前10页</a>&nbsp;");
     }
-    ++p;
-    i = Variant(vb::CLng(i) + 1);
+    int32_t p = s;
+    i = Variant(static_cast<int32_t>(1));
+    while (p <= n && vb::CLng(i) <= 10) {
+      if (p == cp) {
+        bar.append("<font color=#FF0000>[<b>");
+        AppendNumber(bar, p);
+        bar.append("</b>]</font>");
+      } else {
+        bar.append(" <a href=");
+        link(p);
+        bar.append(">[");
+        AppendNumber(bar, p);
+        bar.append("]</a> ");
+      }
+      ++p;
+      i = Variant(vb::CLng(i) + 1);
+    }
+    if (p > n) {
+      bar.append("&nbsp;<span disabled>后10页→】");
+    } else {
+      bar.append("&nbsp;<a href=");
+      link(p);
+      bar.append(">后10页→</a><span disabled>】");
+    }
+    bar.append(" 直接到第 ");
+    bar.append(
+        "<select onchange=if(this.options[this.selectedIndex].value!=''){location=this.options[this.selectedIndex].value;}>");
+    for (i = Variant(static_cast<int32_t>(1)); vb::CLng(i) <= n; i = Variant(vb::CLng(i) + 1)) {
+      int32_t k = vb::CLng(i);
+      bar.append("<option value='");
+      link(k);
+      bar.append("'").append(k == cp ? "selected" : "").append(">");
+      AppendNumber(bar, k);
+      bar.append("</option>");
+    }
+    bar.append("</select>");
+    bar.append(" 页<Br><Br>");
+    const int64_t first = static_cast<int64_t>(cp - 1) * per + 1;
+    const int64_t last = std::min<int64_t>(static_cast<int64_t>(cp) * per, total);
+    bar.append("&nbsp;&nbsp;共 ").append(page[f::totalrec].Text()).append(" 条信息 当前显示第 ");
+    AppendNumber(bar, first);
+    bar.append(" - ");
+    AppendNumber(bar, last);
+    bar.append(" 条 每页 ")
+        .append(page[f::msg_per_page].Text())
+        .append(" 条信息 共 ")
+        .append(page[f::n].Text())
+        .append(" 页");
+  } catch (...) {
+    Write(bar);
+    throw;
   }
-  if (p > n) {
-    Write("&nbsp;<span disabled>后10页→】");
-  } else {
-    Write("&nbsp;<a href=" + link(p) + ">后10页→</a><span disabled>】");
-  }
-  Write(" 直接到第 ");
-  Write(
-      "<select onchange=if(this.options[this.selectedIndex].value!=''){location=this.options[this.selectedIndex].value;}>");
-  for (i = Variant(static_cast<int32_t>(1)); vb::CLng(i) <= n; i = Variant(vb::CLng(i) + 1)) {
-    int32_t k = vb::CLng(i);
-    Write("<option value='" + link(k) + "'" + (k == cp ? "selected" : "") + ">" + std::to_string(k) + "</option>");
-  }
-  Write("</select>");
-  Write(" 页<Br><Br>");
-  const int64_t first = static_cast<int64_t>(cp - 1) * per + 1;
-  const int64_t last = std::min<int64_t>(static_cast<int64_t>(cp) * per, total);
-  Write("&nbsp;&nbsp;共 " + page[f::totalrec].Text() + " 条信息 当前显示第 " + std::to_string(first) + " - " +
-        std::to_string(last) + " 条 每页 " + page[f::msg_per_page].Text() + " 条信息 共 " + page[f::n].Text() +
-        " 页");
+  Write(bar);
 }
 
 }  // namespace detail
