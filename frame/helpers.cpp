@@ -77,48 +77,56 @@ void ChkrequestBody(const Variant& Para, Variant& result) {
   if (vb::IsNumeric(v)) result = Variant(true);
 }
 
-void FormatDateBody(const Variant& DT, const Variant& tp, Variant& result) {
-  Variant d = DT.Value();
-  // The parts as text: the year as it is, month and day in two digits; Null gives the
-  // separators alone.
+namespace {
+
+// The parts of a date as FormatDate writes them: the year as it is, month and day in two digits.
+struct DateTexts {
   char year[12] = {}, month[3] = {}, day[3] = {};
   size_t year_size = 0, month_size = 0, day_size = 0;
-  if (!d.is_null()) {
-    const vb::YearMonthDay date = vb::DateOf(d);
+
+  DateTexts() = default;  // Null: the separators alone
+  explicit DateTexts(const vb::YearMonthDay& date) {
     year_size = static_cast<size_t>(std::to_chars(year, year + sizeof year, date.year).ptr - year);
-    auto two_digits = [](char* out, int v) {
-      if (v < 10) {
-        out[0] = '0';
-        out[1] = static_cast<char>('0' + v);
-        return size_t{2};
-      }
-      return static_cast<size_t>(std::to_chars(out, out + 2, v).ptr - out);
-    };
-    month_size = two_digits(month, date.month);
-    day_size = two_digits(day, date.day);
+    month_size = TwoDigits(month, date.month);
+    day_size = TwoDigits(day, date.day);
   }
+  static size_t TwoDigits(char* out, int v) {
+    if (v < 10) {
+      out[0] = '0';
+      out[1] = static_cast<char>('0' + v);
+      return size_t{2};
+    }
+    return static_cast<size_t>(std::to_chars(out, out + 2, v).ptr - out);
+  }
+};
+
+// The date in `style` 1 to 4; false (nothing written) for any other style.
+bool StyledDate(std::string& out, const DateTexts& d, double style) {
+  const std::string_view y(d.year, d.year_size), m(d.month, d.month_size), dd(d.day, d.day_size);
+  auto join = [&](std::initializer_list<std::string_view> parts) {
+    size_t size = 0;
+    for (std::string_view part : parts) size += part.size();
+    out.reserve(out.size() + size);
+    for (std::string_view part : parts) out.append(part);
+    return true;
+  };
+  if (style == 1) return join({y, "年", m, "月", dd, "日"});
+  if (style == 2) return join({y, "/", m, "/", dd});
+  if (style == 3) return join({m, "/", dd});
+  if (style == 4) return join({y, "\\", m, "\\", dd});
+  return false;
+}
+
+}  // namespace
+
+void FormatDateBody(const Variant& DT, const Variant& tp, Variant& result) {
+  Variant d = DT.Value();
+  const DateTexts texts = d.is_null() ? DateTexts() : DateTexts(vb::DateOf(d));
   Variant t = tp.Value();
   if (t.is_null() || t.is_empty()) return;
   if (t.is_string() && !vb::IsNumeric(t)) throw vb::ScriptError(vb::err::kTypeMismatch);
-  const std::string_view y(year, year_size), m(month, month_size), dd(day, day_size);
-  auto join = [](std::initializer_list<std::string_view> parts) {
-    std::string text;
-    size_t size = 0;
-    for (std::string_view part : parts) size += part.size();
-    text.reserve(size);
-    for (std::string_view part : parts) text.append(part);
-    return text;
-  };
-  double style = vb::CDbl(t);
-  if (style == 1) {
-    result = Variant(join({y, "年", m, "月", dd, "日"}));
-  } else if (style == 2) {
-    result = Variant(join({y, "/", m, "/", dd}));
-  } else if (style == 3) {
-    result = Variant(join({m, "/", dd}));
-  } else if (style == 4) {
-    result = Variant(join({y, "\\", m, "\\", dd}));
-  }
+  std::string text;
+  if (StyledDate(text, texts, vb::CDbl(t))) result = Variant(std::move(text));
 }
 
 void DangerEncodeBody(Variant& fString, Variant& result) {
@@ -177,6 +185,17 @@ Variant Chkrequest(PageObject& page, Variant& Para) {
 
 Variant FormatDate(PageObject& page, Variant& DT, Variant& tp) {
   return RunHelper(page, "FormatDate", [&](Variant& r) { detail::FormatDateBody(DT, tp, r); });
+}
+
+bool AppendFormatDate(std::string& out, const Variant& DT, int style) {
+  if (DT.type() != vb::VarType::Date) return false;
+  vb::YearMonthDay date;
+  try {
+    date = vb::DateOf(DT);
+  } catch (...) {
+    return false;  // the helper meets the same failure
+  }
+  return detail::StyledDate(out, detail::DateTexts(date), style);
 }
 
 Variant DangerEncode(PageObject& page, Variant& fString) {

@@ -28,6 +28,10 @@ Variant Chkrequest(PageObject& page, Variant& Para);
 // The date as text in style 1 (2008年05月01日), 2 (2008/05/01), 3 (05/01) or 4 (2008\05\01);
 // Empty for any other style. Empty and one ErrorLog line when `DT` or `tp` do not convert.
 Variant FormatDate(PageObject& page, Variant& DT, Variant& tp);
+// What FormatDate(DT, style) gives, appended to `out` without the helper's call, when `DT` is a
+// Date and `style` one of the four; false, with nothing appended, for any other value (the caller
+// then calls FormatDate, which meets whatever this did not handle).
+bool AppendFormatDate(std::string& out, const Variant& DT, int style);
 // Removes CR and LF, turns apostrophes into double quotes, trims; Empty for Null. Rewrites
 // `fString` after each step.
 Variant DangerEncode(PageObject& page, Variant& fString);

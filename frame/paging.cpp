@@ -235,7 +235,13 @@ void BatchDelete(PageObject& page, const BatchDeleteFields& fields) {
 }
 
 std::string TickBox(std::string_view id) {
-  return "<input type='checkbox' name='" + std::string(kTickBoxName) + "' value='" + std::string(id) + "'>";
+  std::string box;
+  AppendTickBox(box, id);
+  return box;
+}
+
+void AppendTickBox(std::string& out, std::string_view id) {
+  out.append("<input type='checkbox' name='").append(kTickBoxName).append("' value='").append(id).append("'>");
 }
 
 std::string DeleteButton(DeleteConfirm confirm) {

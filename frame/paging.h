@@ -72,6 +72,8 @@ void BatchDelete(PageObject& page, const BatchDeleteFields& fields = {});
 // The tick box of one row of a list: <input type='checkbox' name='selAnnounce' value='ID'>.
 // `id` is the row's key as stored (a number), written as it is.
 std::string TickBox(std::string_view id);
+// The same tick box appended to `out`.
+void AppendTickBox(std::string& out, std::string_view id);
 
 // How a list's delete button asks before the form is sent.
 enum class DeleteConfirm {

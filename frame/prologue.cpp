@@ -432,6 +432,8 @@ void FillDisplayFields(PageObject& page) {
   set(f::Qv_Web_Url, [&] { return vb::Concat(page[f::WebUrl], page[f::strDir]); });
   set(f::Qv_FormatDatedate, [&] {
     Variant today(vb::Date());
+    std::string text;
+    if (AppendFormatDate(text, today, 1)) return Variant(std::move(text));
     Variant style(static_cast<int16_t>(1));
     return FormatDate(page, today, style);
   });

@@ -179,16 +179,17 @@ void WriteRow(PageObject& page, ado::Recordset& item, ListColumns& columns, cons
     row.append("</td>\r\n");
 
     Variant date = columns.date.Get(item).Value();
-    Variant style(int16_t{2});
-    const std::string shown_date = frame::FormatDate(page, date, style).Text();
-    const std::string tick = TickBox(id);
-    row.append("      <td width=\"113\" align=\"center\" class=forumRow>")
-        .append(shown_date)
-        .append("　</td>\r\n      <td align=\"center\" class=forumRow><a href=\"")
+    row.append("      <td width=\"113\" align=\"center\" class=forumRow>");
+    // A stored date is written in place; any other value goes through the helper.
+    if (!frame::AppendFormatDate(row, date, 2)) {
+      Variant style(int16_t{2});
+      row.append(frame::FormatDate(page, date, style).Text());
+    }
+    row.append("　</td>\r\n      <td align=\"center\" class=forumRow><a href=\"")
         .append(edit)
-        .append("\">修改</a></td>\r\n      <td width=\"57\" align=\"center\" class=forumRow>")
-        .append(tick)
-        .append("</td>\r\n    </tr>\r\n    ");
+        .append("\">修改</a></td>\r\n      <td width=\"57\" align=\"center\" class=forumRow>");
+    frame::AppendTickBox(row, id);
+    row.append("</td>\r\n    </tr>\r\n    ");
   } catch (...) {
     Write(row);
     throw;

@@ -237,6 +237,30 @@ TEST(FormatDate, WritesTheFourStylesWithTwoDigitMonthAndDay) {
   EXPECT_TRUE(h.ErrorLog().empty());
 }
 
+TEST(FormatDate, TheInPlaceTextOfADateIsTheHelpersText) {
+  PageHarness h(NoSchema());
+  h.Create("Class9111");
+  const Variant dates[] = {Variant(vb::MakeDate(2008, 5, 1)), Variant(vb::MakeDate(2008, 12, 9)),
+                           Variant(vb::MakeDate(100, 1, 2)), Variant(vb::MakeDate(9999, 12, 31, 23, 59, 59))};
+  for (const Variant& dt : dates) {
+    for (int style = 0; style <= 5; ++style) {
+      std::string out = "<td>";
+      const bool written = AppendFormatDate(out, dt, style);
+      const Variant helper = Invoke(h, "FormatDate", {dt, Variant(static_cast<int16_t>(style))}).result;
+      EXPECT_EQ(written, style >= 1 && style <= 4) << dt.Text() << " / " << style;
+      EXPECT_EQ(written, helper.is_string()) << dt.Text() << " / " << style;
+      EXPECT_EQ(out, "<td>" + helper.Text()) << dt.Text() << " / " << style;
+    }
+  }
+  // Any value that is no Date is left to the helper: nothing is written.
+  for (const Variant& other : {Variant("2008-5-1"), Variant::Null(), Variant(), Variant(39569)}) {
+    std::string out = "<td>";
+    EXPECT_FALSE(AppendFormatDate(out, other, 2)) << other.Text();
+    EXPECT_EQ(out, "<td>");
+  }
+  EXPECT_TRUE(h.ErrorLog().empty());
+}
+
 TEST(FormatDate, AValueThatIsNoDateOrNoStyleLogsAndGivesEmpty) {
   PageHarness h(NoSchema());
   h.Create("Class9111");
