@@ -388,7 +388,15 @@ Variant CounterValue(PageObject& page, std::string_view name) { return CounterVa
 
 void FillDisplayFields(PageObject& page) {
   auto set = [&](const Field& target, auto&& value_of) { resume_next([&] { page[target] = value_of(); }); };
-  auto copy = [&](const Field& target, const Field& source) { resume_next([&] { page[target] = page[source]; }); };
+  auto copy = [&](const Field& target, const Field& source) {
+    resume_next([&] {
+      const Variant& from = page[source];
+      Variant& to = page[target];
+      // A field that holds the same text already (from the page's previous run) keeps it.
+      if (to.is_string() && from.is_string() && to.as_string() == from.as_string()) return;
+      to = from;
+    });
+  };
   auto counter = [&](const CounterName& name) { return CounterValue(page, name); };
   // A counter shown twice (its count and its formatted figure, the day counts and their sum)
   // gives its first value again (the count is the same on the page's one read snapshot); one
