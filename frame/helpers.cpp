@@ -163,7 +163,10 @@ std::string CheckStrText(const Variant& v) {
   Variant object_value;  // an object's default value; any other value is read where it is
   const Variant& value = v.is_object() ? (object_value = v.Value()) : v;
   if (value.is_null()) return "";
-  std::string s = value.Text();
+  return CheckStrText(value.Text());
+}
+
+std::string CheckStrText(std::string s) {
   // A text without a quote, a semicolon or a hyphen has nothing to take out.
   if (s.find_first_of("';-") == std::string::npos) return s;
   s = vb::Replace(s, "'", "");

@@ -38,6 +38,8 @@ Variant DangerEncode(PageObject& page, Variant& fString);
 
 // checkStr on plain text, for frame code that builds addresses ("" for Null).
 std::string CheckStrText(const Variant& v);
+// The same for a text (what a text value gives).
+std::string CheckStrText(std::string s);
 
 namespace detail {
 // The helper bodies (the error convention is applied by the caller).

@@ -91,10 +91,10 @@ void ListPagesBody(PageObject& page, const Variant& linkfile_value, Variant& res
   // the page's own absolute address, gives "&page=".
   const web::Request& req = Request();
   std::string a = vb::LCase(req.ServerVariable("HTTPS")) == "off" ? "http://" : "https://";
-  a += CheckStrText(Variant(req.ServerVariable("SERVER_NAME")));
+  a += CheckStrText(req.ServerVariable("SERVER_NAME"));
   Variant port(req.ServerVariable("SERVER_PORT"));
-  if (!vb::Equals(port, Variant(static_cast<int16_t>(80)))) a += ":" + CheckStrText(port);
-  a += CheckStrText(Variant(req.ServerVariable("URL")));
+  if (!vb::Equals(port, Variant(static_cast<int16_t>(80)))) a.append(":").append(CheckStrText(port.as_string()));
+  a += CheckStrText(req.ServerVariable("URL"));
   const int32_t l = vb::Len(a);
   const std::string sep = vb::InStr(vb::Left(linkfile, l + 1), "?") > 0 ? "&page=" : "?page=";
   // The bar is built in one text and written once (what was built, when a step fails).
