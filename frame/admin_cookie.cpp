@@ -28,10 +28,6 @@ std::string SignedText(std::string_view name, std::string_view list, std::string
   return s;
 }
 
-// The four values of a cookie as one text, each length-prefixed, for the comparisons of what a
-// thread keeps.
-std::string Joined(const AdminCookie& c) { return SignedText(c.name, c.list, c.issued) + c.sign; }
-
 // The last cookie value decoded on this thread, and the last signature checked.
 struct DecodedCookie {
   std::string raw;
@@ -39,10 +35,20 @@ struct DecodedCookie {
 };
 thread_local DecodedCookie t_decoded;
 struct CheckedSignature {
+  bool checked = false;
   std::string key;
-  std::string values;  // Joined
+  AdminCookie cookie;
   bool holds = false;
 };
+
+// Whether every value of `a` is the same as `b`'s, each compared in constant time.
+bool SameCookie(const AdminCookie& a, const AdminCookie& b) {
+  const bool name = web::ConstantTimeEquals(a.name, b.name);
+  const bool list = web::ConstantTimeEquals(a.list, b.list);
+  const bool issued = web::ConstantTimeEquals(a.issued, b.issued);
+  const bool sign = web::ConstantTimeEquals(a.sign, b.sign);
+  return name & list & issued & sign;
+}
 thread_local CheckedSignature t_checked;
 
 bool AllDigits(std::string_view s) {
@@ -120,10 +126,9 @@ AdminCookie AdminCookieOf(const web::CookieCollection& cookies) {
 bool ConfirmAdminCookie(std::string_view key, const AdminCookie& cookie, int64_t now, int64_t lifetime) {
   if (key.empty() || cookie.name.empty() || cookie.list.empty()) return false;
   if (!AllDigits(cookie.issued)) return false;
-  std::string values = Joined(cookie);
-  if (t_checked.values.empty() || t_checked.key != key || !web::ConstantTimeEquals(values, t_checked.values)) {
+  if (!t_checked.checked || t_checked.key != key || !SameCookie(cookie, t_checked.cookie)) {
     const std::string expected = AdminCookieSignature(key, cookie.name, cookie.list, cookie.issued);
-    t_checked = {std::string(key), std::move(values), web::ConstantTimeEquals(cookie.sign, expected)};
+    t_checked = {true, std::string(key), cookie, web::ConstantTimeEquals(cookie.sign, expected)};
   }
   if (!t_checked.holds) return false;
   int64_t issued = std::stoll(cookie.issued);
