@@ -14,9 +14,12 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -193,6 +196,39 @@ struct RequestSnapshot {
 };
 thread_local RequestSnapshot t_request_snapshot;
 
+// One reading of a server's snapshot sent for a request, announced to the process's other
+// requests before it is sent: a request that began before it was sent (number at most `begun`)
+// may take its answer instead of reading one itself, as it shows every commit made before that
+// request began. Its fields change only under the server's SharedReadings::mu.
+struct SnapshotReading {
+  uint64_t begun = 0;                        // RequestsBegun() just before it was sent
+  uint64_t epoch = 0;                        // g_process_writes then
+  std::chrono::steady_clock::time_point at;  // when it was sent
+  bool done = false;
+  std::string snapshot;  // once done: "" when the reading failed
+};
+
+// The last snapshot reading sent for one server (host and port), for the requests that need one
+// at about the same moment.
+struct SharedReadings {
+  std::mutex mu;
+  std::condition_variable answered;
+  std::shared_ptr<SnapshotReading> latest;
+};
+
+// The readings of a server, made on its first connection and kept while the process lives
+// (never destroyed, so that a thread that ends late still finds them).
+SharedReadings& ReadingsOf(const std::string& server) {
+  static std::mutex mu;
+  static auto* servers = new std::map<std::string, std::unique_ptr<SharedReadings>>;
+  std::lock_guard<std::mutex> lock(mu);
+  std::unique_ptr<SharedReadings>& r = (*servers)[server];
+  if (!r) r = std::make_unique<SharedReadings>();
+  return *r;
+}
+
+std::atomic<void (*)(bool)> g_snapshot_read_hook{nullptr};
+
 class PgDriver final : public Driver {
   // What a statement's text allows: whether its answer may be kept under a snapshot (as a count,
   // or as a read) and whether it may write.
@@ -226,6 +262,7 @@ class PgDriver final : public Driver {
       : conn_(conn),
         timeout_(timeout),
         server_(ServerOf(conn)),
+        readings_(&ReadingsOf(server_)),
         snapshot_sql_(std::string("SELECT ") + SnapshotFunction(conn)) {}
   ~PgDriver() override { PQfinish(conn_); }
 
@@ -714,9 +751,39 @@ class PgDriver final : public Driver {
   }
 
   // The snapshot's statement is prepared once per connection and its one value read straight
-  // from the result: it runs once a request, and is the whole of what a warm page sends.
+  // from the result: it runs once a request, and is the whole of what a warm page sends. Within a
+  // request, a reading another connection of this process sent for the same server after this
+  // request began serves instead, as soon as it is answered (JoinReading); else this one is sent
+  // and announced for the requests that began before it. One that fails raises here alone: those
+  // that waited for it read their own.
   void TakeSnapshot(uint64_t epoch, std::chrono::steady_clock::time_point now) {
     if (!snapshot_statement_) snapshot_statement_ = &Prepared(snapshot_sql_, 0);
+    std::shared_ptr<SnapshotReading> reading;
+    if (request() != 0 && request() == CurrentRequest()) {
+      std::unique_lock<std::mutex> lock(readings_->mu);
+      if (JoinReading(lock, epoch, now)) return;
+      reading = std::make_shared<SnapshotReading>();
+      reading->begun = RequestsBegun();
+      reading->epoch = epoch;
+      reading->at = std::chrono::steady_clock::now();
+      readings_->latest = reading;
+    }
+    struct Announce {
+      SharedReadings* readings;
+      SnapshotReading* reading;
+      const std::string* snapshot = nullptr;  // set once read
+      ~Announce() {
+        if (!reading) return;
+        {
+          std::lock_guard<std::mutex> lock(readings->mu);
+          reading->done = true;
+          if (snapshot) reading->snapshot = *snapshot;
+        }
+        readings->answered.notify_all();
+      }
+    } announce{readings_, reading.get()};
+    void (*hook)(bool) = reading ? g_snapshot_read_hook.load(std::memory_order_acquire) : nullptr;
+    if (hook) hook(false);
     ++statements_run_;
     PGresult* res = PQexecPrepared(conn_, snapshot_statement_->name.c_str(), 0, nullptr, nullptr, nullptr, 0);
     struct Guard {
@@ -729,7 +796,30 @@ class PgDriver final : public Driver {
       snapshot_.assign(PQgetvalue(res, 0, 0), static_cast<size_t>(PQgetlength(res, 0, 0)));
     else
       snapshot_.clear();
-    SetSnapshot(epoch, now);
+    if (hook) hook(true);
+    announce.snapshot = &snapshot_;
+    SetSnapshot(epoch, reading ? reading->at : now);
+  }
+
+  // Takes the answer of the server's last reading when it was sent after this request began
+  // (which RequestsBegun shows) with no write of this process since (`epoch`), waiting for it
+  // while it is in flight; false when there is none, or it failed or is too old, and the caller
+  // reads one itself. `lock` holds readings_->mu.
+  bool JoinReading(std::unique_lock<std::mutex>& lock, uint64_t epoch, std::chrono::steady_clock::time_point now) {
+    for (;;) {
+      const std::shared_ptr<SnapshotReading> latest = readings_->latest;
+      if (!latest || latest->begun < request() || latest->epoch != epoch) return false;
+      if (!latest->done) {
+        readings_->answered.wait(lock, [&] { return latest->done; });
+        continue;  // it, or a later one sent meanwhile
+      }
+      if (latest->snapshot.empty() || now - latest->at > kSnapshotAge) return false;
+      snapshot_ = latest->snapshot;
+      const auto at = latest->at;
+      lock.unlock();
+      SetSnapshot(epoch, at);
+      return true;
+    }
   }
 
   // Stamps the snapshot in snapshot_ as taken at `epoch` and `now`.
@@ -805,6 +895,7 @@ class PgDriver final : public Driver {
   PGconn* conn_;
   int32_t timeout_ = -1;
   std::string server_;                       // host and port, which name the cluster that snapshots belong to
+  SharedReadings* readings_;                 // server_'s, shared by the connections of this process
   std::string snapshot_sql_;                 // the statement that reads the server's snapshot
   Statement* snapshot_statement_ = nullptr;  // snapshot_sql_ prepared, once it is
   int32_t timeout_at_begin_ = -1;
@@ -831,6 +922,8 @@ std::string Scrub(std::string text, const std::string& secret) {
 }
 
 }  // namespace
+
+void SetSnapshotReadHook(void (*hook)(bool)) { g_snapshot_read_hook.store(hook, std::memory_order_release); }
 
 std::unique_ptr<Driver> OpenPostgres(const std::vector<std::pair<std::string, std::string>>& keywords,
                                      int32_t timeout_seconds) {
