@@ -14,7 +14,6 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -196,24 +195,16 @@ struct RequestSnapshot {
 };
 thread_local RequestSnapshot t_request_snapshot;
 
-// One reading of a server's snapshot sent for a request, announced to the process's other
-// requests before it is sent: a request that began before it was sent (number at most `begun`)
-// may take its answer instead of reading one itself, as it shows every commit made before that
-// request began. Its fields change only under the server's SharedReadings::mu.
-struct SnapshotReading {
+// The last snapshot reading of one server (host and port) answered for a request of this
+// process, for the requests that need one soon after: a request that began before it was sent
+// (number at most `begun`) may take it instead of reading one itself, as it shows every commit
+// made before that request began. Only answered readings are kept; none is waited for.
+struct SharedReadings {
+  std::mutex mu;
+  std::string snapshot;                      // "" until the first
   uint64_t begun = 0;                        // RequestsBegun() just before it was sent
   uint64_t epoch = 0;                        // g_process_writes then
   std::chrono::steady_clock::time_point at;  // when it was sent
-  bool done = false;
-  std::string snapshot;  // once done: "" when the reading failed
-};
-
-// The last snapshot reading sent for one server (host and port), for the requests that need one
-// at about the same moment.
-struct SharedReadings {
-  std::mutex mu;
-  std::condition_variable answered;
-  std::shared_ptr<SnapshotReading> latest;
 };
 
 // The readings of a server, made on its first connection and kept while the process lives
@@ -752,37 +743,16 @@ class PgDriver final : public Driver {
 
   // The snapshot's statement is prepared once per connection and its one value read straight
   // from the result: it runs once a request, and is the whole of what a warm page sends. Within a
-  // request, a reading another connection of this process sent for the same server after this
-  // request began serves instead, as soon as it is answered (JoinReading); else this one is sent
-  // and announced for the requests that began before it. One that fails raises here alone: those
-  // that waited for it read their own.
+  // request, the last reading another connection of this process got for the same server serves
+  // instead when it was sent after this request began (TakeSharedReading); else this one is sent
+  // and, once answered, kept for the requests that began before it was sent.
   void TakeSnapshot(uint64_t epoch, std::chrono::steady_clock::time_point now) {
     if (!snapshot_statement_) snapshot_statement_ = &Prepared(snapshot_sql_, 0);
-    std::shared_ptr<SnapshotReading> reading;
-    if (request() != 0 && request() == CurrentRequest()) {
-      std::unique_lock<std::mutex> lock(readings_->mu);
-      if (JoinReading(lock, epoch, now)) return;
-      reading = std::make_shared<SnapshotReading>();
-      reading->begun = RequestsBegun();
-      reading->epoch = epoch;
-      reading->at = std::chrono::steady_clock::now();
-      readings_->latest = reading;
-    }
-    struct Announce {
-      SharedReadings* readings;
-      SnapshotReading* reading;
-      const std::string* snapshot = nullptr;  // set once read
-      ~Announce() {
-        if (!reading) return;
-        {
-          std::lock_guard<std::mutex> lock(readings->mu);
-          reading->done = true;
-          if (snapshot) reading->snapshot = *snapshot;
-        }
-        readings->answered.notify_all();
-      }
-    } announce{readings_, reading.get()};
-    void (*hook)(bool) = reading ? g_snapshot_read_hook.load(std::memory_order_acquire) : nullptr;
+    const bool in_request = request() != 0 && request() == CurrentRequest();
+    if (in_request && TakeSharedReading(epoch, now)) return;
+    const uint64_t begun = in_request ? RequestsBegun() : 0;
+    const auto sent = std::chrono::steady_clock::now();
+    void (*hook)(bool) = in_request ? g_snapshot_read_hook.load(std::memory_order_acquire) : nullptr;
     if (hook) hook(false);
     ++statements_run_;
     PGresult* res = PQexecPrepared(conn_, snapshot_statement_->name.c_str(), 0, nullptr, nullptr, nullptr, 0);
@@ -796,30 +766,33 @@ class PgDriver final : public Driver {
       snapshot_.assign(PQgetvalue(res, 0, 0), static_cast<size_t>(PQgetlength(res, 0, 0)));
     else
       snapshot_.clear();
+    SetSnapshot(epoch, in_request ? sent : now);
+    if (!in_request || snapshot_.empty()) return;
     if (hook) hook(true);
-    announce.snapshot = &snapshot_;
-    SetSnapshot(epoch, reading ? reading->at : now);
+    // Kept unless a later-sent one is already (assigned in place: the text keeps its buffer).
+    std::lock_guard<std::mutex> lock(readings_->mu);
+    SharedReadings& r = *readings_;
+    if (begun < r.begun) return;
+    r.snapshot = snapshot_;
+    r.begun = begun;
+    r.epoch = epoch;
+    r.at = sent;
   }
 
-  // Takes the answer of the server's last reading when it was sent after this request began
-  // (which RequestsBegun shows) with no write of this process since (`epoch`), waiting for it
-  // while it is in flight; false when there is none, or it failed or is too old, and the caller
-  // reads one itself. `lock` holds readings_->mu.
-  bool JoinReading(std::unique_lock<std::mutex>& lock, uint64_t epoch, std::chrono::steady_clock::time_point now) {
-    for (;;) {
-      const std::shared_ptr<SnapshotReading> latest = readings_->latest;
-      if (!latest || latest->begun < request() || latest->epoch != epoch) return false;
-      if (!latest->done) {
-        readings_->answered.wait(lock, [&] { return latest->done; });
-        continue;  // it, or a later one sent meanwhile
-      }
-      if (latest->snapshot.empty() || now - latest->at > kSnapshotAge) return false;
-      snapshot_ = latest->snapshot;
-      const auto at = latest->at;
-      lock.unlock();
-      SetSnapshot(epoch, at);
-      return true;
+  // Takes the server's last reading kept for a request when it was sent after this request
+  // began (which RequestsBegun shows), with no write of this process since (`epoch`) and not
+  // older than kSnapshotAge; false otherwise, and the caller reads one itself.
+  bool TakeSharedReading(uint64_t epoch, std::chrono::steady_clock::time_point now) {
+    std::chrono::steady_clock::time_point at;
+    {
+      std::lock_guard<std::mutex> lock(readings_->mu);
+      const SharedReadings& r = *readings_;
+      if (r.snapshot.empty() || r.begun < request() || r.epoch != epoch || now - r.at > kSnapshotAge) return false;
+      snapshot_ = r.snapshot;
+      at = r.at;
     }
+    SetSnapshot(epoch, at);
+    return true;
   }
 
   // Stamps the snapshot in snapshot_ as taken at `epoch` and `now`.

@@ -32,10 +32,9 @@ uint64_t CurrentRequest();
 // The number of requests (RequestScope) begun in this process so far: every request numbered at
 // most this began before the call.
 uint64_t RequestsBegun();
-// For tests: called on the thread that reads a PostgreSQL server's snapshot for a request, once
-// the reading is announced to the process's other requests and before it is sent (`answered`
-// false), and again once it is answered, before the requests that wait for it are told (true;
-// not when it failed). Null: none.
+// For tests: called on the thread that reads a PostgreSQL server's snapshot for a request,
+// before the reading is sent (`answered` false) and again once it is answered, before it is kept
+// for the process's other requests (true; not when it failed). Null: none.
 void SetSnapshotReadHook(void (*hook)(bool answered));
 
 }  // namespace qv::ado::detail

@@ -1,13 +1,11 @@
 // The requests of one process that need the server's snapshot at about the same moment share
-// one reading of it: a request takes the answer of a reading sent after it began (so that it
-// sees every commit made before it began), waiting for it while it is in flight, and never one
-// sent before. A reading that fails raises in its own request alone; the requests that waited
-// for it read their own.
+// one reading of it: a request takes a reading another request got when it was sent after this
+// one began (so that it sees every commit made before it began), never one sent before. A
+// reading that fails raises in its own request alone and is kept for no other.
 #include <libpq-fe.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,7 +25,7 @@ struct Gate {
   std::mutex mu;
   std::condition_variable cv;
   bool hold_sending = false;   // hold the next reading before it is sent
-  bool hold_answered = false;  // hold the next reading once answered, before its waiters learn it
+  bool hold_answered = false;  // hold the next reading once answered, before it is kept
   bool held = false;
   bool released = false;
   int sent = 0;
@@ -42,7 +40,7 @@ void Hook(bool answered) {
   hold = false;
   g_gate.held = true;
   g_gate.cv.notify_all();
-  // Bounded, so that a request wrongly waiting for this reading shows as a wrong answer.
+  // Bounded, so that a fault shows as a failure rather than a hang.
   g_gate.cv.wait_for(lock, std::chrono::seconds(10), [] { return g_gate.released; });
 }
 
@@ -81,13 +79,6 @@ class SharedReadingTest : public DbTest {
     }
     g_gate.cv.notify_all();
   }
-  // Lets the held reading go a little later, while the caller reads.
-  static std::thread ReleaseSoon() {
-    return std::thread([] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      Release();
-    });
-  }
   static int Sent() {
     std::lock_guard<std::mutex> lock(g_gate.mu);
     return g_gate.sent;
@@ -97,7 +88,8 @@ class SharedReadingTest : public DbTest {
     PGresult* res = PQexec(outside_, sql.c_str());
     const ExecStatusType status = PQresultStatus(res);
     PQclear(res);
-    EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << sql << ": " << PQerrorMessage(outside_);
+    EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        << sql << ": " << PQerrorMessage(outside_);
   }
   ConnectionRef OpenNew() {
     auto c = std::make_shared<Connection>();
@@ -109,10 +101,10 @@ class SharedReadingTest : public DbTest {
   PGconn* outside_ = nullptr;
 };
 
-// Another process commits while a request's reading, answered before the commit, has not yet
-// reached its waiters; a request that begins after the commit shows it all the same. (Its answer
-// kept under the old snapshot would show the old name, had it taken that reading.)
-TEST_P(SharedReadingTest, ARequestSeesACommitMadeBeforeItBeganWhileAnEarlierReadingIsInFlight) {
+// Another process commits after a request's reading was answered but before it was kept for
+// the others; a request that began after the commit shows it all the same. (Its answer kept under
+// the old snapshot would show the old name, had it taken that reading.)
+TEST_P(SharedReadingTest, ARequestSeesACommitMadeBeforeItBeganThoughAnEarlierReadingIsKeptLater) {
   {
     const RequestScope request;
     EXPECT_EQ(Name(OpenNew()), "item7");  // kept under the server's snapshot now
@@ -124,41 +116,34 @@ TEST_P(SharedReadingTest, ARequestSeesACommitMadeBeforeItBeganWhileAnEarlierRead
   });
   WaitHeld();
   Outside("update items set name = 'committed' where qty = 7");
-  {
-    const RequestScope request;
-    EXPECT_EQ(Name(OpenNew()), "committed");
-  }
+  const RequestScope request;
+  auto c = OpenNew();
   Release();
   earlier.join();
-  const RequestScope request;
-  EXPECT_EQ(Name(OpenNew()), "committed");
+  EXPECT_EQ(Name(c), "committed");
 }
 
-// A request that began before another's reading was sent takes that reading's answer, waiting
-// for it while it is in flight, and sends none of its own. (A snapshot serves 100 ms, and the
-// machine may stall a request for longer: one of a few attempts is enough.)
-TEST_P(SharedReadingTest, ARequestThatBeganBeforeAReadingWasSentTakesItsAnswer) {
+// A request that began before another's reading was sent takes that reading and sends none of
+// its own. (A reading serves 100 ms, and the machine may stall a request for longer: one of a few
+// attempts is enough.)
+TEST_P(SharedReadingTest, ARequestThatBeganBeforeAReadingWasSentTakesIt) {
   bool shared = false;
   for (int attempt = 0; attempt < 5 && !shared; ++attempt) {
-    Arm(true, false);
+    Arm(false, false);
     const RequestScope request;
     auto c = OpenNew();
-    std::thread later([&] {
+    std::thread([&] {
       const RequestScope its_request;
       EXPECT_EQ(Name(OpenNew()), "item7");
-    });
-    WaitHeld();
-    std::thread release = ReleaseSoon();
+    }).join();
     EXPECT_EQ(Name(c), "item7");
-    release.join();
-    later.join();
     shared = Sent() == 1;
   }
   EXPECT_TRUE(shared);
 }
 
-// The server ends the session of a reading in flight: its request fails as a lost connection;
-// the request that waited for it reads its own snapshot and answers.
+// The server ends the session of a reading before it is sent: its request fails as a lost
+// connection; a request that began before it reads its own snapshot and answers.
 TEST_P(SharedReadingTest, AReadingThatFailsFailsOnlyItsOwnRequest) {
   Arm(true, false);
   const RequestScope request;
@@ -172,14 +157,12 @@ TEST_P(SharedReadingTest, AReadingThatFailsFailsOnlyItsOwnRequest) {
   WaitHeld();
   // The held reading's session alone has prepared the snapshot's statement (the last one it
   // sent); the other request's has sent nothing yet.
-  Outside(
-      "select pg_terminate_backend(pid, 5000) from pg_stat_activity where datname = current_database() and "
-      "application_name = 'quelvarin' and query like '%snapshot()::text'");
-  std::thread release = ReleaseSoon();
-  EXPECT_EQ(Name(c), "item7");
-  release.join();
+  Outside("select pg_terminate_backend(pid, 5000) from pg_stat_activity where datname = current_database() and "
+          "application_name = 'quelvarin' and query like '%snapshot()::text'");
+  Release();
   later.join();
   EXPECT_EQ(lost.number(), err::kProvider) << lost.description();
+  EXPECT_EQ(Name(c), "item7");
   EXPECT_EQ(Sent(), 2);
 }
 
