@@ -16,9 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -195,31 +193,6 @@ struct RequestSnapshot {
 };
 thread_local RequestSnapshot t_request_snapshot;
 
-// The last snapshot reading of one server (host and port) answered for a request of this
-// process, for the requests that need one soon after: a request that began before it was sent
-// (number at most `begun`) may take it instead of reading one itself, as it shows every commit
-// made before that request began. Only answered readings are kept; none is waited for.
-struct SharedReadings {
-  std::mutex mu;
-  std::string snapshot;                      // "" until the first
-  uint64_t begun = 0;                        // RequestsBegun() just before it was sent
-  uint64_t epoch = 0;                        // g_process_writes then
-  std::chrono::steady_clock::time_point at;  // when it was sent
-};
-
-// The readings of a server, made on its first connection and kept while the process lives
-// (never destroyed, so that a thread that ends late still finds them).
-SharedReadings& ReadingsOf(const std::string& server) {
-  static std::mutex mu;
-  static auto* servers = new std::map<std::string, std::unique_ptr<SharedReadings>>;
-  std::lock_guard<std::mutex> lock(mu);
-  std::unique_ptr<SharedReadings>& r = (*servers)[server];
-  if (!r) r = std::make_unique<SharedReadings>();
-  return *r;
-}
-
-std::atomic<void (*)(bool)> g_snapshot_read_hook{nullptr};
-
 class PgDriver final : public Driver {
   // What a statement's text allows: whether its answer may be kept under a snapshot (as a count,
   // or as a read) and whether it may write.
@@ -253,7 +226,6 @@ class PgDriver final : public Driver {
       : conn_(conn),
         timeout_(timeout),
         server_(ServerOf(conn)),
-        readings_(&ReadingsOf(server_)),
         snapshot_sql_(std::string("SELECT ") + SnapshotFunction(conn)) {}
   ~PgDriver() override { PQfinish(conn_); }
 
@@ -742,18 +714,9 @@ class PgDriver final : public Driver {
   }
 
   // The snapshot's statement is prepared once per connection and its one value read straight
-  // from the result: it runs once a request, and is the whole of what a warm page sends. Within a
-  // request, the last reading another connection of this process got for the same server serves
-  // instead when it was sent after this request began (TakeSharedReading); else this one is sent
-  // and, once answered, kept for the requests that began before it was sent.
+  // from the result: it runs once a request, and is the whole of what a warm page sends.
   void TakeSnapshot(uint64_t epoch, std::chrono::steady_clock::time_point now) {
     if (!snapshot_statement_) snapshot_statement_ = &Prepared(snapshot_sql_, 0);
-    const bool in_request = request() != 0 && request() == CurrentRequest();
-    if (in_request && TakeSharedReading(epoch, now)) return;
-    const uint64_t begun = in_request ? RequestsBegun() : 0;
-    const auto sent = std::chrono::steady_clock::now();
-    void (*hook)(bool) = in_request ? g_snapshot_read_hook.load(std::memory_order_acquire) : nullptr;
-    if (hook) hook(false);
     ++statements_run_;
     PGresult* res = PQexecPrepared(conn_, snapshot_statement_->name.c_str(), 0, nullptr, nullptr, nullptr, 0);
     struct Guard {
@@ -766,33 +729,7 @@ class PgDriver final : public Driver {
       snapshot_.assign(PQgetvalue(res, 0, 0), static_cast<size_t>(PQgetlength(res, 0, 0)));
     else
       snapshot_.clear();
-    SetSnapshot(epoch, in_request ? sent : now);
-    if (!in_request || snapshot_.empty()) return;
-    if (hook) hook(true);
-    // Kept unless a later-sent one is already (assigned in place: the text keeps its buffer).
-    std::lock_guard<std::mutex> lock(readings_->mu);
-    SharedReadings& r = *readings_;
-    if (begun < r.begun) return;
-    r.snapshot = snapshot_;
-    r.begun = begun;
-    r.epoch = epoch;
-    r.at = sent;
-  }
-
-  // Takes the server's last reading kept for a request when it was sent after this request
-  // began (which RequestsBegun shows), with no write of this process since (`epoch`) and not
-  // older than kSnapshotAge; false otherwise, and the caller reads one itself.
-  bool TakeSharedReading(uint64_t epoch, std::chrono::steady_clock::time_point now) {
-    std::chrono::steady_clock::time_point at;
-    {
-      std::lock_guard<std::mutex> lock(readings_->mu);
-      const SharedReadings& r = *readings_;
-      if (r.snapshot.empty() || r.begun < request() || r.epoch != epoch || now - r.at > kSnapshotAge) return false;
-      snapshot_ = r.snapshot;
-      at = r.at;
-    }
-    SetSnapshot(epoch, at);
-    return true;
+    SetSnapshot(epoch, now);
   }
 
   // Stamps the snapshot in snapshot_ as taken at `epoch` and `now`.
@@ -868,7 +805,6 @@ class PgDriver final : public Driver {
   PGconn* conn_;
   int32_t timeout_ = -1;
   std::string server_;                       // host and port, which name the cluster that snapshots belong to
-  SharedReadings* readings_;                 // server_'s, shared by the connections of this process
   std::string snapshot_sql_;                 // the statement that reads the server's snapshot
   Statement* snapshot_statement_ = nullptr;  // snapshot_sql_ prepared, once it is
   int32_t timeout_at_begin_ = -1;
@@ -895,8 +831,6 @@ std::string Scrub(std::string text, const std::string& secret) {
 }
 
 }  // namespace
-
-void SetSnapshotReadHook(void (*hook)(bool)) { g_snapshot_read_hook.store(hook, std::memory_order_release); }
 
 std::unique_ptr<Driver> OpenPostgres(const std::vector<std::pair<std::string, std::string>>& keywords,
                                      int32_t timeout_seconds) {

@@ -331,7 +331,6 @@ Lease Acquire(std::string_view connstr, int32_t timeout_seconds) {
 }
 void GiveBack(Lease lease) { ThePool().GiveBack(std::move(lease)); }
 uint64_t CurrentRequest() { return t_request; }
-uint64_t RequestsBegun() { return g_requests.load(std::memory_order_seq_cst); }
 
 }  // namespace detail
 
@@ -373,7 +372,7 @@ std::string WithDataSourceUnder(std::string_view connstr, std::string_view folde
 }
 
 RequestScope::RequestScope() : outer_(detail::t_request) {
-  detail::t_request = detail::g_requests.fetch_add(1, std::memory_order_seq_cst) + 1;
+  detail::t_request = detail::g_requests.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 RequestScope::~RequestScope() { detail::t_request = outer_; }
 

@@ -29,12 +29,5 @@ void GiveBack(Lease lease);
 // The request (RequestScope) the calling thread works for now, 0 outside one. A driver handed out
 // is told the request it was taken for (Driver::set_request).
 uint64_t CurrentRequest();
-// The number of requests (RequestScope) begun in this process so far: every request numbered at
-// most this began before the call.
-uint64_t RequestsBegun();
-// For tests: called on the thread that reads a PostgreSQL server's snapshot for a request,
-// before the reading is sent (`answered` false) and again once it is answered, before it is kept
-// for the process's other requests (true; not when it failed). Null: none.
-void SetSnapshotReadHook(void (*hook)(bool answered));
 
 }  // namespace qv::ado::detail
