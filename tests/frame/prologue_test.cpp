@@ -4,9 +4,6 @@
 #include "frame/prologue.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -24,12 +21,14 @@
 #include "platform/vb/script_error.h"
 #include "platform/web/codec.h"
 #include "platform/web/objects.h"
+#include "tests/support/forked_writer.h"
 #include "tests/support/harness.h"
 
 namespace qv::frame {
 namespace {
 
 using ado::testing::Engine;
+using qv::testing::WriteFromAnotherProcess;
 using testing::HarnessOptions;
 using testing::PageHarness;
 using vb::Variant;
@@ -591,22 +590,6 @@ std::map<std::string, std::string> FieldTexts(PageObject& p) {
     out[name] = std::to_string(static_cast<int>(v.type())) + ":" + text;
   }
   return out;
-}
-
-// Runs `sql` on the SQLite file at `path` from a forked process (its own handle); true when it ran.
-bool WriteFromAnotherProcess(const std::string& path, const std::string& sql) {
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    sqlite3* handle = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_timeout(handle, 10000);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr);
-    sqlite3_close(handle);
-    _exit(rc == SQLITE_OK ? 0 : 1);
-  }
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // On the connection the first run left, the second run takes the settings fields from the first

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -17,27 +15,12 @@
 #include "platform/ado/testing.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/functions.h"
+#include "tests/support/forked_writer.h"
 
 namespace qv::ado::test {
 
+using qv::testing::WriteFromAnotherProcess;
 using testing::Engine;
-
-// Runs `sql` on the SQLite file at `path` from a process of its own (forked: its own handle, its
-// own locks) and waits for it to end; true when the statement ran.
-inline bool WriteFromAnotherProcess(const std::string& path, const std::string& sql) {
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    sqlite3* handle = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_timeout(handle, 10000);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr);
-    sqlite3_close(handle);
-    _exit(rc == SQLITE_OK ? 0 : 1);
-  }
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 inline const char* ItemsDdl(Engine e) {
   if (e == Engine::SQLite)
