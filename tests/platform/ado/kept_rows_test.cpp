@@ -1,6 +1,7 @@
 // A read of several rows (a list's window, as a page opens it) may be answered again from memory
 // while the database is unchanged, as a one-row read is: every change shows in the next read of
 // the list, with its rows in their order, and an answer larger than the store keeps runs each time.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -184,16 +185,21 @@ TEST_P(KeptRowsPostgresTest, ARepeatedListRunsNoStatementWhileNothingChanged) {
   // two pages moves the snapshot, and the list runs again. So the list is read twice between two
   // readings of the server's snapshot from outside, until they are equal (no such transaction in
   // between: each page's snapshot is that one): then the second read costs at most `allowed`.
+  // Each try begins a page after the first reading, so that its snapshot is taken after it; on
+  // the same page, a try slower than a snapshot serves (100 ms: the machine may stall a test for
+  // longer) takes a snapshot anew, and does not count either.
   const auto kept = [&](bool next_page, uint64_t allowed) {
     for (int k = 0; k < 50; ++k) {
       const std::string server_before = ServerSnapshotOutside(*db_);
-      if (next_page) Page();  // the first list under a snapshot taken after that reading
+      Page();
+      const auto start = std::chrono::steady_clock::now();
       EXPECT_EQ(List(conn_), "1:item1 2:item2 3:item3 ");
       if (next_page) Page();
       const uint64_t before = Statements();
       EXPECT_EQ(List(conn_), "1:item1 2:item2 3:item3 ");
       const uint64_t ran = Statements() - before;
-      if (ServerSnapshotOutside(*db_) == server_before) return ran <= allowed;
+      const bool in_time = next_page || std::chrono::steady_clock::now() - start < std::chrono::milliseconds(80);
+      if (in_time && ServerSnapshotOutside(*db_) == server_before) return ran <= allowed;
     }
     return true;  // the cluster never stood still for two reads: nothing to hold the list to
   };
