@@ -314,7 +314,7 @@ class SqliteDriver final : public Driver {
   // page's shared read transaction, whose data version was read in it already. Outside it the
   // version costs a statement of its own, and the read runs as RunSharing runs it.
   std::shared_ptr<const Result> KeptAnswer(const std::string& sql, const std::vector<Cell>& cells) override {
-    Cached* cached = Find(sql);
+    Cached* cached = FindNoted(sql);
     if (!cached || !(cached->count || cached->reusable)) return nullptr;
     const uint64_t in_read = read_.number(db_);
     if (in_read == 0 || in_read != version_read_in_) return nullptr;
@@ -743,6 +743,7 @@ class SqliteDriver final : public Driver {
         throw vb::ScriptError(err::kStatementFailed, "Only one statement can be run at a time.");
       }
     if (cache_.size() >= kCacheSize) {
+      ++evictions_;
       auto victim = cache_.find(lru_.back());
       sqlite3_finalize(victim->second.stmt);
       if (last_ == &*victim) last_ = nullptr;
@@ -794,6 +795,26 @@ class SqliteDriver final : public Driver {
     return &it->second;
   }
 
+  // Find, through the caller's note where it is asked for the note's text: the entry the note
+  // holds while nothing has left the cache since it was written (an entry stays where it is
+  // until it leaves), else Find's, written into the note. Either way the entry is made the most
+  // recently used and the one found last, as Find makes it.
+  Cached* FindNoted(const std::string& sql) {
+    KeptNote* note = kept_note();
+    if (!note || note->at != sql.data()) return Find(sql);
+    if (note->entry && note->driver == serial() && note->epoch == evictions_) {
+      auto* entry = static_cast<std::pair<const std::string, Cached>*>(note->entry);
+      lru_.splice(lru_.begin(), lru_, entry->second.pos);
+      last_ = entry;
+      return &entry->second;
+    }
+    Cached* cached = Find(sql);
+    note->driver = serial();
+    note->epoch = evictions_;
+    note->entry = cached ? last_ : nullptr;
+    return cached;
+  }
+
   // Prepare's entries by the address of the text they were asked for last.
   struct Seen {
     const char* at = nullptr;
@@ -822,7 +843,8 @@ class SqliteDriver final : public Driver {
   std::unordered_map<std::string, Cached, TextHash> cache_;
   std::pair<const std::string, Cached>* last_ = nullptr;  // the entry of cache_ Prepare found last
   std::array<Seen, kSeenSlots> seen_{};
-  uint64_t writes_ = 0;  // statements run through this handle that may write
+  uint64_t evictions_ = 0;  // entries that left cache_ so far
+  uint64_t writes_ = 0;     // statements run through this handle that may write
   CountCache counts_;
   CountKey key_;                          // made anew for each run that asks them: the shared store's
   CountKey own_key_;                      // and this handle's (counts_)
