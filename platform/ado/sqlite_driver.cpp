@@ -254,11 +254,17 @@ class SqliteDriver final : public Driver {
     int described_at = -1;    // the engine's count of re-preparations when described
     Columns columns;          // the description then
     uint64_t id = 0;          // this handle's number for it, never given to another (CachedCount)
-    // The answer counts_ last gave for it, with the values and the stamp it was asked with: the
-    // next run with those finds it without making a key (gone when counts_ lets it go).
-    std::weak_ptr<const Result> last_answer;
-    std::vector<Cell> last_values;
-    CountStamp last_stamp;
+    // The answers counts_ gave for it last, each with the values and the stamp it was asked
+    // with: the next run with those finds it without making a key (gone when counts_ lets it
+    // go). A few, for a statement that a page asks with a few values in turn; the oldest gives
+    // way (`next`).
+    struct Given {
+      std::weak_ptr<const Result> answer;
+      std::vector<Cell> values;
+      CountStamp stamp;
+    };
+    std::array<Given, 4> given{};
+    uint8_t next = 0;
   };
 
  public:
@@ -629,11 +635,17 @@ class SqliteDriver final : public Driver {
 
   // The answer this handle kept for `cached` with `cells` under `version` and its writes now,
   // else null, with own_key_ then made for it.
+  // (The answers given last are checked inline, the store asked out of line.)
   std::shared_ptr<const Result> KnownAnswer(Cached& cached, const std::vector<Cell>& cells,
                                             const std::string& version) {
-    if (cached.last_stamp.writes == writes_ && cached.last_stamp.state == version &&
-        SameCells(cached.last_values, cells))
-      if (std::shared_ptr<const Result> kept = cached.last_answer.lock()) return kept;
+    for (const Cached::Given& g : cached.given)
+      if (g.stamp.writes == writes_ && SameCells(g.values, cells) && g.stamp.state == version)
+        if (std::shared_ptr<const Result> kept = g.answer.lock()) return kept;
+    return StoredAnswer(cached, cells, version);
+  }
+  // KnownAnswer's look-up in this handle's store, which the answer found is then noted for.
+  [[gnu::noinline]] std::shared_ptr<const Result> StoredAnswer(Cached& cached, const std::vector<Cell>& cells,
+                                                               const std::string& version) {
     const CountStamp stamp{version, writes_};
     // The keys' buffers serve every run (nothing here runs another such read meanwhile).
     char number[24];
@@ -642,9 +654,11 @@ class SqliteDriver final : public Driver {
     CountCache::KeyInto(own_key_, std::string_view(number, static_cast<size_t>(end - number)), cells);
     std::shared_ptr<const Result> kept = counts_.KnownShared(own_key_, stamp);
     if (kept) {
-      cached.last_answer = kept;
-      cached.last_values = cells;
-      cached.last_stamp = stamp;
+      Cached::Given& g = cached.given[cached.next];
+      cached.next = static_cast<uint8_t>((cached.next + 1) % cached.given.size());
+      g.answer = kept;
+      g.values = cells;
+      g.stamp = stamp;
     }
     return kept;
   }
@@ -764,8 +778,7 @@ class SqliteDriver final : public Driver {
                                        {},
                                        ++statements_prepared_,
                                        {},
-                                       {},
-                                       {}})
+                                       0})
                   .first;
     seen_[SeenSlot(sql.data())] = {sql.data(), last_};
     return last_->second;

@@ -472,6 +472,31 @@ TEST_P(FirstValueTest, OneTextAskedOfTwoHandlesAndAfterItsStatementLeft) {
   }
 }
 
+// One statement asked with more values in turn than a handle notes answers for, round after
+// round: each answer is its own values' read's, with nothing run.
+TEST_P(FirstValueTest, OneStatementAskedWithSeveralValuesInTurn) {
+  if (!sqlite()) GTEST_SKIP() << "a handle's answers noted per prepared statement are SQLite's";
+  Fill(6);  // beside the three: qty 1 to 6
+  Page();
+  const std::string sql = "select count(id) from items where qty >= ?";
+  for (Read read : kReads) {
+    SCOPED_TRACE(ReadName(read));
+    std::vector<std::string> want;
+    for (int32_t q = 0; q <= 5; ++q) want.push_back(ByRead(conn_, sql, {Variant(q)}, read).Text());
+    EXPECT_EQ(want, (std::vector<std::string>{"9", "9", "7", "5", "3", "2"}));
+    for (int round = 0; round < 3; ++round) {
+      for (int32_t q = 0; q <= 5; ++q) {
+        SCOPED_TRACE(q);
+        const uint64_t before = Statements();
+        const std::optional<Variant> kept = conn_->KeptFirstValue(sql, {Variant(q)}, read);
+        EXPECT_EQ(Statements(), before);
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->Text(), want[static_cast<size_t>(q)]);
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, FirstValueTest, testing::AllEngines(), testing::EngineName);
 
 }  // namespace
