@@ -130,9 +130,12 @@ struct StatementSite {
   bool table_source = false;
   detail::Engine engine = detail::Engine::SQLite;
   std::shared_ptr<const detail::Translation> statement;
+  // The driver's entry for the statement's window text, which stays where it is, as it is, while
+  // the statement is kept here.
+  detail::KeptNote window;
 };
 
-constexpr int kStatementSiteBits = 7;
+constexpr int kStatementSiteBits = 8;
 constexpr size_t kStatementSiteWays = 4;
 
 // The entry for `sql`'s address: the one that holds it among the few slots from its hash on,
@@ -157,8 +160,8 @@ StatementSite& StatementSiteOf(std::string_view sql) {
 // where `table_source`: the entry that keeps it until this thread's next call. Its values are
 // `params` as given when `own` comes back true, else they are made in `values`. Raises as
 // TranslateShared raises.
-const StatementSite& SiteStatement(std::string_view sql, const Params& params, detail::Engine engine,
-                                   bool table_source, std::vector<vb::Variant>& values, bool& own) {
+StatementSite& SiteStatement(std::string_view sql, const Params& params, detail::Engine engine, bool table_source,
+                             std::vector<vb::Variant>& values, bool& own) {
   StatementSite& site = StatementSiteOf(sql);
   if (site.at == sql.data() && site.statement && site.params == params.size() && site.engine == engine &&
       site.table_source == table_source && site.text == sql) {
@@ -176,6 +179,7 @@ const StatementSite& SiteStatement(std::string_view sql, const Params& params, d
   site.table_source = table_source;
   site.engine = engine;
   site.statement = std::move(tr.statement);
+  site.window = {site.statement->bound_window ? site.statement->bound_window->data() : nullptr};
   own = false;
   values = std::move(tr.params);
   return site;
@@ -192,14 +196,20 @@ const StatementSite& SiteStatement(std::string_view sql, const Params& params, d
   detail::Driver& d = *driver_;
   thread_local std::vector<vb::Variant> made;
   bool own = false;
-  const detail::Translation* statement = nullptr;
+  StatementSite* site = nullptr;
   try {
-    statement =
-        SiteStatement(sql, params, d.engine(), read == FirstValueRead::KeysetOpen, made, own).statement.get();
+    site = &SiteStatement(sql, params, d.engine(), read == FirstValueRead::KeysetOpen, made, own);
   } catch (const vb::ScriptError&) {
     return nullptr;  // the read raises it
   }
+  const detail::Translation* statement = site->statement.get();
   if (!statement->is_select) return nullptr;
+  // The note serves this look-up alone (a value that cannot be bound raises out of it).
+  struct Noted {
+    detail::Driver& d;
+    ~Noted() { d.set_kept_note(nullptr); }
+  } noted{d};
+  d.set_kept_note(&site->window);
   std::shared_ptr<const detail::Result> kept =
       detail::KeptFirstWindow(d, *statement, own ? params : made, read == FirstValueRead::Execute);
   if (!kept || kept->columns.empty()) return nullptr;

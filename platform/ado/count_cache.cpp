@@ -12,30 +12,6 @@
 
 namespace qv::ado::detail {
 
-bool SameCells(const std::vector<Cell>& a, const std::vector<Cell>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t k = 0; k < a.size(); ++k) {
-    const Cell& x = a[k];
-    const Cell& y = b[k];
-    if (x.kind != y.kind) return false;
-    switch (x.kind) {
-      case Cell::Null: break;
-      case Cell::Int:
-      case Cell::Bool:
-        if (x.i != y.i) return false;
-        break;
-      case Cell::Real:
-        if (std::memcmp(&x.d, &y.d, sizeof x.d) != 0) return false;
-        break;
-      case Cell::Text:
-      case Cell::Blob:
-        if (x.s != y.s) return false;
-        break;
-    }
-  }
-  return true;
-}
-
 namespace {
 
 // Roughly the memory a kept result takes; once its rows alone are over `limit`, their texts are

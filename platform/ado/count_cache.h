@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -45,7 +46,30 @@ struct CountKey {
 
 // Whether `a` and `b` are the same values as a key tells values apart: the kind, then the
 // number's bits or the bytes.
-bool SameCells(const std::vector<Cell>& a, const std::vector<Cell>& b);
+// (Inline: a kept answer's look-up compares its few values on every read.)
+inline bool SameCells(const std::vector<Cell>& a, const std::vector<Cell>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k) {
+    const Cell& x = a[k];
+    const Cell& y = b[k];
+    if (x.kind != y.kind) return false;
+    switch (x.kind) {
+      case Cell::Null: break;
+      case Cell::Int:
+      case Cell::Bool:
+        if (x.i != y.i) return false;
+        break;
+      case Cell::Real:
+        if (std::memcmp(&x.d, &y.d, sizeof x.d) != 0) return false;
+        break;
+      case Cell::Text:
+      case Cell::Blob:
+        if (x.s != y.s) return false;
+        break;
+    }
+  }
+  return true;
+}
 
 class CountCache {
  public:

@@ -4,6 +4,7 @@
 // A Driver belongs to the thread that uses its Connection; drivers share nothing with each other.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -98,6 +99,18 @@ struct TableInfo {
   const TableColumn* Find(std::string_view name) const;  // case-insensitive
 };
 
+// A caller's note of where a driver keeps what it answers from memory for one statement text,
+// for a caller that holds that text at one address, unchanged, for as long as it keeps the note
+// (a translation's window text): its next look-up of the same text from the same driver finds
+// the driver's entry from the note, without comparing or hashing the text again. What decides
+// whether an answer serves is checked as on any look-up. The driver fills in the rest.
+struct KeptNote {
+  const char* at = nullptr;  // the text, set by the caller
+  uint64_t driver = 0;       // the rest by the driver that filled it (Driver::serial)
+  uint64_t epoch = 0;
+  void* entry = nullptr;
+};
+
 class Driver {
  public:
   virtual ~Driver() = default;
@@ -116,6 +129,9 @@ class Driver {
   virtual std::shared_ptr<const Result> KeptAnswer(const std::string& sql, const std::vector<Cell>& params) {
     return nullptr;
   }
+  // While set (by the caller of a look-up that ends in KeptAnswer, for that look-up alone),
+  // KeptAnswer reads and fills `note` where it is asked for the note's text; null for none.
+  void set_kept_note(KeptNote* note) { kept_note_ = note; }
   // Whether KeptAnswer can ever give an answer.
   virtual bool KeepsAnswers() const { return false; }
   // Whether DescribeQuery would give `sql`'s description with `params` from what the driver keeps,
@@ -174,8 +190,17 @@ class Driver {
  protected:
   SharedCounts* shared_counts() const { return shared_counts_.get(); }
   uint64_t request() const { return request_; }
+  KeptNote* kept_note() const { return kept_note_; }
+  // This driver's number, given to no other driver of the process.
+  uint64_t serial() const { return serial_; }
 
  private:
+  static uint64_t NextSerial() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+  uint64_t serial_ = NextSerial();
+  KeptNote* kept_note_ = nullptr;
   std::shared_ptr<SharedCounts> shared_counts_;
   uint64_t request_ = 0;
 };

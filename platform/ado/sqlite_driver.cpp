@@ -254,11 +254,17 @@ class SqliteDriver final : public Driver {
     int described_at = -1;    // the engine's count of re-preparations when described
     Columns columns;          // the description then
     uint64_t id = 0;          // this handle's number for it, never given to another (CachedCount)
-    // The answer counts_ last gave for it, with the values and the stamp it was asked with: the
-    // next run with those finds it without making a key (gone when counts_ lets it go).
-    std::weak_ptr<const Result> last_answer;
-    std::vector<Cell> last_values;
-    CountStamp last_stamp;
+    // The answers counts_ gave for it last, each with the values and the stamp it was asked
+    // with: the next run with those finds it without making a key (gone when counts_ lets it
+    // go). A few, for a statement that a page asks with a few values in turn; the oldest gives
+    // way (`next`).
+    struct Given {
+      std::weak_ptr<const Result> answer;
+      std::vector<Cell> values;
+      CountStamp stamp;
+    };
+    std::array<Given, 4> given{};
+    uint8_t next = 0;
   };
 
  public:
@@ -314,7 +320,7 @@ class SqliteDriver final : public Driver {
   // page's shared read transaction, whose data version was read in it already. Outside it the
   // version costs a statement of its own, and the read runs as RunSharing runs it.
   std::shared_ptr<const Result> KeptAnswer(const std::string& sql, const std::vector<Cell>& cells) override {
-    Cached* cached = Find(sql);
+    Cached* cached = FindNoted(sql);
     if (!cached || !(cached->count || cached->reusable)) return nullptr;
     const uint64_t in_read = read_.number(db_);
     if (in_read == 0 || in_read != version_read_in_) return nullptr;
@@ -629,11 +635,17 @@ class SqliteDriver final : public Driver {
 
   // The answer this handle kept for `cached` with `cells` under `version` and its writes now,
   // else null, with own_key_ then made for it.
+  // (The answers given last are checked inline, the store asked out of line.)
   std::shared_ptr<const Result> KnownAnswer(Cached& cached, const std::vector<Cell>& cells,
                                             const std::string& version) {
-    if (cached.last_stamp.writes == writes_ && cached.last_stamp.state == version &&
-        SameCells(cached.last_values, cells))
-      if (std::shared_ptr<const Result> kept = cached.last_answer.lock()) return kept;
+    for (const Cached::Given& g : cached.given)
+      if (g.stamp.writes == writes_ && SameCells(g.values, cells) && g.stamp.state == version)
+        if (std::shared_ptr<const Result> kept = g.answer.lock()) return kept;
+    return StoredAnswer(cached, cells, version);
+  }
+  // KnownAnswer's look-up in this handle's store, which the answer found is then noted for.
+  [[gnu::noinline]] std::shared_ptr<const Result> StoredAnswer(Cached& cached, const std::vector<Cell>& cells,
+                                                               const std::string& version) {
     const CountStamp stamp{version, writes_};
     // The keys' buffers serve every run (nothing here runs another such read meanwhile).
     char number[24];
@@ -642,9 +654,11 @@ class SqliteDriver final : public Driver {
     CountCache::KeyInto(own_key_, std::string_view(number, static_cast<size_t>(end - number)), cells);
     std::shared_ptr<const Result> kept = counts_.KnownShared(own_key_, stamp);
     if (kept) {
-      cached.last_answer = kept;
-      cached.last_values = cells;
-      cached.last_stamp = stamp;
+      Cached::Given& g = cached.given[cached.next];
+      cached.next = static_cast<uint8_t>((cached.next + 1) % cached.given.size());
+      g.answer = kept;
+      g.values = cells;
+      g.stamp = stamp;
     }
     return kept;
   }
@@ -743,6 +757,7 @@ class SqliteDriver final : public Driver {
         throw vb::ScriptError(err::kStatementFailed, "Only one statement can be run at a time.");
       }
     if (cache_.size() >= kCacheSize) {
+      ++evictions_;
       auto victim = cache_.find(lru_.back());
       sqlite3_finalize(victim->second.stmt);
       if (last_ == &*victim) last_ = nullptr;
@@ -763,8 +778,7 @@ class SqliteDriver final : public Driver {
                                        {},
                                        ++statements_prepared_,
                                        {},
-                                       {},
-                                       {}})
+                                       0})
                   .first;
     seen_[SeenSlot(sql.data())] = {sql.data(), last_};
     return last_->second;
@@ -792,6 +806,26 @@ class SqliteDriver final : public Driver {
     last_ = &*it;
     seen = {sql.data(), last_};
     return &it->second;
+  }
+
+  // Find, through the caller's note where it is asked for the note's text: the entry the note
+  // holds while nothing has left the cache since it was written (an entry stays where it is
+  // until it leaves), else Find's, written into the note. Either way the entry is made the most
+  // recently used and the one found last, as Find makes it.
+  Cached* FindNoted(const std::string& sql) {
+    KeptNote* note = kept_note();
+    if (!note || note->at != sql.data()) return Find(sql);
+    if (note->entry && note->driver == serial() && note->epoch == evictions_) {
+      auto* entry = static_cast<std::pair<const std::string, Cached>*>(note->entry);
+      lru_.splice(lru_.begin(), lru_, entry->second.pos);
+      last_ = entry;
+      return &entry->second;
+    }
+    Cached* cached = Find(sql);
+    note->driver = serial();
+    note->epoch = evictions_;
+    note->entry = cached ? last_ : nullptr;
+    return cached;
   }
 
   // Prepare's entries by the address of the text they were asked for last.
@@ -822,7 +856,8 @@ class SqliteDriver final : public Driver {
   std::unordered_map<std::string, Cached, TextHash> cache_;
   std::pair<const std::string, Cached>* last_ = nullptr;  // the entry of cache_ Prepare found last
   std::array<Seen, kSeenSlots> seen_{};
-  uint64_t writes_ = 0;  // statements run through this handle that may write
+  uint64_t evictions_ = 0;  // entries that left cache_ so far
+  uint64_t writes_ = 0;     // statements run through this handle that may write
   CountCache counts_;
   CountKey key_;                          // made anew for each run that asks them: the shared store's
   CountKey own_key_;                      // and this handle's (counts_)

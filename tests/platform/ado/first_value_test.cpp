@@ -430,6 +430,73 @@ TEST_P(FirstValueTest, TheKeptAnswerStaysOneObjectUntilAnythingCouldMoveIt) {
   }
 }
 
+// One text, at one address, asked of two handles in turn on one thread, and asked again after its
+// statement left a handle's cache: each answer is that handle's own read's, and a statement that
+// left is not answered from memory until its read prepared it again.
+TEST_P(FirstValueTest, OneTextAskedOfTwoHandlesAndAfterItsStatementLeft) {
+  if (!sqlite()) GTEST_SKIP() << "a handle's cache of prepared statements is SQLite's";
+  testing::TestDatabase other_db(GetParam());
+  ConnectionRef other = other_db.Connect();
+  other->ExecuteScript(ItemsDdl(GetParam()));
+  other->ExecuteScript("INSERT INTO items (name, qty) VALUES ('a', 1), ('b', 2), ('c', 3), ('d', 4), ('e', 5)");
+  other->Close();
+  other->Open(other_db.connstr());
+  other->ShareReadSnapshot();
+  const std::string count = "select count(id) from items";
+  const struct {
+    ConnectionRef conn;
+    const char* want;
+  } handles[] = {{conn_, "3"}, {other, "5"}};
+  for (Read read : kReads) {
+    SCOPED_TRACE(ReadName(read));
+    for (const auto& h : handles) EXPECT_EQ(ByRead(h.conn, count, {}, read).Text(), h.want);
+    for (int round = 0; round < 3; ++round) {
+      for (const auto& h : handles) {
+        const uint64_t before = h.conn->driver().statements_run();
+        const std::optional<Variant> kept = h.conn->KeptFirstValue(count, {}, read);
+        EXPECT_EQ(h.conn->driver().statements_run(), before);
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->Text(), h.want);
+      }
+    }
+    // More other statements than a handle keeps push the count's out of this one.
+    for (int k = 0; k < 200; ++k) conn_->Execute("select qty + " + std::to_string(k) + " from items where id = 1");
+    EXPECT_FALSE(conn_->KeptFirstValue(count, {}, read));
+    const std::optional<Variant> still = other->KeptFirstValue(count, {}, read);
+    ASSERT_TRUE(still.has_value());
+    EXPECT_EQ(still->Text(), "5");
+    EXPECT_EQ(ByRead(conn_, count, {}, read).Text(), "3");
+    const std::optional<Variant> again = conn_->KeptFirstValue(count, {}, read);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->Text(), "3");
+  }
+}
+
+// One statement asked with more values in turn than a handle notes answers for, round after
+// round: each answer is its own values' read's, with nothing run.
+TEST_P(FirstValueTest, OneStatementAskedWithSeveralValuesInTurn) {
+  if (!sqlite()) GTEST_SKIP() << "a handle's answers noted per prepared statement are SQLite's";
+  Fill(6);  // beside the three: qty 1 to 6
+  Page();
+  const std::string sql = "select count(id) from items where qty >= ?";
+  for (Read read : kReads) {
+    SCOPED_TRACE(ReadName(read));
+    std::vector<std::string> want;
+    for (int32_t q = 0; q <= 5; ++q) want.push_back(ByRead(conn_, sql, {Variant(q)}, read).Text());
+    EXPECT_EQ(want, (std::vector<std::string>{"9", "9", "7", "5", "3", "2"}));
+    for (int round = 0; round < 3; ++round) {
+      for (int32_t q = 0; q <= 5; ++q) {
+        SCOPED_TRACE(q);
+        const uint64_t before = Statements();
+        const std::optional<Variant> kept = conn_->KeptFirstValue(sql, {Variant(q)}, read);
+        EXPECT_EQ(Statements(), before);
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->Text(), want[static_cast<size_t>(q)]);
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, FirstValueTest, testing::AllEngines(), testing::EngineName);
 
 }  // namespace
