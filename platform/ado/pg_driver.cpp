@@ -10,7 +10,6 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -20,7 +19,6 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 
 #include "platform/ado/ado.h"
 #include "platform/ado/count_cache.h"
@@ -214,18 +212,14 @@ class PgDriver final : public Driver {
     CountStamp stamp;
     std::weak_ptr<const Result> result;
   };
-  // `accepted` holds the values the parameters were last found to take (DescribedFromMemory,
-  // DescribeQuery), so that the same values again are not read anew.
   struct Statement {
     std::string name;
     Traits traits;
     Columns columns;
     bool described = false;
     std::vector<Oid> param_types;
-    mutable std::vector<Cell> accepted;
     LastAnswer last;
   };
-  using PreparedMap = std::unordered_map<std::string, Statement, TextHash>;
 
  public:
   PgDriver(PGconn* conn, int32_t timeout)
@@ -304,9 +298,9 @@ class PgDriver final : public Driver {
   // RunSharing takes it up before it answers; else nothing changes and RunSharing goes on as it
   // would have.
   std::shared_ptr<const Result> KeptAnswer(const std::string& sql, const std::vector<Cell>& cells) override {
-    Statement* const known = Known(sql);
-    if (!known) return nullptr;
-    Statement& st = *known;
+    const auto it = prepared_.find(sql);
+    if (it == prepared_.end()) return nullptr;
+    Statement& st = it->second;
     if ((!st.traits.count && !st.traits.read) || PQtransactionStatus(conn_) != PQTRANS_IDLE) return nullptr;
     const uint64_t epoch = g_process_writes.load(std::memory_order_acquire);
     const auto now = std::chrono::steady_clock::now();
@@ -325,22 +319,12 @@ class PgDriver final : public Driver {
   // A statement prepared and described on this connection whose parameters surely take the values.
   bool DescribedFromMemory(const std::string& sql, const std::vector<Cell>& cells) const override {
     if (PQtransactionStatus(conn_) == PQTRANS_INERROR) return false;
-    const Statement* const known = Known(sql);
-    if (!known || !known->described) return false;
-    const Statement& st = *known;
+    const auto it = prepared_.find(sql);
+    if (it == prepared_.end() || !it->second.described) return false;
+    const Statement& st = it->second;
     if (st.param_types.size() != cells.size()) return false;
-    if (SameTexts(st.accepted, cells)) return true;
     for (size_t k = 0; k < cells.size(); ++k)
       if (!Accepts(st.param_types[k], cells[k])) return false;
-    st.accepted = cells;
-    return true;
-  }
-
-  // Whether `a` and `b` send the same values: Accepts reads a value's kind and text alone.
-  static bool SameTexts(const std::vector<Cell>& a, const std::vector<Cell>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t k = 0; k < a.size(); ++k)
-      if (a[k].kind != b[k].kind || a[k].s != b[k].s) return false;
     return true;
   }
 
@@ -475,11 +459,8 @@ class PgDriver final : public Driver {
       st.described = true;
     }
     if (st.param_types.size() != cells.size()) return RunCells(sql, cells);
-    if (!SameTexts(st.accepted, cells)) {
-      for (size_t k = 0; k < cells.size(); ++k)
-        if (!Accepts(st.param_types[k], cells[k])) return RunCells(sql, cells);
-      st.accepted = cells;
-    }
+    for (size_t k = 0; k < cells.size(); ++k)
+      if (!Accepts(st.param_types[k], cells[k])) return RunCells(sql, cells);
     Result r;
     r.has_rows = !st.columns.empty();
     r.columns = st.columns;
@@ -688,11 +669,11 @@ class PgDriver final : public Driver {
 
   // The prepared statement for `sql`, preparing it on first use.
   Statement& Prepared(const std::string& sql, int nparams) {
-    if (Statement* known = Known(sql)) return *known;
+    auto it = prepared_.find(sql);
+    if (it != prepared_.end()) return it->second;
     if (prepared_.size() >= kMaxPrepared) {
       PQclear(PQexec(conn_, "DEALLOCATE ALL"));
       prepared_.clear();
-      seen_.fill(nullptr);
       snapshot_statement_ = nullptr;
     }
     std::string name = "qv" + std::to_string(++counter_);
@@ -711,28 +692,12 @@ class PgDriver final : public Driver {
     return prepared_.emplace(sql, std::move(st)).first->second;
   }
 
-  // The statement prepared for `sql`, else null. A caller mostly passes a text kept in one place
-  // (a set's statement, a thread's buffer written over): the entry last found for a text at the
-  // same address and of the same length is compared before the text is hashed. An entry stays
-  // where it is until it is erased, and every erase forgets them all.
-  const Statement* Known(const std::string& sql) const {
-    const uint64_t at = reinterpret_cast<uintptr_t>(sql.data()) ^ (uint64_t{sql.size()} << 32);
-    const PreparedMap::value_type*& seen = seen_[(at * 0x9e3779b97f4a7c15ull) >> (64 - kSeenBits)];
-    if (seen && seen->first == sql) return &seen->second;
-    const auto it = prepared_.find(sql);
-    if (it == prepared_.end()) return nullptr;
-    seen = &*it;
-    return &it->second;
-  }
-  Statement* Known(const std::string& sql) { return const_cast<Statement*>(std::as_const(*this).Known(sql)); }
-
   void Forget(const std::string& sql) {
     auto it = prepared_.find(sql);
     if (it == prepared_.end()) return;
     PQclear(PQexec(conn_, ("DEALLOCATE " + it->second.name).c_str()));
     if (&it->second == snapshot_statement_) snapshot_statement_ = nullptr;
     prepared_.erase(it);
-    seen_.fill(nullptr);
   }
 
   // Counts are stamped with a snapshot of the server: two equal snapshots (lowest running
@@ -845,9 +810,7 @@ class PgDriver final : public Driver {
   int32_t timeout_at_begin_ = -1;
   uint64_t counter_ = 0;
   uint64_t statements_run_ = 0;
-  PreparedMap prepared_;
-  static constexpr int kSeenBits = 7;
-  mutable std::array<const PreparedMap::value_type*, size_t{1} << kSeenBits> seen_{};  // Known's
+  std::unordered_map<std::string, Statement, TextHash> prepared_;
   std::map<std::string, TableInfo> tables_;
   std::map<uint32_t, std::map<int32_t, std::string>> attnames_;
   uint64_t writes_ = 0;          // statements run through this connection that may write
