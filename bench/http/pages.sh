@@ -103,7 +103,7 @@ pids+=($strace_pid)
 for _ in $(seq 100); do grep -q attached "$work/strace.log" && break; sleep 0.1; done
 sleep 0.5  # every thread attached
 for _ in $(seq 200); do curl -s -o /dev/null "http://127.0.0.1:$((port + 1))$list"; done
-kill -INT "$strace_pid"
+kill -INT "$strace_pid" 2>/dev/null || true
 wait "$strace_pid" || true
 sendto_calls=$(awk '$NF == "sendto" { print $4 }' "$work/sendto.txt")
 
