@@ -13,7 +13,7 @@
 #   QV_BENCH_SERVER_CPUS=2-3 QV_BENCH_LOAD_CPUS=4-5 bench/http/pages.sh   # hosts and nginx on 2-3, wrk on 4-5
 # The PostgreSQL server runs on QV_BENCH_PG_CPUS, else on the CPUs this script may use (all of the
 # machine's when it is not started under taskset); its CPUs are printed with the figures.
-# Needs wrk, nginx and a PostgreSQL server (a throw-away cluster from scripts/pg-cluster).
+# Needs wrk, nginx, strace and a PostgreSQL server (a throw-away cluster from scripts/pg-cluster).
 set -euo pipefail
 # --help: the comment above.
 case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
@@ -31,7 +31,7 @@ psql -X -q -h "$QV_PG_HOST" -U qv -d postgres -c "CREATE DATABASE bench ENCODING
 "${on_server_cpus[@]}" "$host" serve --site "$work/lite" --listen "127.0.0.1:$port" --quiet >"$work/lite.log" 2>&1 &
 pids+=($!); lite_pid=$!
 "${on_server_cpus[@]}" "$host" serve --site "$work/pg" --listen "127.0.0.1:$((port + 1))" --quiet >"$work/pg.log" 2>&1 &
-pids+=($!)
+pids+=($!); pg_pid=$!
 wait_up "$port"; wait_up $((port + 1))
 
 cat >"$work/nginx.conf" <<CONF
@@ -93,18 +93,19 @@ for entry in "${pages[@]}"; do
 done
 rss_after=$(rss)
 
-# Statements per request of the PostgreSQL site's product list, one request after the other: each
-# statement runs as a transaction of its own, so the database's transaction count tells them
-# (the server publishes it once its backends have been idle for its flush interval, 10 s).
-commits() {
-  sleep 11
-  psql -X -q -t -A -h "$QV_PG_HOST" -U qv -d postgres \
-    -c "select xact_commit + xact_rollback from pg_stat_database where datname = 'bench'"
-}
+# Statements per request of the PostgreSQL site's product list, one request after the other: the
+# host sends each statement with one sendto call (its HTTP answers go out with sendmsg), so strace
+# counts them over the 200 requests on the host's threads.
 list="/productshow/offerlist/offerlist.asp?sortid=2&typeid=21&typeid2=211"
-before_commits=$(commits)
+strace -f -c -e trace=sendto -o "$work/sendto.txt" -p "$pg_pid" 2>"$work/strace.log" &
+strace_pid=$!
+pids+=($strace_pid)
+for _ in $(seq 100); do grep -q attached "$work/strace.log" && break; sleep 0.1; done
+sleep 0.5  # every thread attached
 for _ in $(seq 200); do curl -s -o /dev/null "http://127.0.0.1:$((port + 1))$list"; done
-after_commits=$(commits)
+kill -INT "$strace_pid" 2>/dev/null || true
+wait "$strace_pid" || true
+sendto_calls=$(awk '$NF == "sendto" { print $4 }' "$work/sendto.txt")
 
 # One process against four behind nginx, on the PostgreSQL site's product list.
 read -r one _ _ oe < <(run_wrk "http://127.0.0.1:$((port + 1))$list")
@@ -118,7 +119,7 @@ errors=$((errors + oe + fe))
 awk -v one="$one" -v four="$four" 'BEGIN { printf "\nproduct list on PostgreSQL: one process %d req/s, four behind nginx %d req/s (%.2fx)\n", one, four, four / one }'
 backends=$(psql -X -q -t -A -h "$QV_PG_HOST" -U qv -d postgres -c "select count(*) from pg_stat_activity where datname='bench'")
 echo "PostgreSQL backends of the site now: $backends"
-awk -v n=$((after_commits - before_commits)) 'BEGIN { printf "statements per request of the product list on PostgreSQL: %.1f\n", n / 200 }'
+awk -v n="${sendto_calls:-0}" 'BEGIN { printf "statements per request of the product list on PostgreSQL: %.2f\n", n / 200 }'
 echo "SQLite host RSS: $rss_before kB before its page loads, $rss_after kB after"
 echo "errors: $errors"
 echo "PostgreSQL server on CPUs $(taskset -pc "$(head -1 "$QV_PG_DIR/data/postmaster.pid")" | sed 's/.*: //')"

@@ -368,6 +368,78 @@ TEST(SqliteDriverText, ABufferWrittenOverRunsItsNewText) {
   EXPECT_EQ(value(a), 3);
 }
 
+// The same on PostgreSQL, where a buffer written over keeps its address and often its length, and
+// where a prepared statement is let go when its table changes or when too many are prepared.
+TEST(PostgresDriverText, ABufferWrittenOverRunsItsNewText) {
+  QV_REQUIRE_ENGINE(testing::Engine::PostgreSQL);
+  testing::TestDatabase db(testing::Engine::PostgreSQL);
+  auto conn = db.Connect();
+  detail::Driver& driver = conn->driver();
+  std::string a = "select 1 as v", b = "select 2 as v";
+  a.reserve(64);
+  const auto value = [&](const std::string& sql) { return driver.RunCells(sql, {}).rows.at(0).at(0).s; };
+  EXPECT_EQ(value(a), "1");
+  EXPECT_EQ(value(b), "2");
+  a.assign("select 3 as v");  // same address, same length
+  EXPECT_EQ(value(a), "3");
+  EXPECT_EQ(value(b), "2");
+  a.assign("select 1 as v");
+  EXPECT_EQ(value(a), "1");
+
+  // A statement prepared anew after its table's column changed type, then found again.
+  conn->ExecuteScript("CREATE TABLE t (v integer); INSERT INTO t VALUES (7)");
+  a.assign("select v from t");
+  EXPECT_EQ(value(a), "7");
+  conn->ExecuteScript("ALTER TABLE t ALTER COLUMN v TYPE text USING 'x' || v");
+  EXPECT_EQ(value(a), "x7");
+  b.assign("select v || 'y' from t");
+  EXPECT_EQ(value(b), "x7y");
+  EXPECT_EQ(value(a), "x7");
+
+  // More statements than a connection keeps prepared, each through the same buffer, and the first
+  // ones again once all were let go.
+  for (int i = 0; i < 300; ++i) {
+    a.assign("select " + std::to_string(i) + " as v");
+    ASSERT_EQ(value(a), std::to_string(i));
+  }
+  for (int i = 0; i < 3; ++i) {
+    a.assign("select " + std::to_string(i) + " as v");
+    EXPECT_EQ(value(a), std::to_string(i));
+  }
+  EXPECT_EQ(value(b), "x7y");
+}
+
+// A description from memory holds only for values the parameters take; values taken once are
+// not taken for others of the same kind.
+TEST(PostgresDriverText, DescriptionFromMemoryChecksEachValue) {
+  QV_REQUIRE_ENGINE(testing::Engine::PostgreSQL);
+  testing::TestDatabase db(testing::Engine::PostgreSQL);
+  auto conn = db.Connect();
+  conn->ExecuteScript("CREATE TABLE t (v integer)");
+  detail::Driver& driver = conn->driver();
+  const std::string sql = "select v from t where v = $1";
+  const auto text = [](const char* s) {
+    detail::Cell c;
+    c.kind = detail::Cell::Text;
+    c.s = s;
+    return std::vector<detail::Cell>{c};
+  };
+  EXPECT_FALSE(driver.DescribedFromMemory(sql, text("12")));  // not described yet
+  EXPECT_TRUE(driver.DescribeQuery(sql, text("12")).has_rows);
+  struct Case {
+    const char* value;
+    bool known;
+  };
+  for (const Case& c : {Case{"12", true}, Case{"1x", false}, Case{"12", true}, Case{"3000000000", false},
+                        Case{"13", true}, Case{"", false}, Case{"12", true}}) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(driver.DescribedFromMemory(sql, text(c.value)), c.known);
+  }
+  // A value the server refuses is refused as it would be when run.
+  EXPECT_NE(ErrorOf([&] { driver.DescribeQuery(sql, text("1x")); }).number(), 0);
+  EXPECT_TRUE(driver.DescribeQuery(sql, text("12")).has_rows);
+}
+
 TEST_P(ConnectionTest, RecordsetOpensFromPageValues) {
   Fill(3);
   auto rs = std::make_shared<Recordset>();
