@@ -625,6 +625,44 @@ TEST_P(RecordsetTest, NamesFoundOnceServeEveryConnectionUntilTheTableChanges) {
   }
 }
 
+// Sets of one statement opened side by side, with first windows of other sizes, and of another
+// statement, each read through: every one reads its own rows, the last write included.
+TEST_P(RecordsetTest, SetsOfOneStatementOpenedSideBySideReadTheirOwnWindows) {
+  Fill(60);
+  struct Read {
+    const char* sql;
+    int32_t page_size;
+    int32_t first;  // qty of the first row
+    int32_t step;
+  } reads[] = {
+      {"select qty from items order by qty", 30, 1, 1},
+      {"select qty from items order by qty", 5, 1, 1},
+      {"select qty from items order by qty desc", 30, 60, -1},
+      {"select qty from items order by qty", 45, 1, 1},
+  };
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) conn_->Execute("update items set qty = qty + 100");
+    const int32_t added = round == 1 ? 100 : 0;
+    std::vector<RecordsetRef> open;
+    for (const Read& r : reads) {
+      auto rs = std::make_shared<Recordset>();
+      rs->Open(r.sql, conn_, adOpenKeyset);
+      rs->SetPageSize(r.page_size);
+      open.push_back(rs);
+    }
+    // Read in turn, a row of each at a time, so that each window is read between the others'.
+    for (int32_t n = 0; n < 60; ++n) {
+      for (size_t i = 0; i < open.size(); ++i) {
+        ASSERT_FALSE(open[i]->Eof()) << reads[i].sql << " size " << reads[i].page_size << " row " << n;
+        EXPECT_EQ(Qty(*open[i]), reads[i].first + added + reads[i].step * n)
+            << reads[i].sql << " size " << reads[i].page_size << " round " << round;
+        open[i]->MoveNext();
+      }
+    }
+    for (const RecordsetRef& rs : open) EXPECT_TRUE(rs->Eof());
+  }
+}
+
 TEST_P(RecordsetTest, ExecuteResults) {
   Fill(3);
   EXPECT_EQ(conn_->Execute("update items set flag=1 where qty>=?", {Variant(2)}), nullptr);
