@@ -269,13 +269,16 @@ namespace {
 
 // A window's row count or offset bound as BindCell binds a number, its text written over what
 // `c` held.
-void WindowValue(Cell& c, int64_t v) {
-  if (c.kind == Cell::Int && c.i == v) return;  // (an Int cell here always holds its digits)
+[[gnu::noinline]] void WriteWindowValue(Cell& c, int64_t v) {
   c.kind = Cell::Int;
   c.i = v;
   char text[24];
   const auto end = std::to_chars(text, text + sizeof text, v).ptr;
   c.s.assign(text, static_cast<size_t>(end - text));
+}
+inline void WindowValue(Cell& c, int64_t v) {
+  if (c.kind == Cell::Int && c.i == v) return;  // (an Int cell here always holds its digits)
+  WriteWindowValue(c, v);
 }
 
 // The rows a set's first window asks for, as Fetch asks (one more than it needs, unless the
