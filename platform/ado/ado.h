@@ -416,8 +416,10 @@ using RecordsetRef = std::shared_ptr<Recordset>;
 
 // A fixed list of names a page reads from the sets of one statement on every request (a row of
 // settings read name by name): the column of each, as Recordset::Get(name) finds it, kept for the
-// description of the set it was asked for last and found again only for another one (the
-// description held, so that no other takes its place while kept). Read a row's values by these
+// description of the set it was asked for last and found again only for one whose names or
+// hidden columns differ (each connection describes a statement on its own: a set of another
+// connection with the same names keeps them; the descriptions held, so that no other takes the
+// place of one while kept). Read a row's values by these
 // indexes with Recordset::Get(int32_t): a name the set lacks has -1, which Get refuses as it
 // refuses the name. Not shared between threads: keep one per thread.
 class ColumnIndexes {

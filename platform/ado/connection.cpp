@@ -582,7 +582,13 @@ ConnectionRef Recordset::ActiveConnection() const {
 }
 
 struct ColumnIndexes::Kept {
-  detail::Columns columns;  // the description they were found for (empty: none kept)
+  // Descriptions of one statement found on other connections (each keeps its own) whose names
+  // are those of the one the columns were found for, so that a set of any of them finds the
+  // columns kept without comparing names; the first is the one they were found for (empty: none
+  // kept). Held, so that no other description takes the address of one while kept.
+  static constexpr size_t kSameNames = 8;
+  std::array<detail::Columns, kSameNames> same;
+  size_t next_same = 1;
   size_t hidden = 0;
   std::vector<int32_t> indexes;
 };
@@ -592,16 +598,38 @@ ColumnIndexes::ColumnIndexes(std::span<const std::string_view> names)
 
 ColumnIndexes::~ColumnIndexes() = default;
 
+namespace {
+
+// Whether two descriptions have the same names in the same order (then a name finds the same
+// column in either).
+bool SameNames(const detail::Columns& a, const detail::Columns& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t c = 0; c < a.size(); ++c)
+    if (a[c].name != b[c].name) return false;
+  return true;
+}
+
+}  // namespace
+
 std::span<const int32_t> ColumnIndexes::Of(const Recordset& rs) {
   const auto& st = rs.open_state();
   Kept& k = *kept_;
   // Which column a name finds depends on the names of the description and on the hidden
   // columns before the visible ones only.
-  if (!st.columns.identity() || !k.columns.SameAs(st.columns) || k.hidden != st.hidden) {
-    k.columns = detail::Columns();
-    k.indexes.clear();
-    for (const std::string_view name : names_) k.indexes.push_back(st.Index(name));
-    k.columns = st.columns;
+  const detail::Columns& now = st.columns;
+  if (now.identity() && k.hidden == st.hidden && !k.same[0].empty()) {
+    for (const detail::Columns& c : k.same)
+      if (c.SameAs(now)) return k.indexes;
+    if (SameNames(k.same[0], now)) {
+      k.same[k.next_same] = now;
+      k.next_same = k.next_same + 1 < Kept::kSameNames ? k.next_same + 1 : 1;
+      return k.indexes;
+    }
+  }
+  k = Kept();
+  for (const std::string_view name : names_) k.indexes.push_back(st.Index(name));
+  if (now.identity()) {
+    k.same[0] = now;
     k.hidden = st.hidden;
   }
   return k.indexes;

@@ -222,33 +222,63 @@ std::string WindowStatement(Driver& driver, const Translation& tr, int64_t first
   return WindowText(driver.engine(), tr, TieBreak(driver, tr, offset, nullptr), first_rows);
 }
 
+namespace {
+
+// The window texts this thread built last, by statement (held, so that no other takes its
+// address while kept), tie-breaker and first rows' count: a set of a statement opened again (a
+// page opens the same ones on every request) finds its text built rather than copying the
+// statement into a text of its own. One slot per hash; a text that finds its slot taken takes it.
+struct BuiltWindow {
+  std::shared_ptr<const Translation> tr;
+  bool tie_break = false;
+  int64_t first_rows = 0;
+  std::shared_ptr<const std::string> sql;
+};
+constexpr size_t kBuiltWindowBits = 6;
+thread_local std::array<BuiltWindow, size_t{1} << kBuiltWindowBits> built_windows;
+
+}  // namespace
+
 const std::string& CursorState::Window(int64_t first_rows, int64_t offset) {
   // Every window of a set reads one of two texts, whose parts stay as they are while the set is
   // open: the first rows' (on PostgreSQL, with its count in the text) and the bound one. Each is
-  // built when first asked for and again only when its count or tie-breaker differs.
+  // found when first asked for and again only when its count or tie-breaker differs.
   const bool tie_break = TieBreak(*driver, *tr, offset, &order_ends_in_key);
   // The bound text without a tie-breaker comes made with the translation.
   if (!tie_break && first_rows <= 0 && tr->bound_window) return *tr->bound_window;
   KeptWindow& kept = windows[first_rows > 0 ? 1 : 0];
-  if (kept.sql.empty() || kept.tie_break != tie_break || kept.first_rows != first_rows) {
-    kept.sql = WindowText(driver->engine(), *tr, tie_break, first_rows);
+  if (!kept.sql || kept.tie_break != tie_break || kept.first_rows != first_rows) {
+    const uint64_t key = reinterpret_cast<uintptr_t>(tr.get()) ^ (static_cast<uint64_t>(first_rows) << 1) ^
+                         static_cast<uint64_t>(tie_break);
+    const uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    BuiltWindow& built = built_windows[static_cast<size_t>(h >> (64 - kBuiltWindowBits))];
+    if (!built.sql || built.tr != tr || built.tie_break != tie_break || built.first_rows != first_rows) {
+      built.sql = std::make_shared<const std::string>(WindowText(driver->engine(), *tr, tie_break, first_rows));
+      built.tr = tr;
+      built.tie_break = tie_break;
+      built.first_rows = first_rows;
+    }
+    kept.sql = built.sql;
     kept.tie_break = tie_break;
     kept.first_rows = first_rows;
   }
-  return kept.sql;
+  return *kept.sql;
 }
 
 namespace {
 
 // A window's row count or offset bound as BindCell binds a number, its text written over what
 // `c` held.
-void WindowValue(Cell& c, int64_t v) {
-  if (c.kind == Cell::Int && c.i == v) return;  // (an Int cell here always holds its digits)
+[[gnu::noinline]] void WriteWindowValue(Cell& c, int64_t v) {
   c.kind = Cell::Int;
   c.i = v;
   char text[24];
   const auto end = std::to_chars(text, text + sizeof text, v).ptr;
   c.s.assign(text, static_cast<size_t>(end - text));
+}
+inline void WindowValue(Cell& c, int64_t v) {
+  if (c.kind == Cell::Int && c.i == v) return;  // (an Int cell here always holds its digits)
+  WriteWindowValue(c, v);
 }
 
 // The rows a set's first window asks for, as Fetch asks (one more than it needs, unless the

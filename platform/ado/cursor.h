@@ -133,7 +133,7 @@ struct CursorState {
  private:
   // A window's text as RunWindow last built it (see Window).
   struct KeptWindow {
-    std::string sql;  // empty until built
+    std::shared_ptr<const std::string> sql;  // null until built; shared with this thread's sets
     bool tie_break = false;
     int64_t first_rows = 0;
   };

@@ -569,6 +569,100 @@ TEST_P(RecordsetTest, NamesFoundOnceFollowTheSetsDescription) {
   expect(fresh(), {1, 3, -1, 2}, "made again");
 }
 
+// Each connection describes a statement on its own: the names found for one connection's set
+// serve another's with the same names, and are found again when a change gives other names or
+// other hidden columns (an updatable set's key). Checked against a read by name on a connection
+// that saw none of it before.
+TEST_P(RecordsetTest, NamesFoundOnceServeEveryConnectionUntilTheTableChanges) {
+  Fill(1);
+  static constexpr std::string_view kNames[] = {"qty", "NAME", "note", "extra", "missing", "Id"};
+  ColumnIndexes indexes(kNames);
+  const char* all = "select * from items";
+  const ConnectionRef held[] = {db_->Connect(), db_->Connect()};  // held at once: two of their own
+  struct Change {
+    const char* script;
+    const char* what;
+  } changes[] = {
+      {"", "as made"},
+      {"UPDATE items SET qty = 7, note = 'changed'", "the row changed"},
+      {"ALTER TABLE items ADD COLUMN extra TEXT; UPDATE items SET extra = 'x'", "a column added"},
+      {"ALTER TABLE items DROP COLUMN note", "a column dropped"},
+      {"DROP TABLE items; CREATE TABLE items (extra TEXT, stamp TEXT, content TEXT, sort INTEGER, type VARCHAR(10), "
+       "\"add\" VARCHAR(50), \"user\" VARCHAR(20), flag INTEGER, made TEXT, price REAL, qty INTEGER, "
+       "name VARCHAR(50), id INTEGER PRIMARY KEY); "
+       "INSERT INTO items (extra, qty, id, name) VALUES ('e', 5, 9, 'made again')",
+       "rebuilt with its columns in another order"},
+      {"ALTER TABLE items ADD COLUMN note TEXT; UPDATE items SET note = 'back'", "a column added again"},
+  };
+  for (const Change& change : changes) {
+    if (*change.script) conn_->ExecuteScript(change.script);
+    auto fresh = std::make_shared<Recordset>();
+    fresh->Open(all, db_->Connect(), adOpenKeyset);
+    ASSERT_FALSE(fresh->Eof()) << change.what;
+    for (int round = 0; round < 2; ++round) {
+      for (const ConnectionRef& conn : held) {
+        for (const int32_t lock : {adLockReadOnly, adLockOptimistic, adLockReadOnly}) {
+          auto rs = std::make_shared<Recordset>();
+          rs->Open(all, conn, adOpenKeyset, lock);
+          ASSERT_FALSE(rs->Eof()) << change.what;
+          const std::span<const int32_t> got = indexes.Of(*rs);
+          ASSERT_EQ(got.size(), std::size(kNames));
+          for (size_t i = 0; i < std::size(kNames); ++i) {
+            const std::string where =
+                std::string(change.what) + ", lock " + std::to_string(lock) + ": " + std::string(kNames[i]);
+            int32_t by_name = -1;
+            if (ErrorOf([&] { by_name = rs->ColumnIndex(kNames[i]); }).number() != 0) by_name = -1;
+            EXPECT_EQ(got[i], by_name) << where;
+            if (got[i] < 0) {
+              EXPECT_EQ(ErrorOf([&] { fresh->Get(kNames[i]); }).number(), err::kItemNotFound) << where;
+            } else {
+              EXPECT_EQ(rs->Get(got[i]).Text(), fresh->Get(kNames[i]).Text()) << where;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Sets of one statement opened side by side, with first windows of other sizes, and of another
+// statement, each read through: every one reads its own rows, the last write included.
+TEST_P(RecordsetTest, SetsOfOneStatementOpenedSideBySideReadTheirOwnWindows) {
+  Fill(60);
+  struct Read {
+    const char* sql;
+    int32_t page_size;
+    int32_t first;  // qty of the first row
+    int32_t step;
+  } reads[] = {
+      {"select qty from items order by qty", 30, 1, 1},
+      {"select qty from items order by qty", 5, 1, 1},
+      {"select qty from items order by qty desc", 30, 60, -1},
+      {"select qty from items order by qty", 45, 1, 1},
+  };
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) conn_->Execute("update items set qty = qty + 100");
+    const int32_t added = round == 1 ? 100 : 0;
+    std::vector<RecordsetRef> open;
+    for (const Read& r : reads) {
+      auto rs = std::make_shared<Recordset>();
+      rs->Open(r.sql, conn_, adOpenKeyset);
+      rs->SetPageSize(r.page_size);
+      open.push_back(rs);
+    }
+    // Read in turn, a row of each at a time, so that each window is read between the others'.
+    for (int32_t n = 0; n < 60; ++n) {
+      for (size_t i = 0; i < open.size(); ++i) {
+        ASSERT_FALSE(open[i]->Eof()) << reads[i].sql << " size " << reads[i].page_size << " row " << n;
+        EXPECT_EQ(Qty(*open[i]), reads[i].first + added + reads[i].step * n)
+            << reads[i].sql << " size " << reads[i].page_size << " round " << round;
+        open[i]->MoveNext();
+      }
+    }
+    for (const RecordsetRef& rs : open) EXPECT_TRUE(rs->Eof());
+  }
+}
+
 TEST_P(RecordsetTest, ExecuteResults) {
   Fill(3);
   EXPECT_EQ(conn_->Execute("update items set flag=1 where qty>=?", {Variant(2)}), nullptr);
