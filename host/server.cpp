@@ -813,12 +813,13 @@ struct HostServer::Impl {
     // the standard error, and the page's answer goes out.
     AfterTheAnswer(req, "page object not released", [] { frame::ReleaseCurrentPageObject(); });
     KeepServerVariables(*request, request.use_count());
+    // The page's headers are made for this answer alone: they go into it as they are, not copied.
     std::string content_type = kHtmlType;
-    for (const auto& [name, value] : response->OutgoingHeaders(std::chrono::system_clock::now())) {
+    for (auto& [name, value] : response->OutgoingHeaders(std::chrono::system_clock::now())) {
       if (web::EqualsIgnoreCase(name, "Content-Type"))
-        content_type = value;
+        content_type = std::move(value);
       else
-        res.Add(name, value);
+        res.Add(std::move(name), std::move(value));
     }
     std::string body = response->TakeBody();
     AfterTheAnswer(req, "session not stored", [&] { FinishSession(*session, res); });

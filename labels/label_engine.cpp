@@ -1307,6 +1307,12 @@ void ReplceCusLabelBody(PageObject& page, const Variant& strText, Variant& resul
   ado::Params params;
   params.emplace_back(strText.Value().Text());
   auto conn = page[frame::f::conn].As<ado::Connection>();
+  // The answer the engine keeps for the very same read, when it keeps one: no record set.
+  if (std::optional<ado::KeptRow> kept =
+          conn->KeptFirstRow(kCustomLabelQuery, params, ado::Connection::FirstValueRead::Execute)) {
+    result = kept->Eof() ? std::move(params[0]) : Variant(kept->Get(0).Text());
+    return;
+  }
   std::shared_ptr<ado::Recordset> rs = conn->Execute(kCustomLabelQuery, params);
   // lcontent is the statement's only column.
   Variant found = rs->Eof() ? std::move(params[0]) : Variant(rs->Get(0).Text());

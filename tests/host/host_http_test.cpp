@@ -116,6 +116,11 @@ const qv::frame::PageClass& ContractClass() {
                qv::frame::Response().AddHeader("x-frame-options", "DENY");
                qv::frame::Response().AddHeader("X-Page", "kept");
              }
+             if (qv::frame::Request().QueryString().ItemText("show") == "typed") {
+               qv::frame::Response().AddHeader("Content-Type", "text/plain");
+               qv::frame::Response().AddHeader("X-Page", "typed");
+               qv::frame::Response().AddHeader("content-type", "text/xml; charset=utf-8");
+             }
            }},
       }});
   return cls;
@@ -2455,6 +2460,20 @@ TEST_P(HostHttp, APagesOwnSafetyHeaderIsReplacedByTheHosts) {
   ASSERT_NE(safety, std::string::npos) << head;
   EXPECT_LT(page, safety) << head;
   EXPECT_EQ(head.find("X-Frame-Options", safety + 40), std::string::npos) << "twice: " << head;
+}
+
+// A page's own Content-Type is the answer's, the last one it set, sent once; its other headers go
+// out as it set them.
+TEST_P(HostHttp, APagesOwnContentTypeIsTheLastItSet) {
+  const std::string typed = Get(site_->port(), "/hosttest/contract.asp?show=typed");
+  const std::string head = typed.substr(0, typed.find("\r\n\r\n") + 2);
+  EXPECT_EQ(StatusOf(typed), 200) << head;
+  EXPECT_NE(head.find("\r\nX-Page: typed\r\n"), std::string::npos) << head;
+  const std::size_t type = head.find("\r\nContent-Type: text/xml; charset=utf-8\r\n");
+  ASSERT_NE(type, std::string::npos) << head;
+  EXPECT_EQ(head.find("text/plain"), std::string::npos) << head;
+  EXPECT_EQ(head.find("Content-Type: ", type + 3), std::string::npos) << "twice: " << head;
+  EXPECT_EQ(head.find("content-type"), std::string::npos) << head;
 }
 
 // Only form encodings are parsed as forms, in any letter case; the number of fields is capped

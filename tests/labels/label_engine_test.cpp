@@ -445,6 +445,45 @@ class LongPageChoiceTest : public ::testing::TestWithParam<frame::testing::Engin
   void SetUp() override { QV_REQUIRE_ENGINE(GetParam()); }
 };
 
+// A custom label read again and again (a read after the first may be answered from what the
+// connection keeps) gives its row as it stands after each change: a new text, NULL, no row.
+using CustomLabelReadTest = LongPageChoiceTest;
+
+TEST_P(CustomLabelReadTest, ARepeatedReadFollowsItsRow) {
+  PageHarness h(GetParam());
+  h.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)",
+         {Variant("{Qv_DFT_head}"), Variant("<b>{Qv_Web_Url}</b>")});
+  h.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)", {Variant("{Qv_DFT_null}"), Variant::Null()});
+  frame::PageObject& p = h.Create(TemplatePage());
+  ado::ConnectionRef conn = h.Connect();
+  conn->ShareReadSnapshot();
+  p[frame::f::conn] = Variant(conn);
+  p[frame::f::Qv_Web_Url] = Variant("http://demo.test/");
+  auto look = [&] { return p.CallHelper("ReplceCusLabel", {Variant("{Qv_DFT_head}")}).Text(); };
+  for (int again = 0; again < 3; ++again) {
+    EXPECT_EQ(look(), "<b>{Qv_Web_Url}</b>");
+    EXPECT_EQ(ExpandTemplate(p, "[{Qv_DFT_head}][{Qv_DFT_null}][{Qv_DFT_none}]"),
+              "[<b>http://demo.test/</b>][][{Qv_DFT_none}]");
+  }
+  const struct {
+    const char* change;
+    std::vector<Variant> params;
+    const char* text;
+  } cases[] = {
+      {"update Qv_cuslabel set lcontent=? where lname=?", {Variant("new"), Variant("{Qv_DFT_head}")}, "new"},
+      {"update Qv_cuslabel set lcontent=NULL where lname=?", {Variant("{Qv_DFT_head}")}, ""},
+      {"delete from Qv_cuslabel where lname=?", {Variant("{Qv_DFT_head}")}, "{Qv_DFT_head}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    h.Exec(c.change, c.params);
+    for (int again = 0; again < 3; ++again) EXPECT_EQ(look(), c.text);
+  }
+  EXPECT_TRUE(h.ErrorLog().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, CustomLabelReadTest, ado::testing::AllEngines(), ado::testing::EngineName);
+
 TEST_P(LongPageChoiceTest, ExpandsEveryLinkAsTheShortOneDoes) {
   PageHarness h(GetParam());
   h.Exec("insert into Qv_cuslabel (lname, lcontent) values (?, ?)",
