@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <thread>
 #include <unordered_map>
@@ -64,6 +65,21 @@ thread_local FoundEntry t_found;
 thread_local uint64_t t_request = 0;
 std::atomic<uint64_t> g_requests{0};
 
+// A driver given back within the request it was taken for with its shared read open
+// (Driver::SharedReadOpen), kept aside for that request's next Open of its string, which takes it
+// with the read still open: the request reads in one snapshot and pays one read transaction, not
+// one for each connection. No other request and no sweep sees it: it goes back to the idle
+// drivers, reset as any other, once the request ends or before another request takes one.
+// (Trivially destructible, as t_held: it is empty outside a request.)
+struct Parked {
+  Driver* driver = nullptr;  // owned while set
+  PerString* entry = nullptr;
+  const std::string* key = nullptr;  // the string as the pool's map holds it
+  uint64_t generation = 0;
+  uint64_t request = 0;
+};
+thread_local Parked t_parked;
+
 class Pool {
  public:
   ~Pool() {
@@ -94,6 +110,13 @@ class Pool {
         timeout_seconds <= 0 ? Clock::time_point::max() : Clock::now() + std::chrono::seconds(timeout_seconds);
     StartSweeper();
     PerString& s = known != nullptr ? *known : Entry(connstr);
+    if (t_parked.driver != nullptr) {
+      if (t_parked.request != t_request) {
+        ReleaseParked();
+      } else if (t_parked.entry == &s) {
+        if (std::optional<Lease> lease = TakeParked(timeout_seconds)) return std::move(*lease);
+      }
+    }
     std::string key(connstr);  // allocated before the lock is taken
     std::unique_lock<std::mutex> lock(s.mu);
     for (;;) {
@@ -147,6 +170,53 @@ class Pool {
 
   void GiveBack(Lease lease) {
     if (t_held > 0) --t_held;
+    if (t_request != 0 && t_parked.driver == nullptr && lease.driver->taken_for_request() == t_request &&
+        lease.driver->SharedReadOpen()) {
+      PerString* s = Find(lease.key);
+      if (s != nullptr) {
+        t_parked = {lease.driver.release(), s, t_found.key, lease.generation, t_request};
+        return;
+      }
+    }
+    Return(std::move(lease));
+  }
+
+  // Gives the parked driver, if any, back to its string's idle drivers (reset as any other).
+  void ReleaseParked() noexcept {
+    if (t_parked.driver == nullptr) return;
+    const Parked parked = t_parked;
+    t_parked = {};
+    std::unique_ptr<Driver> driver(parked.driver);
+    try {
+      Return({std::move(driver), *parked.key, parked.generation});
+    } catch (...) {
+      // (Only the key's copy can fail: the driver then went with the lease, closed.)
+    }
+  }
+
+ private:
+  // The parked driver for this request's Open of its string, unless the string was closed since
+  // (then it is closed, and null returned).
+  std::optional<Lease> TakeParked(int32_t timeout_seconds) {
+    PerString& s = *t_parked.entry;
+    bool current;
+    {
+      std::lock_guard<std::mutex> lock(s.mu);
+      current = alive_.load(std::memory_order_relaxed) && s.generation == t_parked.generation;
+    }
+    if (!current) {
+      ReleaseParked();
+      return std::nullopt;
+    }
+    Lease lease{std::unique_ptr<Driver>(t_parked.driver), *t_parked.key, t_parked.generation};
+    t_parked = {};
+    lease.driver->SetTimeout(timeout_seconds);
+    ++t_held;
+    return lease;
+  }
+
+  // Resets a driver given back and keeps it idle, or closes it.
+  void Return(Lease lease) {
     bool reusable = false;
     try {
       reusable = lease.driver->ResetOnGiveBack();
@@ -175,6 +245,7 @@ class Pool {
     closing.reset();
   }
 
+ public:
   void SetLimits(const PoolLimits& limits) {
     {
       std::lock_guard<std::mutex> lock(sweep_mu_);
@@ -372,9 +443,14 @@ std::string WithDataSourceUnder(std::string_view connstr, std::string_view folde
 }
 
 RequestScope::RequestScope() : outer_(detail::t_request) {
+  detail::ThePool().ReleaseParked();
   detail::t_request = detail::g_requests.fetch_add(1, std::memory_order_relaxed) + 1;
 }
-RequestScope::~RequestScope() { detail::t_request = outer_; }
+RequestScope::~RequestScope() {
+  // A read kept for this request's next Open ends with the request.
+  detail::ThePool().ReleaseParked();
+  detail::t_request = outer_;
+}
 
 void SetPoolLimits(const PoolLimits& limits) { detail::ThePool().SetLimits(limits); }
 PoolLimits GetPoolLimits() { return detail::ThePool().Limits(); }
