@@ -46,7 +46,8 @@ struct PerString {
   std::vector<Idle> idle;
   int32_t open = 0;
   int32_t waiting = 0;  // threads in Acquire waiting on cv
-  uint64_t generation = 0;
+  // Moved on under mu; read without it where a stale reading only delays a close (TakeParked).
+  std::atomic<uint64_t> generation{0};
 };
 
 // Drivers this thread holds now: a holder never waits for another. (Trivially destructible: a
@@ -121,7 +122,7 @@ class Pool {
     std::unique_lock<std::mutex> lock(s.mu);
     for (;;) {
       if (!s.idle.empty()) {
-        Lease lease{std::move(s.idle.back().driver), std::move(key), s.generation};
+        Lease lease{std::move(s.idle.back().driver), std::move(key), s.generation.load(std::memory_order_relaxed)};
         s.idle.pop_back();
         lock.unlock();
         bool usable = false;
@@ -144,7 +145,7 @@ class Pool {
       }
       if (s.open < max_per_string_.load(std::memory_order_relaxed) || t_held > 0) {
         ++s.open;
-        const uint64_t generation = s.generation;
+        const uint64_t generation = s.generation.load(std::memory_order_relaxed);
         lock.unlock();
         try {
           Lease lease{Open(connstr, timeout_seconds), std::move(key), generation};
@@ -196,15 +197,11 @@ class Pool {
 
  private:
   // The parked driver for this request's Open of its string, unless the string was closed since
-  // (then it is closed, and null returned).
+  // (then it is closed, and null returned). Taken without the string's lock: a string closed
+  // just now closes the driver when it is given back, as it does a driver in use.
   std::optional<Lease> TakeParked(int32_t timeout_seconds) {
-    PerString& s = *t_parked.entry;
-    bool current;
-    {
-      std::lock_guard<std::mutex> lock(s.mu);
-      current = alive_.load(std::memory_order_relaxed) && s.generation == t_parked.generation;
-    }
-    if (!current) {
+    if (!alive_.load(std::memory_order_relaxed) ||
+        t_parked.entry->generation.load(std::memory_order_relaxed) != t_parked.generation) {
       ReleaseParked();
       return std::nullopt;
     }
@@ -233,7 +230,7 @@ class Pool {
       std::lock_guard<std::mutex> lock(s->mu);
       if (!alive_.load(std::memory_order_relaxed)) {
         closing = std::move(lease.driver);
-      } else if (!reusable || s->generation != lease.generation) {
+      } else if (!reusable || s->generation.load(std::memory_order_relaxed) != lease.generation) {
         --s->open;
         closing = std::move(lease.driver);
       } else {
@@ -270,7 +267,7 @@ class Pool {
     const auto close = [&closing](PerString& s) {
       {
         std::lock_guard<std::mutex> lock(s.mu);
-        ++s.generation;
+        s.generation.fetch_add(1, std::memory_order_relaxed);
         for (auto& i : s.idle) closing.push_back(std::move(i.driver));
         s.open -= static_cast<int32_t>(s.idle.size());
         s.idle.clear();

@@ -39,8 +39,8 @@ class RequestReadTest : public DbTest {
   }
   static std::string Name(const ConnectionRef& c) { return c->Execute(kRead)->Get("name").Text(); }
   void Rename(const std::string& name) {
-    ASSERT_TRUE(WriteFromAnotherProcess(db_->file().string(),
-                                        "update items set name = '" + name + "' where qty = 2"));
+    ASSERT_TRUE(
+        WriteFromAnotherProcess(db_->file().string(), "update items set name = '" + name + "' where qty = 2"));
   }
 
   // A full checkpoint by another handle: whether a reader kept it from resetting the log, and the
@@ -146,9 +146,21 @@ TEST_P(RequestReadTest, NoOtherRequestReadsInTheRequestsRead) {
     const RequestScope request;
     EXPECT_EQ(Name(OpenShared()), "third");
   }
+  {
+    // Its string's connections closed meanwhile (a database about to be replaced): the next Open
+    // of the request gets a new connection.
+    const RequestScope request;
+    auto check = OpenShared();
+    EXPECT_EQ(Name(check), "third");
+    check->Close();
+    ClosePooledConnections(db_->connstr());
+    Rename("fourth");
+    EXPECT_EQ(Name(OpenShared()), "fourth");
+  }
   const Checkpoint after = CheckpointOutside();
   EXPECT_EQ(after.busy, 0);
   EXPECT_EQ(after.wal_bytes, 0);
+  EXPECT_EQ(OpenConnectionCount(db_->connstr()), IdleConnectionCount(db_->connstr()));
 }
 
 // Threads running requests (a check, then a page or nothing) on two connections at most, while
