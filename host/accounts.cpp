@@ -80,9 +80,13 @@ void Accounts::RecordAdminLogin(const std::string& login_id, const std::string& 
 bool Accounts::AdminLoginLive(const std::string& login_id, const std::string& user) const {
   // Asked on every request of an administrator, on a connection of the pool the pages share: with
   // the pages' command timeout the pooled connection is not set to another one and back each time.
+  // The check reads in the request's shared read: on SQLite the page's Open that follows gets this
+  // connection with the read still open (one read transaction a request, not two), and the read
+  // ends with the request when nothing opens again.
   auto conn = std::make_shared<ado::Connection>();
   conn->SetCommandTimeout(frame::kPageCommandTimeout);
   conn->Open(connstr_);
+  conn->ShareReadSnapshot();
   auto rs = conn->Execute("select username from Qv_host_admin_login where login_id=?", {vb::Variant(login_id)});
   const bool live = rs && !rs->Eof() && rs->Get(0).Text() == user;
   conn->Close();

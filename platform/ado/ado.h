@@ -473,9 +473,11 @@ int32_t IdleConnectionCount(std::string_view connstr);
 // to destruction: connections opened on this thread meanwhile serve that request. A PostgreSQL
 // connection given back and opened again within it keeps the snapshot its repeated reads were
 // answered under (as it would had it stayed open), so that the request's second Open costs no
-// new snapshot; the next request, and every Open outside a scope, takes its own, and so sees
-// every commit made before it began. Scopes do not nest: an inner one is a request of its own
-// until it ends.
+// new snapshot; a SQLite connection given back with its shared read open (ShareReadSnapshot) is
+// the request's next Open of the same string, the read still open, and that read ends when the
+// request does if nothing opens again. The next request, and every Open outside a scope, takes
+// its own, and so sees every commit made before it began. Scopes do not nest: an inner one is a
+// request of its own until it ends.
 class RequestScope {
  public:
   RequestScope();

@@ -164,6 +164,9 @@ class Driver {
   // How many statements the engine has run for this driver so far (preparing or describing one
   // is not running it), for tests that count the work behind a read.
   virtual uint64_t statements_run() const = 0;
+  // SQLite: how many transactions the engine has begun for this driver so far, for the same
+  // tests: each statement run outside one (in its own), each shared read (ShareReads). 0 elsewhere.
+  virtual uint64_t transactions_begun() const { return 0; }
   // Makes the driver fit for its next user, as a fresh one would be: rolls back an open
   // transaction and forgets cached table facts. False when it cannot be used again (lost
   // connection, database file replaced): the pool then closes it.
@@ -178,6 +181,10 @@ class Driver {
   // where the engine would give each its own (SQLite); see Connection::ShareReadSnapshot. The
   // default keeps one per statement (PostgreSQL).
   virtual void ShareReads() {}
+  // Whether the shared read transaction (ShareReads) is open and no other: a driver given back
+  // so within the request it was taken for goes to that request's next Open with the read still
+  // open (the pool keeps it aside until then, and resets it when the request ends first).
+  virtual bool SharedReadOpen() { return false; }
 
   // The counts kept for every connection of the connection string this driver was opened for,
   // handed over by the pool; null for a driver opened outside it.
@@ -186,6 +193,7 @@ class Driver {
   // driver out; 0 outside one. What one user of a request saw may serve the request's next user
   // (PostgreSQL: the snapshot its kept answers are stamped with), never another request's.
   void set_request(uint64_t request) { request_ = request; }
+  uint64_t taken_for_request() const { return request_; }
 
  protected:
   SharedCounts* shared_counts() const { return shared_counts_.get(); }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <thread>
 #include <unordered_map>
@@ -45,7 +46,8 @@ struct PerString {
   std::vector<Idle> idle;
   int32_t open = 0;
   int32_t waiting = 0;  // threads in Acquire waiting on cv
-  uint64_t generation = 0;
+  // Moved on under mu; read without it where a stale reading only delays a close (TakeParked).
+  std::atomic<uint64_t> generation{0};
 };
 
 // Drivers this thread holds now: a holder never waits for another. (Trivially destructible: a
@@ -63,6 +65,21 @@ thread_local FoundEntry t_found;
 // The request (RequestScope) this thread works for, 0 outside one; numbers are never reused.
 thread_local uint64_t t_request = 0;
 std::atomic<uint64_t> g_requests{0};
+
+// A driver given back within the request it was taken for with its shared read open
+// (Driver::SharedReadOpen), kept aside for that request's next Open of its string, which takes it
+// with the read still open: the request reads in one snapshot and pays one read transaction, not
+// one for each connection. No other request and no sweep sees it: it goes back to the idle
+// drivers, reset as any other, once the request ends or before another request takes one.
+// (Trivially destructible, as t_held: it is empty outside a request.)
+struct Parked {
+  Driver* driver = nullptr;  // owned while set
+  PerString* entry = nullptr;
+  const std::string* key = nullptr;  // the string as the pool's map holds it
+  uint64_t generation = 0;
+  uint64_t request = 0;
+};
+thread_local Parked t_parked;
 
 class Pool {
  public:
@@ -94,11 +111,18 @@ class Pool {
         timeout_seconds <= 0 ? Clock::time_point::max() : Clock::now() + std::chrono::seconds(timeout_seconds);
     StartSweeper();
     PerString& s = known != nullptr ? *known : Entry(connstr);
+    if (t_parked.driver != nullptr) {
+      if (t_parked.request != t_request) {
+        ReleaseParked();
+      } else if (t_parked.entry == &s) {
+        if (std::optional<Lease> lease = TakeParked(timeout_seconds)) return std::move(*lease);
+      }
+    }
     std::string key(connstr);  // allocated before the lock is taken
     std::unique_lock<std::mutex> lock(s.mu);
     for (;;) {
       if (!s.idle.empty()) {
-        Lease lease{std::move(s.idle.back().driver), std::move(key), s.generation};
+        Lease lease{std::move(s.idle.back().driver), std::move(key), s.generation.load(std::memory_order_relaxed)};
         s.idle.pop_back();
         lock.unlock();
         bool usable = false;
@@ -121,7 +145,7 @@ class Pool {
       }
       if (s.open < max_per_string_.load(std::memory_order_relaxed) || t_held > 0) {
         ++s.open;
-        const uint64_t generation = s.generation;
+        const uint64_t generation = s.generation.load(std::memory_order_relaxed);
         lock.unlock();
         try {
           Lease lease{Open(connstr, timeout_seconds), std::move(key), generation};
@@ -147,6 +171,49 @@ class Pool {
 
   void GiveBack(Lease lease) {
     if (t_held > 0) --t_held;
+    if (t_request != 0 && t_parked.driver == nullptr && lease.driver->taken_for_request() == t_request &&
+        lease.driver->SharedReadOpen()) {
+      PerString* s = Find(lease.key);
+      if (s != nullptr) {
+        t_parked = {lease.driver.release(), s, t_found.key, lease.generation, t_request};
+        return;
+      }
+    }
+    Return(std::move(lease));
+  }
+
+  // Gives the parked driver, if any, back to its string's idle drivers (reset as any other).
+  void ReleaseParked() noexcept {
+    if (t_parked.driver == nullptr) return;
+    const Parked parked = t_parked;
+    t_parked = {};
+    std::unique_ptr<Driver> driver(parked.driver);
+    try {
+      Return({std::move(driver), *parked.key, parked.generation});
+    } catch (...) {
+      // (Only the key's copy can fail: the driver then went with the lease, closed.)
+    }
+  }
+
+ private:
+  // The parked driver for this request's Open of its string, unless the string was closed since
+  // (then it is closed, and null returned). Taken without the string's lock: a string closed
+  // just now closes the driver when it is given back, as it does a driver in use.
+  std::optional<Lease> TakeParked(int32_t timeout_seconds) {
+    if (!alive_.load(std::memory_order_relaxed) ||
+        t_parked.entry->generation.load(std::memory_order_relaxed) != t_parked.generation) {
+      ReleaseParked();
+      return std::nullopt;
+    }
+    Lease lease{std::unique_ptr<Driver>(t_parked.driver), *t_parked.key, t_parked.generation};
+    t_parked = {};
+    lease.driver->SetTimeout(timeout_seconds);
+    ++t_held;
+    return lease;
+  }
+
+  // Resets a driver given back and keeps it idle, or closes it.
+  void Return(Lease lease) {
     bool reusable = false;
     try {
       reusable = lease.driver->ResetOnGiveBack();
@@ -163,7 +230,7 @@ class Pool {
       std::lock_guard<std::mutex> lock(s->mu);
       if (!alive_.load(std::memory_order_relaxed)) {
         closing = std::move(lease.driver);
-      } else if (!reusable || s->generation != lease.generation) {
+      } else if (!reusable || s->generation.load(std::memory_order_relaxed) != lease.generation) {
         --s->open;
         closing = std::move(lease.driver);
       } else {
@@ -175,6 +242,7 @@ class Pool {
     closing.reset();
   }
 
+ public:
   void SetLimits(const PoolLimits& limits) {
     {
       std::lock_guard<std::mutex> lock(sweep_mu_);
@@ -199,7 +267,7 @@ class Pool {
     const auto close = [&closing](PerString& s) {
       {
         std::lock_guard<std::mutex> lock(s.mu);
-        ++s.generation;
+        s.generation.fetch_add(1, std::memory_order_relaxed);
         for (auto& i : s.idle) closing.push_back(std::move(i.driver));
         s.open -= static_cast<int32_t>(s.idle.size());
         s.idle.clear();
@@ -372,9 +440,14 @@ std::string WithDataSourceUnder(std::string_view connstr, std::string_view folde
 }
 
 RequestScope::RequestScope() : outer_(detail::t_request) {
+  detail::ThePool().ReleaseParked();
   detail::t_request = detail::g_requests.fetch_add(1, std::memory_order_relaxed) + 1;
 }
-RequestScope::~RequestScope() { detail::t_request = outer_; }
+RequestScope::~RequestScope() {
+  // A read kept for this request's next Open ends with the request.
+  detail::ThePool().ReleaseParked();
+  detail::t_request = outer_;
+}
 
 void SetPoolLimits(const PoolLimits& limits) { detail::ThePool().SetLimits(limits); }
 PoolLimits GetPoolLimits() { return detail::ThePool().Limits(); }

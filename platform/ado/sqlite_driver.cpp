@@ -216,6 +216,8 @@ class SharedRead {
   uint64_t number(sqlite3* db) {
     return open(db) && commits_->load(std::memory_order_acquire) == epoch_ ? number_ : 0;
   }
+  // How many read transactions it has begun.
+  uint64_t begun() const { return number_; }
   // Ends the read transaction, if one is open.
   void End(sqlite3* db) {
     if (!open(db)) return;
@@ -433,6 +435,7 @@ class SqliteDriver final : public Driver {
     };
     if (!step) describe();
     if (step) read_.Before(db_, cached.plain_read);
+    if (step && sqlite3_get_autocommit(db_)) ++own_transactions_;
     const CommitMark committed{step && !sqlite3_stmt_readonly(st) ? commits_.get() : nullptr};
     if (step && !sqlite3_stmt_readonly(st)) ++writes_;
     // Writers of this process queue on the file's lock instead of polling the engine's busy
@@ -503,6 +506,7 @@ class SqliteDriver final : public Driver {
   }
 
   uint64_t statements_run() const override { return statements_run_; }
+  uint64_t transactions_begun() const override { return own_transactions_ + read_.begun(); }
 
   void RunScript(const std::string& script) override {
     read_.End(db_);
@@ -588,6 +592,8 @@ class SqliteDriver final : public Driver {
   void ShareReads() override {
     if (commits_) read_.Start(commits_.get());
   }
+
+  bool SharedReadOpen() override { return read_.open(db_); }
 
   // The file's state is read when the handle is taken again, not here as well.
   bool ResetOnGiveBack() override {
@@ -853,6 +859,7 @@ class SqliteDriver final : public Driver {
   int32_t timeout_ = 30;
   bool failed_in_transaction_ = false;  // a statement failed since Begin
   uint64_t statements_run_ = 0;
+  uint64_t own_transactions_ = 0;  // statements run outside a transaction (transactions_begun)
   std::unordered_map<std::string, Cached, TextHash> cache_;
   std::pair<const std::string, Cached>* last_ = nullptr;  // the entry of cache_ Prepare found last
   std::array<Seen, kSeenSlots> seen_{};

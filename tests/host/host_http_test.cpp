@@ -6,6 +6,7 @@
 #include <httplib.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -48,12 +49,14 @@
 #include "host/site_init.h"
 #include "platform/ado/ado.h"
 #include "platform/ado/connstr.h"
+#include "platform/ado/driver.h"
 #include "platform/ado/testing.h"
 #include "platform/vb/clock.h"
 #include "platform/vb/functions.h"
 #include "platform/web/codec.h"
 #include "platform/web/web.h"
 #include "registry/class_table.h"
+#include "tests/support/forked_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -3711,3 +3714,102 @@ TEST_P(HostHttp, PageObjectsGiveTheirConnectionsBackAfterTheirResponse) {
   EXPECT_GT(qv::ado::OpenConnectionCount(connstr), 0);
   EXPECT_EQ(qv::ado::IdleConnectionCount(connstr), qv::ado::OpenConnectionCount(connstr));
 }
+
+// ---- The administrator's request on SQLite: one read transaction, ended with the request -------
+
+class HostHttpSqlite : public HostHttp {
+ protected:
+  std::string DatabaseFile() const {
+    return qv::ado::detail::ParseConnectionString(SiteConfig::Load(SiteConfig::PathIn(site_->root())).connstr)
+        .path;
+  }
+  // The transactions begun so far by the site's connection given back last (the one a request
+  // served alone by one connection used).
+  uint64_t TransactionsOfTheLastConnection() const {
+    auto conn = site_->Db();
+    const uint64_t begun = conn->driver().transactions_begun();
+    conn->Close();
+    return begun;
+  }
+  // A full checkpoint of the site's database by a handle of its own: true when no reader kept it
+  // from resetting the log and the log file is empty after it.
+  bool CheckpointedFully() const {
+    const std::string file = DatabaseFile();
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return false;
+    sqlite3_stmt* st = nullptr;
+    int busy = -1;
+    if (sqlite3_prepare_v2(handle, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      busy = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(handle);
+    struct stat wal {};
+    return busy == 0 && ::stat((file + "-wal").c_str(), &wal) == 0 && wal.st_size == 0;
+  }
+};
+
+// The login check and the page read in one read transaction; the read ends with the request,
+// whether the page opened a connection after the check or not (a host page, a refused login).
+TEST_P(HostHttpSqlite, AnAdministratorsRequestReadsInOneTransactionThatEndsWithIt) {
+  const std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  auto c = site_->Client();
+  auto list = c.Get("/admin/about/index.asp", CookieHeader(cookie));
+  ASSERT_TRUE(list && list->status == 200);
+  for (int round = 0; round < 3; ++round) {
+    const uint64_t before = TransactionsOfTheLastConnection();
+    list = c.Get("/admin/about/index.asp", CookieHeader(cookie));
+    ASSERT_TRUE(list && list->status == 200);
+    EXPECT_EQ(list->body.find(kUpLoginScript), std::string::npos);
+    EXPECT_EQ(TransactionsOfTheLastConnection() - before, 1u);
+  }
+  const SiteConfig config = SiteConfig::Load(SiteConfig::PathIn(site_->root()));
+  const std::string connstr = config.connstr;
+  const std::string never_recorded =
+      "Velmarto=" +
+      qv::frame::IssueAdminCookie(config.admin_cookie_key, "admin", "03,04,05", qv::frame::IssueTimeNow())
+          .CookieValue();
+  const struct {
+    const char* path;
+    std::string cookie;
+  } requests[] = {
+      {"/admin/about/index.asp", cookie},          // the check, then the page
+      {"/admin/index.asp", cookie},                // the check, then the host's own page
+      {"/admin/about/index.asp", never_recorded},  // a login the check refuses
+  };
+  for (const auto& r : requests) {
+    // Another process's commit leaves the log something to checkpoint.
+    ASSERT_TRUE(qv::testing::WriteFromAnotherProcess(DatabaseFile(), "update Qv_tarvoni_about set tj = tj"));
+    auto answer = c.Get(r.path, CookieHeader(r.cookie));
+    ASSERT_TRUE(answer) << r.path;
+    EXPECT_TRUE(CheckpointedFully()) << r.path << " " << r.cookie.size();
+    EXPECT_EQ(qv::ado::IdleConnectionCount(connstr), qv::ado::OpenConnectionCount(connstr)) << r.path;
+  }
+}
+
+// What another process commits between two requests shows in the next request: in the page, and
+// in the login check (a revoked login is refused at once).
+TEST_P(HostHttpSqlite, ACommitOfAnotherProcessShowsInTheNextRequestsCheckAndPage) {
+  const std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  auto c = site_->Client();
+  auto get = [&] {
+    auto r = c.Get("/admin/about/index.asp", CookieHeader(cookie));
+    EXPECT_TRUE(r && r->status == 200);
+    return r ? r->body : std::string();
+  };
+  ASSERT_NE(get().find("公司简介"), std::string::npos);
+  ASSERT_TRUE(qv::testing::WriteFromAnotherProcess(
+      DatabaseFile(), "update Qv_tarvoni_about set title = 'Renamed elsewhere' where title = '公司简介'"));
+  std::string body = get();
+  EXPECT_EQ(body.find("公司简介"), std::string::npos);
+  EXPECT_NE(body.find("Renamed elsewhere"), std::string::npos);
+  EXPECT_EQ(body.find(kUpLoginScript), std::string::npos);
+  ASSERT_TRUE(qv::testing::WriteFromAnotherProcess(DatabaseFile(), "delete from Qv_host_admin_login"));
+  EXPECT_NE(get().find(kUpLoginScript), std::string::npos);
+  EXPECT_NE(get().find(kUpLoginScript), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, HostHttpSqlite, ::testing::Values(Engine::SQLite),
+                         [](const auto& info) { return qv::ado::testing::EngineName(info); });
