@@ -38,7 +38,14 @@ using Clock = std::chrono::steady_clock;
 struct Idle {
   std::unique_ptr<Driver> driver;
   Clock::time_point since;
+  const void* by = nullptr;  // the thread that gave it back (ThreadMark)
 };
+
+// This thread, as the drivers it gives back remember it: a thread takes back the driver it gave
+// back last before any other, as its statements and kept answers are likely still in the
+// caches of the CPU the thread runs on, where another thread's driver's are not.
+thread_local const char t_mark = 0;
+const void* ThreadMark() { return &t_mark; }
 
 struct PerString {
   std::mutex mu;               // guards the rest
@@ -122,8 +129,17 @@ class Pool {
     std::unique_lock<std::mutex> lock(s.mu);
     for (;;) {
       if (!s.idle.empty()) {
-        Lease lease{std::move(s.idle.back().driver), std::move(key), s.generation.load(std::memory_order_relaxed)};
-        s.idle.pop_back();
+        // The one this thread gave back last, else the last given back. (The sweeper finds the
+        // drivers in the order they came back: the rest stay in it.)
+        auto pick = s.idle.end() - 1;
+        for (auto it = s.idle.end(); it != s.idle.begin();) {
+          if ((--it)->by == ThreadMark()) {
+            pick = it;
+            break;
+          }
+        }
+        Lease lease{std::move(pick->driver), std::move(key), s.generation.load(std::memory_order_relaxed)};
+        s.idle.erase(pick);
         lock.unlock();
         bool usable = false;
         try {
@@ -234,7 +250,7 @@ class Pool {
         --s->open;
         closing = std::move(lease.driver);
       } else {
-        s->idle.push_back({std::move(lease.driver), now});
+        s->idle.push_back({std::move(lease.driver), now, ThreadMark()});
       }
       wake = s->waiting > 0;
     }

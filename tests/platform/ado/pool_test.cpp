@@ -132,6 +132,46 @@ TEST_P(PoolTest, AConnectionIdlePastTheIdleTimeIsClosed) {
   EXPECT_GE(Count(conn_), 0);
 }
 
+// A thread takes back the connection it gave back last, though another thread gave one back
+// after it; a thread that gave none back takes the last one given back. What the pool then holds
+// idle is still closed once idle past the idle time.
+TEST_P(PoolTest, AThreadTakesBackTheConnectionItGaveBack) {
+  const std::string& cs = db_->connstr();
+  conn_->Close();
+  auto mine = OpenNew();
+  const detail::Driver* my_driver = &mine->driver();
+  ConnectionRef theirs;
+  const detail::Driver* their_driver = nullptr;
+  std::thread([&] {
+    theirs = OpenNew();
+    their_driver = &theirs->driver();
+  }).join();
+  ASSERT_NE(my_driver, their_driver);
+  mine->Close();
+  std::thread([&] { theirs->Close(); }).join();  // given back after mine
+  ASSERT_EQ(IdleConnectionCount(cs), 2);
+
+  mine = OpenNew();
+  EXPECT_EQ(&mine->driver(), my_driver);
+  EXPECT_GE(Count(mine), 0);
+  const detail::Driver* taken = nullptr;
+  std::thread([&] {
+    auto other = OpenNew();  // this thread gave none back: the last one given back
+    taken = &other->driver();
+  }).join();
+  EXPECT_EQ(taken, their_driver);
+
+  PoolLimits limits = saved_;
+  limits.idle_seconds = 1;
+  SetPoolLimits(limits);
+  mine->Close();
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (OpenConnectionCount(cs) > 0 && std::chrono::steady_clock::now() < bound) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(OpenConnectionCount(cs), 0) << "an idle connection was never closed";
+}
+
 // Threads take and give back connections of two strings at once, some pausing past the idle time
 // so that the sweeper closes connections under them, while another thread keeps closing the pooled
 // connections of the first string. No driver is ever held by two threads, the bound holds, every
