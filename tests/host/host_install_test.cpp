@@ -1,11 +1,13 @@
 // The installed host: `cmake --install` of this build into a temporary prefix, a site made and
 // served by the installed program from there, and the warning of serve when the stored site
 // address is not where it listens.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,6 +37,26 @@ std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+// `cmake --install` of this build writes install_manifest.txt in the build folder: the tests that
+// install take turns (ctest runs them side by side), so that none reads another's manifest half
+// written.
+class InstallTurn {
+ public:
+  InstallTurn()
+      : fd_(::open((std::string(QV_TEST_BINARY_DIR) + "/.install-turn").c_str(), O_CREAT | O_RDWR | O_CLOEXEC,
+                   0600)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~InstallTurn() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  InstallTurn(const InstallTurn&) = delete;
+  InstallTurn& operator=(const InstallTurn&) = delete;
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -70,6 +93,7 @@ TEST(Install, TheInstalledHostServesTheDemoFromItsPrefix) {
   const fs::path prefix = dir / "prefix";
   const std::string install = "cmake --install '" + std::string(QV_TEST_BINARY_DIR) + "' --prefix '" +
                               prefix.string() + "' > '" + (dir / "install.log").string() + "' 2>&1";
+  std::optional<InstallTurn> turn(std::in_place);
   ASSERT_EQ(std::system(install.c_str()), 0) << ReadFile(dir / "install.log");
   const fs::path program = prefix / "bin" / "quelvarin-host";
   for (const fs::path& p :
@@ -84,6 +108,7 @@ TEST(Install, TheInstalledHostServesTheDemoFromItsPrefix) {
   EXPECT_NE(unit.find(std::string(QV_CONFIGURED_BINDIR) + "/quelvarin-host serve"), std::string::npos) << unit;
   EXPECT_NE(ReadFile(fs::path(QV_TEST_BINARY_DIR) / "install_manifest.txt").find("quelvarin-host@.service"),
             std::string::npos);
+  turn.reset();
   for (const char* line :
        {"PrivateDevices=yes\n", "ProtectKernelTunables=yes\n", "ProtectKernelModules=yes\n",
         "ProtectControlGroups=yes\n", "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6\n",
@@ -160,8 +185,10 @@ TEST(Install, AProgramBuildsAgainstTheInstalledLibrary) {
     const int rc = std::system(full.c_str());
     return std::make_pair(rc, ReadFile(dir.path() / "log"));
   };
-  auto [rc, log] =
-      run("cmake --install '" + std::string(QV_TEST_BINARY_DIR) + "' --prefix '" + prefix.string() + "'");
+  auto [rc, log] = [&] {
+    const InstallTurn turn;
+    return run("cmake --install '" + std::string(QV_TEST_BINARY_DIR) + "' --prefix '" + prefix.string() + "'");
+  }();
   ASSERT_EQ(rc, 0) << log;
   const fs::path src = dir.path() / "src";
   fs::create_directories(src);
