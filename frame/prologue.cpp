@@ -121,6 +121,15 @@ bool RunsPrologueTwice(const PageClass& cls) {
   return twice;
 }
 
+// The answer the engine keeps for the settings read on `conn` (the object itself), else null.
+std::shared_ptr<const void> KeptSettingsAnswer(ado::Connection& conn) {
+  try {
+    return conn.KeptFirstAnswer(kSettingsQuery, {}, ado::Connection::FirstValueRead::KeysetOpen);
+  } catch (...) {
+    return nullptr;  // the read runs, and meets whatever this met
+  }
+}
+
 // The settings read of a prologue on the connection its page's previous prologue left
 // (KeptConnection) gives again what it gave then when the engine would answer it from the very
 // answer it took its row from then: the same rows and description, and nothing run, opened or
@@ -131,12 +140,7 @@ bool SettingsFromBefore(PageObject& page) {
   if (t_opened.settings.empty() || t_opened.settings_answer.expired()) return false;
   std::shared_ptr<ado::Connection> conn = t_opened.conn.lock();
   if (!conn) return false;
-  std::shared_ptr<const void> answer;
-  try {
-    answer = conn->KeptFirstAnswer(kSettingsQuery, {}, ado::Connection::FirstValueRead::KeysetOpen);
-  } catch (...) {
-    return false;  // the read runs, and meets whatever this met
-  }
+  const std::shared_ptr<const void> answer = KeptSettingsAnswer(*conn);
   const std::weak_ptr<const void>& before = t_opened.settings_answer;
   if (!answer || answer.owner_before(before) || before.owner_before(answer)) return false;
   page[f::sqlconfig] = Variant(kSettingsQuery);
@@ -159,13 +163,8 @@ void KeepSettings(PageObject& page, const std::array<bool, std::size(kSiteConfig
   if (t_opened.page != &page || !RunsPrologueTwice(page.page_class())) return;
   std::shared_ptr<ado::Connection> conn = t_opened.conn.lock();
   if (!conn) return;
-  std::shared_ptr<const void> answer;
-  try {
-    answer = conn->KeptFirstAnswer(kSettingsQuery, {}, ado::Connection::FirstValueRead::KeysetOpen);
-  } catch (...) {
-    return;  // nothing kept: the next run reads
-  }
-  if (!answer) return;
+  const std::shared_ptr<const void> answer = KeptSettingsAnswer(*conn);
+  if (!answer) return;  // nothing kept: the next run reads
   t_opened.settings.resize(std::size(kSiteConfigFieldNames));
   for (size_t i = 0; i < std::size(kSiteConfigFieldNames); ++i) {
     if (taken[i]) t_opened.settings[i] = page[kSiteConfigHandles[i]];
@@ -185,6 +184,12 @@ std::shared_ptr<ado::Connection> KeptConnection(PageObject& page, const std::str
     return nullptr;
   }
   return kept;
+}
+
+// The fields set once the settings fields hold the row's values.
+void AfterSettings(PageObject& page) {
+  resume_next([&] { page[f::userlock] = Variant(static_cast<int16_t>(1)); });
+  resume_next([&] { page[f::Web_url] = vb::Concat(page[f::WebUrl], page[f::strDir]); });
 }
 
 // The settings row read into the fields; false when the read found no row and ended the page.
@@ -240,8 +245,7 @@ bool ReadSettings(PageObject& page) {
       }
     });
   }
-  resume_next([&] { page[f::userlock] = Variant(static_cast<int16_t>(1)); });
-  resume_next([&] { page[f::Web_url] = vb::Concat(page[f::WebUrl], page[f::strDir]); });
+  AfterSettings(page);
   resume_next([&] { page[f::rsconfig].As<ado::Recordset>()->Close(); });
   resume_next([&] { page[f::rsconfig] = Variant::Nothing(); });
   rs.reset();
@@ -290,8 +294,7 @@ void RunPrologue(PageObject& page) {
   // The settings row: as the page's previous prologue read it, where that is what the read would
   // give (SettingsFromBefore), else read.
   if (kept && SettingsFromBefore(page)) {
-    resume_next([&] { page[f::userlock] = Variant(static_cast<int16_t>(1)); });
-    resume_next([&] { page[f::Web_url] = vb::Concat(page[f::WebUrl], page[f::strDir]); });
+    AfterSettings(page);
   } else if (!ReadSettings(page)) {
     return;
   }
