@@ -66,14 +66,10 @@ ServerReader::Wait ServerReader::Step() {
   if (state_ == State::kClosed || state_ == State::kIdle) return Wait::kNothing;
   if (state_ == State::kConnecting && !prepared_ && PQstatus(conn_) != CONNECTION_OK) {
     switch (PQconnectPoll(conn_)) {
-      case PGRES_POLLING_READING:
-        return Wait::kRead;
-      case PGRES_POLLING_WRITING:
-        return Wait::kWrite;
-      case PGRES_POLLING_OK:
-        break;
-      default:
-        return Fail();
+      case PGRES_POLLING_READING: return Wait::kRead;
+      case PGRES_POLLING_WRITING: return Wait::kWrite;
+      case PGRES_POLLING_OK: break;
+      default: return Fail();
     }
     if (PQsetnonblocking(conn_, 1) != 0) return Fail();
     reading_.server = detail::PgServerOf(conn_);
@@ -92,7 +88,8 @@ ServerReader::Wait ServerReader::Step() {
     const ExecStatusType status = PQresultStatus(res);
     if (state_ == State::kConnecting) {
       ok = status == PGRES_COMMAND_OK;
-    } else if (status == PGRES_TUPLES_OK && PQntuples(res) == 1 && PQnfields(res) == 1 && !PQgetisnull(res, 0, 0)) {
+    } else if (status == PGRES_TUPLES_OK && PQntuples(res) == 1 && PQnfields(res) == 1 &&
+               !PQgetisnull(res, 0, 0)) {
       snapshot.assign(PQgetvalue(res, 0, 0), static_cast<size_t>(PQgetlength(res, 0, 0)));
       ok = !snapshot.empty();
     }

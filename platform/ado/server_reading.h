@@ -22,9 +22,9 @@ struct pg_conn;
 namespace qv::ado {
 
 struct ServerReading {
-  std::string server;    // the server's host and port, as the drivers name it
-  std::string snapshot;  // the server's snapshot, as text
-  uint64_t epoch = 0;    // this process's write count just before the reading was sent
+  std::string server;                        // the server's host and port, as the drivers name it
+  std::string snapshot;                      // the server's snapshot, as text
+  uint64_t epoch = 0;                        // this process's write count just before the reading was sent
   std::chrono::steady_clock::time_point at;  // just before it was sent
 };
 

@@ -55,11 +55,14 @@ class ReadingHost {
           }
           res.SetContent(200, "ok", "text/plain");
         },
-        [](int status, const HttpRequest&, HttpResponse& res) { res.SetContent(status, "refused", "text/plain"); });
+        [](int status, const HttpRequest&, HttpResponse& res) {
+          res.SetContent(status, "refused", "text/plain");
+        });
     transport_->TakeReadings(connstr);
     port_ = transport_->Bind("127.0.0.1", 0);
     thread_ = std::thread([this] { transport_->Serve(); });
-    for (int i = 0; i < 500 && !transport_->IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 500 && !transport_->IsRunning(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ~ReadingHost() {
     transport_->Stop();
@@ -185,7 +188,8 @@ TEST_F(SnapshotReadings, RequestsThatArriveTogetherShareOneReading) {
       ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
       fds.push_back(fd);
     }
-    for (int fd : fds) ASSERT_EQ(::send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    for (int fd : fds)
+      ASSERT_EQ(::send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
     for (int fd : fds) {
       std::string answer;
       char buf[1024];
