@@ -291,6 +291,69 @@ void HttpResponse::SetContent(int status_code, std::string content, std::string 
 
 class Connection;
 
+// The snapshot readings of one I/O thread's requests (HttpTransport::TakeReadings), driven on
+// that thread alone: a request that arrives while no reading is in flight has one sent for it
+// (at the end of the loop's turn, so that the requests that arrived in the same turn share it);
+// one that arrives while a reading is in flight waits for the next, sent as soon as that one
+// answers. An answer hands over every request it was sent for, with it. Nothing here waits on
+// the server: the connection is libpq's non-blocking one, its socket watched by the loop (and
+// never closed by it).
+//
+// A failure never holds a page back: a reading not answered within kAnswerWithin (a round trip
+// takes a tenth of a millisecond; a server that has not answered in this long is stalled or
+// gone, and the page's own snapshot costs less than waiting on), a connection that fails or is
+// lost, hands the waiting requests over without one. A lost connection that had worked is made
+// again for the next request; one that cannot be made is tried again only after a back-off
+// (doubled at each failure, up to kLastBackOff), and until then requests are handed over at
+// once. One line on the standard error tells a failure, once until readings work again.
+class Readings {
+ public:
+  Readings(asio::io_context& io, std::string_view connstr) : reader_(connstr), socket_(io), timer_(io) {}
+  ~Readings() { Forget(); }
+  Readings(const Readings&) = delete;
+  Readings& operator=(const Readings&) = delete;
+
+  // A request that arrived whole, to be handed over with a reading.
+  void Join(std::shared_ptr<Connection> c);
+  // On the server's stop: closes the connection and hands every waiting request over.
+  void Stop();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  using Batch = std::vector<std::shared_ptr<Connection>>;
+  using Wait = ado::ServerReader::Wait;
+  using State = ado::ServerReader::State;
+  static constexpr Clock::time_point kNever = Clock::time_point::max();
+  static constexpr std::chrono::milliseconds kAnswerWithin{20};
+  static constexpr std::chrono::milliseconds kFirstBackOff{250};
+  static constexpr std::chrono::milliseconds kLastBackOff{10000};
+
+  void SendNow();
+  void After(Wait wait);
+  void Watch(Wait wait);
+  void Failed(const char* why);
+  void Forget();
+  void SetTimer();
+  static void HandOver(Batch& batch, const std::shared_ptr<const ado::ServerReading>& reading);
+
+  ado::ServerReader reader_;
+  asio::posix::basic_stream_descriptor<asio::io_context::executor_type> socket_;
+  Timer timer_;
+  Batch waiting_;  // the requests for the next reading
+  Batch sent_;     // the requests the reading in flight was sent for
+  bool send_posted_ = false;
+  int watched_ = -1;                // the socket socket_ stands for, -1 for none
+  std::uint64_t waits_ = 0;         // socket waits set; the handler of one replaced does nothing
+  Clock::time_point due_ = kNever;  // what is awaited (a connection, an answer) is given up then
+  bool timer_set_ = false;
+  std::uint64_t timer_waits_ = 0;
+  Clock::time_point retry_at_{};  // while closed, no connection is tried before this
+  Clock::duration back_off_ = kFirstBackOff;
+  bool worked_ = false;  // a reading was answered on the connection
+  bool told_ = false;    // a failure was told since readings last worked
+  bool stopped_ = false;
+};
+
 struct HttpTransport::Impl {
   TransportLimits limits;
   Handler handler;
@@ -313,6 +376,8 @@ struct HttpTransport::Impl {
   tcp::acceptor acceptor;         // used on the first context's thread only, once serving
   asio::steady_timer stop_timer;  // the bound of a stop, on the same thread
   std::optional<WorkerPool> workers;
+  // One for each context when the requests are handed over with readings, else none.
+  std::vector<std::unique_ptr<Readings>> readings;
 
   Impl(TransportLimits l, Handler h, Refusal r, QuickHandler q)
       : limits(l),
@@ -552,6 +617,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
       }
       if (answered) return Write(quick, false);
     }
+    if (!owner_->readings.empty()) return owner_->readings[shard_]->Join(shared_from_this());
+    HandOver(nullptr);
+  }
+
+ public:
+  // Hands the request that arrived (Dispatch) to a worker, with `reading` when there is one.
+  void HandOver(const std::shared_ptr<const ado::ServerReading>& reading) {
+    request_.reading = reading;
     // The worker owns request_ and answer_ until its answer is posted back; the connection's
     // own thread touches neither meanwhile (busy_).
     owner_->workers->Post(shard_, [self = shared_from_this()] {
@@ -575,6 +648,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     });
   }
 
+ private:
   // Answers `status` from the transport itself, then closes the connection.
   void Refuse(int status) {
     if (request_.method.empty() && parser_) {
@@ -844,6 +918,142 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Timer send_timer_{socket_.get_executor()};
 };
 
+void Readings::Join(std::shared_ptr<Connection> c) {
+  if (stopped_) return c->HandOver(nullptr);
+  switch (reader_.state()) {
+    case State::kClosed:
+      if (Clock::now() < retry_at_) return c->HandOver(nullptr);
+      waiting_.push_back(std::move(c));
+      due_ = Clock::now() + kAnswerWithin;
+      SetTimer();
+      return After(reader_.Connect());
+    case State::kIdle:
+      waiting_.push_back(std::move(c));
+      if (send_posted_) return;
+      send_posted_ = true;
+      asio::post(socket_.get_executor(), [this] {
+        send_posted_ = false;
+        if (reader_.state() == State::kIdle && !waiting_.empty()) SendNow();
+      });
+      return;
+    case State::kConnecting:
+    case State::kReading: waiting_.push_back(std::move(c)); return;
+  }
+}
+
+void Readings::Stop() {
+  stopped_ = true;
+  Forget();
+  reader_.Close();
+  due_ = kNever;
+  ++timer_waits_;
+  timer_.cancel();
+  timer_set_ = false;
+  HandOver(sent_, nullptr);
+  HandOver(waiting_, nullptr);
+}
+
+void Readings::SendNow() {
+  sent_.swap(waiting_);
+  due_ = Clock::now() + kAnswerWithin;
+  SetTimer();
+  After(reader_.Send());
+}
+
+// Goes on from what the reader did: watches its socket while it waits, else hands over what
+// was answered and sends the next reading.
+void Readings::After(Wait wait) {
+  if (reader_.state() == State::kClosed)
+    return Failed(worked_ ? "the connection to the database server was lost"
+                          : "the database server could not be reached");
+  if (wait != Wait::kNothing) return Watch(wait);
+  ado::ServerReading answer;
+  if (reader_.TakeAnswer(answer)) {
+    worked_ = true;
+    told_ = false;
+    back_off_ = kFirstBackOff;
+    HandOver(sent_, std::make_shared<const ado::ServerReading>(std::move(answer)));
+  }
+  due_ = kNever;
+  if (!waiting_.empty()) SendNow();
+}
+
+void Readings::Watch(Wait wait) {
+  // While connecting, libpq may close its socket and open another (the next address), which
+  // may get the same number: the loop is told of it each time.
+  const int fd = reader_.socket();
+  if (fd != watched_ || reader_.state() == State::kConnecting) {
+    Forget();
+    beast::error_code e;
+    socket_.assign(fd, e);
+    if (e) return Failed("the database connection's socket could not be watched");
+    watched_ = fd;
+  }
+  const auto what =
+      wait == Wait::kRead ? asio::posix::descriptor_base::wait_read : asio::posix::descriptor_base::wait_write;
+  socket_.async_wait(what, [this, w = ++waits_](beast::error_code ec) {
+    if (w != waits_ || ec == asio::error::operation_aborted) return;
+    After(reader_.Step());
+  });
+}
+
+void Readings::Failed(const char* why) {
+  Forget();
+  reader_.Close();
+  due_ = kNever;
+  if (!told_) {
+    std::cerr << "snapshot readings: " << why << "; the pages take their own\n";
+    told_ = true;
+  }
+  const auto now = Clock::now();
+  if (worked_) {
+    retry_at_ = now;  // a connection that had worked: made again for the next request
+  } else {
+    retry_at_ = now + back_off_;
+    back_off_ = std::min<Clock::duration>(back_off_ * 2, kLastBackOff);
+  }
+  worked_ = false;
+  HandOver(sent_, nullptr);
+  HandOver(waiting_, nullptr);
+}
+
+// Lets go of the socket without closing it (libpq closes it) and ends the wait on it.
+void Readings::Forget() {
+  ++waits_;
+  if (watched_ < 0) return;
+  beast::error_code e;
+  socket_.cancel(e);
+  (void)socket_.release();
+  watched_ = -1;
+}
+
+// As a connection's deadline timer (Connection::SetDeadline): set for due_ or before it, and
+// set again for due_ when it fires early, so that a reading sent costs no timer operation.
+void Readings::SetTimer() {
+  if (timer_set_ && timer_.expiry() <= due_) return;
+  timer_.expires_at(due_);
+  timer_set_ = true;
+  timer_.async_wait([this, t = ++timer_waits_](beast::error_code ec) {
+    if (t != timer_waits_) return;
+    timer_set_ = false;
+    if (ec || due_ == kNever) return;
+    if (Clock::now() < due_) return SetTimer();
+    // The loop may have been held past due_ with the answer already on the socket.
+    if (reader_.state() != State::kClosed) {
+      ++waits_;  // the socket's wait, if it is still set, is this one's
+      const Wait wait = reader_.Step();
+      if (reader_.state() == State::kIdle) return After(wait);
+    }
+    Failed("the database server did not answer in time");
+  });
+}
+
+void Readings::HandOver(Batch& batch, const std::shared_ptr<const ado::ServerReading>& reading) {
+  Batch out;
+  out.swap(batch);
+  for (auto& c : out) c->HandOver(reading);
+}
+
 void HttpTransport::Impl::Accept() {
   const std::size_t index = next_context;
   next_context = (next_context + 1) % contexts.size();
@@ -883,6 +1093,8 @@ void HttpTransport::Impl::CloseAll() {
     }
     if (live.empty()) Release();  // else the last connection to close lets go
   }
+  for (std::size_t i = 0; i < readings.size(); ++i)
+    asio::post(contexts[i]->get_executor(), [r = readings[i].get()] { r->Stop(); });
   for (auto& c : all) asio::post(c->executor(), [c] { c->StopNow(); });
   if (all.empty()) return;
   stop_timer.expires_after(limits.stop_grace);
@@ -970,5 +1182,11 @@ void HttpTransport::Stop() {
 }
 
 bool HttpTransport::IsRunning() const { return impl_->running; }
+
+void HttpTransport::TakeReadings(const std::string& connstr) {
+  if (impl_->running || !ado::ReadsServerSnapshots(connstr)) return;
+  impl_->readings.clear();
+  for (auto& context : impl_->contexts) impl_->readings.push_back(std::make_unique<Readings>(*context, connstr));
+}
 
 }  // namespace qv::host

@@ -20,6 +20,7 @@
 
 #include "host/forwarded.h"
 #include "host/open_file.h"
+#include "platform/ado/server_reading.h"
 
 namespace qv::host {
 
@@ -46,6 +47,9 @@ struct HttpRequest {
   std::string forwarded_host;    // the Host the client addressed, from a trusted proxy ("" if none)
   std::string local_addr;
   int local_port = 0;
+  // The database server's snapshot, read for this request before it was handed over (shared by
+  // the requests handed over with it); null when none was (TakeReadings).
+  std::shared_ptr<const ado::ServerReading> reading;
 
   // The first header named `name` (ASCII case ignored), "" when there is none.
   std::string Header(std::string_view name) const;
@@ -121,6 +125,11 @@ class HttpTransport {
   // every connection is closed and the workers are done.
   void Stop();
   bool IsRunning() const;
+  // Before Serve: the requests a worker runs (not those the quick handler answers) are handed
+  // over with a reading of the snapshot of the PostgreSQL server `connstr` names, taken by each
+  // I/O thread for the requests that arrived before it was sent (server_reading.h). A reading
+  // that fails, or is not answered in a short while, hands its requests over without one.
+  void TakeReadings(const std::string& connstr);
 
   // The state the connections share (defined with them).
   struct Impl;

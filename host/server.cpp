@@ -297,6 +297,9 @@ struct HostServer::Impl {
         limits, [this](const HttpRequest& req, HttpResponse& res) { Handle(req, res); },
         [this](int status, const HttpRequest& req, HttpResponse& res) { Refused(status, req, res); },
         [this](const HttpRequest& req, HttpResponse& res) { return QuickStatic(req, res); });
+    // A warm PostgreSQL page reads all it shows from memory under the server's snapshot: the
+    // transport reads that for the requests before their hand-over, so the page sends nothing.
+    if (IsPostgresConnstr(settings.config.connstr)) http->TakeReadings(settings.config.connstr);
   }
 
   // Every answer carries these, in place of any the page set.
@@ -344,6 +347,7 @@ struct HostServer::Impl {
     const auto start = std::chrono::steady_clock::now();
     // The login check, the page and the bar open their connections for this request alone.
     const ado::RequestScope request;
+    if (req.reading) ado::TakeRequestReading(*req.reading);
     try {
       EndLoginOfAMissingMember(req);
       // The administrator cookie is confirmed once: the login check, the host's own pages and

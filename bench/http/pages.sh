@@ -67,6 +67,7 @@ pages=(
 )
 mkdir -p "$work/lite/www/bench"
 errors=0
+pg_latency=
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$lite_pid/status"; }
 rss_before=$(rss)
 printf '| page | SQLite req/s | p50 / p99 ms | PostgreSQL req/s | PG / SQLite | host static req/s | page / host static | nginx req/s | page / nginx | host static / nginx |\n'
@@ -88,10 +89,12 @@ for entry in "${pages[@]}"; do
   read -r sr s50 s99 se < <(run_wrk "http://127.0.0.1:$port/bench/$n.html")
   read -r nr n50 n99 ne < <(run_wrk "http://127.0.0.1:$((port + 2))/bench/$n.html")
   errors=$((errors + le + pe + se + ne))
+  pg_latency+="$(printf '%s %.1f / %.1f; ' "$name" "$p50" "$p99")"
   awk -v name="$name" -v lr="$lr" -v l50="$l50" -v l99="$l99" -v pr="$pr" -v sr="$sr" -v nr="$nr" \
     'BEGIN { printf "| %s | %d | %.1f / %.1f | %d | %.2f | %d | %.2f | %d | %.2f | %.2f |\n", name, lr, l50, l99, pr, pr / lr, sr, lr / sr, nr, lr / nr, sr / nr }'
 done
 rss_after=$(rss)
+echo "PostgreSQL p50 / p99 ms: ${pg_latency%; }"
 
 # Statements per request of the PostgreSQL site's product list, one request after the other: the
 # host sends each statement with one sendto call (its HTTP answers go out with sendmsg), so strace

@@ -468,6 +468,9 @@ void ClosePooledConnections(std::string_view connstr = {});
 int32_t OpenConnectionCount(std::string_view connstr);
 // Idle connections of `connstr` now.
 int32_t IdleConnectionCount(std::string_view connstr);
+// The statements the idle connections of `connstr` have run since each was opened (tests that
+// count what a request sent, once its connections are back).
+uint64_t IdleStatementsRun(std::string_view connstr);
 
 // One request of the calling thread (the host's answer to one HTTP request), from construction
 // to destruction: connections opened on this thread meanwhile serve that request. A PostgreSQL

@@ -15,6 +15,8 @@
 
 #include "platform/vb/variant.h"
 
+struct pg_conn;  // libpq's PGconn
+
 namespace qv::ado::detail {
 
 enum class Engine { SQLite, PostgreSQL };
@@ -212,6 +214,14 @@ class Driver {
   std::shared_ptr<SharedCounts> shared_counts_;
   uint64_t request_ = 0;
 };
+
+// PostgreSQL, for the drivers and the snapshot readings (server_reading.h) alike: the name of
+// the server a connection reached (its host and port), which snapshots belong to; the function
+// that reads the server's snapshot as text; this process's count of statements that may write,
+// moved before each is sent and again once it is done.
+std::string PgServerOf(pg_conn* conn);
+const char* PgSnapshotFunction(pg_conn* conn);
+uint64_t ProcessWrites();
 
 // What a commit of a transaction in which a statement failed raises.
 inline constexpr std::string_view kFailedTransaction =

@@ -25,6 +25,7 @@
 #include "platform/ado/dialect.h"
 #include "platform/ado/driver.h"
 #include "platform/ado/pool.h"
+#include "platform/ado/server_reading.h"
 #include "platform/regexp/utf8.h"
 
 namespace qv::ado::detail {
@@ -192,6 +193,22 @@ struct RequestSnapshot {
   std::chrono::steady_clock::time_point at;
 };
 thread_local RequestSnapshot t_request_snapshot;
+
+}  // namespace
+
+std::string PgServerOf(PGconn* conn) {
+  const char* host = PQhost(conn);
+  const char* port = PQport(conn);
+  return std::string(host ? host : "") + ":" + (port ? port : "");
+}
+
+const char* PgSnapshotFunction(PGconn* conn) {
+  return PQserverVersion(conn) >= 130000 ? "pg_current_snapshot()::text" : "txid_current_snapshot()::text";
+}
+
+uint64_t ProcessWrites() { return g_process_writes.load(std::memory_order_acquire); }
+
+namespace {
 
 class PgDriver final : public Driver {
   // What a statement's text allows: whether its answer may be kept under a snapshot (as a count,
@@ -565,11 +582,7 @@ class PgDriver final : public Driver {
   }
 
  private:
-  static std::string ServerOf(PGconn* conn) {
-    const char* host = PQhost(conn);
-    const char* port = PQport(conn);
-    return std::string(host ? host : "") + ":" + (port ? port : "");
-  }
+  static std::string ServerOf(PGconn* conn) { return PgServerOf(conn); }
 
   // The result columns a result (rows or a description) names.
   static std::vector<ColumnInfo> ColumnsOf(const PGresult* res) {
@@ -709,9 +722,7 @@ class PgDriver final : public Driver {
   // once a statement that may write has run through any connection of this process since (which
   // it could not show) or once it is older than kSnapshotAge (for the commits of other
   // processes).
-  static const char* SnapshotFunction(PGconn* conn) {
-    return PQserverVersion(conn) >= 130000 ? "pg_current_snapshot()::text" : "txid_current_snapshot()::text";
-  }
+  static const char* SnapshotFunction(PGconn* conn) { return PgSnapshotFunction(conn); }
 
   // The snapshot's statement is prepared once per connection and its one value read straight
   // from the result: it runs once a request, and is the whole of what a warm page sends.
@@ -865,3 +876,18 @@ std::unique_ptr<Driver> OpenPostgres(const std::vector<std::pair<std::string, st
 }
 
 }  // namespace qv::ado::detail
+
+namespace qv::ado {
+
+void TakeRequestReading(const ServerReading& reading) {
+  const uint64_t request = detail::CurrentRequest();
+  if (request == 0 || reading.snapshot.empty()) return;
+  detail::RequestSnapshot& kept = detail::t_request_snapshot;
+  kept.request = request;
+  kept.server = reading.server;
+  kept.snapshot = reading.snapshot;
+  kept.epoch = reading.epoch;
+  kept.at = reading.at;
+}
+
+}  // namespace qv::ado

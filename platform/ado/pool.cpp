@@ -314,6 +314,15 @@ class Pool {
     return static_cast<int32_t>(s->idle.size());
   }
 
+  uint64_t IdleStatementsRun(std::string_view connstr) {
+    PerString* s = Find(connstr);
+    if (s == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(s->mu);
+    uint64_t run = 0;
+    for (const Idle& i : s->idle) run += i.driver->statements_run();
+    return run;
+  }
+
  private:
   static std::unique_ptr<Driver> Open(std::string_view connstr, int32_t timeout_seconds) {
     const ConnSpec spec = ParseConnectionString(connstr);
@@ -470,5 +479,6 @@ PoolLimits GetPoolLimits() { return detail::ThePool().Limits(); }
 void ClosePooledConnections(std::string_view connstr) { detail::ThePool().CloseIdle(connstr); }
 int32_t OpenConnectionCount(std::string_view connstr) { return detail::ThePool().OpenCount(connstr); }
 int32_t IdleConnectionCount(std::string_view connstr) { return detail::ThePool().IdleCount(connstr); }
+uint64_t IdleStatementsRun(std::string_view connstr) { return detail::ThePool().IdleStatementsRun(connstr); }
 
 }  // namespace qv::ado

@@ -3695,6 +3695,106 @@ TEST_P(HostHttp, MaintenancePagesWorkOnAFreshSite) {
 
 INSTANTIATE_TEST_SUITE_P(Db, HostHttp, qv::ado::testing::AllEngines(),
                          [](const auto& info) { return qv::ado::testing::EngineName(info); });
+// Runs `sql` through `session`; its first value ("" when none).
+std::string RunOn(PGconn* session, const std::string& sql) {
+  PGresult* res = PQexec(session, sql.c_str());
+  const ExecStatusType status = PQresultStatus(res);
+  EXPECT_TRUE(status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) << PQerrorMessage(session);
+  std::string value = status == PGRES_TUPLES_OK && PQntuples(res) > 0 ? PQgetvalue(res, 0, 0) : "";
+  PQclear(res);
+  return value;
+}
+
+// Another process commits a change of a news title right before each request of the list that
+// shows it: the page shows it, round after round, although the list's reads are answered from
+// memory while nothing changes (the request's snapshot, read for it after it arrived, shows the
+// commit).
+TEST_P(HostHttpPostgres, ACommitFromOutsideShowsInTheNextPage) {
+  const std::string page = "/info/community/list.asp?typeid=2";
+  PGconn* other = qv::ado::testing::ConnectOutside(SiteConfig::Load(SiteConfig::PathIn(site_->root())).connstr);
+  ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+  const std::string newsid = RunOn(other, "select min(newsid) from news where typeid = 2");
+  ASSERT_FALSE(newsid.empty());
+  auto c = site_->Client();
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const std::string title = "outside-" + std::to_string(round);
+    RunOn(other, "update news set title = '" + title + "' where newsid = " + newsid);
+    for (int again = 0; again < 2; ++again) {
+      auto r = c.Get(page);
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->status, 200);
+      EXPECT_NE(r->body.find(title), std::string::npos);
+    }
+  }
+  PQfinish(other);
+}
+
+// A warm page sends nothing of its own: its reads are answered from memory under the snapshot
+// read for the request before its hand-over. Counted for the tries in which the cluster's
+// snapshot stood still (read from outside before the page that warms it and after the page
+// counted), this process wrote nothing (a write of its own, the session store's say, makes a
+// reading taken before it pass over), the reading connection stood (the same backend before
+// and after) and the page counted was answered before a reading is given up for (an answer in
+// less than 20 ms was not handed over without one). Some such try sends nothing: not each, as
+// the page may get the connection another worker gave back, whose own answers were kept under
+// an older snapshot.
+TEST_P(HostHttpPostgres, AWarmPageSendsNothingOfItsOwn) {
+  const std::string page = "/info/community/list.asp?typeid=2";
+  const std::string connstr = SiteConfig::Load(SiteConfig::PathIn(site_->root())).connstr;
+  PGconn* other = qv::ado::testing::ConnectOutside(connstr);
+  ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+  const char* snapshot = PQserverVersion(other) >= 130000 ? "select pg_current_snapshot()::text"
+                                                          : "select txid_current_snapshot()::text";
+  const char* kReadings =
+      "select string_agg(pid::text, ',' order by pid) from pg_stat_activity where datname = current_database() "
+      "and application_name = 'quelvarin-readings'";
+  auto c = site_->Client();
+  c.set_keep_alive(true);  // one connection: one I/O thread, whose reading connection is made once
+  for (int warm = 0; warm < 3; ++warm) ASSERT_TRUE(c.Get(page));
+  int counted = 0;
+  bool sent_nothing = false;
+  for (int k = 0; k < 200 && counted < 20 && !sent_nothing; ++k) {
+    const std::string readings_before = RunOn(other, kReadings);
+    const std::string server_before = RunOn(other, snapshot);
+    const uint64_t writes_before = qv::ado::detail::ProcessWrites();
+    ASSERT_TRUE(c.Get(page));
+    const uint64_t before = qv::ado::IdleStatementsRun(connstr);
+    const auto start = std::chrono::steady_clock::now();
+    auto r = c.Get(page);
+    const auto took = std::chrono::steady_clock::now() - start;
+    const uint64_t after = qv::ado::IdleStatementsRun(connstr);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    if (took >= std::chrono::milliseconds(20) || after < before || RunOn(other, snapshot) != server_before ||
+        qv::ado::detail::ProcessWrites() != writes_before || readings_before.empty() ||
+        RunOn(other, kReadings) != readings_before)
+      continue;
+    ++counted;
+    sent_nothing = after == before;
+  }
+  EXPECT_TRUE(counted == 0 || sent_nothing) << counted << " tries counted";
+  PQfinish(other);
+}
+
+// What this process writes shows in its next page at once: an advertisement added, then the
+// list of them, round after round.
+TEST_P(HostHttpPostgres, AWriteOfThisProcessShowsInTheNextGet) {
+  const std::string cookie = site_->AdminCookie();
+  ASSERT_FALSE(cookie.empty());
+  auto c = site_->Client();
+  for (int warm = 0; warm < 2; ++warm) ASSERT_TRUE(c.Get("/admin/ad/list.asp", CookieHeader(cookie)));
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    const std::string name = "own-" + std::to_string(round);
+    const auto added = ConcurrentAdds(*site_, cookie, {name});
+    ASSERT_NE(added.front().find(kAdAdded), std::string::npos) << added.front();
+    auto list = c.Get("/admin/ad/list.asp", CookieHeader(cookie));
+    ASSERT_TRUE(list);
+    EXPECT_NE(list->body.find(name), std::string::npos);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, HostHttpPostgres, ::testing::Values(Engine::PostgreSQL),
                          [](const auto& info) { return qv::ado::testing::EngineName(info); });
 
