@@ -302,10 +302,13 @@ class Connection;
 // A failure never holds a page back: a reading not answered within kAnswerWithin (a round trip
 // takes a tenth of a millisecond; a server that has not answered in this long is stalled or
 // gone, and the page's own snapshot costs less than waiting on), a connection that fails or is
-// lost, hands the waiting requests over without one. A lost connection that had worked is made
-// again for the next request; one that cannot be made is tried again only after a back-off
-// (doubled at each failure, up to kLastBackOff), and until then requests are handed over at
-// once. One line on the standard error tells a failure, once until readings work again.
+// lost, hands the waiting requests over without one. A connection being made (an address
+// looked up, a secure session, a password checked) is waited for up to kConnectWithin, but
+// requests wait on it only for the first kAnswerWithin: then those waiting are handed over
+// without a reading, and so is every request until it is made. A lost connection that
+// had worked is made again at the next request; one that cannot be made is tried again only
+// after a back-off (doubled at each failure, up to kLastBackOff), and until then requests are
+// handed over at once. One line on the standard error tells a failure, once until readings work again.
 class Readings {
  public:
   Readings(asio::io_context& io, std::string_view connstr) : reader_(connstr), socket_(io), timer_(io) {}
@@ -325,6 +328,7 @@ class Readings {
   using State = ado::ServerReader::State;
   static constexpr Clock::time_point kNever = Clock::time_point::max();
   static constexpr std::chrono::milliseconds kAnswerWithin{20};
+  static constexpr std::chrono::milliseconds kConnectWithin{10000};
   static constexpr std::chrono::milliseconds kFirstBackOff{250};
   static constexpr std::chrono::milliseconds kLastBackOff{10000};
 
@@ -342,9 +346,11 @@ class Readings {
   Batch waiting_;  // the requests for the next reading
   Batch sent_;     // the requests the reading in flight was sent for
   bool send_posted_ = false;
-  int watched_ = -1;                // the socket socket_ stands for, -1 for none
-  std::uint64_t waits_ = 0;         // socket waits set; the handler of one replaced does nothing
-  Clock::time_point due_ = kNever;  // what is awaited (a connection, an answer) is given up then
+  int watched_ = -1;                 // the socket socket_ stands for, -1 for none
+  std::uint64_t waits_ = 0;          // socket waits set; the handler of one replaced does nothing
+  Clock::time_point due_ = kNever;   // what is awaited (a connection, an answer) is given up then
+  Clock::time_point hold_ = kNever;  // while connecting: the waiting requests go on without then
+  bool holding_ = false;             // requests wait for the connection being made (until hold_)
   bool timer_set_ = false;
   std::uint64_t timer_waits_ = 0;
   Clock::time_point retry_at_{};  // while closed, no connection is tried before this
@@ -924,7 +930,9 @@ void Readings::Join(std::shared_ptr<Connection> c) {
     case State::kClosed:
       if (Clock::now() < retry_at_) return c->HandOver(nullptr);
       waiting_.push_back(std::move(c));
-      due_ = Clock::now() + kAnswerWithin;
+      holding_ = true;
+      hold_ = Clock::now() + kAnswerWithin;
+      due_ = Clock::now() + kConnectWithin;
       SetTimer();
       return After(reader_.Connect());
     case State::kIdle:
@@ -937,6 +945,9 @@ void Readings::Join(std::shared_ptr<Connection> c) {
       });
       return;
     case State::kConnecting:
+      if (!holding_) return c->HandOver(nullptr);
+      waiting_.push_back(std::move(c));
+      return;
     case State::kReading: waiting_.push_back(std::move(c)); return;
   }
 }
@@ -946,6 +957,7 @@ void Readings::Stop() {
   Forget();
   reader_.Close();
   due_ = kNever;
+  holding_ = false;
   ++timer_waits_;
   timer_.cancel();
   timer_set_ = false;
@@ -955,6 +967,7 @@ void Readings::Stop() {
 
 void Readings::SendNow() {
   sent_.swap(waiting_);
+  holding_ = false;
   due_ = Clock::now() + kAnswerWithin;
   SetTimer();
   After(reader_.Send());
@@ -975,6 +988,7 @@ void Readings::After(Wait wait) {
     HandOver(sent_, std::make_shared<const ado::ServerReading>(std::move(answer)));
   }
   due_ = kNever;
+  holding_ = false;
   if (!waiting_.empty()) SendNow();
 }
 
@@ -1001,6 +1015,7 @@ void Readings::Failed(const char* why) {
   Forget();
   reader_.Close();
   due_ = kNever;
+  holding_ = false;
   if (!told_) {
     std::cerr << "snapshot readings: " << why << "; the pages take their own\n";
     told_ = true;
@@ -1027,24 +1042,35 @@ void Readings::Forget() {
   watched_ = -1;
 }
 
-// As a connection's deadline timer (Connection::SetDeadline): set for due_ or before it, and
-// set again for due_ when it fires early, so that a reading sent costs no timer operation.
+// As a connection's deadline timer (Connection::SetDeadline): set for the first of due_ and
+// hold_ or before it, and set again when it fires early, so that a reading sent costs no timer
+// operation.
 void Readings::SetTimer() {
-  if (timer_set_ && timer_.expiry() <= due_) return;
-  timer_.expires_at(due_);
+  const Clock::time_point next = holding_ ? std::min(due_, hold_) : due_;
+  if (timer_set_ && timer_.expiry() <= next) return;
+  timer_.expires_at(next);
   timer_set_ = true;
   timer_.async_wait([this, t = ++timer_waits_](beast::error_code ec) {
     if (t != timer_waits_) return;
     timer_set_ = false;
-    if (ec || due_ == kNever) return;
-    if (Clock::now() < due_) return SetTimer();
+    if (ec) return;
+    const auto now = Clock::now();
+    if (holding_ && now >= hold_) {
+      // The requests waiting on a connection being made go on without a reading.
+      holding_ = false;
+      HandOver(waiting_, nullptr);
+    }
+    if (due_ == kNever) return;
+    if (now < due_) return SetTimer();
     // The loop may have been held past due_ with the answer already on the socket.
+    const bool connecting = reader_.state() == State::kConnecting;
     if (reader_.state() != State::kClosed) {
       ++waits_;  // the socket's wait, if it is still set, is this one's
       const Wait wait = reader_.Step();
       if (reader_.state() == State::kIdle) return After(wait);
     }
-    Failed("the database server did not answer in time");
+    Failed(connecting ? "the database server could not be reached in time"
+                      : "the database server did not answer in time");
   });
 }
 

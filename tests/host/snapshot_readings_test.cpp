@@ -230,9 +230,9 @@ TEST_F(SnapshotReadings, ReadingsResumeOnANewConnectionAfterTheirsIsEnded) {
 }
 
 // A connection string whose server cannot be reached (nothing listens on its port; or something
-// listens and never answers): every request is answered, without a reading; the one that never
-// answers is tried again only after a back-off, not for each request; the failure is told in
-// one line, which holds nothing of the connection string.
+// listens and never answers): every request is answered at once, without a reading, none waits
+// for the connection; the server is tried again only after a back-off, not for each request; a
+// failure is told in one line, which holds nothing of the connection string.
 TEST(SnapshotReadingsUnreachable, RequestsAreHandedOverWithoutAReading) {
   struct Listener {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -277,7 +277,11 @@ TEST(SnapshotReadingsUnreachable, RequestsAreHandedOverWithoutAReading) {
     {
       ReadingHost host(connstr);
       auto c = host.Client();
+      const auto start = Clock::now();
       for (int i = 0; i < 30; ++i) EXPECT_FALSE(host.Get(c).reading) << i;
+      // Thirty requests that never wait on the connection (a reading would give up after
+      // 20 ms, a connection after seconds): far less than a second, but for a stalled machine.
+      EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
     }
     const std::string told = ::testing::internal::GetCapturedStderr();
     done = true;
@@ -287,7 +291,11 @@ TEST(SnapshotReadingsUnreachable, RequestsAreHandedOverWithoutAReading) {
     // the thirty requests went.
     EXPECT_LE(accepted.load(), 8);
     EXPECT_EQ(told.find("snapshot readings"), told.rfind("snapshot readings")) << told;
-    EXPECT_NE(told.find("snapshot readings"), std::string::npos) << told;
+    // A refused connection is told at once; one that is still being made when the host stops
+    // (it is given up only after seconds) has nothing to tell yet.
+    if (!listening) {
+      EXPECT_NE(told.find("snapshot readings"), std::string::npos) << told;
+    }
     EXPECT_EQ(told.find("hush-hush-word"), std::string::npos) << told;
     EXPECT_EQ(told.find(std::to_string(listener.port)), std::string::npos) << told;
   }
