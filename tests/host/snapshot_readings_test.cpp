@@ -6,15 +6,21 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <libpq-fe.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +126,112 @@ std::string Outside(const std::string& connstr, const std::string& sql) {
 constexpr const char* kReadingBackends =
     "select string_agg(pid::text, ',') from pg_stat_activity where datname = current_database() and "
     "application_name = 'quelvarin-readings'";
+
+// A TCP port on 127.0.0.1 that passes each connection on to the server `connstr` names, holding
+// the server's first answer on each connection back for `delay`: a server slow to connect to.
+class SlowServer {
+ public:
+  SlowServer(const std::string& connstr, std::chrono::milliseconds delay) : connstr_(connstr), delay_(delay) {
+    PGconn* session = qv::ado::testing::ConnectOutside(connstr);
+    host_ = PQhost(session);
+    port_ = PQport(session);
+    PQfinish(session);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+    listen_port_ = ntohs(addr.sin_port);
+    ::listen(listener_, 16);
+    acceptor_ = std::thread([this] {
+      while (!done_) {
+        pollfd p{listener_, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        const int client = ::accept(listener_, nullptr, nullptr);
+        if (client < 0) continue;
+        std::lock_guard<std::mutex> lock(mu_);
+        pumps_.emplace_back([this, client] { Pump(client); });
+      }
+    });
+  }
+  ~SlowServer() {
+    done_ = true;
+    acceptor_.join();
+    std::lock_guard<std::mutex> lock(mu_);
+    for (auto& t : pumps_) t.join();
+    ::close(listener_);
+  }
+
+  // `connstr` with this port in place of the server's.
+  std::string connstr() const {
+    std::stringstream in(connstr_);
+    std::string part, out;
+    while (std::getline(in, part, ';')) {
+      std::string key = part.substr(0, part.find('='));
+      std::transform(key.begin(), key.end(), key.begin(), [](unsigned char ch) { return std::tolower(ch); });
+      if (key == "host" || key == "server" || key == "hostaddr" || key == "port") continue;
+      out += part + ";";
+    }
+    return out + "Host=127.0.0.1;Port=" + std::to_string(listen_port_);
+  }
+
+ private:
+  int Upstream() const {
+    if (!host_.empty() && host_[0] == '/') {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      const std::string path = host_ + "/.s.PGSQL." + port_;
+      path.copy(addr.sun_path, sizeof addr.sun_path - 1);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+      ::close(fd);
+      return -1;
+    }
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host_.c_str(), port_.c_str(), &hints, &found) != 0) return -1;
+    const int fd = ::socket(found->ai_family, SOCK_STREAM, 0);
+    const bool ok = ::connect(fd, found->ai_addr, found->ai_addrlen) == 0;
+    ::freeaddrinfo(found);
+    if (ok) return fd;
+    ::close(fd);
+    return -1;
+  }
+  void Pump(int client) {
+    const int server = Upstream();
+    bool held = false;
+    char buf[16384];
+    while (server >= 0 && !done_) {
+      pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+      if (::poll(p, 2, 20) <= 0) continue;
+      if (p[0].revents) {
+        const ssize_t n = ::recv(client, buf, sizeof buf, 0);
+        if (n <= 0 || ::send(server, buf, static_cast<size_t>(n), MSG_NOSIGNAL) != n) break;
+      }
+      if (p[1].revents) {
+        const ssize_t n = ::recv(server, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        if (!held) std::this_thread::sleep_for(delay_);
+        held = true;
+        if (::send(client, buf, static_cast<size_t>(n), MSG_NOSIGNAL) != n) break;
+      }
+    }
+    if (server >= 0) ::close(server);
+    ::close(client);
+  }
+
+  std::string connstr_;
+  std::chrono::milliseconds delay_;
+  std::string host_, port_;
+  int listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  int listen_port_ = 0;
+  std::atomic<bool> done_{false};
+  std::thread acceptor_;
+  std::mutex mu_;
+  std::vector<std::thread> pumps_;
+};
 
 class SnapshotReadings : public ::testing::Test {
  protected:
@@ -227,6 +339,21 @@ TEST_F(SnapshotReadings, ReadingsResumeOnANewConnectionAfterTheirsIsEnded) {
   const std::string after = Outside(db_->connstr(), kReadingBackends);
   EXPECT_FALSE(after.empty());
   EXPECT_NE(after, before);
+}
+
+// A server that takes longer to connect to than a request waits for a reading (each answer of
+// its first held back 60 ms): the request that began the connection goes on without one, and
+// once the connection is made the next requests come with readings.
+TEST_F(SnapshotReadings, AConnectionSlowerThanARequestWaitsServesTheNextRequests) {
+  SlowServer slow(db_->connstr(), std::chrono::milliseconds(60));
+  ReadingHost host(slow.connstr());
+  auto c = host.Client();
+  EXPECT_FALSE(host.Get(c).reading);
+  const auto reading = host.FirstReading(c);
+  ASSERT_TRUE(reading);
+  PGconn* session = qv::ado::testing::ConnectOutside(slow.connstr());
+  EXPECT_EQ(reading->server, qv::ado::detail::PgServerOf(session));
+  PQfinish(session);
 }
 
 // A connection string whose server cannot be reached (nothing listens on its port; or something
