@@ -127,6 +127,17 @@ constexpr const char* kReadingBackends =
     "select string_agg(pid::text, ',') from pg_stat_activity where datname = current_database() and "
     "application_name = 'quelvarin-readings'";
 
+// Binds the TCP socket `fd` to a free port of 127.0.0.1; that port.
+int BindToAFreePort(int fd) {
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  return ntohs(addr.sin_port);
+}
+
 // A TCP port on 127.0.0.1 that passes each connection on to the server `connstr` names, holding
 // the server's first answer on each connection back for `delay`: a server slow to connect to.
 class SlowServer {
@@ -136,13 +147,7 @@ class SlowServer {
     host_ = PQhost(session);
     port_ = PQport(session);
     PQfinish(session);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-    listen_port_ = ntohs(addr.sin_port);
+    listen_port_ = BindToAFreePort(listener_);
     ::listen(listener_, 16);
     acceptor_ = std::thread([this] {
       while (!done_) {
@@ -364,15 +369,7 @@ TEST(SnapshotReadingsUnreachable, RequestsAreHandedOverWithoutAReading) {
   struct Listener {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     int port = 0;
-    Listener() {
-      sockaddr_in addr{};
-      addr.sin_family = AF_INET;
-      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-      socklen_t len = sizeof addr;
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-      port = ntohs(addr.sin_port);
-    }
+    Listener() : port(BindToAFreePort(fd)) {}
     ~Listener() { ::close(fd); }
   };
   for (const bool listening : {false, true}) {
