@@ -338,6 +338,8 @@ class Readings {
   void Failed(const char* why);
   void Forget();
   void SetTimer();
+  // Whether requests wait for the connection being made (until hold_).
+  bool Holding() const { return reader_.state() == State::kConnecting && !waiting_.empty(); }
   static void HandOver(Batch& batch, const std::shared_ptr<const ado::ServerReading>& reading);
 
   ado::ServerReader reader_;
@@ -350,7 +352,6 @@ class Readings {
   std::uint64_t waits_ = 0;          // socket waits set; the handler of one replaced does nothing
   Clock::time_point due_ = kNever;   // what is awaited (a connection, an answer) is given up then
   Clock::time_point hold_ = kNever;  // while connecting: the waiting requests go on without then
-  bool holding_ = false;             // requests wait for the connection being made (until hold_)
   bool timer_set_ = false;
   std::uint64_t timer_waits_ = 0;
   Clock::time_point retry_at_{};  // while closed, no connection is tried before this
@@ -927,14 +928,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
 void Readings::Join(std::shared_ptr<Connection> c) {
   if (stopped_) return c->HandOver(nullptr);
   switch (reader_.state()) {
-    case State::kClosed:
-      if (Clock::now() < retry_at_) return c->HandOver(nullptr);
+    case State::kClosed: {
+      const auto now = Clock::now();
+      if (now < retry_at_) return c->HandOver(nullptr);
       waiting_.push_back(std::move(c));
-      holding_ = true;
-      hold_ = Clock::now() + kAnswerWithin;
-      due_ = Clock::now() + kConnectWithin;
+      hold_ = now + kAnswerWithin;
+      due_ = now + kConnectWithin;
+      const Wait wait = reader_.Connect();  // (the timer goes by hold_ only once it is connecting)
       SetTimer();
-      return After(reader_.Connect());
+      return After(wait);
+    }
     case State::kIdle:
       waiting_.push_back(std::move(c));
       if (send_posted_) return;
@@ -945,7 +948,7 @@ void Readings::Join(std::shared_ptr<Connection> c) {
       });
       return;
     case State::kConnecting:
-      if (!holding_) return c->HandOver(nullptr);
+      if (!Holding()) return c->HandOver(nullptr);
       waiting_.push_back(std::move(c));
       return;
     case State::kReading: waiting_.push_back(std::move(c)); return;
@@ -957,7 +960,6 @@ void Readings::Stop() {
   Forget();
   reader_.Close();
   due_ = kNever;
-  holding_ = false;
   ++timer_waits_;
   timer_.cancel();
   timer_set_ = false;
@@ -967,7 +969,6 @@ void Readings::Stop() {
 
 void Readings::SendNow() {
   sent_.swap(waiting_);
-  holding_ = false;
   due_ = Clock::now() + kAnswerWithin;
   SetTimer();
   After(reader_.Send());
@@ -988,7 +989,6 @@ void Readings::After(Wait wait) {
     HandOver(sent_, std::make_shared<const ado::ServerReading>(std::move(answer)));
   }
   due_ = kNever;
-  holding_ = false;
   if (!waiting_.empty()) SendNow();
 }
 
@@ -1015,7 +1015,6 @@ void Readings::Failed(const char* why) {
   Forget();
   reader_.Close();
   due_ = kNever;
-  holding_ = false;
   if (!told_) {
     std::cerr << "snapshot readings: " << why << "; the pages take their own\n";
     told_ = true;
@@ -1046,7 +1045,7 @@ void Readings::Forget() {
 // hold_ or before it, and set again when it fires early, so that a reading sent costs no timer
 // operation.
 void Readings::SetTimer() {
-  const Clock::time_point next = holding_ ? std::min(due_, hold_) : due_;
+  const Clock::time_point next = Holding() ? std::min(due_, hold_) : due_;
   if (timer_set_ && timer_.expiry() <= next) return;
   timer_.expires_at(next);
   timer_set_ = true;
@@ -1055,9 +1054,8 @@ void Readings::SetTimer() {
     timer_set_ = false;
     if (ec) return;
     const auto now = Clock::now();
-    if (holding_ && now >= hold_) {
+    if (Holding() && now >= hold_) {
       // The requests waiting on a connection being made go on without a reading.
-      holding_ = false;
       HandOver(waiting_, nullptr);
     }
     if (due_ == kNever) return;
@@ -1210,7 +1208,7 @@ void HttpTransport::Stop() {
 bool HttpTransport::IsRunning() const { return impl_->running; }
 
 void HttpTransport::TakeReadings(const std::string& connstr) {
-  if (impl_->running || !ado::ReadsServerSnapshots(connstr)) return;
+  if (impl_->running) return;
   impl_->readings.clear();
   for (auto& context : impl_->contexts) impl_->readings.push_back(std::make_unique<Readings>(*context, connstr));
 }

@@ -129,6 +129,7 @@ class HttpTransport {
   // over with a reading of the snapshot of the PostgreSQL server `connstr` names, taken by each
   // I/O thread for the requests that arrived before it was sent (server_reading.h). A reading
   // that fails, or is not answered in a short while, hands its requests over without one.
+  // Raises as ado::ServerReader does for a connection string that is not PostgreSQL's.
   void TakeReadings(const std::string& connstr);
 
   // The state the connections share (defined with them).

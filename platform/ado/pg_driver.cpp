@@ -242,8 +242,8 @@ class PgDriver final : public Driver {
   PgDriver(PGconn* conn, int32_t timeout)
       : conn_(conn),
         timeout_(timeout),
-        server_(ServerOf(conn)),
-        snapshot_sql_(std::string("SELECT ") + SnapshotFunction(conn)) {}
+        server_(PgServerOf(conn)),
+        snapshot_sql_(std::string("SELECT ") + PgSnapshotFunction(conn)) {}
   ~PgDriver() override { PQfinish(conn_); }
 
   Engine engine() const override { return Engine::PostgreSQL; }
@@ -582,8 +582,6 @@ class PgDriver final : public Driver {
   }
 
  private:
-  static std::string ServerOf(PGconn* conn) { return PgServerOf(conn); }
-
   // The result columns a result (rows or a description) names.
   static std::vector<ColumnInfo> ColumnsOf(const PGresult* res) {
     const int ncol = PQnfields(res);
@@ -721,8 +719,7 @@ class PgDriver final : public Driver {
   // the connection out, so that a page's repeated counts cost one round trip in all, and again
   // once a statement that may write has run through any connection of this process since (which
   // it could not show) or once it is older than kSnapshotAge (for the commits of other
-  // processes).
-  static const char* SnapshotFunction(PGconn* conn) { return PgSnapshotFunction(conn); }
+  // processes). (PgSnapshotFunction names the server's function for it.)
 
   // The snapshot's statement is prepared once per connection and its one value read straight
   // from the result: it runs once a request, and is the whole of what a warm page sends.
@@ -787,8 +784,8 @@ class PgDriver final : public Driver {
                            std::chrono::steady_clock::time_point now) {
     snapshot_.clear();
     if (sql.find(';') != std::string::npos) return Execute(sql, cells);
-    Result r = Execute(std::string("SELECT ") + SnapshotFunction(conn_) + " AS qv_snapshot, qv_counted.* FROM (" +
-                           sql + ") AS qv_counted",
+    Result r = Execute(std::string("SELECT ") + PgSnapshotFunction(conn_) +
+                           " AS qv_snapshot, qv_counted.* FROM (" + sql + ") AS qv_counted",
                        cells, true);
     if (r.columns.empty()) return r;
     r.columns = Columns(std::vector<ColumnInfo>(r.columns.begin() + 1, r.columns.end()));

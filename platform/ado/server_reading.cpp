@@ -6,6 +6,7 @@
 
 #include <libpq-fe.h>
 
+#include "platform/ado/ado.h"
 #include "platform/ado/connstr.h"
 #include "platform/ado/driver.h"
 
@@ -17,16 +18,11 @@ constexpr const char* kStatement = "qv_reading";
 
 }  // namespace
 
-bool ReadsServerSnapshots(std::string_view connstr) {
-  try {
-    return detail::ParseConnectionString(connstr).engine == detail::Engine::PostgreSQL;
-  } catch (...) {
-    return false;
-  }
-}
-
 ServerReader::ServerReader(std::string_view connstr) {
-  keywords_ = detail::ParseConnectionString(connstr).pg;
+  detail::ConnSpec spec = detail::ParseConnectionString(connstr);
+  if (spec.engine != detail::Engine::PostgreSQL)
+    throw vb::ScriptError(err::kProvider, "Snapshot readings need a PostgreSQL connection string.");
+  keywords_ = std::move(spec.pg);
   // The server is named alike (PQhost, PQport) from the same keywords as the drivers'; the
   // application's name tells these backends (one for each I/O thread) from the pool's.
   keywords_.emplace_back("client_encoding", "UTF8");

@@ -32,9 +32,6 @@ struct ServerReading {
 // it does nothing.
 void TakeRequestReading(const ServerReading& reading);
 
-// Whether `connstr` names a PostgreSQL database (false also for one that does not parse).
-bool ReadsServerSnapshots(std::string_view connstr);
-
 class ServerReader {
  public:
   enum class State {
@@ -46,7 +43,8 @@ class ServerReader {
   // What the loop waits for on the socket before the next Step.
   enum class Wait { kNothing, kRead, kWrite };
 
-  // For a PostgreSQL connection string (ReadsServerSnapshots); raises as parsing it does.
+  // For a PostgreSQL connection string; raises err::kProvider for another one, and as parsing
+  // it does.
   explicit ServerReader(std::string_view connstr);
   ~ServerReader();
   ServerReader(const ServerReader&) = delete;
